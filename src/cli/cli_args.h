@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kelvo::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+struct OptionSpec {
+    const char* name;  // without the leading "--"
+    const char* valueName;  // nullptr for a flag
+    const char* help;
+};
+
+struct CommandSpec {
+    const char* name;
+    const char* summary;
+    std::vector<OptionSpec> options;
+};
+
+// Options of one command line: "--name value", "--name=value" or "--flag". Repeated options keep
+// every value in order.
+class ParsedArgs {
+public:
+    bool Has(const std::string& name) const { return values_.count(name) > 0; }
+    std::string Value(const std::string& name, const std::string& fallback = {}) const;
+    const std::vector<std::string>& Values(const std::string& name) const;
+
+    std::map<std::string, std::vector<std::string>> values_;
+};
+
+enum class ParseOutcome { Ok, Help, Usage };
+
+// Parses argv[first..argc); on Usage, `error` says what was wrong.
+ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first, ParsedArgs& args,
+                       std::string& error);
+
+std::string CommandHelp(const CommandSpec& spec);
+
+// Strict whole-string integer within [low, high].
+bool ParseInt(const std::string& text, long long low, long long high, long long& value);
+
+}  // namespace kelvo::cli

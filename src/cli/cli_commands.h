@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cli_args.h"
+
+namespace kelvo::cli {
+
+struct Command {
+    CommandSpec spec;
+    int (*run)(const ParsedArgs& args);
+};
+
+const Command& InfoCommand();
+const Command& SetTimeCommand();
+const Command& SimulateCommand();
+
+}  // namespace kelvo::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelvo {
+
+#pragma pack(push, 1)
+// Packed-decimal date and time; byte 4 is never read or written by the codec.
+struct BcdDateTime {
+    std::uint8_t second;
+    std::uint8_t minute;
+    std::uint8_t hour;
+    std::uint8_t day;
+    std::uint8_t unused;
+    std::uint8_t month;
+    std::uint8_t year;     // year within the century
+    std::uint8_t century;  // 0: 1900s, 1: 2000s
+};
+#pragma pack(pop)
+static_assert(sizeof(BcdDateTime) == 8);
+
+// Calendar fields of a time stamp, in their natural ranges (month 1..12, day 1..31).
+struct WallClock {
+    int year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+    int weekday;  // 0 = Sunday
+    int yearDay;  // 0 = January 1st
+};
+
+std::uint8_t PackBcd(unsigned value);  // 100 and above become 0x99
+std::uint8_t UnpackBcd(std::uint8_t byte);
+
+bool IsLeapYear(int year);
+
+// Calendar seconds of the packed date; 32-bit arithmetic. Months above 12 count as 12.
+std::int32_t BcdToSeconds(const BcdDateTime& bcd);
+void SecondsToBcd(std::uint32_t seconds, BcdDateTime& bcd);
+
+// Calendar fields of an unsigned stamp, straight from the seconds: no time zone involved.
+WallClock SecondsToWallClock(std::uint32_t seconds);
+std::uint32_t WallClockToSeconds(const WallClock& clock);
+
+// The one way a record time is shown: strftime-style pattern applied to the calendar fields.
+// A result longer than 127 characters, or none, gives the empty text.
+std::string FormatWallClock(std::uint32_t seconds, const char* pattern);
+
+}  // namespace kelvo

@@ -1,0 +1,39 @@
+#include "port_numbers.h"
+
+namespace kelvo {
+
+int PortNumberTable::Assign(const std::string& identity, const std::string& devicePath) {
+    int number = NumberOf(identity);
+    if (number == 0) {
+        number = 1;
+        while (identities_.count(number)) ++number;
+        identities_[number] = identity;
+    }
+    paths_[identity] = devicePath;
+    return number;
+}
+
+bool PortNumberTable::Restore(int number, const std::string& identity) {
+    if (number < 1 || identities_.count(number) || NumberOf(identity) != 0) return false;
+    identities_[number] = identity;
+    return true;
+}
+
+void PortNumberTable::SetDevicePath(const std::string& identity, const std::string& devicePath) {
+    paths_[identity] = devicePath;
+}
+
+std::string PortNumberTable::DevicePath(int comNumber) const {
+    const auto id = identities_.find(comNumber);
+    if (id == identities_.end()) return {};
+    const auto path = paths_.find(id->second);
+    return path == paths_.end() ? std::string() : path->second;
+}
+
+int PortNumberTable::NumberOf(const std::string& identity) const {
+    for (const auto& [number, known] : identities_)
+        if (known == identity) return number;
+    return 0;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "serial_port.h"
+
+namespace kelvo {
+
+// COM numbers for Linux devices: each device keeps the number it got when first seen, the lowest
+// one free then. Kept in memory here; the settings store persists it.
+class PortNumberTable : public ComPortResolver {
+public:
+    // Number of the device with this identity, assigning the lowest free one if it is new.
+    int Assign(const std::string& identity, const std::string& devicePath);
+    // Records a number read back from the settings; false when it or the identity is taken.
+    bool Restore(int number, const std::string& identity);
+    void SetDevicePath(const std::string& identity, const std::string& devicePath);
+
+    std::string DevicePath(int comNumber) const override;
+    int NumberOf(const std::string& identity) const;  // 0 when unknown
+    const std::map<int, std::string>& Identities() const { return identities_; }
+
+private:
+    std::map<int, std::string> identities_;   // COM number -> identity
+    std::map<std::string, std::string> paths_;  // identity -> current device path
+};
+
+}  // namespace kelvo

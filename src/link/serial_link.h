@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kelvo {
+
+// What the logger commands need of a serial line. CComm is the real one; tests script their own.
+class SerialLink {
+public:
+    virtual ~SerialLink() = default;
+    // Discards pending input and/or output. 0 when nothing is open.
+    virtual int Purge(int receive, int transmit) = 0;
+    // 1 when the bytes went out within the limit, 0 otherwise.
+    virtual int Write(const std::uint8_t* bytes, int count, int limitMs) = 0;
+    // Waits at most `limitMs` for `count` bytes; returns how many were placed (0..count).
+    virtual int Read(std::uint8_t* buffer, int count, int limitMs) = 0;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "serial_link.h"
+
+namespace kelvo {
+
+// Turns a COM number into the device it stands for; empty when the number is unknown.
+class ComPortResolver {
+public:
+    virtual ~ComPortResolver() = default;
+    virtual std::string DevicePath(int comNumber) const = 0;
+};
+
+// Line settings parsed from a text such as "115200,n,8,1".
+struct LineSettings {
+    int baud = 0;
+    char parity = 'n';  // n, o, e, m, s
+    int dataBits = 8;
+    int stopBits = 1;
+};
+
+bool ParseLineSettings(const std::string& text, LineSettings& settings);
+
+// The settings text that Open builds: baud, parity letter ("noems"[parity % 5]), 8, stop bits.
+std::string BuildLineSettings(int baud, int parityIndex, int stopBits);
+
+// Port number a device name carries: the digits after its first "COM" (any case), else 1.
+int PortNumberFromName(const std::string& name);
+
+// The serial port: exclusive, raw, DTR and RTS low, no flow control. Waits use poll() with a
+// deadline, so no call blocks past its limit and none spins.
+class CComm : public SerialLink {
+public:
+    CComm() = default;
+    explicit CComm(const ComPortResolver* resolver) : resolver_(resolver) {}
+    ~CComm() override;
+    CComm(const CComm&) = delete;
+    CComm& operator=(const CComm&) = delete;
+
+    void SetResolver(const ComPortResolver* resolver) { resolver_ = resolver; }
+
+    // Opens COM `portNumber` through the resolver. The data-bits argument is not used: always 8.
+    int Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits);
+    int OpenDevice(const std::string& deviceName, const std::string& settingsText);
+    void Close();
+    int IsOpen() const { return fd_ >= 0 ? open_ : 0; }
+
+    int Purge(int receive, int transmit) override;
+    int Write(const std::uint8_t* bytes, int count, int limitMs) override;
+    int Read(std::uint8_t* buffer, int count, int limitMs) override;
+
+    int PortNumber() const { return portNumber_; }
+    const std::string& DevicePath() const { return devicePath_; }
+    // errno of the last failed open, for telling the user why (0 when none).
+    int LastOpenError() const { return lastOpenError_; }
+
+private:
+    int OpenPath(const std::string& path, const std::string& settingsText, int portNumber);
+    bool Configure(const LineSettings& settings);
+
+    const ComPortResolver* resolver_ = nullptr;
+    int fd_ = -1;
+    int open_ = 0;
+    int portNumber_ = 0;
+    int lastOpenError_ = 0;
+    std::string devicePath_;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sys/resource.h>
+
+#include "core/record_file.h"
+#include "support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::unique_ptr<RecordSet> MakeSet(std::uint16_t count) {
+    auto set = std::make_unique<RecordSet>();
+    std::memset(static_cast<void*>(set.get()), 0, sizeof(RecordSet));
+    set->magic = 0xDEADBEEF;
+    set->downloadTime = 1700000000;
+    set->recordCount = count;
+    set->co2AlarmPpm = 1000;
+    set->recordIntervalS = 60;
+    set->startTime = 1709647629;
+    for (int i = 0; i < std::min<int>(count, kMaxRecords); ++i)
+        set->records[i] = {1709647629 + 60 * i, static_cast<std::uint16_t>(400 + i),
+                           static_cast<std::uint16_t>(2345), static_cast<std::uint16_t>(5012)};
+    return set;
+}
+
+std::string Header(std::uint32_t magic, std::uint16_t count) {
+    std::string bytes(kRecordHeaderSize, '\0');
+    std::memcpy(bytes.data(), &magic, 4);
+    std::memcpy(bytes.data() + 8, &count, 2);
+    return bytes;
+}
+
+TEST(RecordFile, RoundTripKeepsTheImage) {
+    TempDir dir;
+    auto written = MakeSet(300);
+    ASSERT_EQ(WriteRecordFile(dir.File("a.CRec"), written.get()), 1);
+    EXPECT_EQ(written->magic, kRecordMagic);
+    EXPECT_EQ(ReadBytes(dir.File("a.CRec")).size(), RecordImageSize(300));
+    EXPECT_EQ(ReadBytes(dir.File("a.CRec")).substr(0, 4), std::string("\x13\x07\x21\x20", 4));
+
+    auto read = MakeSet(0);
+    ASSERT_EQ(ReadRecordFile(dir.File("a.CRec"), read.get()), kDevType);
+    EXPECT_EQ(std::memcmp(read.get(), written.get(), RecordImageSize(300)), 0);
+}
+
+TEST(RecordFile, CountCapsOnWrite) {
+    struct Case {
+        std::uint16_t count;
+        std::size_t fileSize;
+        std::uint16_t countAfter;
+    };
+    for (const Case c : {Case{0, 18, 0}, Case{20000, 200018, 20000}, Case{20001, 200018, 20000},
+                         Case{65535, 200018, 20000}}) {
+        SCOPED_TRACE(c.count);
+        TempDir dir;
+        auto set = MakeSet(c.count);
+        ASSERT_EQ(WriteRecordFile(dir.File("x.CRec"), set.get()), 1);
+        EXPECT_EQ(set->recordCount, c.countAfter);
+        const std::string bytes = ReadBytes(dir.File("x.CRec"));
+        ASSERT_EQ(bytes.size(), c.fileSize);
+        std::uint16_t stored;
+        std::memcpy(&stored, bytes.data() + 8, 2);
+        EXPECT_EQ(stored, c.countAfter);
+        auto back = MakeSet(5);
+        EXPECT_EQ(ReadRecordFile(dir.File("x.CRec"), back.get()), kDevType);
+        EXPECT_EQ(back->recordCount, c.countAfter);
+    }
+}
+
+// What a reader makes of files this program did not write.
+TEST(RecordFile, ReaderTrustsOnlyWholeRecords) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+        std::uint16_t count;  // after a successful read
+    };
+    const std::string magic = Header(kRecordMagic, 0).substr(0, 4);
+    const Case cases[] = {
+        {"other magic", Header(0x21210713, 0), 0, 0},
+        {"three bytes", magic.substr(0, 3), 0, 0},
+        {"empty", "", 0, 0},
+        {"header cut short", magic + std::string(6, '\0'), 0, 0},
+        {"count beyond the records held", Header(kRecordMagic, 50) + std::string(10 * 7 + 4, 'r'),
+         kDevType, 7},
+        {"count beyond the cap", Header(kRecordMagic, 30000) + std::string(10 * 20000, 'r'),
+         kDevType, 20000},
+        {"longer than any image", Header(kRecordMagic, 3) + std::string(300000 - 18, 'r'),
+         kDevType, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir.File("f.CRec"), c.bytes);
+        auto set = MakeSet(12);
+        auto before = MakeSet(12);
+        EXPECT_EQ(ReadRecordFile(dir.File("f.CRec"), set.get()), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(std::memcmp(set.get(), before.get(), sizeof(RecordSet)), 0)
+                << "a refused file must not touch the set";
+        } else {
+            EXPECT_EQ(set->recordCount, c.count);
+        }
+    }
+}
+
+TEST(RecordFile, MissingPathSetOrFile) {
+    TempDir dir;
+    auto set = MakeSet(1);
+    EXPECT_EQ(WriteRecordFile("", set.get()), 0);
+    EXPECT_EQ(WriteRecordFile(dir.File("a.CRec"), nullptr), 0);
+    EXPECT_EQ(ReadRecordFile("", set.get()), 0);
+    EXPECT_EQ(ReadRecordFile(dir.File("a.CRec"), nullptr), 0);
+    EXPECT_EQ(ReadRecordFile(dir.File("absent.CRec"), set.get()), 0);
+    EXPECT_EQ(WriteRecordFile(dir.File("no/such/folder/a.CRec"), set.get()), 0);
+}
+
+// A write that fails part-way (here: the file-size limit, as a full disk would) must leave the
+// earlier file as it was and no stray temporary file.
+TEST(RecordFile, FailedWriteKeepsEarlierFile) {
+    TempDir dir;
+    const std::string path = dir.File("keep.CRec");
+    auto small = MakeSet(2);
+    ASSERT_EQ(WriteRecordFile(path, small.get()), 1);
+    const std::string before = ReadBytes(path);
+
+    auto big = MakeSet(500);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit tight = old;
+    tight.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    const int result = WriteRecordFile(path, big.get());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"keep.CRec"});
+}
+
+TEST(RecordFile, TargetThatIsAFolderFailsCleanly) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("taken.CRec"));
+    auto set = MakeSet(3);
+    EXPECT_EQ(WriteRecordFile(dir.File("taken.CRec"), set.get()), 0);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken.CRec"});
+}
+
+}  // namespace
+}  // namespace kelvo
