@@ -1,0 +1,104 @@
+// kelvo-cli end to end: a simulated logger process on a pseudo-terminal, the CLI against it.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace kelvo {
+namespace {
+
+using test::BackgroundProcess;
+using test::ProcessResult;
+using test::RunProcess;
+
+const std::string kCli = KELVO_CLI_PATH;
+
+class SimulatorFixture {
+public:
+    explicit SimulatorFixture(std::vector<std::string> options) : process_(Args(std::move(options))) {
+        device = process_.ReadLine(5000);
+    }
+    int Stop() { return process_.Stop(); }
+    std::string Log() const { return process_.Errors(); }
+
+    std::string device;
+
+private:
+    static std::vector<std::string> Args(std::vector<std::string> options) {
+        std::vector<std::string> args = {kCli, "simulate", "--verbose"};
+        args.insert(args.end(), options.begin(), options.end());
+        return args;
+    }
+    BackgroundProcess process_;
+};
+
+TEST(CliInfo, PrintsWhatTheLoggerHolds) {
+    SimulatorFixture sim({"--records", "300", "--alarm", "1000", "--interval", "60"});
+    ASSERT_EQ(sim.device.rfind("/dev/", 0), 0u) << sim.device;
+    const ProcessResult r = RunProcess({kCli, "info", "--port", sim.device});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Total Records: 300\nRecord Interval: 60 s\nCO2 AlarmV: 1000 PPM\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(sim.Stop(), 0) << "the simulator ends cleanly on SIGTERM";
+}
+
+TEST(CliSetTime, SetsTheLoggersClockToLocalTime) {
+    SimulatorFixture sim({"--baud", "0"});
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const ProcessResult r = RunProcess({kCli, "set-time", "--port", sim.device});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Set the time OK\n");
+    sim.Stop();
+    const std::string expected = "set clock to " + std::to_string(local.tm_year + 1900) + "-";
+    EXPECT_NE(sim.Log().find(expected), std::string::npos) << sim.Log();
+}
+
+// Failures end quickly, name the device and say why; nothing goes to stdout.
+TEST(CliLogger, FailuresNameTheDeviceAndTheCode) {
+    SimulatorFixture silent({"--fault", "silent-info"});
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<std::string> errorParts;
+    } cases[] = {
+        {"silent logger", {kCli, "info", "--port", silent.device}, 1,
+         {"Failed to read information from <" + silent.device + ">!", "(-2"}},
+        {"silent logger, set-time", {kCli, "set-time", "--port", silent.device}, 1,
+         {"Failed to read information from <" + silent.device + ">!"}},
+        {"absent device", {kCli, "info", "--port", "/dev/kelvo-absent"}, 1,
+         {"</dev/kelvo-absent> Open failed!", "No such file or directory"}},
+        {"not a serial device", {kCli, "info", "--port", "/dev/null"}, 1,
+         {"</dev/null> Open failed!"}},
+        {"no port", {kCli, "info"}, 2, {"--port"}},
+        {"unknown option", {kCli, "info", "--prot", "x"}, 2, {"--prot"}},
+        {"unknown command", {kCli, "fly"}, 2, {"fly"}},
+        {"bad fault", {kCli, "simulate", "--fault", "crc@x"}, 2, {"crc@x"}},
+        {"record count out of range", {kCli, "simulate", "--records", "65536"}, 2, {"--records"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult r = RunProcess(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.out, "");
+        for (const auto& part : c.errorParts)
+            EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliLogger, EveryCommandHasHelp) {
+    for (const char* command : {"info", "set-time", "simulate"}) {
+        const ProcessResult r = RunProcess({kCli, command, "--help"});
+        EXPECT_EQ(r.exitCode, 0) << command;
+        EXPECT_NE(r.out.find(std::string("usage: kelvo-cli ") + command), std::string::npos);
+    }
+    EXPECT_EQ(RunProcess({kCli, "--help"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kelvo::test {
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when killed by a signal or not started
+    std::string out;
+    std::string err;
+    double seconds = 0;
+};
+
+// Runs a program to its end, capturing both output streams.
+ProcessResult RunProcess(const std::vector<std::string>& argv);
+
+// A program left running in the background; its stdout is read line by line.
+class BackgroundProcess {
+public:
+    explicit BackgroundProcess(const std::vector<std::string>& argv);
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    // The next line of its stdout, or "" when none comes within the limit.
+    std::string ReadLine(int limitMs);
+    // Sends SIGTERM and waits; returns the exit code (-1 if killed by a signal).
+    int Stop();
+    // Everything it wrote to stderr so far.
+    std::string Errors() const;
+
+private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    std::string errPath_;
+    std::string buffered_;
+};
+
+}  // namespace kelvo::test
