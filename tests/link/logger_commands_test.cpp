@@ -61,7 +61,7 @@ TEST(ReadDeviceInfo, Outcomes) {
         link.writeFails = c.writeFails;
         DeviceInfo info{7, 7, 7, 0x11223344};
         EXPECT_EQ(ReadDeviceInfo(link, info), c.result);
-        EXPECT_EQ(info.startTime, 0x11223344u) << "the start time is not the logger's to set";
+        EXPECT_EQ(std::uint32_t{info.startTime}, 0x11223344u) << "the start time is not the logger's to set";
         if (c.result >= 0) {
             EXPECT_EQ(info.recordCount, 300);
             EXPECT_EQ(info.co2AlarmPpm, 1000);
