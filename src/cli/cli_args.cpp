@@ -21,6 +21,10 @@ ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first
     for (int i = first; i < argc; ++i) {
         std::string word = argv[i];
         if (word == "--help" || word == "-h") return ParseOutcome::Help;
+        if (word.size() == 2 && word[0] == '-' && word[1] != '-') {
+            for (const auto& o : spec.options)
+                if (o.shortName == word[1]) word = std::string("--") + o.name;
+        }
         if (word.rfind("--", 0) != 0) {
             error = "unexpected argument '" + word + "'";
             return ParseOutcome::Usage;
@@ -64,7 +68,8 @@ std::string CommandHelp(const CommandSpec& spec) {
     std::string text = std::string("usage: kelvo-cli ") + spec.name + " [options]\n" + spec.summary + "\n";
     if (!spec.options.empty()) text += "\noptions:\n";
     for (const auto& o : spec.options) {
-        std::string left = std::string("  --") + o.name;
+        std::string left = o.shortName ? std::string("  -") + o.shortName + ", --" + o.name
+                                       : std::string("  --") + o.name;
         if (o.valueName) left += std::string(" ") + o.valueName;
         if (left.size() < 26) left.resize(26, ' ');
         else left += "  ";

@@ -14,6 +14,7 @@ struct OptionSpec {
     const char* name;  // without the leading "--"
     const char* valueName;  // nullptr for a flag
     const char* help;
+    char shortName = 0;  // e.g. 'o' for "-o"
 };
 
 struct CommandSpec {

@@ -12,5 +12,7 @@ struct Command {
 const Command& InfoCommand();
 const Command& SetTimeCommand();
 const Command& SimulateCommand();
+const Command& PortsCommand();
+const Command& DownloadCommand();
 
 }  // namespace kelvo::cli

@@ -9,7 +9,9 @@ namespace {
 using kelvo::cli::Command;
 
 const Command* const kCommands[] = {
+    &kelvo::cli::PortsCommand(),
     &kelvo::cli::InfoCommand(),
+    &kelvo::cli::DownloadCommand(),
     &kelvo::cli::SetTimeCommand(),
     &kelvo::cli::SimulateCommand(),
 };

@@ -27,7 +27,8 @@ std::string PortNumberTable::DevicePath(int comNumber) const {
     const auto id = identities_.find(comNumber);
     if (id == identities_.end()) return {};
     const auto path = paths_.find(id->second);
-    return path == paths_.end() ? std::string() : path->second;
+    // Not seen in this run: the identity itself (a by-id link or a device path) leads there.
+    return path == paths_.end() ? id->second : path->second;
 }
 
 int PortNumberTable::NumberOf(const std::string& identity) const {

@@ -14,6 +14,7 @@ public:
     // Number of the device with this identity, assigning the lowest free one if it is new.
     int Assign(const std::string& identity, const std::string& devicePath);
     // Records a number read back from the settings; false when it or the identity is taken.
+    // Identities are device paths or /dev/serial/by-id links, so either opens the device.
     bool Restore(int number, const std::string& identity);
     void SetDevicePath(const std::string& identity, const std::string& devicePath);
 

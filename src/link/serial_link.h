@@ -16,4 +16,14 @@ public:
     virtual int Read(std::uint8_t* buffer, int count, int limitMs) = 0;
 };
 
+// A serial line opened by COM number, as the connection logic uses it.
+class ComPort : public SerialLink {
+public:
+    // 1 when COM `portNumber` is open with the given line settings, 0 otherwise.
+    virtual int Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits) = 0;
+    virtual void Close() = 0;
+    // errno of the last failed open (0 when none), so the user can be told why.
+    virtual int LastOpenError() const = 0;
+};
+
 }  // namespace kelvo

@@ -32,7 +32,7 @@ int PortNumberFromName(const std::string& name);
 
 // The serial port: exclusive, raw, DTR and RTS low, no flow control. Waits use poll() with a
 // deadline, so no call blocks past its limit and none spins.
-class CComm : public SerialLink {
+class CComm : public ComPort {
 public:
     CComm() = default;
     explicit CComm(const ComPortResolver* resolver) : resolver_(resolver) {}
@@ -43,9 +43,9 @@ public:
     void SetResolver(const ComPortResolver* resolver) { resolver_ = resolver; }
 
     // Opens COM `portNumber` through the resolver. The data-bits argument is not used: always 8.
-    int Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits);
+    int Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits) override;
     int OpenDevice(const std::string& deviceName, const std::string& settingsText);
-    void Close();
+    void Close() override;
     int IsOpen() const { return fd_ >= 0 ? open_ : 0; }
 
     int Purge(int receive, int transmit) override;
@@ -55,7 +55,7 @@ public:
     int PortNumber() const { return portNumber_; }
     const std::string& DevicePath() const { return devicePath_; }
     // errno of the last failed open, for telling the user why (0 when none).
-    int LastOpenError() const { return lastOpenError_; }
+    int LastOpenError() const override { return lastOpenError_; }
 
 private:
     int OpenPath(const std::string& path, const std::string& settingsText, int portNumber);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/simulator_process.h"
 
 namespace kelvo {
 namespace {
@@ -14,26 +15,8 @@ using test::BackgroundProcess;
 using test::ProcessResult;
 using test::RunProcess;
 
-const std::string kCli = KELVO_CLI_PATH;
-
-class SimulatorFixture {
-public:
-    explicit SimulatorFixture(std::vector<std::string> options) : process_(Args(std::move(options))) {
-        device = process_.ReadLine(5000);
-    }
-    int Stop() { return process_.Stop(); }
-    std::string Log() const { return process_.Errors(); }
-
-    std::string device;
-
-private:
-    static std::vector<std::string> Args(std::vector<std::string> options) {
-        std::vector<std::string> args = {kCli, "simulate", "--verbose"};
-        args.insert(args.end(), options.begin(), options.end());
-        return args;
-    }
-    BackgroundProcess process_;
-};
+using test::kCli;
+using SimulatorFixture = test::SimulatorProcess;
 
 TEST(CliInfo, PrintsWhatTheLoggerHolds) {
     SimulatorFixture sim({"--records", "300", "--alarm", "1000", "--interval", "60"});
@@ -75,7 +58,6 @@ TEST(CliLogger, FailuresNameTheDeviceAndTheCode) {
          {"</dev/kelvo-absent> Open failed!", "No such file or directory"}},
         {"not a serial device", {kCli, "info", "--port", "/dev/null"}, 1,
          {"</dev/null> Open failed!"}},
-        {"no port", {kCli, "info"}, 2, {"--port"}},
         {"unknown option", {kCli, "info", "--prot", "x"}, 2, {"--prot"}},
         {"unknown command", {kCli, "fly"}, 2, {"fly"}},
         {"bad fault", {kCli, "simulate", "--fault", "crc@x"}, 2, {"crc@x"}},

@@ -47,6 +47,7 @@ public:
     }
     int Write(const std::uint8_t* bytes, int count, int) override {
         if (hungUp) return 0;
+        requests.emplace_back(bytes, bytes + count);
         for (const auto& reply : logger.Feed(bytes, static_cast<std::size_t>(count))) {
             if (reply.hangUp) hungUp = true;
             incoming.insert(incoming.end(), reply.bytes.begin(), reply.bytes.end());
@@ -62,6 +63,7 @@ public:
 
     SimulatedLogger logger;
     std::deque<std::uint8_t> incoming;
+    std::vector<std::vector<std::uint8_t>> requests;
     bool hungUp = false;
 };
 

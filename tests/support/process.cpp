@@ -112,9 +112,9 @@ std::string BackgroundProcess::ReadLine(int limitMs) {
     }
 }
 
-int BackgroundProcess::Stop() {
+int BackgroundProcess::Stop(int signal) {
     if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }

@@ -26,8 +26,8 @@ public:
 
     // The next line of its stdout, or "" when none comes within the limit.
     std::string ReadLine(int limitMs);
-    // Sends SIGTERM and waits; returns the exit code (-1 if killed by a signal).
-    int Stop();
+    // Sends the signal and waits; returns the exit code (-1 if killed by a signal).
+    int Stop(int signal = 15 /* SIGTERM */);
     // Everything it wrote to stderr so far.
     std::string Errors() const;
 

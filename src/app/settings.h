@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/record_set.h"
+#include "link/port_list.h"
+#include "link/port_numbers.h"
+
+namespace kelvo {
+
+inline constexpr int kRecentFileCount = 8;
+
+// The values kept between runs, with their defaults.
+struct AppSettings {
+    int Cx = 1000;
+    int Cy = 700;
+    int ReadParamInterval = 1;
+    int EnAutoReadParam = 1;
+    int DevType = kDevType;  // written only
+    int Comm = 1;
+    int TrendPos = 1;
+    int TempUnit = 0;
+    int MaxN = 432000;
+    std::string DatRecFile;
+    std::vector<std::string> recentFiles;  // most recent first, at most 8
+};
+
+// The per-user settings file (INI through QSettings) shared by the window and the CLI.
+class SettingsStore : public PortNumberStore {
+public:
+    SettingsStore();
+    ~SettingsStore() override;
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Reads every value; missing or unreadable ones take their default, then the load rules.
+    AppSettings Load() const;
+    void Save(const AppSettings& settings);
+    // The preferred port alone, written as soon as another port answers.
+    void SaveComm(int comm);
+
+    // COM numbers handed out before, back into the table.
+    void LoadComPorts(PortNumberTable& table) const;
+    void SaveComPort(int number, const std::string& identity) override;
+
+    std::string FilePath() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace kelvo

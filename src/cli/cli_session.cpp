@@ -1,0 +1,109 @@
+#include "cli_session.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "link/frame.h"
+#include "link/logger_commands.h"
+
+namespace kelvo::cli {
+
+namespace {
+
+constexpr const char* kPortsVariable = "KELVO_PORTS";
+
+bool IsYes(std::string answer) {
+    for (auto& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return answer == "y" || answer == "yes" || answer == "ok";
+}
+
+}  // namespace
+
+void TerminalPrompts::ShowWarning(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void TerminalPrompts::ShowInformation(const std::string& text) {
+    std::fprintf(stdout, "%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+bool TerminalPrompts::AskOkCancel(const std::string& text) {
+    std::fprintf(stderr, "%s [y/N] ", text.c_str());
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+    return IsYes(answer);
+}
+
+int ComNumberArgument(const std::string& text) {
+    if (text.size() < 4 || strncasecmp(text.c_str(), "COM", 3) != 0) return 0;
+    if (text.find_first_not_of("0123456789", 3) != std::string::npos || text.size() > 9) return 0;
+    return std::atoi(text.c_str() + 3);
+}
+
+CliSession::CliSession(std::string portArgument) : portArgument_(std::move(portArgument)) {
+    values_ = settings_.Load();
+    settings_.LoadComPorts(numbers_);
+    std::vector<std::string> named;
+    if (!portArgument_.empty() && ComNumberArgument(portArgument_) == 0) named.push_back(portArgument_);
+    devices_ = std::make_unique<SystemSerialDevices>(ExtraPortPaths(std::getenv(kPortsVariable), named));
+    scanner_ = std::make_unique<PortScanner>(*devices_, numbers_, &settings_);
+    port_.SetResolver(&numbers_);
+}
+
+int CliSession::ListPorts(PortList& list) { return scanner_->ListSerialPorts(list, 0); }
+
+bool CliSession::Connect() {
+    if (portArgument_.empty()) {
+        int preferred = values_.Comm;
+        LoggerLink link{port_, *scanner_, prompts_, portList_, info_, preferred, lastLinkResult_};
+        if (!ConnectLogger(link)) return false;
+        if (preferred != values_.Comm) {
+            values_.Comm = preferred;
+            settings_.SaveComm(preferred);
+        }
+        return true;
+    }
+    const int number = ComNumberArgument(portArgument_);
+    if (number == 0) return ConnectTo(portArgument_, 0);
+    ListPorts(portList_);  // hands out numbers to ports seen for the first time
+    const std::string device = numbers_.DevicePath(number);
+    if (device.empty()) {
+        prompts_.ShowWarning("<COM" + std::to_string(number) + "> Open failed!\nCOM" +
+                             std::to_string(number) + " is not a serial port of this computer.");
+        return false;
+    }
+    return ConnectTo(device, number);
+}
+
+bool CliSession::ConnectTo(const std::string& device, int comNumber) {
+    const std::string name = comNumber ? "COM" + std::to_string(comNumber) + " (" + device + ")" : device;
+    const int opened = comNumber ? port_.Open(comNumber, kLoggerBaud, kLoggerDataBits, kLoggerParity,
+                                              kLoggerStopBits)
+                                 : port_.OpenDevice(device, BuildLineSettings(kLoggerBaud, kLoggerParity,
+                                                                              kLoggerStopBits));
+    if (!opened) {
+        const int error = port_.LastOpenError();
+        std::string text = "<" + name + "> Open failed!\n" + device + ": " + std::strerror(error);
+        if (PermissionDenied(error)) text += std::string("\n") + kDialoutHint;
+        prompts_.ShowWarning(text);
+        return false;
+    }
+    lastLinkResult_ = ReadDeviceInfo(port_, info_);
+    if (lastLinkResult_ < 0) {
+        prompts_.ShowWarning("Failed to read information from <" + name + ">! (" +
+                             std::to_string(lastLinkResult_) + ": " +
+                             LinkResultText(lastLinkResult_) + ")");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,256 @@
+// kelvo-cli download: every record of the logger into a record file.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "cli_commands.h"
+#include "cli_session.h"
+#include "core/calendar.h"
+#include "core/record_file.h"
+#include "link/download_engine.h"
+
+namespace kelvo::cli {
+
+namespace {
+
+constexpr int kExitUserBreak = 3;
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+constexpr int kBarWidth = 30;
+
+// Ctrl-C: the first asks to stop (the transfer asks the question), the next one stops at once.
+std::atomic<int> gCancel{0};
+
+void OnInterrupt(int) {
+    if (gCancel.load()) {
+        static const char kText[] = "\nUser Break!\n";
+        (void)!::write(STDERR_FILENO, kText, sizeof kText - 1);
+        ::_exit(kExitUserBreak);
+    }
+    gCancel.store(1);
+}
+
+class InterruptHandler {
+public:
+    InterruptHandler() {
+        gCancel.store(0);
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        ::sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptHandler() { ::sigaction(SIGINT, &previous_, nullptr); }
+
+private:
+    struct sigaction previous_ {};
+};
+
+// Answers every question with OK: for --yes.
+class YesPrompts : public UserPrompts {
+public:
+    explicit YesPrompts(UserPrompts& inner) : inner_(inner) {}
+    void ShowWarning(const std::string& text) override { inner_.ShowWarning(text); }
+    void ShowInformation(const std::string& text) override { inner_.ShowWarning(text); }
+    bool AskOkCancel(const std::string&) override { return true; }
+
+private:
+    UserPrompts& inner_;
+};
+
+struct Notification {
+    int code;
+    int value;
+};
+
+// The transfer's window on the terminal: notifications queue up for the main thread, which
+// draws the progress; questions are asked on the worker thread.
+class TerminalDownloadHost : public DownloadHost {
+public:
+    TerminalDownloadHost(UserPrompts& prompts, bool interactive)
+        : prompts_(prompts), interactive_(interactive) {}
+
+    void PostDownloadNotify(int code, int value) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back({code, value});
+        }
+        ready_.notify_one();
+    }
+    void SetProgressText(const std::string& text) override { progress_.SetText(text); }
+    void ShowWarning(const std::string& text) override {
+        std::lock_guard<std::mutex> lock(terminal_);
+        EndLine();
+        prompts_.ShowWarning(text);
+    }
+    bool AskOkCancel(const std::string& text) override {
+        if (!interactive_) return true;  // nobody to ask: an interrupt means stop
+        std::lock_guard<std::mutex> lock(terminal_);
+        EndLine();
+        return prompts_.AskOkCancel(text);
+    }
+    bool CancelRequested() override { return gCancel.load() != 0; }
+    void ClearCancel() override { gCancel.store(0); }
+    void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    // Waits for the next notification, at most until the next redraw is due.
+    bool Next(Notification& out) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait_for(lock, kRedrawInterval, [this] { return !queue_.empty(); });
+        if (queue_.empty()) return false;
+        out = queue_.front();
+        queue_.pop_front();
+        return true;
+    }
+
+    std::string ProgressTextNow() const { return progress_.Text(); }
+    std::mutex& Terminal() { return terminal_; }
+    void LineStarted() { lineOpen_ = true; }
+    void EndLine() {
+        if (lineOpen_) std::fputc('\n', stderr);
+        lineOpen_ = false;
+    }
+
+private:
+    UserPrompts& prompts_;
+    bool interactive_;
+    ProgressState progress_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Notification> queue_;
+    std::mutex terminal_;
+    bool lineOpen_ = false;
+};
+
+std::string Clock(double seconds) {
+    const long s = seconds < 0 ? 0 : static_cast<long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+// Draws the transfer's progress until its final notification; returns the result.
+int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string lastText;
+    for (;;) {
+        Notification n{};
+        const bool got = host.Next(n);
+        if (got && n.code == kNotifyFinished) {
+            std::lock_guard<std::mutex> lock(host.Terminal());
+            host.EndLine();
+            return n.value;
+        }
+        const std::string text = host.ProgressTextNow();
+        int percent = 0, done = 0, count = 0;
+        if (std::sscanf(text.c_str(), "%d%%(%d/%d)", &percent, &done, &count) != 3) continue;
+        std::lock_guard<std::mutex> lock(host.Terminal());
+        if (!drawBar) {
+            if (got && n.code == kNotifyBlockBegins && text != lastText)
+                std::fprintf(stderr, "Downloading %s\n", text.c_str());
+            lastText = text;
+            continue;
+        }
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double rate = elapsed > 0.5 ? done / elapsed : 0;
+        const int filled = kBarWidth * percent / 100;
+        std::fprintf(stderr, "\r[%s%s] %3d%%  %d/%d records  %.0f rec/s  %s left\x1b[K",
+                     std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(kBarWidth - filled), '-').c_str(), percent,
+                     done, count, rate, rate > 0 ? Clock((count - done) / rate).c_str() : "-:--");
+        std::fflush(stderr);
+        host.LineStarted();
+    }
+}
+
+bool FolderWritable(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// A download that cannot be saved where asked is kept where it can be.
+std::string RescueRecords(RecordSet& set) {
+    char name[96];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(name, sizeof name, "kelvo-rescue-%Y%m%d-%H%M%S.CRec", &local);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
+    return WriteRecordFile(path, &set) ? path : std::string();
+}
+
+void PrintSaved(const RecordSet& set, const std::string& path) {
+    std::printf("Saved %u records to %s\n", unsigned{set.recordCount}, path.c_str());
+    std::printf("Start Time: %s\n", FormatWallClock(set.startTime, "%d/%m/%Y %H:%M:%S").c_str());
+    std::printf("Record Interval: %u s\n", unsigned{set.recordIntervalS});
+    std::printf("CO2 AlarmV: %u PPM\n", unsigned{set.co2AlarmPpm});
+}
+
+int RunDownload(const ParsedArgs& args) {
+    const std::string output = args.Value("output");
+    if (output.empty()) {
+        std::fprintf(stderr, "kelvo-cli download: -o FILE is required\n");
+        return kExitUsage;
+    }
+    if (!FolderWritable(output)) {
+        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), std::strerror(errno));
+        return kExitFailure;
+    }
+    CliSession session(args.Value("port"));
+    if (!session.Connect()) return kExitFailure;
+    YesPrompts yes(session.Prompts());
+    UserPrompts& confirm = args.Has("yes") ? static_cast<UserPrompts&>(yes) : session.Prompts();
+    if (!ConfirmDownload(session.Info(), confirm)) return kExitFailure;
+
+    auto set = std::make_unique<RecordSet>();
+    PrepareRecordSet(*set, session.Info(), static_cast<std::uint32_t>(std::time(nullptr)));
+    const bool interactive = ::isatty(STDIN_FILENO) != 0;
+    TerminalDownloadHost host(session.Prompts(), interactive);
+    int result = kDownloadError;
+    {
+        InterruptHandler interrupts;
+        DownloadWorker worker;
+        worker.Start(session.Port(), *set, host, &session.LastLinkResult());
+        result = FollowTransfer(host, ::isatty(STDERR_FILENO) != 0);
+        worker.Join();
+    }
+    if (result == kDownloadUserBreak) return kExitUserBreak;
+    if (result != kDownloadComplete) return kExitFailure;
+
+    if (!WriteRecordFile(output, set.get())) {
+        const int error = errno;
+        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), std::strerror(error));
+        const std::string rescued = RescueRecords(*set);
+        if (!rescued.empty()) std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
+        return kExitFailure;
+    }
+    PrintSaved(*set, output);
+    return kExitOk;
+}
+
+}  // namespace
+
+const Command& DownloadCommand() {
+    static const Command command{
+        {"download",
+         "Downloads every record of the logger into a record file (written only when complete).\n"
+         "Ctrl-C asks whether to stop (exit status 3); a second Ctrl-C stops at once.",
+         {
+             {"port", "DEV|COMn", "the logger's port (default: the last that answered, then a scan)"},
+             {"output", "FILE", "the record file to write", 'o'},
+             {"yes", nullptr, "do not ask before downloading"},
+         }},
+        RunDownload};
+    return command;
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,83 @@
+#include "connection.h"
+
+#include <cerrno>
+#include <string>
+
+#include "logger_commands.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr const char* kNoPortText = "No valid serial port was found, unable to receive!";
+
+int OpenLoggerPort(ComPort& port, int number) {
+    return port.Open(number, kLoggerBaud, kLoggerDataBits, kLoggerParity, kLoggerStopBits);
+}
+
+}  // namespace
+
+bool PermissionDenied(int error) { return error == EACCES || error == EPERM; }
+
+int ConnectLogger(LoggerLink& link) {
+    link.lastLinkResult = 0;
+    if (link.preferredPort > 0 && OpenLoggerPort(link.port, link.preferredPort)) {
+        link.lastLinkResult = ReadDeviceInfo(link.port, link.deviceInfo);
+        if (link.lastLinkResult >= 0) return 1;
+    }
+
+    if (!link.lister.ListSerialPorts(link.portList, 0) || link.portList.empty()) {
+        link.prompts.ShowWarning(kNoPortText);
+        return 0;
+    }
+
+    std::string openFailures = "COM";
+    std::string readFailures = "COM";
+    std::size_t openFailureCount = 0;
+    bool permissionDenied = false;
+    for (const SSerInfo& entry : link.portList) {
+        const int n = entry.portNumber;
+        if (n == 0) continue;
+        link.lastLinkResult = 0;
+        if (!OpenLoggerPort(link.port, n)) {
+            openFailures += std::to_string(n) + ",";
+            ++openFailureCount;
+            permissionDenied = permissionDenied || PermissionDenied(link.port.LastOpenError());
+            continue;
+        }
+        link.lastLinkResult = ReadDeviceInfo(link.port, link.deviceInfo);
+        if (link.lastLinkResult >= 0) {
+            link.preferredPort = n;
+            return 1;
+        }
+        readFailures += std::to_string(n) + ",";
+    }
+
+    if (openFailureCount == link.portList.size()) {
+        std::string text = "<" + openFailures + "> Open failed!";
+        if (permissionDenied) text += std::string("\n") + kDialoutHint;
+        link.prompts.ShowWarning(text);
+    } else {
+        link.prompts.ShowWarning("Failed to read information from <" + readFailures + ">!");
+    }
+    return 0;
+}
+
+int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult) {
+    const int result = SetDeviceClock(port);
+    lastLinkResult = result;
+    if (result >= 0) {
+        prompts.ShowInformation("Set the time OK");
+        return 1;
+    }
+    prompts.ShowWarning("Communication failure,can not set the time!(" + std::to_string(result) +
+                        ")");
+    return 0;
+}
+
+int SetLoggerTime(LoggerLink& link) {
+    if (!ConnectLogger(link)) return 0;
+    return SetClockAndReport(link.port, link.prompts, link.lastLinkResult);
+}
+
+}  // namespace kelvo

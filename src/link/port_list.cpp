@@ -1,0 +1,118 @@
+#include "port_list.h"
+
+#include <QSerialPortInfo>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+namespace kelvo {
+
+namespace {
+
+constexpr const char* kByIdFolder = "/dev/serial/by-id";
+constexpr const char* kExtraDescription = "Serial device";
+
+std::string CanonicalPath(const std::string& path) {
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+// Device path -> its stable by-id name, for the adapters udev names.
+std::map<std::string, std::string> StableNames() {
+    std::map<std::string, std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kByIdFolder, error))
+        names[CanonicalPath(entry.path().string())] = entry.path().string();
+    return names;
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+bool CanOpenNow(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+std::vector<SerialDevice> SystemSerialDevices::Devices() const {
+    const auto stable = StableNames();
+    std::vector<SerialDevice> devices;
+    std::vector<std::string> seen;
+    auto add = [&](const std::string& path, const std::string& description, bool usb) {
+        const std::string canonical = CanonicalPath(path);
+        if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) return;
+        seen.push_back(canonical);
+        const auto id = stable.find(canonical);
+        devices.push_back({path, id == stable.end() ? path : id->second, description, usb});
+    };
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const std::string description = info.description().isEmpty()
+                                            ? kExtraDescription
+                                            : info.description().toStdString();
+        add(info.systemLocation().toStdString(), description, info.hasVendorIdentifier());
+    }
+    for (const auto& path : extraPaths_) add(path, kExtraDescription, false);
+    return devices;
+}
+
+std::vector<std::string> ExtraPortPaths(const char* colonSeparated,
+                                        const std::vector<std::string>& more) {
+    std::vector<std::string> paths;
+    const std::string list = colonSeparated ? colonSeparated : "";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const auto end = std::min(list.find(':', start), list.size());
+        if (end > start) paths.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    paths.insert(paths.end(), more.begin(), more.end());
+    return paths;
+}
+
+std::string PortNameFromFriendlyName(const std::string& friendlyName) {
+    std::string name = friendlyName;
+    const auto open = friendlyName.find(" (");
+    const auto close = friendlyName.find(')');
+    if (open != std::string::npos && open > 0 && close == friendlyName.size() - 1 && close > open)
+        name = friendlyName.substr(open + 2, close - open - 2);
+    return Upper(name);
+}
+
+int PortNumberFromPortName(const std::string& portName) {
+    const auto at = portName.find("COM");
+    if (at == std::string::npos) return -1;
+    return std::atoi(portName.c_str() + at + 3);  // 0 when no digit follows
+}
+
+int PortScanner::ListSerialPorts(PortList& list, int test) {
+    list.clear();
+    for (const SerialDevice& device : source_.Devices()) {
+        if (test && !CanOpenNow(device.path)) continue;
+        const bool known = numbers_.NumberOf(device.identity) != 0;
+        const int number = numbers_.Assign(device.identity, device.path);
+        if (!known && store_) store_->SaveComPort(number, device.identity);
+        SSerInfo info;
+        info.devicePath = device.path;
+        info.description = device.description;
+        info.isUsb = device.isUsb ? 1 : 0;
+        info.friendlyName = device.description + " (COM" + std::to_string(number) + ")";
+        info.portName = PortNameFromFriendlyName(info.friendlyName);
+        info.portNumber = PortNumberFromPortName(info.portName);
+        list.push_back(info);
+    }
+    return 1;
+}
+
+}  // namespace kelvo
