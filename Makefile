@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= 2
 
-.PHONY: all deps build test demo sanitize clean
+.PHONY: all deps build test demo bench sanitize clean
 
 all: build
 
@@ -21,6 +21,9 @@ test: build
 
 demo: build
 	@scripts/demo $(BUILD)
+
+bench: build
+	$(BUILD)/bench/download_bench
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKELVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

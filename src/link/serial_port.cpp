@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kParityLetters[] = "noems";
 constexpr int kParityLetterCount = 5;
+constexpr int kMaxWakeBytes = 255;  // VMIN is one byte
 
 struct BaudCode {
     int baud;
@@ -173,6 +174,7 @@ bool CComm::Configure(const LineSettings& settings) {
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+    vmin_ = 1;
     // DTR and RTS held low; a pseudo-terminal has no modem lines and refuses, which is fine.
     int lines = TIOCM_DTR | TIOCM_RTS;
     (void)::ioctl(fd_, TIOCMBIC, &lines);
@@ -217,6 +219,17 @@ int CComm::Write(const std::uint8_t* bytes, int count, int limitMs) {
     return 1;
 }
 
+// The terminal reports input ready only once this many bytes wait (VTIME 0, VMIN n), so a reply
+// trickling in at line speed wakes the reader once instead of for every few bytes.
+void CComm::WakeForBytes(int count) {
+    const int wanted = std::clamp(count, 1, kMaxWakeBytes);
+    if (wanted == vmin_) return;
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0) return;
+    tio.c_cc[VMIN] = static_cast<cc_t>(wanted);
+    if (::tcsetattr(fd_, TCSANOW, &tio) == 0) vmin_ = wanted;
+}
+
 int CComm::Read(std::uint8_t* buffer, int count, int limitMs) {
     if (!IsOpen() || !buffer || count <= 0) return 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(limitMs, 0));
@@ -230,6 +243,7 @@ int CComm::Read(std::uint8_t* buffer, int count, int limitMs) {
         if (n < 0 && errno == EINTR) continue;
         // 0 is end of file and anything but EAGAIN is an I/O error: the line is gone.
         if (n == 0 || errno != EAGAIN) break;
+        WakeForBytes(count - got);
         if (!WaitFor(fd_, POLLIN, deadline)) break;
     }
     return got;

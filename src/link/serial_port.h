@@ -60,12 +60,14 @@ public:
 private:
     int OpenPath(const std::string& path, const std::string& settingsText, int portNumber);
     bool Configure(const LineSettings& settings);
+    void WakeForBytes(int count);
 
     const ComPortResolver* resolver_ = nullptr;
     int fd_ = -1;
     int open_ = 0;
     int portNumber_ = 0;
     int lastOpenError_ = 0;
+    int vmin_ = 1;
     std::string devicePath_;
 };
 
