@@ -23,6 +23,7 @@ demo: build
 	@scripts/demo $(BUILD)
 
 bench: build
+	$(BUILD)/bench/tables_bench
 	$(BUILD)/bench/download_bench
 
 sanitize: deps

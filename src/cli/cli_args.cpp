@@ -25,6 +25,10 @@ ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first
             for (const auto& o : spec.options)
                 if (o.shortName == word[1]) word = std::string("--") + o.name;
         }
+        if (word.rfind("--", 0) != 0 && spec.takesFiles) {
+            args.values_[""].push_back(word);
+            continue;
+        }
         if (word.rfind("--", 0) != 0) {
             error = "unexpected argument '" + word + "'";
             return ParseOutcome::Usage;

@@ -21,6 +21,7 @@ struct CommandSpec {
     const char* name;
     const char* summary;
     std::vector<OptionSpec> options;
+    bool takesFiles = false;  // plain arguments, kept under the name ""
 };
 
 // Options of one command line: "--name value", "--name=value" or "--flag". Repeated options keep

@@ -14,5 +14,7 @@ const Command& SetTimeCommand();
 const Command& SimulateCommand();
 const Command& PortsCommand();
 const Command& DownloadCommand();
+const Command& ShowCommand();
+const Command& ExportCommand();
 
 }  // namespace kelvo::cli

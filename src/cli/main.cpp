@@ -13,6 +13,8 @@ const Command* const kCommands[] = {
     &kelvo::cli::InfoCommand(),
     &kelvo::cli::DownloadCommand(),
     &kelvo::cli::SetTimeCommand(),
+    &kelvo::cli::ShowCommand(),
+    &kelvo::cli::ExportCommand(),
     &kelvo::cli::SimulateCommand(),
 };
 

@@ -1,0 +1,39 @@
+#include "exporter.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "text_export.h"
+#include "workbook.h"
+#include "xls_writer.h"
+#include "xlsx_writer.h"
+
+namespace kelvo {
+
+namespace {
+
+bool EndsWithNoCase(const std::string& text, const std::string& ending) {
+    if (text.size() < ending.size()) return false;
+    return std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+}  // namespace
+
+ExportFormat ExportFormatFor(const std::string& path) {
+    if (EndsWithNoCase(path, "xls")) return ExportFormat::Xls;
+    if (EndsWithNoCase(path, ".xlsx")) return ExportFormat::Xlsx;
+    return ExportFormat::Text;
+}
+
+int ExportTables(const std::string& path, const TextTable& summary, const TextTable& records) {
+    switch (ExportFormatFor(path)) {
+        case ExportFormat::Xls: return ExportToXls(path, ExportSheets(summary, records));
+        case ExportFormat::Xlsx: return ExportToXlsx(path, ExportSheets(summary, records));
+        case ExportFormat::Text: break;
+    }
+    return ExportToText(path, summary, records);
+}
+
+}  // namespace kelvo

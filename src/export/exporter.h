@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "view/text_table.h"
+
+namespace kelvo {
+
+enum class ExportFormat { Text, Xls, Xlsx };
+
+// By the path's ending: last three characters "xls" (any case) give .xls, ".xlsx" gives .xlsx,
+// anything else text.
+ExportFormat ExportFormatFor(const std::string& path);
+
+// Writes the record view's two tables to `path` in the format its ending asks for: 1 on success,
+// 0 on failure, when any earlier file of that name is left as it was.
+int ExportTables(const std::string& path, const TextTable& summary, const TextTable& records);
+
+}  // namespace kelvo

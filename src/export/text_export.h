@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "view/text_table.h"
+
+namespace kelvo {
+
+// The text export's bytes: UTF-16LE with byte-order mark, CR LF; the summary without titles, then
+// the record table with a quoted title line; cells unquoted.
+std::string BuildTextExport(const TextTable& summary, const TextTable& records);
+
+// Writes the text export safely: 1 on success, 0 when the file could not be written (any earlier
+// file of that name is then left as it was).
+int ExportToText(const std::string& path, const TextTable& summary, const TextTable& records);
+
+}  // namespace kelvo

@@ -1,0 +1,69 @@
+#include "xlsx_writer.h"
+
+#include <xlsxwriter.h>
+
+#include "core/safe_file.h"
+#include "utf16.h"
+
+namespace kelvo {
+
+namespace {
+
+// The same cut as the .xls writer, counted in UTF-16 units, returned as UTF-8.
+std::string Cut(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;  // UTF-8 is never shorter than its UTF-16 count
+    const std::u16string wide = CutUtf16(Utf8ToUtf16(text), limit);
+    std::size_t units = 0, bytes = 0;
+    while (bytes < text.size() && units < wide.size()) {
+        const auto c = static_cast<unsigned char>(text[bytes]);
+        const std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+        units += length == 4 ? 2 : 1;
+        bytes += length;
+    }
+    return text.substr(0, bytes);
+}
+
+bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
+    lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name.c_str());
+    if (!ws) return false;
+    for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+        if (worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c),
+                                   Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(), nullptr) != LXW_NO_ERROR)
+            return false;
+    }
+    for (std::size_t r = 0; sheet.table && r < sheet.table->Rows(); ++r) {
+        const auto row = static_cast<lxw_row_t>(r + 1);
+        for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+            const std::string& text = sheet.table->Cell(r, c);
+            const auto column = static_cast<lxw_col_t>(c);
+            double value = 0;
+            lxw_error error = LXW_NO_ERROR;
+            if (sheet.types[c] == ColumnType::Number && ParseNumberCell(text, value))
+                error = worksheet_write_number(ws, row, column, value, nullptr);
+            else if (text.empty() || sheet.types[c] == ColumnType::Number)
+                continue;  // a blank cell
+            else
+                error = worksheet_write_string(ws, row, column, Cut(text, kWorkbookCellLimit).c_str(), nullptr);
+            if (error != LXW_NO_ERROR) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
+    SafeFile file;
+    if (!file.Create(path)) return 0;
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;  // rows go out in order: stream them, no string table
+    lxw_workbook* book = workbook_new_opt(file.TempPath().c_str(), &options);
+    if (!book) return 0;
+    bool ok = true;
+    for (const auto& sheet : sheets) ok = ok && WriteSheet(book, sheet);
+    // Closing writes the file; it also frees the workbook, whatever happened before.
+    ok = workbook_close(book) == LXW_NO_ERROR && ok;
+    return ok && file.Commit() ? 1 : 0;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "workbook.h"
+
+namespace kelvo {
+
+// An Office Open XML workbook with the same sheets, names, types and texts as the .xls one.
+int ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets);
+
+}  // namespace kelvo

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/record_set.h"
+
+namespace kelvo {
+
+enum TemperatureUnit : int { Celsius = 0, Fahrenheit = 1 };
+enum RecordFilter : int { AlarmRecords = 0, AllRecords = 1 };
+
+inline constexpr int kCurveCount = 4;
+enum Curve : int { kCurveTemperature = 0, kCurveHumidity = 1, kCurveDewPoint = 2, kCurveCo2 = 3 };
+inline constexpr const char* kCurveNames[kCurveCount] = {"Temp", "Humi", "DP", "CO2"};
+
+// What a logger kind measures.
+inline constexpr int kKindTemperature = 0x01;
+inline constexpr int kKindHumidity = 0x02;
+inline constexpr int kKindCo2 = 0x40;
+inline constexpr int kKind7Mask = kKindTemperature | kKindHumidity | kKindCo2;
+
+// One record in physical units.
+struct DisplaySample {
+    std::uint32_t time;  // calendar seconds
+    float temperature;   // degrees Celsius
+    float humidity;      // percent RH
+    float co2;           // ppm
+};
+
+// The record set as the record view shows it.
+struct DisplaySampleSet {
+    DeviceInfo header{};  // recordCount, co2AlarmPpm, recordIntervalS, startTime
+    std::uint32_t downloadTime = 0;
+    int kind = kDevType;
+    std::vector<DisplaySample> samples;  // recordCount of them, at most 20000
+};
+
+struct AlarmFlags {
+    std::vector<std::uint8_t> flags;  // one per sample: 1 when CO2 is above the alarm value
+    int count = 0;
+};
+
+struct CurveRange {
+    float min;
+    float max;
+};
+
+using CurveValues = std::array<float, kCurveCount>;
+
+int KindMask(int kind);
+int MeasuredQuantities(int kind);
+
+// A count above the 20000 records a set can hold is cut to 20000.
+DisplaySampleSet ConvertRecordSet(const RecordSet& set, int kind);
+AlarmFlags ComputeAlarmFlags(const DisplaySampleSet& set);
+bool IsShown(const AlarmFlags& alarms, std::size_t sample, RecordFilter filter);
+// Indices of the shown samples, in record order: table row k and chart point k are sample
+// ShownSamples(...)[k].
+std::vector<int> ShownSamples(const AlarmFlags& alarms, RecordFilter filter);
+
+float ToDisplayTemperature(float celsius, TemperatureUnit unit);
+// Not a number when the humidity is 0.
+float DewPoint(float celsiusTemperature, float relativeHumidity);
+CurveValues DisplayValues(const DisplaySample& sample, TemperatureUnit unit, int kind = kDevType);
+
+// Value ranges of the four curves over the shown samples' display values. The dew point shares
+// the temperature's final range, so it is drawn against the axis that is labelled for it.
+std::array<CurveRange, kCurveCount> ComputeCurveRanges(const std::vector<CurveValues>& shown,
+                                                       int co2AlarmPpm, int measuredQuantities);
+
+float TimeSpan(int shownCount);
+int InitialTimeGridStep(int shownCount);
+
+}  // namespace kelvo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+#include "display_samples.h"
+#include "text_table.h"
+
+namespace kelvo {
+
+inline constexpr std::uint32_t kRowTextColour = 0x000000;
+inline constexpr std::uint32_t kRowBackground = 0xFAFAFA;
+inline constexpr std::uint32_t kAlarmRowBackground = 0xFFDF7A;
+inline constexpr const char* kAlarmMark = "***";
+inline constexpr const char* kRecordTimeFormat = "%d/%m/%y %H:%M:%S";
+inline constexpr const char* kStartTimeFormat = "%d/%m/%Y %H:%M:%S";
+inline constexpr const char* kBrowseAll = "All";
+
+// Column of the record table.
+enum RecordColumn : int {
+    kColRecord = 0, kColTime, kColTemperature, kColHumidity, kColDewPoint, kColCo2, kColAlarm
+};
+
+const char* TemperatureUnitText(TemperatureUnit unit);  // "℃" or "℉"
+
+// The record table: one row per shown sample, six columns (seven with all records).
+TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms, RecordFilter filter,
+                           TemperatureUnit unit);
+
+struct SummaryTexts {
+    std::string startText;
+    std::string totalText;
+    std::string intervalText;
+    std::string alarmValueText;
+};
+
+// Holds the logger's information as last read and formats the summary texts.
+class CTestCtrl {
+public:
+    virtual ~CTestCtrl() = default;
+    // Clears the texts, then fills them from the header when one is given.
+    void FormatSummary(SummaryTexts& texts, const DeviceInfo* header) const;
+
+    DeviceInfo deviceInfo{};
+};
+
+// The summary table: five rows of label and content.
+TextTable BuildSummaryTable(const SummaryTexts& texts, int alarmCount);
+TextTable BuildSummaryTable(const DisplaySampleSet& set, int alarmCount);
+
+// Both tables of the record view for one state of its filter and unit.
+struct ViewTables {
+    AlarmFlags alarms;
+    TextTable summary;
+    TextTable records;
+};
+ViewTables BuildViewTables(const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit);
+
+// The record view's own title: "%s Total Records:%d Browse:%s Records:%d".
+std::string ViewTitleText(const std::string& name, int sampleCount, const std::string& browse,
+                          int shownCount);
+
+// Cell texts, one formatter each, for every place that shows them.
+std::string FormatTwoDecimals(float value);  // "" when not a number
+std::string FormatWhole(float value);
+
+}  // namespace kelvo

@@ -1,0 +1,76 @@
+// kelvo-cli show and export on record files.
+#include <gtest/gtest.h>
+
+#include "core/record_file.h"
+#include "support/process.h"
+#include "support/record_fixtures.h"
+#include "support/simulator_process.h"
+#include "support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+using test::kCli;
+using test::RunProcess;
+using test::TempDir;
+
+std::string WriteFixture(const TempDir& dir) {
+    const std::uint32_t t0 = test::At(2024, 3, 5, 14, 7, 9);
+    auto set = test::MakeRecordSet({{t0, 812, 2345, 5012}, {t0 + 60, 1234, 2400, 5100}});
+    const std::string path = dir.File("run7.CRec");
+    EXPECT_EQ(WriteRecordFile(path, set.get()), 1);
+    return path;
+}
+
+TEST(CliShow, SummaryThenAlignedTable) {
+    TempDir dir;
+    const std::string file = WriteFixture(dir);
+    auto r = RunProcess({kCli, "show", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Start Time       05/03/2024 14:07:09\n"
+              "Total Records    2\n"
+              "Record Interval  60 s\n"
+              "CO2 AlarmV       1000 PPM\n"
+              "Alarm Records    1\n"
+              "\n"
+              "Record  Time               TEMP(℃)  Humidity(%RH)  DP(℃)  CO2(PPM)  Alarm\n"
+              "1       05/03/24 14:07:09  23.45    50.12          12.47  812\n"
+              "2       05/03/24 14:08:09  24.00    51.00          13.24  1234      ***\n");
+    r = RunProcess({kCli, "show", file, "--alarms", "--fahrenheit"});
+    EXPECT_NE(r.out.find("Record  Time               TEMP(℉)  Humidity(%RH)  DP(℉)  CO2(PPM)\n"
+                         "1       05/03/24 14:08:09  75.20    51.00          55.84  1234\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(CliExport, MessagesAndFormats) {
+    TempDir dir;
+    const std::string file = WriteFixture(dir);
+    for (const char* name : {"out.xls", "out.xlsx", "out.txt"}) {
+        const std::string out = dir.File(name);
+        const auto r = RunProcess({kCli, "export", file, "-o", out, "--alarms"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "File:" + out + "\nSuccessfully Exported.\n");
+    }
+    EXPECT_EQ(test::ReadBytes(dir.File("out.xls")).substr(0, 4), "\xD0\xCF\x11\xE0");
+    EXPECT_EQ(test::ReadBytes(dir.File("out.xlsx")).substr(0, 2), "PK");
+    EXPECT_EQ(test::ReadBytes(dir.File("out.txt")).substr(0, 2), "\xFF\xFE");
+
+    auto r = RunProcess({kCli, "export", file, "-o", dir.File("no/folder/x.xls")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "File:" + dir.File("no/folder/x.xls") + "\nExport Failed!\n");
+
+    test::WriteBytes(dir.File("bad.CRec"), "not a record file");
+    for (const char* command : {"show", "export"}) {
+        r = RunProcess({kCli, command, dir.File("bad.CRec"), "-o", dir.File("y.txt")});
+        if (std::string(command) == "show") r = RunProcess({kCli, command, dir.File("bad.CRec")});
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_EQ(r.err, "File:" + dir.File("bad.CRec") + "\nCan not be opened!\n") << command;
+    }
+    EXPECT_EQ(RunProcess({kCli, "export", file}).exitCode, 2);
+    EXPECT_EQ(RunProcess({kCli, "show"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "support/record_fixtures.h"
+#include "view/record_tables.h"
+
+namespace kelvo {
+namespace {
+
+using test::At;
+using test::MakeRecordSet;
+
+const std::uint32_t kT0 = At(2024, 3, 5, 14, 7, 9);
+
+DisplaySampleSet Samples() {
+    // Records 1 and 3 are alarms (above 1000 ppm).
+    return ConvertRecordSet(*MakeRecordSet({{kT0, 812, 2345, 5012},
+                                            {kT0 + 60, 1234, 2400, 5100},
+                                            {kT0 + 120, 1000, 2350, 0},
+                                            {kT0 + 180, 1500, 2200, 4800}}),
+                            kDevType);
+}
+
+std::vector<std::string> Row(const TextTable& t, std::size_t r) {
+    return {t.cells.begin() + static_cast<long>(r * t.Columns()),
+            t.cells.begin() + static_cast<long>((r + 1) * t.Columns())};
+}
+
+TEST(RecordTable, AllRecordsCelsius) {
+    const DisplaySampleSet set = Samples();
+    const TextTable t = BuildRecordTable(set, ComputeAlarmFlags(set), AllRecords, Celsius);
+    EXPECT_EQ(t.titles, (std::vector<std::string>{"Record", "Time", "TEMP(℃)", "Humidity(%RH)", "DP(℃)",
+                                                   "CO2(PPM)", "Alarm"}));
+    EXPECT_EQ(t.widths, (std::vector<int>{50, 145, 80, 100, 80, 90, 80}));
+    ASSERT_EQ(t.Rows(), 4u);
+    EXPECT_EQ(Row(t, 0), (std::vector<std::string>{"1", "05/03/24 14:07:09", "23.45", "50.12", "12.47", "812", ""}));
+    EXPECT_EQ(Row(t, 1)[6], "***");
+    EXPECT_EQ(Row(t, 2), (std::vector<std::string>{"3", "05/03/24 14:09:09", "23.50", "0.00", "", "1000", ""}));
+    EXPECT_EQ(t.rowBackground, (std::vector<std::uint32_t>{0xFAFAFA, 0xFFDF7A, 0xFAFAFA, 0xFFDF7A}));
+    EXPECT_EQ(t.rowSample, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(RecordTable, AlarmFilterNumbersShownRowsAndHasSixColumns) {
+    const DisplaySampleSet set = Samples();
+    const TextTable t = BuildRecordTable(set, ComputeAlarmFlags(set), AlarmRecords, Fahrenheit);
+    EXPECT_EQ(t.titles, (std::vector<std::string>{"Record", "Time", "TEMP(℉)", "Humidity(%RH)", "DP(℉)", "CO2(PPM)"}));
+    ASSERT_EQ(t.Rows(), 2u);
+    EXPECT_EQ(Row(t, 0), (std::vector<std::string>{"1", "05/03/24 14:08:09", "75.20", "51.00", "55.84", "1234"}));
+    EXPECT_EQ(Row(t, 1)[0], "2");
+    EXPECT_TRUE(t.rowBackground.empty()) << "alarm rows alone are not coloured";
+    EXPECT_EQ(t.rowSample, (std::vector<int>{1, 3}));
+}
+
+TEST(RecordTable, NoAlarmsNoColoursAndEmptySets) {
+    auto quiet = ConvertRecordSet(*MakeRecordSet({{kT0, 500, 2000, 5000}, {kT0 + 60, 600, 2000, 5000}}), kDevType);
+    TextTable t = BuildRecordTable(quiet, ComputeAlarmFlags(quiet), AllRecords, Celsius);
+    EXPECT_TRUE(t.rowBackground.empty());
+    EXPECT_EQ(Row(t, 1)[6], "");
+    t = BuildRecordTable(quiet, ComputeAlarmFlags(quiet), AlarmRecords, Celsius);
+    EXPECT_EQ(t.Rows(), 0u);
+    EXPECT_EQ(t.Columns(), 6u);
+    const DisplaySampleSet empty = ConvertRecordSet(*MakeRecordSet({}), kDevType);
+    EXPECT_EQ(BuildRecordTable(empty, ComputeAlarmFlags(empty), AllRecords, Celsius).Rows(), 0u);
+}
+
+TEST(SummaryTable, RowsAndViewTitle) {
+    auto set = MakeRecordSet({}, 1000, 300);
+    set->recordCount = 2880;
+    set->startTime = kT0;
+    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
+    const TextTable t = BuildSummaryTable(samples, 17);
+    EXPECT_EQ(t.titles, (std::vector<std::string>{"Record Parameters", "Content"}));
+    EXPECT_EQ(t.widths, (std::vector<int>{125, 150}));
+    EXPECT_EQ(t.cells, (std::vector<std::string>{"Start Time", "05/03/2024 14:07:09", "Total Records", "2880",
+                                                  "Record Interval", "300 s", "CO2 AlarmV", "1000 PPM",
+                                                  "Alarm Records", "17"}));
+    EXPECT_EQ(ViewTitleText("", 2880, kBrowseAll, 2880), " Total Records:2880 Browse:All Records:2880");
+
+    SummaryTexts texts;
+    CTestCtrl control;
+    control.FormatSummary(texts, nullptr);
+    EXPECT_EQ(texts.totalText, "");
+    DeviceInfo noStart{5, 800, 60, 0};
+    control.FormatSummary(texts, &noStart);
+    EXPECT_EQ(texts.startText, "") << "a zero start time shows nothing";
+    EXPECT_EQ(texts.alarmValueText, "800 PPM");
+}
+
+TEST(SummaryTable, FilterAndUnitLeaveItAlone) {
+    const DisplaySampleSet set = Samples();
+    const ViewTables all = BuildViewTables(set, AllRecords, Celsius);
+    const ViewTables alarms = BuildViewTables(set, AlarmRecords, Fahrenheit);
+    EXPECT_EQ(all.summary.cells, alarms.summary.cells);
+    EXPECT_EQ(all.summary.Cell(4, 1), "2");
+    EXPECT_EQ(all.summary.Cell(1, 1), "4");
+}
+
+}  // namespace
+}  // namespace kelvo
