@@ -24,6 +24,7 @@ demo: build
 
 bench: build
 	$(BUILD)/bench/tables_bench
+	$(BUILD)/bench/chart_bench
 	$(BUILD)/bench/download_bench
 
 sanitize: deps

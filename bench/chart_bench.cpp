@@ -1,0 +1,92 @@
+// The trend chart's repaint and hover costs with a full logger (4 curves x 20000 samples).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <cmath>
+#include <cstdlib>
+
+#include "chart/trend_wave.h"
+
+namespace kelvo {
+namespace {
+
+constexpr int kSamples = 20000;
+
+void Fill(CTrendWave& w, int visible, int nodeRadius) {
+    w.resize(1000, 600);
+    w.EnableRedraw(false);
+    w.InitData(4, kSamples);
+    w.SetXRange(0, kSamples - 1);
+    w.SetVisibleCount(visible);
+    w.SetXGridStep(static_cast<float>(visible) / 10);
+    w.SetTimeFormat("%d/%m/%y %H:%M:%S");
+    w.SetXLabelLines(2);
+    w.SetDualAxes(true);
+    w.SetAxisCurve(0, 0);
+    w.SetAxisCurve(1, 3);
+    for (int c = 0; c < 4; ++c) {
+        w.SelectCurve(c);
+        w.SetCurvePen(2, 0);  // as the record view draws them
+        w.SetCurveRange(c, 0, c == 3 ? 1500 : 100);
+        for (int k = 0; k < kSamples; ++k)
+            w.SetSampleValue(k, static_cast<float>((c == 3 ? 700 : 40) + (c == 3 ? 500 : 20) * std::sin(k / (30.0 + c)) +
+                                                   std::fmod(k * 7.31, 5.0)));
+    }
+    for (int k = 0; k < kSamples; ++k) w.SetSampleTime(k, 1767600000u + 60u * k);
+    w.SetNodeRadius(nodeRadius);
+    w.EnableRedraw(true);
+}
+
+void BM_RepaintAllVisible(benchmark::State& state) {
+    CTrendWave w;
+    Fill(w, kSamples - 1, 0);
+    bool dual = true;
+    for (auto _ : state) {
+        dual = !dual;
+        w.SetDualAxes(dual);  // a setting change: one full repaint
+    }
+}
+
+void BM_Repaint100WithNodes(benchmark::State& state) {
+    CTrendWave w;
+    Fill(w, 100, 3);
+    bool dual = true;
+    for (auto _ : state) {
+        dual = !dual;
+        w.SetDualAxes(dual);
+    }
+}
+
+void BM_Hover(benchmark::State& state) {
+    CTrendWave w;
+    Fill(w, kSamples - 1, 0);
+    const TrendModel& m = w.Model();
+    int x = m.plot.left + 10;
+    for (auto _ : state) {
+        x = x + 7 < m.plot.right - 2 ? x + 7 : m.plot.left + 10;
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, m.plot.top + 50), QPointF(x, m.plot.top + 50), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &move);
+    }
+}
+
+BENCHMARK(BM_RepaintAllVisible)->Unit(benchmark::kMillisecond)->ComputeStatistics("median", [](const std::vector<double>& v) {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+})->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Repaint100WithNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hover)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kelvo
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,273 @@
+#include "trend_painter.h"
+
+#include <QFontMetrics>
+#include <QLine>
+#include <QPainter>
+#include <QPoint>
+#include <cmath>
+#include <vector>
+
+namespace kelvo {
+
+namespace {
+
+constexpr ColorRef kReadoutNameFill = 0xFADCDC;
+constexpr ColorRef kWhite = 0xFFFFFF;
+constexpr ColorRef kBlack = 0x000000;
+constexpr ColorRef kFocusBlue = 0xFF0000;
+constexpr ColorRef kHoverColor = 0xFF00FF;
+constexpr int kCursorHeight = 8;
+constexpr float kFarOutside = 1e6f;  // values far off the area are drawn at a finite distance
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+Rect Grow(Rect r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+// The outline through (left, top), (right - 1, top), (right - 1, bottom - 1), (left, bottom - 1).
+void Outline(QPainter& p, const Rect& r, ColorRef color) {
+    p.setPen(QPen(ToQColor(color), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.left, r.top, r.Width() - 1, r.Height() - 1);
+}
+
+Qt::PenStyle PenStyle(int style) {
+    switch (style) {
+        case 1: return Qt::DashLine;
+        case 2: return Qt::DotLine;
+        case 3: return Qt::DashDotLine;
+        case 4: return Qt::DashDotDotLine;
+        default: return Qt::SolidLine;
+    }
+}
+
+QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Row of a value, or false for a missing one (not a number: a gap in the curve).
+bool RowOf(const TrendModel& m, const TrendCurve& c, float value, int& y) {
+    if (!std::isfinite(value)) return false;
+    const float clamped = std::clamp(value, c.minValue - kFarOutside, c.maxValue + kFarOutside);
+    y = m.ValueY(c, clamped);
+    return true;
+}
+
+void PaintMargins(const TrendModel& m, QPainter& p) {
+    const Rect& c = m.client;
+    const QColor color = ToQColor(m.marginColor);
+    p.fillRect(QRect(c.left, c.top + m.marginTop, m.marginLeft, c.Height() - m.marginTop - m.marginBottom), color);
+    p.fillRect(QRect(c.right - m.marginRight, c.top + m.marginTop, m.marginRight,
+                     c.Height() - m.marginTop - m.marginBottom), color);
+    p.fillRect(QRect(c.left, c.top, c.Width(), m.marginTop), color);
+    p.fillRect(QRect(c.left, c.bottom - m.marginBottom, c.Width(), m.marginBottom), color);
+}
+
+void PaintAxes(const TrendModel& m, QPainter& p) {
+    const AxisDrawing axes = m.Axes();
+    std::vector<QPoint> dots;
+    for (int x : axes.verticalGridX)
+        for (int j = 0; 2 * j < m.plotHeight; ++j) dots.emplace_back(x, m.plot.top + 2 * j);
+    for (int y : axes.horizontalGridY)
+        for (int j = 0; 2 * j < m.plotWidth; ++j) dots.emplace_back(m.plot.left + 2 * j, y);
+    p.setPen(QPen(ToQColor(m.gridColor), 1));
+    p.drawPoints(dots.data(), static_cast<int>(dots.size()));
+
+    p.setPen(ToQColor(kBlack));
+    for (const TimeLabel& label : axes.timeLabels) {
+        p.drawText(ToQRect(label.box), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                   Text(label.upper));
+        if (!label.lower.empty())
+            p.drawText(ToQRect(label.box), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip,
+                       Text(label.lower));
+    }
+    for (const auto& [color, label] : axes.valueLabels) {
+        p.setPen(ToQColor(color));
+        const int vertical = label.vertical < 0 ? Qt::AlignTop : label.vertical > 0 ? Qt::AlignBottom : Qt::AlignVCenter;
+        p.drawText(ToQRect(label.box),
+                   (label.alignRight ? Qt::AlignRight : Qt::AlignLeft) | vertical | Qt::TextSingleLine | Qt::TextDontClip,
+                   Text(label.text));
+    }
+    p.setPen(ToQColor(kBlack));
+}
+
+void PaintLimitLines(const TrendModel& m, QPainter& p) {
+    for (int c = 0; c < m.curveCount; ++c) {
+        const TrendCurve& curve = m.curves[static_cast<std::size_t>(c)];
+        if (!curve.visible) continue;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const float v = curve.limitValue[k];
+            if (!curve.limitEnabled[k] || v < curve.minValue || v > curve.maxValue) continue;
+            const int y = m.ValueY(curve, v);
+            p.setPen(QPen(ToQColor(curve.limitColor[k]), 1, PenStyle(curve.limitStyle[k])));
+            p.drawLine(curve.area.left, y, curve.area.right - 1, y);
+        }
+    }
+}
+
+// One curve. Samples that share a pixel column are drawn as that column's first, lowest, highest
+// and last point: the same pixels as every segment, at a cost that follows the plot's width.
+// A missing reading (not a number) leaves a gap.
+void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
+    p.setClipRect(ToQRect(curve.area));
+    const QColor color = ToQColor(curve.color);
+    QPen pen(color, curve.penWidth, PenStyle(curve.penStyle));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const float pps = m.PxPerSample();
+    const int r = m.nodeRadius;
+    // A solid column span is a plain rectangle: far cheaper than stroking a wide pen.
+    const bool solid = curve.penStyle == 0;
+    const int width = std::max(curve.penWidth, 1);
+    std::vector<QLine> lines;
+    std::vector<QRect> spans;
+    lines.reserve(static_cast<std::size_t>(std::min(m.visibleSamples, 2 * m.plotWidth + 8)));
+    bool havePrevious = false;
+    int prevX = 0, prevY = 0;
+    int columnX = 0, columnMin = 0, columnMax = 0;
+    bool columnOpen = false;
+    int cursorX = 0, cursorY = 0;
+    bool cursorSeen = false;
+    auto closeColumn = [&] {
+        if (columnOpen && columnMin != columnMax) {
+            if (solid) spans.emplace_back(columnX - (width - 1) / 2, columnMin, width, columnMax - columnMin + 1);
+            else lines.emplace_back(columnX, columnMin, columnX, columnMax);
+        }
+        columnOpen = false;
+    };
+    for (int k = 0; k < m.visibleSamples; ++k) {
+        const int i = m.firstVisible + k;
+        const int px = m.plot.left + static_cast<int>(static_cast<float>(i - m.scrollPos) * pps);
+        int py = 0;
+        if (!RowOf(m, curve, curve.values[static_cast<std::size_t>(i)], py)) {
+            closeColumn();
+            havePrevious = false;
+            continue;
+        }
+        if (havePrevious && px == prevX && columnOpen) {
+            columnMin = std::min(columnMin, py);
+            columnMax = std::max(columnMax, py);
+        } else {
+            closeColumn();
+            if (havePrevious) lines.emplace_back(prevX, prevY, px, py);
+            columnOpen = true;
+            columnX = px;
+            columnMin = columnMax = py;
+        }
+        const bool circle = r > 0 && (!havePrevious || std::abs(prevX - px) > r ||
+                                      (prevX == px && std::abs(prevY - py) > r));
+        if (circle) p.drawEllipse(QRect(px - r, py - r, 2 * r, 2 * r));
+        if (i == m.cursorIndex) {
+            cursorX = px;
+            cursorY = py;
+            cursorSeen = true;
+        }
+        prevX = px;
+        prevY = py;
+        havePrevious = true;
+    }
+    closeColumn();
+    for (const QRect& span : spans) p.fillRect(span, color);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (cursorSeen) {
+        p.setPen(QPen(ToQColor(curve.color >> 1), 1));
+        for (int k = 0; k < 4; ++k) {
+            const QPoint points[] = {{cursorX, cursorY - k},
+                                     {cursorX - 4 + k, cursorY - kCursorHeight + k},
+                                     {cursorX + 4 - k, cursorY - kCursorHeight + k}};
+            p.drawPolygon(points, 3);
+        }
+    }
+    p.setClipping(false);
+}
+
+void PaintReadoutRow(const TrendModel& m, QPainter& p, const QFont& font, int sample) {
+    const QFontMetrics metrics(font);
+    const auto boxes = m.Readout(sample, [&](const std::string& s) { return metrics.horizontalAdvance(Text(s)); });
+    if (boxes.empty()) return;
+    const Rect strip = ReadoutStrip(m);
+    p.fillRect(ToQRect(strip), ToQColor(m.marginColor));
+    p.setFont(font);
+    const int flags = Qt::TextSingleLine;
+    for (const ReadoutBox& b : boxes) {
+        p.fillRect(ToQRect(b.nameBox), ToQColor(kReadoutNameFill));
+        p.setPen(ToQColor(b.nameColor));
+        p.drawText(ToQRect(b.nameBox), Qt::AlignCenter | flags, Text(b.name));
+        Outline(p, Grow(b.nameBox, 1), kBlack);
+        p.fillRect(ToQRect(Grow(b.valueBox, 1)), ToQColor(kWhite));
+        Outline(p, Grow(b.valueBox, 1), kBlack);
+    }
+    p.setPen(ToQColor(kBlack));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const ReadoutBox& b = boxes[i];
+        p.fillRect(ToQRect(b.valueBox), ToQColor(kWhite));
+        if (i == 0) {
+            p.drawText(ToQRect(b.valueBox), Qt::AlignCenter | flags, Text(b.value));
+        } else {
+            QRect text = ToQRect(b.valueBox);
+            text.setLeft(text.left() + 2);
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | flags, Text(b.value));
+        }
+    }
+}
+
+}  // namespace
+
+QFont TrendLabelFont(int charWidth, int charHeight) {
+    QFont font;
+    font.setFamilies({"WenQuanYi Micro Hei", "Noto Sans CJK SC", "DejaVu Sans", "Sans Serif"});
+    font.setPixelSize(std::max(charHeight - 3, 6));
+    font.setWeight(QFont::Medium);
+    font.setStyleStrategy(QFont::NoAntialias);
+    (void)charWidth;  // widths are counted in cells, never measured
+    return font;
+}
+
+Rect ReadoutStrip(const TrendModel& m) {
+    const int bottom = m.plot.top - kFrameWidth - 4;
+    const int top = bottom - m.charHeight - 2;
+    return {m.plot.left - kFrameWidth, top - 1, m.plot.right + kFrameWidth, bottom + 1};
+}
+
+void PaintTrend(TrendModel& m, QImage& image, const QFont& font, bool hasFocus) {
+    m.Layout({0, 0, image.width(), image.height()});
+    m.UsePaintMargins();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    PaintMargins(m, p);
+    p.setFont(font);
+    p.setBackgroundMode(Qt::TransparentMode);
+    Outline(p, Grow(m.plot, 1), m.frameColor);
+    if (hasFocus) {
+        Outline(p, Grow(m.plot, 1), m.frameColor | kFocusBlue);
+        Outline(p, Grow(m.plot, 2), m.frameColor | kFocusBlue);
+    }
+    p.fillRect(ToQRect(m.plot), ToQColor(m.plotBkColor));
+    PaintAxes(m, p);
+    PaintLimitLines(m, p);
+    if (m.VisibleCurveCount() == 0 || m.sampleCount == 0) return;
+    for (int c = 0; c < m.curveCount; ++c) {
+        const TrendCurve& curve = m.curves[static_cast<std::size_t>(c)];
+        if (curve.visible && !curve.values.empty()) PaintCurve(m, p, curve);
+    }
+    m.hoverIndex = m.ClampedHoverIndex();
+    PaintReadoutRow(m, p, font, m.hoverIndex);
+}
+
+void PaintReadout(const TrendModel& m, QImage& image, const QFont& font, int sample) {
+    if (m.VisibleCurveCount() == 0 || m.sampleCount == 0) return;
+    QPainter p(&image);
+    PaintReadoutRow(m, p, font, sample);
+}
+
+void PaintFocusFrame(const TrendModel& m, QImage& image, bool focused) {
+    QPainter p(&image);
+    const ColorRef frame = focused ? (m.frameColor | kFocusBlue) : m.frameColor;
+    Outline(p, Grow(m.plot, 1), frame);
+    Outline(p, Grow(m.plot, 2), focused ? frame : m.marginColor);
+}
+
+void ToggleHoverLine(const TrendModel& m, QImage& image, int x) {
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.fillRect(QRect(x, m.plot.top, 1, m.plotHeight), ToQColor(kHoverColor));
+}
+
+}  // namespace kelvo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+
+#include "trend_model.h"
+
+namespace kelvo {
+
+inline QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The chart's label font for a character cell: a face with CJK glyphs where installed.
+QFont TrendLabelFont(int charWidth, int charHeight);
+
+// Paints the whole picture of the chart into `image` (already the client size), laying the model
+// out for it first.
+void PaintTrend(TrendModel& model, QImage& image, const QFont& font, bool hasFocus);
+
+// The read-out row for one sample, painted over an existing picture.
+void PaintReadout(const TrendModel& model, QImage& image, const QFont& font, int sample);
+// The rows the read-out occupies (the strip it repaints).
+Rect ReadoutStrip(const TrendModel& model);
+
+// The focus frame: two outlines around the plot, blue when focused.
+void PaintFocusFrame(const TrendModel& model, QImage& image, bool focused);
+
+// The hover line, drawn by exclusive-or so drawing it again takes it away.
+void ToggleHoverLine(const TrendModel& model, QImage& image, int x);
+
+}  // namespace kelvo

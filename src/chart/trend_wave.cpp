@@ -1,0 +1,341 @@
+#include "trend_wave.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "trend_painter.h"
+
+namespace kelvo {
+
+namespace {
+constexpr int kDefaultBarWidth = 100;
+}
+
+CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent), font_(TrendLabelFont(7, 14)) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(true);
+    bar_ = new QScrollBar(Qt::Horizontal, this);
+    bar_->setGeometry(0, 0, kDefaultBarWidth, kScrollBarHeight);
+    bar_->hide();
+    connect(bar_, &QAbstractSlider::actionTriggered, this, &CTrendWave::OnScrollAction);
+    model_.Layout({0, 0, width(), height()});
+}
+
+CTrendWave::~CTrendWave() = default;
+
+bool CTrendWave::InitData(int curveCount, int sampleCount) {
+    const bool ok = model_.InitData(curveCount, sampleCount);
+    if (ok) ApplyScrollBar();
+    return ok;
+}
+
+int CTrendWave::SelectCurve(int curve) { return model_.SelectCurve(curve); }
+void CTrendWave::SetSampleValue(int sample, float value) { model_.SetSampleValue(sample, value); }
+void CTrendWave::SetSampleTime(int sample, std::uint32_t seconds) { model_.SetSampleTime(sample, seconds); }
+
+void CTrendWave::SetXRange(float first, float last) {
+    if (!model_.SetXRange(first, last)) return;
+    ApplyScrollBar();
+    Redraw();
+}
+
+void CTrendWave::SetVisibleCount(int samples) {
+    model_.SetVisibleCount(samples);
+    ApplyScrollBar();
+    Redraw();
+}
+
+float CTrendWave::SetXGridStep(float step) {
+    const float previous = model_.SetXGridStep(step);
+    Redraw();
+    return previous;
+}
+
+void CTrendWave::SetCurveRange(int curve, float min, float max) {
+    if (model_.SetCurveRange(curve, min, max)) Redraw();
+}
+
+float CTrendWave::SetCurveGridStep(int curve, float step) {
+    bool changed = false;
+    const float previous = model_.SetCurveGridStep(curve, step, changed);
+    if (changed) Redraw();
+    return previous;
+}
+
+ColorRef CTrendWave::SetCurveColor(int curve, ColorRef color) {
+    bool changed = false;
+    const ColorRef previous = model_.SetCurveColor(curve, color, changed);
+    if (changed) Redraw();
+    return previous;
+}
+
+void CTrendWave::SetCurvePen(int width, int style) { model_.SetCurvePen(width, style); }
+
+bool CTrendWave::ShowCurve(int curve, bool show) {
+    bool valid = false;
+    const bool previous = model_.ShowCurve(curve, show, valid);
+    if (valid) Redraw();
+    return previous;
+}
+
+void CTrendWave::SetAxisName(int axis, const char* name, const char* unit) {
+    if (model_.SetAxisName(axis, name, unit)) Redraw();
+}
+
+void CTrendWave::SetValueDecimals(int axis, int decimals) {
+    model_.SetValueDecimals(axis, decimals);
+    Redraw();
+}
+
+void CTrendWave::SetAxisDecimals(int axis, int decimals) {
+    model_.SetAxisDecimals(axis, decimals);
+    Redraw();
+}
+
+ColorRef CTrendWave::SetPlotBkColor(ColorRef color) {
+    const ColorRef previous = model_.plotBkColor;
+    model_.plotBkColor = color;
+    if (previous != color) Redraw();
+    return previous;
+}
+
+void CTrendWave::SetMarginColor(ColorRef color) { model_.marginColor = color; }
+
+int CTrendWave::SetNodeRadius(int radius) {
+    const int previous = model_.nodeRadius;
+    model_.nodeRadius = std::clamp(radius, 0, 10);
+    if (previous != model_.nodeRadius) Redraw();
+    return previous;
+}
+
+bool CTrendWave::SetDualAxes(bool dual) {
+    const bool previous = model_.dualAxes;
+    model_.dualAxes = dual;
+    if (previous != dual) Redraw();
+    return previous;
+}
+
+int CTrendWave::SetAxisCurve(int side, int curve) {
+    const std::size_t s = side <= 0 ? 0 : 1;
+    const int previous = model_.axisCurve[s];
+    model_.axisCurve[s] = curve;
+    if (previous != curve) Redraw();
+    return previous;
+}
+
+void CTrendWave::EnableLimitLines(int curve, bool first, bool second) {
+    if (model_.EnableLimitLines(curve, first, second)) Redraw();
+}
+
+void CTrendWave::SetLimitLines(int curve, const float values[2], const ColorRef colors[2], const int styles[2]) {
+    if (model_.SetLimitLines(curve, values, colors, styles)) Redraw();
+}
+
+void CTrendWave::SetReadoutWidths(int count, const int widths[]) {
+    model_.SetReadoutWidths(count, widths);
+    Redraw();
+}
+
+bool CTrendWave::UseReadoutWidths(bool use) {
+    const bool previous = model_.useReadoutWidths;
+    model_.useReadoutWidths = use;
+    Redraw();
+    return previous;
+}
+
+void CTrendWave::SetTimeFormat(const std::string& format) { model_.SetTimeFormat(format); }
+
+void CTrendWave::SetTextFont(int charWidth, int charHeight) {
+    model_.SetTextFontCell(charWidth, charHeight);
+    font_ = TrendLabelFont(model_.charWidth, model_.charHeight);
+}
+
+void CTrendWave::SetXLabelLines(int lines) { model_.SetXLabelLines(lines); }
+void CTrendWave::EnableDblClkNotify(bool enable) { model_.dblClkNotify = enable; }
+
+bool CTrendWave::EnableRedraw(bool enable) {
+    const bool previous = model_.redrawEnabled;
+    model_.redrawEnabled = enable;
+    Redraw();
+    return previous;
+}
+
+int CTrendWave::SetCursorIndex(int sample) {
+    const int old = model_.SetCursorIndex(sample);
+    if (model_.scrollBar.shown) {
+        applyingBar_ = true;
+        bar_->setValue(model_.scrollBar.position);
+        applyingBar_ = false;
+    }
+    Redraw();
+    return old;
+}
+
+QImage CTrendWave::Render(const QSize& size) const {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Window));
+    TrendModel copy = model_;
+    copy.Layout({0, 0, size.width(), size.height()});
+    copy.SetUpScrollBar();
+    copy.RecomputeVisibleWindow();
+    PaintTrend(copy, image, font_, false);
+    return image;
+}
+
+void CTrendWave::Redraw() {
+    if (!model_.redrawEnabled) return;
+    model_.Layout({0, 0, width(), height()});
+    Repaint();
+}
+
+void CTrendWave::Repaint(const QRect& invalid) {
+    if (width() > 0 || height() > 0) {
+        if (back_.size() != size()) back_ = QImage(size(), QImage::Format_RGB32);
+        back_.fill(palette().color(QPalette::Window));
+        model_.crosshairX = model_.crosshairY = -1;  // the new picture has no hover line
+        PaintTrend(model_, back_, font_, hasFocus());
+        ++paints_;
+        ApplyScrollBar();
+    }
+    if (invalid.isNull()) update();
+    else update(invalid);
+}
+
+bool CTrendWave::BigEnough() const {
+    return model_.plotWidth >= kMinPaintSize && model_.plotHeight >= kMinPaintSize;
+}
+
+void CTrendWave::paintEvent(QPaintEvent* event) {
+    if (!BigEnough() || back_.width() < 2 || back_.height() < 2) return;
+    QPainter p(this);
+    p.drawImage(event->rect(), back_, event->rect());
+}
+
+void CTrendWave::WindowRecompute() {
+    model_.SetUpScrollBar();
+    model_.RecomputeVisibleWindow();
+    ApplyScrollBar();
+}
+
+void CTrendWave::ApplyScrollBar() {
+    const ScrollBarState& s = model_.scrollBar;
+    if (!s.shown) {
+        bar_->hide();
+        return;
+    }
+    applyingBar_ = true;
+    bar_->setRange(s.rangeMin, std::max(s.rangeMin, s.rangeMax - s.page + 1));
+    bar_->setPageStep(std::max(s.page, 1));
+    bar_->setSingleStep(1);
+    bar_->setValue(s.position);
+    bar_->setGeometry(model_.plot.left, model_.plot.bottom - kScrollBarHeight, model_.plot.Width(), kScrollBarHeight);
+    bar_->show();
+    applyingBar_ = false;
+}
+
+void CTrendWave::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    model_.Layout({0, 0, width(), height()});
+    WindowRecompute();
+    model_.Layout({0, 0, width(), height()});
+    Redraw();
+}
+
+void CTrendWave::OnScrollAction(int action) {
+    if (applyingBar_) return;
+    const int oldPos = model_.scrollPos;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: model_.ScrollBy(-model_.lineStep); break;
+        case QAbstractSlider::SliderSingleStepAdd: model_.ScrollBy(model_.lineStep); break;
+        case QAbstractSlider::SliderPageStepSub: model_.ScrollBy(-model_.visibleCount); break;
+        case QAbstractSlider::SliderPageStepAdd: model_.ScrollBy(model_.visibleCount); break;
+        case QAbstractSlider::SliderMove: model_.ThumbTrack(static_cast<unsigned>(std::max(bar_->sliderPosition(), 0))); break;
+        default: return;
+    }
+    if (action != QAbstractSlider::SliderMove) bar_->setSliderPosition(model_.scrollBar.position);
+    if (model_.scrollPos != oldPos) model_.RecomputeVisibleWindow();
+    model_.Layout({0, 0, width(), height()});
+    Repaint();
+}
+
+void CTrendWave::RemoveHoverLine() {
+    if (model_.crosshairX < 0) return;
+    ToggleHoverLine(model_, back_, model_.crosshairX);
+    update(QRect(model_.crosshairX, model_.plot.top, 1, model_.plotHeight));
+    model_.crosshairX = model_.crosshairY = -1;
+}
+
+void CTrendWave::Hover(const QPoint& at, bool fromMove) {
+    if (fromMove && !BigEnough()) return;
+    if (model_.visibleCount <= 0 || model_.sampleCount == 0 || back_.isNull()) return;
+    const Rect r = model_.HoverRect();
+    const bool inside = at.x() >= r.left && at.x() < r.right && at.y() >= r.top && at.y() < r.bottom;
+    int hoverX = -1;
+    const int sample = inside ? model_.SampleAtColumn(at.x(), &hoverX) : -1;
+    if (sample < 0) {
+        RemoveHoverLine();
+        return;
+    }
+    if (hoverX == model_.crosshairX && model_.crosshairY == -1) return;
+    RemoveHoverLine();
+    ToggleHoverLine(model_, back_, hoverX);
+    update(QRect(hoverX, model_.plot.top, 1, model_.plotHeight));
+    model_.crosshairX = hoverX;
+    model_.crosshairY = -1;
+    PaintReadout(model_, back_, font_, sample);
+    const Rect strip = ReadoutStrip(model_);
+    update(QRect(strip.left, strip.top, strip.Width(), strip.Height()));
+    model_.hoverIndex = sample;
+}
+
+void CTrendWave::mouseMoveEvent(QMouseEvent* event) {
+    if (BigEnough() && model_.visibleCount > 0 && model_.sampleCount != 0) {
+        Hover(event->position().toPoint(), true);
+        if (cursor().shape() != Qt::ArrowCursor) setCursor(Qt::ArrowCursor);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CTrendWave::mousePressEvent(QMouseEvent* event) {
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) Hover(event->position().toPoint(), false);
+    QWidget::mousePressEvent(event);
+}
+
+void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+    if (model_.dblClkNotify) {
+        const int sample = model_.SampleAtColumn(event->position().toPoint().x());
+        const int curve = -1;  // every curve shares one area: none is singled out
+        if (curve != model_.lastDblClkCurve || sample != model_.lastDblClkSample) {
+            model_.lastDblClkCurve = curve;
+            model_.lastDblClkSample = sample;
+            model_.cursorIndex = sample;
+            emit trendNotify(controlId_, curve, sample);
+            model_.crosshairX = model_.crosshairY = -1;
+            Repaint(QRect(model_.plot.left, model_.plot.top, model_.plot.Width(), model_.plot.Height()));
+        }
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void CTrendWave::focusInEvent(QFocusEvent* event) {
+    if (!back_.isNull()) {
+        PaintFocusFrame(model_, back_, true);
+        update();
+    }
+    QWidget::focusInEvent(event);
+}
+
+void CTrendWave::focusOutEvent(QFocusEvent* event) {
+    if (!back_.isNull()) {
+        PaintFocusFrame(model_, back_, false);
+        update();
+    }
+    QWidget::focusOutEvent(event);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include "trend_model.h"
+
+class QScrollBar;
+
+namespace kelvo {
+
+// The trend chart: up to eight curves against sample positions, time-stamp labels, one or two
+// value axes, limit lines, node circles, a cursor mark, a scroll bar, a hover line with read-out
+// and a double-click notification. Everything is painted once per change into a back buffer;
+// the window only copies it.
+class CTrendWave : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CTrendWave(QWidget* parent = nullptr);
+    ~CTrendWave() override;
+
+    // The identifier the notification carries (the record view's control id).
+    void SetControlId(int id) { controlId_ = id; }
+    int ControlId() const { return controlId_; }
+
+    bool InitData(int curveCount, int sampleCount);
+    int SelectCurve(int curve);
+    void SetSampleValue(int sample, float value);
+    void SetSampleTime(int sample, std::uint32_t seconds);
+    void SetXRange(float first, float last);
+    void SetVisibleCount(int samples);
+    float SetXGridStep(float step);
+    void SetCurveRange(int curve, float min, float max);
+    float SetCurveGridStep(int curve, float step);
+    ColorRef SetCurveColor(int curve, ColorRef color);
+    void SetCurvePen(int width, int style);
+    bool ShowCurve(int curve, bool show);
+    void SetAxisName(int axis, const char* name, const char* unit);
+    void SetValueDecimals(int axis, int decimals);
+    void SetAxisDecimals(int axis, int decimals);
+    ColorRef SetPlotBkColor(ColorRef color);
+    void SetMarginColor(ColorRef color);
+    int SetNodeRadius(int radius);
+    bool SetDualAxes(bool dual);
+    int SetAxisCurve(int side, int curve);
+    void EnableLimitLines(int curve, bool first, bool second);
+    void SetLimitLines(int curve, const float values[2], const ColorRef colors[2], const int styles[2]);
+    void SetReadoutWidths(int count, const int widths[]);
+    bool UseReadoutWidths(bool use);
+    void SetTimeFormat(const std::string& format);
+    void SetTextFont(int charWidth, int charHeight);
+    void SetXLabelLines(int lines);
+    void EnableDblClkNotify(bool enable);
+    bool EnableRedraw(bool enable);
+    int SetCursorIndex(int sample);
+
+    // The chart as it would look at `size`, for the clipboard, tests and screenshots.
+    QImage Render(const QSize& size) const;
+    // The painted picture (what the window copies), for tests.
+    const QImage& BackBuffer() const { return back_; }
+    const TrendModel& Model() const { return model_; }
+    int PaintCount() const { return paints_; }
+    QScrollBar* ScrollBar() const { return bar_; }
+
+signals:
+    // A double click marked a sample (-1: none); sent before the double click is handled further.
+    void trendNotify(int controlId, int curve, int sample);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void Redraw();
+    void Repaint(const QRect& invalid = QRect());
+    void WindowRecompute();
+    void ApplyScrollBar();
+    void OnScrollAction(int action);
+    void Hover(const QPoint& at, bool fromMove);
+    void RemoveHoverLine();
+    bool BigEnough() const;
+
+    TrendModel model_;
+    QImage back_;
+    QFont font_;
+    QScrollBar* bar_ = nullptr;
+    int controlId_ = 0;
+    int paints_ = 0;
+    bool applyingBar_ = false;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "chart/trend_model.h"
+#include "core/calendar.h"
+
+namespace kelvo {
+namespace {
+
+// A chart of `samples` samples laid out in a client of the given size, after its first paint.
+TrendModel Chart(int samples, int width, int height, int visible = 100) {
+    TrendModel m;
+    m.InitData(4, samples);
+    m.Layout({0, 0, width, height});
+    m.UsePaintMargins();
+    m.SetXRange(0, static_cast<float>(std::max(samples - 1, 1)));
+    m.SetVisibleCount(visible);
+    m.Layout({0, 0, width, height});
+    for (int i = 0; i < samples; ++i) m.SetSampleTime(i, WallClockToSeconds({2024, 1, 1, 0, 0, 0, 0, 0}) + 86400u * i);
+    return m;
+}
+
+TEST(TrendModel, Layout300x200) {
+    TrendModel m;
+    m.Layout({0, 0, 300, 200});
+    EXPECT_EQ(m.plot.left, 71) << "before the first paint the left margin is ten characters";
+    m.UsePaintMargins();
+    EXPECT_EQ(m.plot, (Rect{43, 27, 257, 181}));
+    EXPECT_EQ(m.plotWidth, 214);
+    EXPECT_EQ(m.plotHeight, 154);
+    for (const auto& curve : m.curves) EXPECT_EQ(curve.area, (Rect{43, 27, 257, 181}));
+    m.SetXLabelLines(2);
+    m.Layout({0, 0, 300, 200});
+    EXPECT_EQ(m.plot.bottom, 200 - 32 - 1);
+}
+
+TEST(TrendModel, InterfaceClampsAndResults) {
+    TrendModel m;
+    EXPECT_FALSE(m.InitData(0, 10));
+    EXPECT_FALSE(m.InitData(9, 10));
+    EXPECT_FALSE(m.InitData(2, -1));
+    EXPECT_EQ(m.curveCount, 0);
+    ASSERT_TRUE(m.InitData(4, 70000));
+    EXPECT_EQ(m.capacity, 65536);
+    EXPECT_EQ(m.sampleCount, 65536);
+    ASSERT_TRUE(m.InitData(4, 10));
+    bool valid = false;
+    m.ShowCurve(2, false, valid);
+    EXPECT_TRUE(valid);
+    m.InitData(4, 10);
+    EXPECT_TRUE(m.curves[2].visible) << "InitData shows every curve again";
+
+    m.SelectCurve(2);
+    EXPECT_EQ(m.SelectCurve(7), 2);
+    EXPECT_EQ(m.selectedCurve, 0);
+    m.SetSampleValue(11, 5.0f);  // capacity + 1: kept
+    m.SetSampleValue(12, 6.0f);  // capacity + 2: ignored
+    EXPECT_EQ(m.curves[0].values[11], 5.0f);
+    EXPECT_EQ(m.curves[0].values.size(), 12u);
+
+    EXPECT_FALSE(m.SetCurveRange(0, 5, 5));
+    EXPECT_FALSE(m.SetXRange(10, 2));
+    bool changed = false;
+    EXPECT_EQ(m.SetCurveGridStep(-1, 3, changed), -1.0f);
+    EXPECT_EQ(m.SetCurveColor(8, 0x123456, changed), 0u);
+    m.SetAxisName(1, "TwelveChars!", "NineChars");
+    EXPECT_EQ(m.curves[1].text.name, "TwelveChar");
+    EXPECT_EQ(m.curves[1].text.unit, "NineChar");
+    m.SetAxisName(1, nullptr, "%RH");
+    EXPECT_EQ(m.curves[1].text.name, "TwelveChar") << "a missing name keeps the old one";
+    EXPECT_FALSE(m.SetAxisName(4, "x", "y"));
+    m.SetValueDecimals(0, 12);
+    EXPECT_EQ(m.curves[0].text.valueDecimals, 8);
+    m.SetAxisDecimals(0, -3);
+    EXPECT_EQ(m.curves[0].axisDecimals, 0);
+}
+
+TEST(TrendModel, ScrollBar) {
+    TrendModel m;
+    m.InitData(1, 1000);
+    m.SetXRange(0, 999);
+    m.SetVisibleCount(100);
+    EXPECT_TRUE(m.scrollBar.shown);
+    EXPECT_EQ(m.scrollBar.rangeMin, 0);
+    EXPECT_EQ(m.scrollBar.rangeMax, 998);
+    EXPECT_EQ(m.scrollBar.page, 100);
+    EXPECT_EQ(m.lineStep, 5);
+    m.ThumbTrack(897);
+    EXPECT_TRUE(m.ScrollBy(m.lineStep));
+    EXPECT_EQ(m.scrollPos, 899);
+    EXPECT_FALSE(m.ScrollBy(m.lineStep));
+
+    TrendModel big;
+    big.InitData(1, 65536);
+    big.SetXRange(0, 100000);
+    big.SetVisibleCount(1000);
+    EXPECT_FLOAT_EQ(big.scrollScale, 100000.0f / 32767.0f);
+    EXPECT_EQ(big.scrollBar.rangeMax, 32765);
+    EXPECT_EQ(big.scrollBar.page, 327);
+    big.ThumbTrack(1);
+    EXPECT_EQ(big.scrollPos, 3);
+
+    TrendModel exact;
+    exact.InitData(1, 101);
+    exact.SetXRange(5, 105);
+    exact.SetVisibleCount(100);
+    EXPECT_FALSE(exact.scrollBar.shown);
+    EXPECT_EQ(exact.scrollPos, 5);
+}
+
+TEST(TrendModel, SetCursorIndex) {
+    struct Case {
+        int scrollPos, index;
+        int scrollAfter, cursorAfter, firstVisible;
+    } cases[] = {
+        {0, 950, 860, 950, 860},
+        {300, 5, 0, 5, 0},
+        {0, 5000, 909, 999, 909},
+        {0, -7, 0, -1, 0},
+        {400, 450, 400, 450, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        TrendModel m = Chart(1000, 800, 400, 100);
+        m.ThumbTrack(static_cast<unsigned>(c.scrollPos));
+        m.RecomputeVisibleWindow();
+        m.SetCursorIndex(c.index);
+        EXPECT_EQ(m.scrollPos, c.scrollAfter);
+        EXPECT_EQ(m.cursorIndex, c.cursorAfter);
+        EXPECT_EQ(m.firstVisible, c.firstVisible);
+    }
+    TrendModel m = Chart(1000, 800, 400, 100);
+    m.SetCursorIndex(950);
+    EXPECT_EQ(m.visibleSamples, 101) << "samples 860..960";
+}
+
+TEST(TrendModel, CursorBringsAnOffScaleValueToTheMiddle) {
+    TrendModel m = Chart(20, 400, 300, 19);
+    m.SetCurveRange(0, 0, 100);
+    m.SelectCurve(0);
+    m.SetSampleValue(3, 250.0f);
+    m.SetCursorIndex(3);
+    const TrendCurve& c = m.curves[0];
+    EXPECT_FLOAT_EQ(c.maxValue - c.minValue, 100.0f);
+    const int mid = (c.area.top + c.area.bottom) / 2;
+    EXPECT_NEAR(m.ValueY(c, 250.0f), mid, 1);
+}
+
+TEST(TrendModel, SampleUnderAColumn) {
+    TrendModel m = Chart(101, 300, 200, 100);  // 214 columns: 2.13 pixels a sample
+    int x = 0;
+    EXPECT_EQ(m.SampleAtColumn(m.plot.left, &x), 0);
+    EXPECT_EQ(x, m.plot.left);
+    EXPECT_EQ(m.SampleAtColumn(m.plot.left + 1, &x), 0);
+    EXPECT_EQ(m.SampleAtColumn(m.plot.left + 3, &x), 1);
+    EXPECT_EQ(x, m.plot.left + 2) << "sample 1 owns the columns from its own position on";
+    EXPECT_EQ(m.SampleAtColumn(m.plot.right - 1), 100);
+    EXPECT_EQ(m.SampleAtColumn(m.plot.right), -1);
+    EXPECT_EQ(m.SampleAtColumn(m.plot.left - 1), -1);
+}
+
+TEST(TrendModel, TimeGridAndLabelThinning) {
+    struct Case {
+        int width;  // client width giving 60, 70 or 80 pixels between labels
+        std::size_t labels;
+    } cases[] = {{687, 2}, {787, 2}, {887, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        TrendModel m = Chart(101, c.width, 300, 100);
+        m.SetTimeFormat("%Y-%m-%d");  // ten characters: 70 pixels
+        m.SetXGridStep(10);
+        const AxisDrawing axes = m.Axes();
+        ASSERT_EQ(axes.verticalGridX.size(), 9u) << "none on the frame at 0 and 100";
+        EXPECT_EQ(axes.verticalGridX.front(), m.SampleX(10));
+        ASSERT_EQ(axes.timeLabels.size(), c.labels);
+        EXPECT_EQ(axes.timeLabels.front().upper, "2024-01-01");
+        EXPECT_EQ(axes.timeLabels.back().upper, "2024-04-10") << "sample 100; position 110 repeats it";
+        EXPECT_EQ(axes.timeLabels.front().box.Width(), 70);
+    }
+    TrendModel scrolled = Chart(1000, 800, 300, 100);
+    scrolled.ThumbTrack(15);
+    scrolled.RecomputeVisibleWindow();
+    EXPECT_EQ(scrolled.Axes().verticalGridX.front(), scrolled.SampleX(20));
+}
+
+TEST(TrendModel, TwoLabelLinesSplitAtTheLastSpace) {
+    TrendModel m = Chart(11, 600, 300, 10);
+    m.SetTimeFormat("%d/%m/%y %H:%M:%S");
+    m.SetXLabelLines(2);
+    m.Layout({0, 0, 600, 300});
+    m.SetXGridStep(5);
+    const auto labels = m.Axes().timeLabels;
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[0].upper, "00:00:00");
+    EXPECT_EQ(labels[0].lower, "01/01/24");
+    EXPECT_EQ(labels[0].box.Width(), 8 * 7);
+}
+
+TEST(TrendModel, ValueAxisLabels) {
+    struct Case {
+        float step;
+        int decimals;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {10, 2, {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}},
+        {2.5f, 1, {"0", "2.5", "5", "7.5", "10"}},
+        {0, 1, {}},  // no step: no labels rather than an endless loop
+    };
+    for (const auto& c : cases) {
+        TrendModel m = Chart(10, 600, 400, 9);
+        m.dualAxes = true;
+        m.axisCurve = {0, -1};
+        const float max = c.step == 2.5f ? 10.0f : 100.0f;
+        m.SetCurveRange(0, 0, max);
+        bool changed;
+        m.SetCurveGridStep(0, c.step, changed);
+        m.SetAxisDecimals(0, c.decimals);
+        std::vector<std::string> texts;
+        for (const auto& [color, label] : m.Axes().valueLabels) texts.push_back(label.text);
+        EXPECT_EQ(texts, c.texts);
+    }
+    EXPECT_EQ(AxisNumber(20.0f, 2), "20");
+    EXPECT_EQ(AxisNumber(-0.0f, 1), "-0");
+}
+
+TEST(TrendModel, TopLabelMovesInsideWithSeveralCurves) {
+    TrendModel m = Chart(10, 600, 400, 9);
+    m.dualAxes = true;
+    m.axisCurve = {0, 3};
+    m.SetCurveRange(0, 0, 100);
+    bool changed;
+    m.SetCurveGridStep(0, 10, changed);
+    const auto labels = m.Axes().valueLabels;
+    const ValueLabel& top = labels[10].second;
+    EXPECT_EQ(top.box.top, m.plot.top - 3);
+    EXPECT_EQ(top.vertical, -1);
+    EXPECT_TRUE(labels[10].second.alignRight);
+    EXPECT_FALSE(labels.back().second.alignRight) << "right axis labels are left-aligned";
+    EXPECT_EQ(m.Axes().horizontalGridY.size(), 9u) << "only the left axis draws grid lines";
+}
+
+TEST(TrendModel, ReadoutBoxes) {
+    TrendModel m = Chart(10, 600, 400, 9);
+    m.SetAxisName(0, "Temp", "C");
+    m.SetAxisName(1, "", "%");
+    bool valid;
+    m.ShowCurve(2, false, valid);
+    m.ShowCurve(3, false, valid);
+    auto measure = [](const std::string& s) { return static_cast<int>(s.size()) * 6; };
+    const auto boxes = m.Readout(0, measure);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes.back().valueBox.right, m.plot.right);
+    EXPECT_EQ(boxes[0].nameBox.Width(), 4) << "the time axis has no name";
+    EXPECT_EQ(boxes[2].name, "2") << "an unnamed curve shows its number";
+    EXPECT_EQ(boxes[2].nameBox.Width(), 4);
+    EXPECT_EQ(boxes[1].value, "0 C");
+    EXPECT_EQ(boxes[0].nameBox.bottom, m.plot.top - 5);
+}
+
+}  // namespace
+}  // namespace kelvo

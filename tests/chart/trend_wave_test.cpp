@@ -1,0 +1,187 @@
+// The chart widget: painting, pixels, notifications and repaint bracketing (offscreen).
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "chart/trend_painter.h"
+#include "chart/trend_wave.h"
+
+using namespace kelvo;
+
+namespace {
+
+// A chart like the record view sets it up: four curves, dual axes, time labels on two lines.
+void Fill(CTrendWave& w, int samples) {
+    w.EnableRedraw(false);
+    w.InitData(4, samples);
+    w.SetXRange(0, static_cast<float>(std::max(samples - 1, 10)));
+    w.SetVisibleCount(std::max(samples - 1, 10));
+    w.SetXGridStep(10);
+    w.SetTimeFormat("%d/%m/%y %H:%M:%S");
+    w.SetXLabelLines(2);
+    w.SetPlotBkColor(0x000000);
+    for (int c = 0; c < 4; ++c) {
+        w.SelectCurve(c);
+        w.SetCurvePen(1, 0);
+        w.SetCurveRange(c, 0, 100);
+        w.SetCurveGridStep(c, 10);
+        for (int k = 0; k < samples; ++k) w.SetSampleValue(k, 15.0f + 20.0f * c);  // off the grid rows
+    }
+    for (int k = 0; k < samples; ++k) w.SetSampleTime(k, 1767600000u + 60u * k);
+    w.SetDualAxes(true);
+    w.SetAxisCurve(0, 0);
+    w.SetAxisCurve(1, 3);
+    w.EnableDblClkNotify(true);
+    w.EnableRedraw(true);
+}
+
+void MoveMouse(QWidget& w, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
+}
+
+QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+QRgb Rgb(ColorRef c) { return ToQColor(c).rgb() & 0xFFFFFF; }
+
+}  // namespace
+
+class TrendWaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void picturePixels() {
+        CTrendWave w;
+        w.resize(600, 400);
+        Fill(w, 101);
+        const QImage& img = w.BackBuffer();
+        const TrendModel& m = w.Model();
+        QCOMPARE(img.size(), QSize(600, 400));
+        QCOMPARE(Pixel(img, m.plot.left - 1, m.plot.top + 50), Rgb(0x000000));        // frame
+        QCOMPARE(Pixel(img, 5, 200), Rgb(0xC0C0C0));                                   // margin
+        const TrendCurve& temp = m.curves[0];
+        const int x = m.SampleX(45);
+        const int y = m.ValueY(temp, 15.0f);
+        QCOMPARE(Pixel(img, x, y), Rgb(temp.color));                                   // curve 0 at 15
+        QCOMPARE(Pixel(img, x, y - 10), Rgb(0x000000));                                // plot background
+        QCOMPARE(Pixel(img, x, m.ValueY(m.curves[3], 75.0f)), Rgb(m.curves[3].color)); // curve 3 at 75
+    }
+
+    void cursorTriangleAndHiddenCurves() {
+        CTrendWave w;
+        w.resize(600, 400);
+        Fill(w, 101);
+        w.SetCursorIndex(40);
+        const TrendModel& m = w.Model();
+        const int cx = m.SampleX(40), cy = m.ValueY(m.curves[0], 15.0f);
+        QCOMPARE(Pixel(w.BackBuffer(), cx, cy - 4), Rgb(m.curves[0].color >> 1));
+        QCOMPARE(Pixel(w.BackBuffer(), cx - 2, cy - 6), Rgb(m.curves[0].color >> 1));
+        w.EnableRedraw(false);
+        for (int c = 0; c < 4; ++c) w.ShowCurve(c, false);
+        w.EnableRedraw(true);
+        const QImage& img = w.BackBuffer();
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(Pixel(img, m.SampleX(45), m.ValueY(m.curves[c], 15.0f + 20.0f * c)), Rgb(0x000000));
+        QCOMPARE(Pixel(img, m.plot.right - 2, m.plot.top - 10), Rgb(0xC0C0C0));  // no read-out row
+    }
+
+    void redrawBracketing() {
+        CTrendWave w;
+        w.resize(400, 300);
+        w.InitData(2, 20);
+        const int before = w.PaintCount();
+        w.EnableRedraw(false);
+        w.SetXRange(0, 19);
+        w.SetVisibleCount(19);
+        w.SetCurveRange(0, 0, 50);
+        w.ShowCurve(1, false);
+        QCOMPARE(w.PaintCount(), before);
+        w.EnableRedraw(true);
+        QCOMPARE(w.PaintCount(), before + 1);
+    }
+
+    void doubleClickNotifies() {
+        CTrendWave w;
+        w.SetControlId(711);
+        w.resize(600, 400);
+        QSignalSpy spy(&w, &CTrendWave::trendNotify);
+        QWidget* target = &w;
+        const TrendModel& m = w.Model();
+
+        QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(5, 200));
+        QCOMPARE(spy.count(), 0);  // a fresh chart: (-1, -1) is what it reported last
+
+        Fill(w, 101);
+        const QPoint onSample40(m.SampleX(40) + 1, m.plot.top + 50);
+        QTest::mouseDClick(target, Qt::LeftButton, {}, onSample40);
+        QTest::mouseDClick(target, Qt::LeftButton, {}, onSample40);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 711);
+        QCOMPARE(spy.at(0).at(1).toInt(), -1);
+        QCOMPARE(spy.at(0).at(2).toInt(), 40);
+        QCOMPARE(m.cursorIndex, 40);
+
+        QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(m.plot.left - 5, m.plot.top + 50));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(2).toInt(), -1);
+        QCOMPARE(m.cursorIndex, -1);
+    }
+
+    void hoverDrawsOnlyTheLineAndReadout() {
+        CTrendWave w;
+        w.resize(600, 400);
+        Fill(w, 101);
+        const TrendModel& m = w.Model();
+        const QImage before = w.BackBuffer().copy();
+        const int paints = w.PaintCount();
+        const int x = m.SampleX(30);
+        MoveMouse(w, QPoint(x + 1, m.plot.top + 40));
+        QCOMPARE(w.PaintCount(), paints);
+        QCOMPARE(m.crosshairX, x);
+        QCOMPARE(m.hoverIndex, 30);
+        const QImage& after = w.BackBuffer();
+        const int y = m.plot.top + 40;
+        QCOMPARE(Pixel(after, x, y), Pixel(before, x, y) ^ 0xFF00FF);
+        // Leaving the plot takes the line away again.
+        MoveMouse(w, QPoint(3, 3));
+        QCOMPARE(m.crosshairX, -1);
+        QCOMPARE(Pixel(w.BackBuffer(), x, y), Pixel(before, x, y));
+    }
+
+    void smallWindowShowsOnlyBackground() {
+        CTrendWave w;
+        w.resize(100, 80);
+        Fill(w, 20);
+        QVERIFY(w.Model().plotWidth < 32);
+        QImage shown(w.size(), QImage::Format_RGB32);
+        shown.fill(Qt::red);
+        w.render(&shown);
+        QCOMPARE(Pixel(shown, 50, 40), w.palette().color(QPalette::Window).rgb() & 0xFFFFFF);
+    }
+
+    void scrollBarFollowsTheData() {
+        CTrendWave w;
+        w.resize(600, 400);
+        Fill(w, 1000);
+        w.SetVisibleCount(100);
+        QVERIFY(w.Model().scrollBar.shown);
+        QVERIFY(!w.ScrollBar()->isHidden());
+        w.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(w.Model().scrollPos, 100);
+        QCOMPARE(w.Model().firstVisible, 100);
+        w.SetVisibleCount(999);
+        QVERIFY(w.ScrollBar()->isHidden());
+    }
+
+    void renderAtAnySize() {
+        CTrendWave w;
+        w.resize(300, 200);
+        Fill(w, 50);
+        const QImage image = w.Render(QSize(800, 500));
+        QCOMPARE(image.size(), QSize(800, 500));
+        QCOMPARE(w.Model().plot.right, 257);  // the widget's own layout is untouched
+        if (qEnvironmentVariableIsSet("KELVO_SCREENSHOTS")) image.save(qEnvironmentVariable("KELVO_SCREENSHOTS") + "/chart.png");
+    }
+};
+
+QTEST_MAIN(TrendWaveTest)
+#include "trend_wave_test.moc"
