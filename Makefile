@@ -25,6 +25,7 @@ demo: build
 bench: build
 	$(BUILD)/bench/tables_bench
 	$(BUILD)/bench/chart_bench
+	$(BUILD)/bench/view_bench
 	$(BUILD)/bench/download_bench
 
 sanitize: deps

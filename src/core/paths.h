@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace kelvo {
+
+// The file name after the last folder separator, and its length up to the last dot (the whole
+// name without a dot).
+struct BaseName {
+    std::string name;
+    std::size_t stemLength;
+    std::string Stem() const { return name.substr(0, stemLength); }
+};
+BaseName FileBaseName(const std::string& path);
+
+// "Record", or "Record[stem]" once data is shown.
+std::string RecordTitle(bool dataLoaded, const std::string& recordFile);
+
+// True when the name is longer than ".CRec" and ends in it, in any letter case.
+bool HasRecordFileEnding(const std::string& path);
+
+}  // namespace kelvo

@@ -1,0 +1,618 @@
+#include "data_view.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <algorithm>
+#include <cmath>
+
+#include "core/paths.h"
+#include "export/exporter.h"
+#include "record_sort_model.h"
+#include "text_table_model.h"
+#include "view_ids.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr int kFormFontPoints = 9;
+constexpr int kViewFontPixels = 12;  // the 14-pixel cell of the view's font
+constexpr int kMinArrangeExtent = 120;
+constexpr ColorRef kInitialPlotBackground = 0x32281E;
+constexpr ColorRef kPlotBackground = 0x000000;
+constexpr ColorRef kChartMargin = 0xD2D2D2;
+constexpr ColorRef kAlarmLineColour = 0x6478DC;
+constexpr int kDashStyle = 1, kDashDotDotStyle = 4;
+constexpr int kNodeRadiusOn = 3;
+constexpr int kLegendRowsKind7 = 5;
+constexpr const char* kLegendMeasureText = "Low Alarm(dB)";
+constexpr const char* kSecondViewWarning = "已有一个%1窗,不能再建!";
+constexpr const char* kRecordName = "Record";
+constexpr const char* kExportFilter = "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|Text File(*.txt)|*.txt|";
+
+struct CurveSetup {
+    const char* name;
+    const char* unit;
+    ColorRef color;
+    int decimals;
+};
+constexpr CurveSetup kCurveSetup[kCurveCount] = {
+    {"Temp", "\u2103", 0x000080, 2}, {"Humi", "%RH", 0x0080FF, 2}, {"DP", "\u2103", 0xFF0000, 2}, {"CO2", "PPM", 0x800000, 0}};
+
+struct LegendRow {
+    const char* label;
+    ColorRef color;
+    Qt::PenStyle style;
+    bool curve;
+};
+constexpr LegendRow kLegendRows[kLegendRowsKind7] = {{"", 0x000080, Qt::SolidLine, true},
+                                                     {"", 0x0080FF, Qt::SolidLine, true},
+                                                     {"", 0xFF0000, Qt::SolidLine, true},
+                                                     {"", 0x800000, Qt::SolidLine, true},
+                                                     {"CO2 Alarm", kAlarmLineColour, Qt::DashLine, false}};
+
+constexpr const char* kTimeZoomItems[] = {"Zoom Out 10X", "Zoom Out 5X", "Zoom Out 2X", "Restore(1x)",
+                                          "Zoom In 2X",   "Zoom In 5X",  "Zoom In 10X"};
+constexpr float kTimeZoomFactors[] = {10, 5, 2, 1, 0.5f, 1.0f / 5, 1.0f / 10};
+constexpr int kTimeZoomRestore = 3;
+constexpr const char* kValueZoomItems[] = {"Restore(1x)", "Zoom In 1.2X", "Zoom In 1.5X", "Zoom In 2X",
+                                           "Zoom In 4X",  "Zoom In 8X",   "Zoom In 16X"};
+constexpr float kValueZoomFactors[] = {1, 1.2f, 1.5f, 2, 4, 8, 16};
+
+int Trunc(double v) { return static_cast<int>(v); }
+
+// Dialog units to pixels with the form font, as dialog templates are laid out.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font) {
+        const QFontMetrics m(font);
+        const QString sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        x_ = m.horizontalAdvance(sample) / static_cast<double>(sample.size()) / 4.0;
+        y_ = m.height() / 8.0;
+    }
+    QRect Rect(int x, int y, int w, int h) const {
+        return QRect(Trunc(x * x_ + 0.5), Trunc(y * y_ + 0.5), Trunc(w * x_ + 0.5), Trunc(h * y_ + 0.5));
+    }
+
+private:
+    double x_ = 1.5, y_ = 1.75;
+};
+
+QColor ColorOf(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+CDataView::CDataView(RecordViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    formFont_ = font();
+    formFont_.setPointSize(kFormFontPoints);
+    viewFont_ = font();
+    viewFont_.setPixelSize(kViewFontPixels);
+    unit_ = host.TempUnit() == Fahrenheit ? Fahrenheit : Celsius;
+    BuildForm();
+}
+
+CDataView::~CDataView() = default;
+
+const TextTable& CDataView::RecordTable() const { return recordModel_->Table(); }
+const TextTable& CDataView::SummaryTable() const { return summaryModel_->Table(); }
+
+void CDataView::BuildForm() {
+    setFont(formFont_);
+    const DialogUnits du(formFont_);
+    auto group = [&](const char* title, QRect r) {
+        auto* box = new QGroupBox(QString::fromUtf8(title), this);
+        box->setGeometry(r);
+        box->lower();
+        return box;
+    };
+    auto radio = [&](const char* text, QRect r) {
+        auto* b = new QRadioButton(QString::fromUtf8(text), this);
+        b->setGeometry(r);
+        return b;
+    };
+    auto check = [&](const char* text, QRect r) {
+        auto* b = new QCheckBox(QString::fromUtf8(text), this);
+        b->setGeometry(r);
+        return b;
+    };
+    auto label = [&](const char* text, QRect r) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setGeometry(r);
+    };
+
+    group("", du.Rect(3, 1, 109, 343));
+    downloadButton_ = new QPushButton("Data Download", this);
+    downloadButton_->setGeometry(du.Rect(5, 7, 102, 20));
+    group("Records", du.Rect(3, 37, 109, 69));
+    filterGroup_ = new QButtonGroup(this);
+    filterGroup_->addButton(radio("Alarm Records", du.Rect(16, 49, 62, 9)), AlarmRecords);
+    filterGroup_->addButton(radio("All Records", du.Rect(16, 63, 62, 9)), AllRecords);
+    group("Temperature Units", du.Rect(3, 78, 109, 28));
+    unitGroup_ = new QButtonGroup(this);
+    unitGroup_->addButton(radio("\u2103", du.Rect(16, 91, 29, 9)), Celsius);
+    unitGroup_->addButton(radio("\u2109", du.Rect(51, 91, 29, 9)), Fahrenheit);
+    group("List && Trend", du.Rect(3, 113, 109, 232));
+    arrangementGroup_ = new QButtonGroup(this);
+    arrangementGroup_->addButton(radio("Horizontal", du.Rect(8, 124, 53, 12)), 0);
+    arrangementGroup_->addButton(radio("Vertical", du.Rect(8, 138, 53, 12)), 1);
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setGeometry(du.Rect(62, 124, 1, 29));
+    showListBox_ = check("List", du.Rect(68, 124, 39, 12));
+    showTrendBox_ = check("Trend", du.Rect(68, 138, 39, 12));
+    group("Trend", du.Rect(3, 153, 109, 192));
+    label("X-Axis:", du.Rect(11, 163, 25, 12));
+    timeZoom_ = new QComboBox(this);
+    timeZoom_->setGeometry(du.Rect(42, 162, 65, 13));
+    label("Y-Axis:", du.Rect(11, 180, 25, 12));
+    valueZoom_ = new QComboBox(this);
+    valueZoom_->setGeometry(du.Rect(42, 179, 65, 13));
+    nodeTagBox_ = check("Node Tag", du.Rect(9, 192, 63, 12));
+    legendFrame_ = new QFrame(this);
+    legendFrame_->setFrameShape(QFrame::Box);
+    legendFrame_->setGeometry(du.Rect(5, 206, 106, 60));
+    legendFrame_->lower();
+    for (int k = 0; k < kCurveCount; ++k) {
+        curveBoxes_[static_cast<std::size_t>(k)] = check("", du.Rect(7, 209 + 11 * k, 9, 11));
+        curveBoxes_[static_cast<std::size_t>(k)]->hide();
+    }
+    placeholder_ = du.Rect(112, 9, 232, 206);
+
+    recordModel_ = new TextTableModel(this);
+    recordModel_->SetFont(viewFont_);
+    recordSort_ = new RecordSortModel(this);
+    recordSort_->setSourceModel(recordModel_);
+    summaryModel_ = new TextTableModel(this);
+    summaryModel_->SetFont(viewFont_);
+    auto table = [&](QAbstractItemModel* model, QRect r) {
+        auto* view = new QTableView(this);
+        view->setModel(model);
+        view->setGeometry(r);
+        view->setFont(viewFont_);
+        view->setShowGrid(true);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setWordWrap(false);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->verticalHeader()->setDefaultSectionSize(QFontMetrics(viewFont_).height() + 4);
+        view->horizontalHeader()->setFont(viewFont_);
+        view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        view->horizontalHeader()->setHighlightSections(false);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        return view;
+    };
+    recordList_ = table(recordSort_, du.Rect(113, 151, 222, 69));
+    recordList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    recordList_->setSortingEnabled(true);
+    recordList_->horizontalHeader()->setSortIndicatorShown(false);
+    summaryList_ = table(summaryModel_, du.Rect(115, 224, 221, 96));
+    summaryList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    summaryList_->horizontalHeader()->setSectionsClickable(false);
+
+    chart_ = new CTrendWave(this);
+    chart_->SetControlId(kIdTrendChart);
+    chart_->setGeometry(du.Rect(279, 18, 129, 357));
+
+    connect(downloadButton_, &QPushButton::clicked, this, [this] { host_.RequestDownload(); });
+    connect(filterGroup_, &QButtonGroup::idClicked, this, [this](int) { OnFilter(); });
+    connect(unitGroup_, &QButtonGroup::idClicked, this, [this](int) { OnUnit(); });
+    connect(arrangementGroup_, &QButtonGroup::idClicked, this, [this](int) { OnArrangement(); });
+    connect(showListBox_, &QCheckBox::clicked, this, [this] { OnListTrend(); });
+    connect(showTrendBox_, &QCheckBox::clicked, this, [this] { OnListTrend(); });
+    connect(nodeTagBox_, &QCheckBox::clicked, this, [this] { OnNodeTag(); });
+    for (QCheckBox* box : curveBoxes_) connect(box, &QCheckBox::clicked, this, [this] { ApplyCurveChecks(); });
+    connect(timeZoom_, &QComboBox::activated, this, [this](int) { ApplyTimeZoom(); });
+    connect(valueZoom_, &QComboBox::activated, this, [this](int) { ApplyValueZoom(); });
+    connect(recordList_, &QTableView::doubleClicked, this, &CDataView::OnRecordDoubleClicked);
+    connect(chart_, &CTrendWave::trendNotify, this, &CDataView::OnChartNotify);
+    recordList_->horizontalHeader()->setSortIndicatorShown(true);
+    recordList_->sortByColumn(kColRecord, Qt::AscendingOrder);
+}
+
+bool CDataView::OnInitialUpdate() {
+    if (initialised_) return true;
+    if (!host_.RegisterRecordView(this)) {
+        host_.Prompts().ShowWarning(QString::fromUtf8(kSecondViewWarning).arg(kRecordName).toStdString());
+        hide();
+        deleteLater();
+        return false;
+    }
+    initialised_ = true;
+    recordModel_->SetTable(BuildRecordTable(DisplaySampleSet{}, AlarmFlags{}, filter_, Celsius));
+    TextTable summary = BuildSummaryTable(SummaryTexts{}, 0);
+    summary.cells.clear();
+    summaryModel_->SetTable(summary);
+    for (int c = 0; c < static_cast<int>(recordModel_->Table().widths.size()); ++c)
+        recordList_->setColumnWidth(c, recordModel_->Table().widths[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 2; ++c) summaryList_->setColumnWidth(c, summary.widths[static_cast<std::size_t>(c)]);
+    arrangement_ = host_.TrendPos() == 1 ? 1 : 0;
+    for (int k = 0; k < kCurveCount; ++k) curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
+    ShowState();
+    SetUpChart();
+    for (const char* item : kTimeZoomItems) timeZoom_->addItem(item);
+    timeZoom_->setCurrentIndex(kTimeZoomRestore);
+    for (const char* item : kValueZoomItems) valueZoom_->addItem(item);
+    valueZoom_->setCurrentIndex(0);
+    EnableZoomControls(shownCount_ > 0);
+    ArrangeView();
+    return true;
+}
+
+void CDataView::SetUpChart() {
+    CTrendWave& w = *chart_;
+    w.EnableRedraw(false);
+    w.InitData(kCurveCount, 1);
+    w.SetXRange(0, 1);
+    w.SetVisibleCount(1);
+    w.SetXGridStep(0.1f);
+    w.SetAxisName(-1, "", nullptr);
+    w.SetValueDecimals(-1, 2);
+    w.UseReadoutWidths(true);
+    w.SetTextFont(7, 14);
+    const int widths[] = {18, 10, 10, 10, 10};
+    w.SetReadoutWidths(5, widths);
+    w.SetTimeFormat(kRecordTimeFormat);
+    w.SetXLabelLines(2);
+    w.SetValueDecimals(-1, 0);
+    w.SetPlotBkColor(kInitialPlotBackground);
+    w.SetMarginColor(kChartMargin);
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveSetup& s = kCurveSetup[c];
+        w.SelectCurve(c);
+        w.SetCurvePen(2, 0);
+        w.SetAxisName(c, s.name, s.unit);
+        w.SetCurveColor(c, s.color);
+        w.SetValueDecimals(c, s.decimals);
+        w.SetAxisDecimals(c, s.decimals);
+        w.SetCurveRange(c, 0, 100);
+        w.SetCurveGridStep(c, 10);
+    }
+    w.SetNodeRadius(0);
+    w.InitData(kCurveCount, 0);
+    w.SetDualAxes(true);
+    w.SetAxisCurve(0, 0);
+    w.SetAxisCurve(1, 1);
+    w.EnableDblClkNotify(true);
+    w.EnableRedraw(true);
+}
+
+void CDataView::ReadControls() {
+    filter_ = filterGroup_->checkedId() == AlarmRecords ? AlarmRecords : AllRecords;
+    unit_ = unitGroup_->checkedId() == Fahrenheit ? Fahrenheit : Celsius;
+    arrangement_ = arrangementGroup_->checkedId() == 1 ? 1 : 0;
+    showList_ = showListBox_->isChecked();
+    showTrend_ = showTrendBox_->isChecked();
+    nodeTag_ = nodeTagBox_->isChecked();
+    for (int k = 0; k < kCurveCount; ++k) curveChecked_[static_cast<std::size_t>(k)] = curveBoxes_[static_cast<std::size_t>(k)]->isChecked();
+}
+
+void CDataView::ShowState() {
+    filterGroup_->button(filter_)->setChecked(true);
+    unitGroup_->button(unit_)->setChecked(true);
+    arrangementGroup_->button(arrangement_)->setChecked(true);
+    showListBox_->setChecked(showList_);
+    showTrendBox_->setChecked(showTrend_);
+    nodeTagBox_->setChecked(nodeTag_);
+    for (int k = 0; k < kCurveCount; ++k) curveBoxes_[static_cast<std::size_t>(k)]->setChecked(curveChecked_[static_cast<std::size_t>(k)]);
+}
+
+void CDataView::EnableZoomControls(bool enable) {
+    timeZoom_->setEnabled(enable);
+    valueZoom_->setEnabled(enable);
+    nodeTagBox_->setEnabled(enable);
+}
+
+void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
+    if (!set) return;
+    kind_ = set->kind;
+    curveCount_ = MeasuredQuantities(kind_) >= 3 ? kCurveCount : 0;
+    exportPath_.clear();
+    ApplyCurveChecks();
+    sampleSet_ = set;
+    sampleCount_ = set->header.recordCount;
+    valueZoom_->setCurrentIndex(0);
+    alarms_ = ComputeAlarmFlags(*set);
+    FillView(filter_);
+    ApplyTimeZoom();
+    summaryModel_->SetTable(BuildSummaryTable(*set, alarms_.count));
+    UpdateViewTitle();
+    for (int k = 0; k < kCurveCount; ++k) curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
+}
+
+void CDataView::ClearView() {
+    recordModel_->SetTable(BuildRecordTable(DisplaySampleSet{}, AlarmFlags{}, filter_, unit_));
+    chart_->EnableRedraw(false);
+    chart_->InitData(kCurveCount, 0);
+    chart_->EnableRedraw(true);
+    EnableZoomControls(false);
+}
+
+void CDataView::FillView(RecordFilter filter) {
+    shownCount_ = 0;
+    if (sampleCount_ < 1 || !sampleSet_ || (filter == AlarmRecords && alarms_.count == 0)) {
+        ClearView();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DisplaySampleSet& set = *sampleSet_;
+    recordModel_->SetTable(BuildRecordTable(set, alarms_, filter, unit_));
+    const TextTable& table = recordModel_->Table();
+    for (int c = 0; c < static_cast<int>(table.widths.size()); ++c)
+        recordList_->setColumnWidth(c, table.widths[static_cast<std::size_t>(c)]);
+    shownCount_ = static_cast<int>(table.Rows());
+    if (shownCount_ > 0) recordList_->scrollToBottom();
+    EnableZoomControls(shownCount_ > 0);
+
+    CTrendWave& w = *chart_;
+    w.EnableRedraw(false);
+    const char* u = TemperatureUnitText(unit_);
+    w.SetAxisName(kCurveTemperature, "Temp", u);
+    w.SetAxisName(kCurveDewPoint, "DP", u);
+    w.SetAxisName(kCurveCo2, "CO2", "PPM");
+    w.InitData(kCurveCount, shownCount_);
+    timeSpan_ = TimeSpan(shownCount_);
+    w.SetXRange(0, timeSpan_);
+    w.SetVisibleCount(Trunc(timeSpan_));
+    w.SetXGridStep(static_cast<float>(InitialTimeGridStep(shownCount_)));
+    std::vector<CurveValues> values;
+    values.reserve(static_cast<std::size_t>(shownCount_));
+    for (int k = 0; k < shownCount_; ++k) {
+        const DisplaySample& s = set.samples[static_cast<std::size_t>(table.rowSample[static_cast<std::size_t>(k)])];
+        const CurveValues v = DisplayValues(s, unit_, kind_);
+        for (int c = 0; c < kCurveCount; ++c) {
+            w.SelectCurve(c);
+            w.SetSampleValue(k, v[static_cast<std::size_t>(c)]);
+        }
+        w.SetSampleTime(k, s.time);
+        values.push_back(v);
+    }
+    curveRanges_ = ComputeCurveRanges(values, set.header.co2AlarmPpm, MeasuredQuantities(kind_));
+    w.SetDualAxes(true);
+    w.SetAxisCurve(0, kCurveTemperature);
+    w.SetAxisCurve(1, kCurveCo2);
+    const float limits[2] = {0, static_cast<float>(set.header.co2AlarmPpm)};
+    const ColorRef colours[2] = {kAlarmLineColour, kAlarmLineColour};
+    const int styles[2] = {kDashStyle, kDashDotDotStyle};
+    w.SetLimitLines(kCurveCo2, limits, colours, styles);
+    w.EnableLimitLines(kCurveCo2, false, true);
+    w.SetPlotBkColor(kPlotBackground);
+    // The value zoom the list shows stays applied when a filter or unit change refills.
+    const int zoom = valueZoom_->currentIndex();
+    ApplyCurveRanges(zoom >= 0 && zoom < 7 ? kValueZoomFactors[zoom] : 1.0f);
+    w.EnableRedraw(true);
+    ShowState();
+    ApplyCurveChecks();
+    QApplication::restoreOverrideCursor();
+}
+
+void CDataView::ApplyCurveRanges(float factor) {
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
+        const float top = r.max / factor;
+        float step = (top - r.min) / 10;
+        if (step > 20) step = static_cast<float>(Trunc(step / 10) * 10);
+        chart_->SelectCurve(c);
+        chart_->SetCurveRange(c, r.min, top);
+        chart_->SetCurveGridStep(c, step);
+    }
+}
+
+void CDataView::ApplyCurveChecks() {
+    const auto copy = curveChecked_;
+    for (int k = 0; k < kCurveCount; ++k) curveChecked_[static_cast<std::size_t>(k)] = curveBoxes_[static_cast<std::size_t>(k)]->isChecked();
+    bool any = false;
+    for (int k = 0; k < curveCount_; ++k) any = any || curveChecked_[static_cast<std::size_t>(k)];
+    if (!any) {
+        curveChecked_ = copy;
+        ShowState();
+        return;
+    }
+    if (!host_.DataLoaded()) return;
+    chart_->EnableRedraw(false);
+    for (int c = 0; c < kCurveCount; ++c) chart_->ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)]);
+    chart_->EnableRedraw(true);
+}
+
+void CDataView::ApplyTimeZoom() {
+    const int selection = timeZoom_->currentIndex();
+    if (shownCount_ == 0 || selection < 0 || selection >= 7) return;
+    float span = timeSpan_ * kTimeZoomFactors[selection];
+    chart_->EnableRedraw(false);
+    span = std::max(span, 1.0f);
+    chart_->SetVisibleCount(Trunc(span));
+    chart_->SetXGridStep(static_cast<float>(std::max(Trunc(span / 10 + 0.5), 1)));
+    chart_->EnableRedraw(true);
+}
+
+void CDataView::ApplyValueZoom() {
+    const int selection = valueZoom_->currentIndex();
+    if (shownCount_ == 0 || selection < 0 || selection >= 7) return;
+    const float f = kValueZoomFactors[selection];
+    chart_->EnableRedraw(false);
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
+        const float top = r.max / f;
+        chart_->SelectCurve(c);
+        chart_->SetCurveRange(c, r.min, top);
+        chart_->SetCurveGridStep(c, (top - r.min) / 10);
+    }
+    chart_->EnableRedraw(true);
+}
+
+void CDataView::UpdateViewTitle() {
+    titleText_ = ViewTitleText("", sampleCount_, kBrowseAll, shownCount_);
+    setWindowTitle(QString::fromStdString(titleText_));
+    host_.UpdateRecordTitle();
+}
+
+void CDataView::ArrangeView() {
+    if (!chart_ || !recordList_) return;
+    const QRect c = rect();
+    const QRect& p = placeholder_;
+    const int cTop = c.top(), cRight = c.left() + c.width(), cBottom = c.top() + c.height();
+    const int pLeft = p.left(), pRight = p.left() + p.width(), pBottom = p.top() + p.height();
+    auto tablesSideBySide = [&](int height) {
+        int r = cRight;
+        if (r - pLeft < kMinArrangeExtent) r = pLeft + kMinArrangeExtent;
+        const int split = r - Trunc(2.0 * (r - pLeft) / 5);
+        recordList_->setGeometry(pLeft, cTop, split - pLeft, height);
+        summaryList_->setGeometry(split + 1, cTop, r - split - 1, height);
+        return r;
+    };
+    if (showList_ && showTrend_ && arrangement_ == 0) {
+        int b = cBottom;
+        if (cBottom - cTop < kMinArrangeExtent) b = cTop + kMinArrangeExtent;
+        const int split = b - Trunc(2.0 * (b - cTop) / 5);
+        recordList_->setGeometry(pLeft, cTop, pRight - pLeft, split - cTop);
+        summaryList_->setGeometry(pLeft, split + 1, pRight - pLeft, b - split - 1);
+        chart_->setGeometry(pRight, cTop, cRight - pRight, b - cTop);
+        recordList_->show();
+        summaryList_->show();
+        chart_->show();
+    } else if (showList_ && showTrend_) {
+        const int r = tablesSideBySide(pBottom - cTop);
+        chart_->setGeometry(pLeft, pBottom, r - pLeft, cBottom - pBottom);
+        recordList_->show();
+        summaryList_->show();
+        chart_->show();
+    } else if (showTrend_) {
+        chart_->setGeometry(pLeft, cTop, cRight - pLeft, cBottom - cTop);
+        chart_->show();
+        recordList_->hide();
+        summaryList_->hide();
+    } else if (showList_) {
+        tablesSideBySide(cBottom - cTop);
+        chart_->hide();
+        recordList_->show();
+        summaryList_->show();
+    }
+    const int pitch = LegendPitch();
+    const QRect frame = legendFrame_->geometry();
+    legendFrame_->setGeometry(frame.left(), frame.top(), frame.width(), kLegendRowsKind7 * pitch + 4);
+    update();
+}
+
+int CDataView::LegendPitch() const {
+    const QRect b1 = curveBoxes_[0]->geometry(), b3 = curveBoxes_[2]->geometry();
+    const int t1 = b1.top(), bottom1 = b1.top() + b1.height(), bottom3 = b3.top() + b3.height();
+    return Trunc((2 * t1 - 3 * bottom1 + bottom3) / 2) - t1 + bottom1;
+}
+
+void CDataView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ArrangeView();
+}
+
+void CDataView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int pitch = LegendPitch();
+    QRect f = legendFrame_->geometry().adjusted(-1, -1, 1, 1);
+    const QRect b1 = curveBoxes_[0]->geometry();
+    const int indent = b1.width() + 2;
+    p.setFont(viewFont_);
+    p.setBackgroundMode(Qt::TransparentMode);
+    const int w = QFontMetrics(viewFont_).horizontalAdvance(kLegendMeasureText);
+    int left = f.left() + 4;
+    const int right = f.left() + f.width() - 4;
+    int top = b1.top();
+    for (int n = 0; n < kLegendRowsKind7; ++n) {
+        const LegendRow& row = kLegendRows[n];
+        const int bottom = top + pitch;
+        const int rowLeft = row.curve ? left + indent : left;
+        p.fillRect(QRect(rowLeft, top, right - rowLeft, pitch), n % 2 == 0 ? QColor(220, 220, 220) : QColor(200, 200, 200));
+        p.setPen(ColorOf(row.color));
+        p.drawText(QRect(rowLeft, top, right - rowLeft, pitch), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QString::fromUtf8(row.label));
+        p.setPen(QPen(ColorOf(row.color), 1, row.style));
+        const int y = Trunc((top + bottom) / 2);
+        p.drawLine(left + w + 4, y, right - 2, y);
+        top = bottom;
+    }
+}
+
+void CDataView::OnArrangement() {
+    ReadControls();
+    ArrangeView();
+    host_.SetTrendPos(arrangement_);
+}
+
+void CDataView::OnListTrend() {
+    ReadControls();
+    ArrangeView();
+}
+
+void CDataView::OnNodeTag() {
+    ReadControls();
+    chart_->EnableRedraw(false);
+    chart_->SetNodeRadius(nodeTag_ ? kNodeRadiusOn : 0);
+    chart_->EnableRedraw(true);
+}
+
+void CDataView::OnFilter() {
+    ReadControls();
+    if (!sampleSet_ || sampleCount_ <= 0) return;
+    FillView(filter_);
+    ApplyTimeZoom();
+    UpdateViewTitle();
+}
+
+void CDataView::OnUnit() {
+    ReadControls();
+    host_.SetTempUnit(unit_);
+    if (!sampleSet_ || sampleCount_ <= 0) return;
+    FillView(filter_);
+    ApplyTimeZoom();
+}
+
+void CDataView::OnRecordDoubleClicked(const QModelIndex& index) {
+    if (recordModel_->rowCount() == 0 || !index.isValid()) return;
+    const int row = recordSort_->mapToSource(index).row();
+    if (row >= 0) chart_->SetCursorIndex(row);
+}
+
+void CDataView::OnChartNotify(int, int, int sample) {
+    // The chart names no curve (all share one area), so the sample alone picks the row.
+    if (sample < 0 || sample >= recordModel_->rowCount()) return;
+    const QModelIndex shown = recordSort_->mapFromSource(recordModel_->index(sample, 0));
+    recordList_->scrollTo(shown);
+    recordList_->selectRow(shown.row());
+}
+
+void CDataView::OnExport() {
+    if (!host_.DataLoaded()) return;
+    if (exportPath_.empty())
+        exportPath_ = host_.RecordFolder() + "/" + FileBaseName(host_.RecordFile()).Stem() + ".xls";
+    FileDialogSpec spec;
+    spec.caption = "Export";
+    spec.initialPath = exportPath_;
+    spec.filter = kExportFilter;
+    spec.defaultExtension = "xls";
+    spec.confirmOverwrite = true;
+    const auto chosen = host_.Prompts().SaveFileName(spec);
+    if (!chosen) return;
+    exportPath_ = QString::fromStdString(*chosen).trimmed().toStdString();
+    const auto dot = exportPath_.rfind('.');
+    if (dot == std::string::npos || dot == 0) return;
+    if (ExportTables(exportPath_, SummaryTable(), RecordTable()))
+        host_.Prompts().ShowInformation("File:" + exportPath_ + "\nSuccessfully Exported.");
+    else
+        host_.Prompts().ShowWarning("File:" + exportPath_ + "\nExport Failed!");
+}
+
+void CDataView::CopyTrendToClipboard() {
+    if (!host_.DataLoaded() || !chart_) return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(chart_->Render(chart_->size()));
+}
+
+}  // namespace kelvo

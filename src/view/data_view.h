@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "chart/trend_wave.h"
+#include "record_tables.h"
+#include "record_view_host.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QPushButton;
+class QTableView;
+
+namespace kelvo {
+
+class RecordSortModel;
+class TextTableModel;
+
+// The record view: the control column on the left, the record and summary tables and the trend
+// chart, showing one display-sample set.
+class CDataView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CDataView(RecordViewHost& host, QWidget* parent = nullptr);
+    ~CDataView() override;
+
+    // Registers with the host and sets everything up. False (after the warning) when a record
+    // view exists already; this one is then of no use and goes away.
+    bool OnInitialUpdate();
+    // The refresh after a download or an opened file. The set must outlive the view's use of it.
+    void ShowSampleSet(const DisplaySampleSet* set);
+    void OnExport();
+    void CopyTrendToClipboard();
+    void ArrangeView();
+
+    // --- what tests and the host look at ---
+    CTrendWave* Chart() const { return chart_; }
+    QTableView* RecordList() const { return recordList_; }
+    QTableView* SummaryList() const { return summaryList_; }
+    const TextTable& RecordTable() const;
+    const TextTable& SummaryTable() const;
+    QComboBox* TimeZoomList() const { return timeZoom_; }
+    QComboBox* ValueZoomList() const { return valueZoom_; }
+    QCheckBox* CurveBox(int k) const { return curveBoxes_[static_cast<std::size_t>(k)]; }
+    QCheckBox* ListBox() const { return showListBox_; }
+    QCheckBox* TrendBox() const { return showTrendBox_; }
+    QCheckBox* NodeTagBox() const { return nodeTagBox_; }
+    QPushButton* DownloadButton() const { return downloadButton_; }
+    QButtonGroup* FilterGroup() const { return filterGroup_; }
+    QButtonGroup* UnitGroup() const { return unitGroup_; }
+    QButtonGroup* ArrangementGroup() const { return arrangementGroup_; }
+    QRect PlaceholderRect() const { return placeholder_; }
+    int ShownCount() const { return shownCount_; }
+    const std::string& ExportPath() const { return exportPath_; }
+    const std::string& TitleText() const { return titleText_; }
+    RecordFilter Filter() const { return filter_; }
+    TemperatureUnit Unit() const { return unit_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void BuildForm();
+    void SetUpChart();
+    void ReadControls();
+    void ShowState();
+    void FillView(RecordFilter filter);
+    void ClearView();
+    void ApplyCurveChecks();
+    void ApplyTimeZoom();
+    void ApplyValueZoom();
+    void ApplyCurveRanges(float factor);
+    void UpdateViewTitle();
+    void EnableZoomControls(bool enable);
+    int LegendPitch() const;
+
+    void OnArrangement();
+    void OnListTrend();
+    void OnNodeTag();
+    void OnFilter();
+    void OnUnit();
+    void OnRecordDoubleClicked(const QModelIndex& index);
+    void OnChartNotify(int controlId, int curve, int sample);
+
+    RecordViewHost& host_;
+    QFont viewFont_;
+    QFont formFont_;
+
+    QPushButton* downloadButton_ = nullptr;
+    QButtonGroup* filterGroup_ = nullptr;
+    QButtonGroup* unitGroup_ = nullptr;
+    QButtonGroup* arrangementGroup_ = nullptr;
+    QCheckBox* showListBox_ = nullptr;
+    QCheckBox* showTrendBox_ = nullptr;
+    QCheckBox* nodeTagBox_ = nullptr;
+    QComboBox* timeZoom_ = nullptr;
+    QComboBox* valueZoom_ = nullptr;
+    QFrame* legendFrame_ = nullptr;
+    std::array<QCheckBox*, kCurveCount> curveBoxes_{};
+    QRect placeholder_;
+    QTableView* recordList_ = nullptr;
+    QTableView* summaryList_ = nullptr;
+    TextTableModel* recordModel_ = nullptr;
+    RecordSortModel* recordSort_ = nullptr;
+    TextTableModel* summaryModel_ = nullptr;
+    CTrendWave* chart_ = nullptr;
+
+    // View state.
+    int arrangement_ = 0;
+    bool showList_ = true;
+    bool showTrend_ = true;
+    bool nodeTag_ = false;
+    std::array<bool, kCurveCount> curveChecked_{true, true, false, true};
+    TemperatureUnit unit_ = Celsius;
+    RecordFilter filter_ = AllRecords;
+    int kind_ = kDevType;
+    int curveCount_ = 0;
+    const DisplaySampleSet* sampleSet_ = nullptr;
+    int sampleCount_ = 0;
+    std::array<CurveRange, kCurveCount> curveRanges_{};
+    float timeSpan_ = 10;
+    int shownCount_ = 0;
+    std::string exportPath_;
+    AlarmFlags alarms_;
+    std::string titleText_;
+    bool initialised_ = false;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "view_prompts.h"
+
+namespace kelvo {
+
+class CDataView;
+
+// What the record view needs of the program around it: the main window, the settings and the
+// prompts. The record view knows nothing else of its host.
+class RecordViewHost {
+public:
+    virtual ~RecordViewHost() = default;
+    // False when a record view exists already.
+    virtual bool RegisterRecordView(CDataView* view) = 0;
+    virtual bool DataLoaded() const = 0;
+    virtual void RequestDownload() = 0;
+    virtual std::string RecordFolder() const = 0;
+    virtual std::string RecordFile() const = 0;
+    virtual int TempUnit() const = 0;
+    virtual void SetTempUnit(int unit) = 0;
+    virtual int TrendPos() const = 0;
+    virtual void SetTrendPos(int pos) = 0;
+    virtual ViewPrompts& Prompts() = 0;
+    virtual void UpdateRecordTitle() = 0;
+};
+
+}  // namespace kelvo

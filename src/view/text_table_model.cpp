@@ -1,0 +1,74 @@
+#include "text_table_model.h"
+
+#include <QBrush>
+#include <QColor>
+#include <algorithm>
+
+namespace kelvo {
+
+namespace {
+QColor FromRgb(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+}  // namespace
+
+void TextTableModel::SetTable(TextTable table) {
+    beginResetModel();
+    table_ = std::move(table);
+    endResetModel();
+}
+
+void TextTableModel::Clear() {
+    beginResetModel();
+    table_.cells.clear();
+    table_.rowBackground.clear();
+    table_.rowSample.clear();
+    endResetModel();
+}
+
+int TextTableModel::SampleOfRow(int row) const {
+    if (row < 0 || row >= static_cast<int>(table_.Rows())) return -1;
+    return row < static_cast<int>(table_.rowSample.size()) ? table_.rowSample[static_cast<std::size_t>(row)] : row;
+}
+
+int TextTableModel::RowOfSample(int sample) const {
+    const auto& rows = table_.rowSample;
+    const auto it = std::lower_bound(rows.begin(), rows.end(), sample);  // rows are in record order
+    return it != rows.end() && *it == sample ? static_cast<int>(it - rows.begin()) : -1;
+}
+
+int TextTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.Rows());
+}
+
+int TextTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.Columns());
+}
+
+QVariant TextTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(table_.Cell(row, static_cast<std::size_t>(index.column())));
+        case Qt::BackgroundRole:
+            if (row < table_.rowBackground.size()) return QBrush(FromRgb(table_.rowBackground[row]));
+            return {};
+        case Qt::ForegroundRole:
+            if (!table_.rowBackground.empty()) return QBrush(Qt::black);
+            return {};
+        case Qt::FontRole:
+            return font_;
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(table_.Columns())) return {};
+    if (role == Qt::DisplayRole) return QString::fromStdString(table_.titles[static_cast<std::size_t>(section)]);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+}  // namespace kelvo

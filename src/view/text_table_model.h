@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+
+#include "text_table.h"
+
+namespace kelvo {
+
+// A text table on screen: cells, titles and row colours straight from the table builder.
+class TextTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit TextTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    void SetTable(TextTable table);
+    void Clear();  // rows go, columns stay
+    const TextTable& Table() const { return table_; }
+    void SetFont(const QFont& font) { font_ = font; }
+
+    // The sample a row shows, or -1.
+    int SampleOfRow(int row) const;
+    // The row that shows a sample, or -1.
+    int RowOfSample(int sample) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    TextTable table_;
+    QFont font_;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "link/prompts.h"
+
+namespace kelvo {
+
+// A file dialog as the program asks for one.
+struct FileDialogSpec {
+    std::string caption;
+    std::string initialPath;
+    std::string filter;            // "Excel File(*.xls)|*.xls|Text File(*.txt)|*.txt|"
+    std::string defaultExtension;  // without the dot
+    bool confirmOverwrite = false;
+};
+
+// Every message box and file dialog of the window: Qt's in the program, a script in tests.
+class ViewPrompts : public UserPrompts {
+public:
+    virtual std::optional<std::string> SaveFileName(const FileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> OpenFileName(const FileDialogSpec& spec) = 0;
+};
+
+}  // namespace kelvo

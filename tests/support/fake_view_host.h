@@ -1,0 +1,71 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "view/record_view_host.h"
+
+namespace kelvo::test {
+
+// Prompts that record what they were asked and answer from a script.
+class ScriptedPrompts : public ViewPrompts {
+public:
+    void ShowWarning(const std::string& text) override { said.push_back("warning: " + text); }
+    void ShowInformation(const std::string& text) override { said.push_back("information: " + text); }
+    bool AskOkCancel(const std::string& text) override {
+        said.push_back("question: " + text);
+        if (answers.empty()) return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override { return File("save", spec); }
+    std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override { return File("open", spec); }
+
+    std::vector<std::string> said;
+    std::deque<bool> answers;
+    std::deque<std::optional<std::string>> files;
+    std::vector<FileDialogSpec> dialogs;
+
+private:
+    std::optional<std::string> File(const char* kind, const FileDialogSpec& spec) {
+        said.push_back(std::string(kind) + " dialog: " + spec.initialPath);
+        dialogs.push_back(spec);
+        if (files.empty()) return std::nullopt;
+        auto file = files.front();
+        files.pop_front();
+        return file;
+    }
+};
+
+class FakeViewHost : public RecordViewHost {
+public:
+    bool RegisterRecordView(CDataView* view) override {
+        if (registered) return false;
+        registered = view;
+        return true;
+    }
+    bool DataLoaded() const override { return dataLoaded; }
+    void RequestDownload() override { ++downloadRequests; }
+    std::string RecordFolder() const override { return recordFolder; }
+    std::string RecordFile() const override { return recordFile; }
+    int TempUnit() const override { return tempUnit; }
+    void SetTempUnit(int unit) override { tempUnit = unit; }
+    int TrendPos() const override { return trendPos; }
+    void SetTrendPos(int pos) override { trendPos = pos; }
+    ViewPrompts& Prompts() override { return prompts; }
+    void UpdateRecordTitle() override { ++titleUpdates; }
+
+    CDataView* registered = nullptr;
+    bool dataLoaded = false;
+    int downloadRequests = 0;
+    std::string recordFolder = "/tmp/REC";
+    std::string recordFile;
+    int tempUnit = 0;
+    int trendPos = 1;
+    int titleUpdates = 0;
+    ScriptedPrompts prompts;
+};
+
+}  // namespace kelvo::test

@@ -1,0 +1,228 @@
+// The record view with a scripted host: arrangement, zoom, filters, curves, export, clipboard.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <cmath>
+
+#include "chart/trend_painter.h"
+#include "support/fake_view_host.h"
+#include "support/record_fixtures.h"
+#include "support/temp_dir.h"
+#include "view/data_view.h"
+
+using namespace kelvo;
+
+namespace {
+
+DisplaySampleSet Samples(int count, std::uint16_t interval = 60) {
+    std::vector<test::Reading> readings;
+    const std::uint32_t t0 = test::At(2024, 3, 5, 14, 7, 9);
+    for (int i = 0; i < count; ++i)
+        readings.push_back({t0 + static_cast<std::uint32_t>(interval) * static_cast<std::uint32_t>(i),
+                            static_cast<std::uint16_t>(i % 10 == 0 ? 1200 : 800), 2345, 5012});
+    auto set = test::MakeRecordSet(readings, 1000, interval);
+    return ConvertRecordSet(*set, kDevType);
+}
+
+struct Fixture {
+    Fixture() : view(host) {
+        host.trendPos = 0;
+        view.resize(1000, 600);
+        view.OnInitialUpdate();
+    }
+    void Show(const DisplaySampleSet& set) {
+        host.dataLoaded = true;
+        view.ShowSampleSet(&set);
+    }
+    void Pick(QComboBox* list, int index) {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    test::FakeViewHost host;
+    CDataView view;
+};
+
+}  // namespace
+
+class DataViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void arrangeViewCases() {
+        Fixture f;
+        const QRect p = f.view.PlaceholderRect();
+        // A window 100 pixels high lays out as if it were 120.
+        f.view.resize(1000, 100);
+        f.view.ArrangeView();
+        const int split = 120 - static_cast<int>(2.0 * 120 / 5);
+        QCOMPARE(f.view.RecordList()->geometry(), QRect(p.left(), 0, p.width(), split));
+        QCOMPARE(f.view.SummaryList()->geometry(), QRect(p.left(), split + 1, p.width(), 120 - split - 1));
+        QCOMPARE(f.view.Chart()->geometry(), QRect(p.left() + p.width(), 0, 1000 - p.left() - p.width(), 120));
+
+        // Trend cleared: the tables share the area, 3/5 and 2/5.
+        f.view.resize(1000, 600);
+        f.view.TrendBox()->click();
+        const int width = 1000 - p.left();
+        const int tableSplit = 1000 - static_cast<int>(2.0 * width / 5);
+        QCOMPARE(f.view.RecordList()->geometry(), QRect(p.left(), 0, tableSplit - p.left(), 600));
+        QCOMPARE(f.view.SummaryList()->geometry(), QRect(tableSplit + 1, 0, 1000 - tableSplit - 1, 600));
+        QVERIFY(f.view.Chart()->isHidden());
+
+        // Neither: nothing moves.
+        const QRect before = f.view.RecordList()->geometry();
+        f.view.ListBox()->click();
+        f.view.resize(900, 500);
+        QCOMPARE(f.view.RecordList()->geometry(), before);
+
+        // Vertical arrangement is remembered in the settings.
+        f.view.ListBox()->click();
+        f.view.TrendBox()->click();
+        f.view.ArrangementGroup()->button(1)->click();
+        QCOMPARE(f.host.trendPos, 1);
+        QCOMPARE(f.view.Chart()->geometry().top(), p.top() + p.height());
+    }
+
+    void zoom() {
+        Fixture f;
+        const DisplaySampleSet set = Samples(500);
+        f.Show(set);
+        f.Pick(f.view.TimeZoomList(), 2);  // Zoom Out 2X
+        QCOMPARE(f.view.Chart()->Model().visibleCount, 998);
+        QCOMPARE(f.view.Chart()->Model().xGridStep, 100.0f);
+        f.Pick(f.view.TimeZoomList(), 6);  // Zoom In 10X
+        QCOMPARE(f.view.Chart()->Model().visibleCount, 49);
+        QCOMPARE(f.view.Chart()->Model().xGridStep, 5.0f);
+        f.Pick(f.view.ValueZoomList(), 4);  // Zoom In 4X: temperature and humidity share (0, 100)
+        const TrendCurve& temp = f.view.Chart()->Model().curves[0];
+        QCOMPARE(temp.minValue, 0.0f);
+        QCOMPARE(temp.maxValue, 25.0f);
+        QCOMPARE(temp.gridStep, 2.5f);
+        // A unit change refills and keeps the zoom the list shows.
+        f.view.UnitGroup()->button(Fahrenheit)->click();
+        QCOMPARE(f.view.Chart()->Model().curves[0].maxValue, 25.0f);
+        QCOMPARE(f.host.tempUnit, 1);
+    }
+
+    void setShownEndToEnd() {
+        Fixture f;
+        QCOMPARE(f.view.Chart()->Model().plotBkColor, 0x32281Eu);
+        QVERIFY(!f.view.TimeZoomList()->isEnabled());
+        const DisplaySampleSet set = Samples(2880, 300);
+        f.Show(set);
+        QCOMPARE(f.view.TitleText(), std::string(" Total Records:2880 Browse:All Records:2880"));
+        QCOMPARE(f.host.titleUpdates, 1);
+        QCOMPARE(f.view.RecordList()->model()->rowCount(), 2880);
+        QCOMPARE(f.view.RecordTable().Columns(), 7u);
+        QCOMPARE(f.view.RecordTable().rowBackground[0], 0xFFDF7Au);
+        QCOMPARE(f.view.RecordTable().rowBackground[1], 0xFAFAFAu);
+        const TextTable& summary = f.view.SummaryTable();
+        QCOMPARE(summary.Cell(0, 1), std::string("05/03/2024 14:07:09"));
+        QCOMPARE(summary.Cell(2, 1), std::string("300 s"));
+        QCOMPARE(summary.Cell(4, 1), std::string("288"));
+        QCOMPARE(f.view.Chart()->Model().sampleCount, 2880);
+        QCOMPARE(f.view.Chart()->Model().plotBkColor, 0x000000u);
+        QVERIFY(f.view.TimeZoomList()->isEnabled());
+        QVERIFY(!f.view.CurveBox(0)->isHidden());
+        QVERIFY(!f.view.Chart()->Model().curves[2].visible);  // the dew point starts hidden
+        const TrendCurve& co2 = f.view.Chart()->Model().curves[3];
+        QVERIFY(co2.limitEnabled[1] && !co2.limitEnabled[0]);
+        QCOMPARE(co2.limitValue[1], 1000.0f);
+
+        // Alarm records only: six columns, rows renumbered; the summary stays.
+        f.view.FilterGroup()->button(AlarmRecords)->click();
+        QCOMPARE(f.view.RecordTable().Columns(), 6u);
+        QCOMPARE(f.view.ShownCount(), 288);
+        QCOMPARE(f.view.RecordTable().Cell(1, 0), std::string("2"));
+        QCOMPARE(f.view.SummaryTable().Cell(1, 1), std::string("2880"));
+        QCOMPARE(f.view.Chart()->Model().sampleCount, 288);
+    }
+
+    void lastCurveBoxCannotBeCleared() {
+        Fixture f;
+        const DisplaySampleSet set = Samples(20);
+        f.Show(set);
+        f.view.CurveBox(0)->click();
+        f.view.CurveBox(1)->click();
+        QVERIFY(!f.view.Chart()->Model().curves[1].visible);
+        f.view.CurveBox(3)->click();  // the last checked one
+        QVERIFY(f.view.CurveBox(3)->isChecked());
+        QVERIFY(f.view.Chart()->Model().curves[3].visible);
+    }
+
+    void tableAndChartFollowEachOther() {
+        Fixture f;
+        const DisplaySampleSet set = Samples(50);
+        f.Show(set);
+        QTableView* list = f.view.RecordList();
+        emit list->doubleClicked(list->model()->index(7, 0));
+        QCOMPARE(f.view.Chart()->Model().cursorIndex, 7);
+        emit f.view.Chart()->trendNotify(711, -1, 12);
+        QCOMPARE(list->currentIndex().row(), 12);
+        // Sorted by CO2 the rows keep their records: a double click still marks its own sample.
+        list->sortByColumn(kColCo2, Qt::DescendingOrder);
+        const QModelIndex second = list->model()->index(1, 0);
+        const int record = list->model()->data(second).toInt();
+        QCOMPARE(record % 10, 1);  // an alarm record (1200 ppm) sorts to the top
+        emit list->doubleClicked(second);
+        QCOMPARE(f.view.Chart()->Model().cursorIndex, record - 1);
+    }
+
+    void exportCommand() {
+        Fixture f;
+        test::TempDir dir;
+        f.host.recordFolder = dir.Path().string();
+        f.host.recordFile = "/data/run7.CRec";
+        f.view.OnExport();
+        QVERIFY(f.host.prompts.said.empty());  // nothing loaded: nothing happens
+        const DisplaySampleSet set = Samples(20);
+        f.Show(set);
+        f.host.prompts.files = {std::nullopt};
+        f.view.OnExport();
+        QCOMPARE(f.host.prompts.said.back(), "save dialog: " + dir.File("run7.xls"));
+        QCOMPARE(f.host.prompts.dialogs.back().defaultExtension, std::string("xls"));
+        QVERIFY(f.host.prompts.dialogs.back().confirmOverwrite);
+        for (const char* name : {"a.xls", "b.XLSX", "c.txt"}) {
+            f.host.prompts.files = {"  " + dir.File(name) + " "};
+            f.view.OnExport();
+            QCOMPARE(f.host.prompts.said.back(), "information: File:" + dir.File(name) + "\nSuccessfully Exported.");
+        }
+        QCOMPARE(f.view.ExportPath(), dir.File("c.txt"));
+        f.host.prompts.files = {dir.File("nodot")};
+        const auto said = f.host.prompts.said.size();
+        f.view.OnExport();
+        QCOMPARE(f.host.prompts.said.size(), said + 1);  // the dialog only: no message
+        f.host.prompts.files = {dir.File("missing/x.xls")};
+        f.view.OnExport();
+        QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/x.xls") + "\nExport Failed!");
+        f.view.ShowSampleSet(&set);
+        QVERIFY(f.view.ExportPath().empty());
+    }
+
+    void copyTrendAndDownloadButton() {
+        Fixture f;
+        const DisplaySampleSet set = Samples(20);
+        f.Show(set);
+        f.view.CopyTrendToClipboard();
+        const QImage image = QGuiApplication::clipboard()->image();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), f.view.Chart()->size());
+        f.view.DownloadButton()->click();
+        QCOMPARE(f.host.downloadRequests, 1);
+    }
+
+    void secondViewRefuses() {
+        Fixture f;
+        auto* second = new CDataView(f.host);
+        QVERIFY(!second->OnInitialUpdate());
+        QCOMPARE(f.host.prompts.said.back(), std::string("warning: 已有一个Record窗,不能再建!"));
+        QCOMPARE(f.host.registered, &f.view);
+        QCoreApplication::sendPostedEvents(second, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(DataViewTest)
+#include "data_view_test.moc"
