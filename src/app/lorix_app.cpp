@@ -1,0 +1,94 @@
+#include "lorix_app.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app_ids.h"
+#include "main_frame.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr const char* kPortsVariable = "KELVO_PORTS";
+constexpr const char* kDocumentsSubfolder = "KelvoTest/REC";
+
+bool WritableFolder(const QString& path) {
+    if (!QDir().mkpath(path)) return false;
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+}  // namespace
+
+std::string ChooseRecordFolder(const std::string& programFolder) {
+    const QString beside = QString::fromStdString(programFolder) + "/" + text::kRecordFolderName;
+    if (WritableFolder(beside)) return beside.toStdString();
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) documents = QDir::homePath();
+    const QString fallback = documents + "/" + kDocumentsSubfolder;
+    QDir().mkpath(fallback);  // a failure shows up later, in the file dialogs
+    return fallback.toStdString();
+}
+
+CLorixApp::CLorixApp(Options options) {
+    programFolder = options.programFolder.empty() ? QCoreApplication::applicationDirPath().toStdString()
+                                                  : options.programFolder;
+    devices = std::make_unique<SystemSerialDevices>(ExtraPortPaths(std::getenv(kPortsVariable), options.extraPorts));
+    scanner = std::make_unique<PortScanner>(*devices, portNumbers, &store_);
+}
+
+CLorixApp::~CLorixApp() = default;
+
+void CLorixApp::LoadSettings() {
+    settings = store_.Load();
+    store_.LoadComPorts(portNumbers);
+    recordFolder = ChooseRecordFolder(programFolder);
+}
+
+void CLorixApp::SaveSettings() { store_.Save(settings); }
+
+int RunKelvo(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName(text::kAppTitle);
+    QApplication::setApplicationVersion(KELVO_VERSION);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(text::kAppTitle);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption port("port", "Add a serial device to the port list (repeatable).", "DEV");
+    const QCommandLineOption screenshot("screenshot", "Start, open FILE if given, save the window as a picture, exit.",
+                                        "PNG");
+    parser.addOption(port);
+    parser.addOption(screenshot);
+    parser.addPositionalArgument("FILE", "A record file (*.CRec) to open.");
+    parser.process(qt);
+
+    CLorixApp::Options options;
+    for (const QString& device : parser.values(port)) options.extraPorts.push_back(device.toStdString());
+    CLorixApp app(options);
+    app.LoadSettings();
+    CMainFrame frame(app);
+    frame.show();
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty()) frame.OpenFromCommandLine(files.front().toStdString());
+
+    int result = 0;
+    if (parser.isSet(screenshot)) {
+        QApplication::processEvents();
+        const bool saved = frame.grab().save(parser.value(screenshot));
+        if (!saved) std::fprintf(stderr, "kelvo: cannot save %s\n", qPrintable(parser.value(screenshot)));
+        result = saved ? 0 : 1;
+    } else {
+        result = QApplication::exec();
+    }
+    app.SaveSettings();
+    return result;
+}
+
+}  // namespace kelvo

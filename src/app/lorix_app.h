@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/port_list.h"
+#include "link/port_numbers.h"
+#include "settings.h"
+#include "view/record_tables.h"
+
+namespace kelvo {
+
+class CDataView;
+class CMainFrame;
+
+// The application object: settings that live between runs, the folders, and the state every
+// part shares (the record view, the download flag, the ports, the logger's information).
+class CLorixApp {
+public:
+    struct Options {
+        std::string programFolder;             // empty: the executable's folder
+        std::vector<std::string> extraPorts;   // --port and KELVO_PORTS
+    };
+
+    explicit CLorixApp(Options options);
+    ~CLorixApp();
+
+    // Steps of start-up before the main window exists: settings, program and record folders.
+    void LoadSettings();
+    void SaveSettings();
+
+    AppSettings settings;
+    std::string programFolder;
+    std::string recordFolder;
+    int DevType = kDevType;
+    bool Downloading = false;
+    CDataView* MainRecordView = nullptr;
+    CTestCtrl testCtrl;
+    PortList portList;
+    PortNumberTable portNumbers;
+    std::unique_ptr<SystemSerialDevices> devices;
+    std::unique_ptr<PortScanner> scanner;
+
+    SettingsStore& Store() { return store_; }
+
+private:
+    SettingsStore store_;
+};
+
+// Record folder: "REC" beside the program when it exists or can be made there, else
+// KelvoTest/REC in the user's documents folder.
+std::string ChooseRecordFolder(const std::string& programFolder);
+
+// `kelvo` itself: start-up, the event loop, shutdown. Returns the exit code.
+int RunKelvo(int argc, char** argv);
+
+}  // namespace kelvo

@@ -1,0 +1,250 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QUrl>
+
+#include "app_ids.h"
+#include "core/paths.h"
+#include "lorix_app.h"
+#include "progress_dialog.h"
+#include "qt_prompts.h"
+#include "view/data_view.h"
+#include "view/view_ids.h"
+
+#ifndef KELVO_DATA_DIR
+#define KELVO_DATA_DIR "/usr/share/kelvo"
+#endif
+#ifndef KELVO_VERSION
+#define KELVO_VERSION "0"
+#endif
+
+namespace kelvo {
+
+namespace {
+
+constexpr int kSparePaneChars = 33;
+
+struct MenuItem {
+    int id;
+    const char* text;
+    const char* shortcut;
+    const char* prompt;
+};
+
+}  // namespace
+
+CChildFrame::CChildFrame(CMainFrame& frame, QWidget* parent) : QMdiSubWindow(parent), frame_(frame) {}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (widget() && widget() == frame_.View()) {
+        frame_.Prompts().ShowWarning(text::kCannotClose);
+        event->ignore();
+        return;
+    }
+    hide();
+    event->ignore();
+}
+
+CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
+    : app_(app), recordBuffer_(std::make_unique<RecordSet>()) {
+    if (!prompts) {
+        ownPrompts_ = std::make_unique<QtPrompts>(this);
+        prompts = ownPrompts_.get();
+    }
+    prompts_ = prompts;
+    recordFile_ = app_.settings.DatRecFile;
+    port_.SetResolver(&app_.portNumbers);
+    resize(app_.settings.Cx, app_.settings.Cy);
+    setWindowTitle(text::kAppTitle);
+    setAcceptDrops(true);
+
+    mdi_ = new QMdiArea(this);
+    mdi_->setViewMode(QMdiArea::TabbedView);
+    mdi_->setTabsClosable(true);
+    mdi_->setDocumentMode(true);
+    setCentralWidget(mdi_);
+    BuildMenus();
+    BuildStatusBar();
+    ActivateRecordView();
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame() { worker_.Join(); }
+
+void CMainFrame::BuildMenus() {
+    auto add = [&](QMenu* menu, const MenuItem& item, void (CMainFrame::*handler)()) {
+        QAction* action = menu->addAction(item.text);
+        if (item.shortcut) action->setShortcut(QKeySequence(item.shortcut));
+        if (item.prompt) action->setStatusTip(item.prompt);
+        connect(action, &QAction::triggered, this, handler);
+        actions_[item.id] = action;
+        return action;
+    };
+    fileMenu_ = menuBar()->addMenu("&File");
+    add(fileMenu_, {kCmdFileOpen, "&Open...", "Ctrl+O", "Open a data record file"}, &CMainFrame::OnFileOpen);
+    QAction* exportAction = fileMenu_->addAction("&Export...");
+    exportAction->setStatusTip("Export to Excel or Text file");
+    connect(exportAction, &QAction::triggered, this, [this] {
+        if (view_) view_->OnExport();
+    });
+    actions_[kCmdExport] = exportAction;
+    QAction* copy = fileMenu_->addAction("&Copy Trend To Clipboard");
+    connect(copy, &QAction::triggered, this, [this] {
+        if (view_) view_->CopyTrendToClipboard();
+    });
+    actions_[kCmdCopyTrend] = copy;
+    fileMenu_->addSeparator();
+    recentAnchor_ = fileMenu_->addAction("Recent File");
+    recentAnchor_->setStatusTip("Open this document");
+    recentAnchor_->setEnabled(false);
+    fileMenu_->addSeparator();
+    QAction* exit = fileMenu_->addAction("E&xit");
+    exit->setStatusTip("Quit the application; prompts to save documents");
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    actions_[kCmdExit] = exit;
+
+    QMenu* comm = menuBar()->addMenu("&Communication");
+    add(comm, {kCmdSetTime, "Set &Time", nullptr, "Set current computer time to the instrument"}, &CMainFrame::OnSetTime);
+    add(comm, {kCmdDataDownload, "&Data Download", nullptr, "Download test data from from the instrument"},
+        &CMainFrame::OnDataDownload);
+    QMenu* help = menuBar()->addMenu("&Help");
+    add(help, {kCmdHelp, "&Help", nullptr, nullptr}, &CMainFrame::OnHelp);
+    add(help, {kCmdAbout, "&About...", nullptr, "Display program information, version number and copyright"},
+        &CMainFrame::OnAbout);
+    // "Record View" has no menu item; an action keeps its enable state with the others.
+    auto* recordView = new QAction(this);
+    connect(recordView, &QAction::triggered, this, &CMainFrame::ActivateRecordView);
+    actions_[kCmdRecordView] = recordView;
+    RebuildRecentMenu();
+}
+
+void CMainFrame::BuildStatusBar() {
+    statusBar()->showMessage(text::kReady);
+    sparePane_ = new QLabel(this);
+    sparePane_->setMinimumWidth(fontMetrics().horizontalAdvance(QString(kSparePaneChars, ' ')));
+    statusBar()->addPermanentWidget(sparePane_);
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* label = new QLabel(indicator, this);
+        label->setEnabled(false);  // the lock keys' state is the desktop's to show
+        statusBar()->addPermanentWidget(label);
+    }
+}
+
+void CMainFrame::RebuildRecentMenu() {
+    for (QAction* action : recentActions_) {
+        fileMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    recentActions_.clear();
+    const auto& files = app_.settings.recentFiles;
+    recentAnchor_->setVisible(files.empty());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString name = QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i]));
+        auto* action = new QAction(name, this);
+        action->setStatusTip("Open this document");
+        const int entry = static_cast<int>(i);
+        connect(action, &QAction::triggered, this, [this, entry] { OnRecentFile(entry); });
+        fileMenu_->insertAction(recentAnchor_, action);
+        recentActions_.push_back(action);
+    }
+    UpdateCommandStates();
+}
+
+QAction* CMainFrame::Action(int commandId) const {
+    const auto it = actions_.find(commandId);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::Downloading() const { return app_.Downloading; }
+
+void CMainFrame::UpdateCommandStates() {
+    const bool busy = app_.Downloading;
+    if (auto* a = Action(kCmdExport)) a->setEnabled(dataLoaded_);
+    if (auto* a = Action(kCmdCopyTrend)) a->setEnabled(dataLoaded_);
+    for (int id : {kCmdDataDownload, kCmdHelp, kCmdRecordView})
+        if (auto* a = Action(id)) a->setEnabled(!busy);
+    for (QAction* a : recentActions_) a->setEnabled(!busy);
+    menuBar()->setEnabled(!busy);
+}
+
+void CMainFrame::ActivateRecordView() {
+    if (!app_.MainRecordView) {
+        child_ = new CChildFrame(*this);
+        auto* view = new CDataView(*this);
+        child_->setWidget(view);
+        child_->setAttribute(Qt::WA_DeleteOnClose, false);
+        mdi_->addSubWindow(child_);
+        if (!view->OnInitialUpdate()) return;
+        child_->showMaximized();
+        UpdateRecordTitle();
+        return;
+    }
+    if (!child_) return;
+    if (child_->isHidden()) child_->show();
+    mdi_->setActiveSubWindow(child_);
+}
+
+bool CMainFrame::RegisterRecordView(CDataView* view) {
+    if (app_.MainRecordView) return false;
+    app_.MainRecordView = view;
+    view_ = view;
+    return true;
+}
+
+void CMainFrame::RequestDownload() {
+    QMetaObject::invokeMethod(this, [this] { OnDataDownload(); }, Qt::QueuedConnection);
+}
+
+std::string CMainFrame::RecordFolder() const { return app_.recordFolder; }
+int CMainFrame::TempUnit() const { return app_.settings.TempUnit; }
+void CMainFrame::SetTempUnit(int unit) { app_.settings.TempUnit = unit; }
+int CMainFrame::TrendPos() const { return app_.settings.TrendPos; }
+void CMainFrame::SetTrendPos(int pos) { app_.settings.TrendPos = pos; }
+
+QString CMainFrame::DocumentTitle() const { return QString::fromStdString(RecordTitle(dataLoaded_, recordFile_)); }
+
+void CMainFrame::UpdateRecordTitle() {
+    if (!view_ || !child_) return;
+    const QString title = DocumentTitle();
+    child_->setWindowTitle(title);
+    setWindowTitle(QString("%1 - %2").arg(text::kAppTitle, title));
+}
+
+QString CMainFrame::SparePaneText() const { return sparePane_ ? sparePane_->text() : QString(); }
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (app_.Downloading || !prompts_->AskOkCancel(text::kAskExit)) {
+        event->ignore();
+        return;
+    }
+    app_.settings.Cx = frameGeometry().width();
+    app_.settings.Cy = frameGeometry().height();
+    event->accept();
+}
+
+void CMainFrame::OnHelp() {
+    if (app_.Downloading) return;
+    for (const std::string& folder : {app_.programFolder, std::string(KELVO_DATA_DIR)}) {
+        const QString path = QString::fromStdString(folder + "/" + text::kHelpFile);
+        if (QFileInfo::exists(path)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            return;
+        }
+    }
+}
+
+void CMainFrame::OnAbout() {
+    QMessageBox::about(this, QString("About %1").arg(text::kAppTitle),
+                       QString("%1\nVersion %2\nBuilt with Qt %3, running on Qt %4")
+                           .arg(text::kAppTitle, KELVO_VERSION, QT_VERSION_STR, qVersion()));
+}
+
+}  // namespace kelvo

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/record_set.h"
+#include "link/download_engine.h"
+#include "link/serial_port.h"
+#include "view/display_samples.h"
+#include "view/record_view_host.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+
+namespace kelvo {
+
+class CDataView;
+class CDlgWaitInfo;
+class CLorixApp;
+class CMainFrame;
+
+// The record window: it holds the record view and refuses to close while it does.
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+
+public:
+    CChildFrame(CMainFrame& frame, QWidget* parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CMainFrame& frame_;
+};
+
+// The main window: the record window in a tabbed document area, the menus and status bar, the
+// record set of the current download or file, and the download itself.
+class CMainFrame : public QMainWindow, public RecordViewHost {
+    Q_OBJECT
+
+public:
+    // `prompts`: where message boxes and file dialogs go; null for Qt's own.
+    CMainFrame(CLorixApp& app, ViewPrompts* prompts = nullptr);
+    ~CMainFrame() override;
+
+    // --- operations other parts use ---
+    void ActivateRecordView();
+    int OpenRecordFile(const std::string& path);
+    int SaveRecordFile(RecordSet& set);
+    void OpenFromCommandLine(const std::string& path);
+    void OnFileOpen();
+    void OnRecentFile(int entry);
+    void OnDropFiles(const QStringList& paths);
+    void OnDataDownload();
+    void OnSetTime();
+    void OnHelp();
+    void OnAbout();
+
+    // --- RecordViewHost ---
+    bool RegisterRecordView(CDataView* view) override;
+    bool DataLoaded() const override { return dataLoaded_; }
+    void RequestDownload() override;
+    std::string RecordFolder() const override;
+    std::string RecordFile() const override { return recordFile_; }
+    int TempUnit() const override;
+    void SetTempUnit(int unit) override;
+    int TrendPos() const override;
+    void SetTrendPos(int pos) override;
+    ViewPrompts& Prompts() override { return *prompts_; }
+    void UpdateRecordTitle() override;
+
+    // --- what tests look at ---
+    CDataView* View() const { return view_; }
+    CChildFrame* RecordWindow() const { return child_; }
+    QAction* Action(int commandId) const;
+    bool Downloading() const;
+    bool DownloadPending() const { return downloadPending_; }
+    CDlgWaitInfo* ProgressDialog() const { return progress_.get(); }
+    ProgressState& Progress() { return progressState_; }
+    const RecordSet& RecordBuffer() const { return *recordBuffer_; }
+    int LastLinkResult() const { return lastLinkResult_; }
+    QString SparePaneText() const;
+    QString DocumentTitle() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    class WindowDownloadHost;
+    friend class WindowDownloadHost;
+
+    void BuildMenus();
+    void BuildStatusBar();
+    void RebuildRecentMenu();
+    void AddRecentFile(const std::string& path);
+    void UpdateCommandStates();
+    void OnTimer3();
+    void RecvTestData();
+    void OnDownloadNotify(int code, int value);
+    void HandOverDownload();
+    void ShowSamples();
+    bool ConnectLogger();
+
+    CLorixApp& app_;
+    std::unique_ptr<ViewPrompts> ownPrompts_;
+    ViewPrompts* prompts_;
+    std::unique_ptr<RecordSet> recordBuffer_;
+    DisplaySampleSet sampleBuffer_;
+    std::string recordFile_;
+    bool downloadPending_ = false;
+    bool dataLoaded_ = false;
+    int lastLinkResult_ = 0;
+    CComm port_;
+
+    QMdiArea* mdi_ = nullptr;
+    CChildFrame* child_ = nullptr;
+    CDataView* view_ = nullptr;
+    std::map<int, QAction*> actions_;
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentAnchor_ = nullptr;
+    std::vector<QAction*> recentActions_;
+    QLabel* sparePane_ = nullptr;
+
+    ProgressState progressState_;
+    std::unique_ptr<CDlgWaitInfo> progress_;
+    std::unique_ptr<DownloadHost> downloadHost_;
+    DownloadWorker worker_;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,134 @@
+// Data Download and Set Time in the window: connection, confirmation, the delayed start, the
+// worker, its notifications, and the hand-over of a complete download.
+#include <QApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "app_ids.h"
+#include "link/connection.h"
+#include "lorix_app.h"
+#include "main_frame.h"
+#include "progress_dialog.h"
+#include "view/data_view.h"
+
+namespace kelvo {
+
+// The worker's view of the window. Notifications queue up in order; warnings and questions run
+// on the user-interface thread, in boxes owned by the main window, while the worker waits.
+class CMainFrame::WindowDownloadHost : public DownloadHost {
+public:
+    explicit WindowDownloadHost(CMainFrame& frame) : frame_(frame) {}
+
+    void PostDownloadNotify(int code, int value) override {
+        QMetaObject::invokeMethod(&frame_, [this, code, value] { frame_.OnDownloadNotify(code, value); },
+                                  Qt::QueuedConnection);
+    }
+    void SetProgressText(const std::string& text) override {
+        frame_.progressState_.SetText(text);
+        QMetaObject::invokeMethod(&frame_, [this] {
+            if (frame_.progress_) frame_.progress_->update();
+        }, Qt::QueuedConnection);
+    }
+    void ShowWarning(const std::string& text) override {
+        QMetaObject::invokeMethod(&frame_, [this, text] { frame_.prompts_->ShowWarning(text); },
+                                  Qt::BlockingQueuedConnection);
+    }
+    bool AskOkCancel(const std::string& text) override {
+        bool answer = false;
+        QMetaObject::invokeMethod(&frame_, [this, text] { return frame_.prompts_->AskOkCancel(text); },
+                                  Qt::BlockingQueuedConnection, &answer);
+        return answer;
+    }
+    bool CancelRequested() override { return frame_.progressState_.CancelRequested(); }
+    void ClearCancel() override { frame_.progressState_.ClearCancel(); }
+    void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+private:
+    CMainFrame& frame_;
+};
+
+bool CMainFrame::ConnectLogger() {
+    const int comm = app_.settings.Comm;
+    LoggerLink link{port_, *app_.scanner, *prompts_, app_.portList, app_.testCtrl.deviceInfo,
+                    app_.settings.Comm, lastLinkResult_};
+    if (!kelvo::ConnectLogger(link)) return false;
+    if (app_.settings.Comm != comm) app_.Store().SaveComm(app_.settings.Comm);
+    sparePane_->setText(QString("COM%1 %2").arg(port_.PortNumber()).arg(QString::fromStdString(port_.DevicePath())));
+    return true;
+}
+
+void CMainFrame::OnDataDownload() {
+    if (app_.Downloading || downloadPending_) return;
+    if (!ConnectLogger()) return;
+    if (!ConfirmDownload(app_.testCtrl.deviceInfo, *prompts_)) return;
+    downloadPending_ = true;
+    QTimer::singleShot(kDownloadStartDelayMs, this, &CMainFrame::OnTimer3);
+}
+
+void CMainFrame::OnTimer3() {
+    if (downloadPending_) RecvTestData();
+}
+
+void CMainFrame::RecvTestData() {
+    downloadPending_ = false;
+    PrepareRecordSet(*recordBuffer_, app_.testCtrl.deviceInfo, static_cast<std::uint32_t>(std::time(nullptr)));
+    app_.Downloading = true;
+    if (view_) view_->setEnabled(false);
+    UpdateCommandStates();
+    if (!progress_) progress_ = std::make_unique<CDlgWaitInfo>(kDownloadingText, progressState_, this);
+    progressState_.ClearCancel();
+    progressState_.SetText("");
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->move(geometry().center() - progress_->rect().center());
+    progress_->show();
+    if (!downloadHost_) downloadHost_ = std::make_unique<WindowDownloadHost>(*this);
+    worker_.Start(port_, *recordBuffer_, *downloadHost_, &lastLinkResult_);
+}
+
+void CMainFrame::OnDownloadNotify(int code, int value) {
+    switch (code) {
+        case kNotifyStarted:
+            if (progress_) progress_->setFocus();
+            return;
+        case kNotifyTransferBegins:
+            if (progress_) progress_->SetRange(value);
+            return;
+        case kNotifyBlockBegins:
+            if (progress_) progress_->SetPosition(value);
+            return;
+        case kNotifyFinished:
+            break;
+        default:
+            return;
+    }
+    worker_.Join();
+    app_.Downloading = false;
+    setEnabled(true);
+    if (view_) view_->setEnabled(true);
+    progress_.reset();
+    UpdateCommandStates();
+    activateWindow();
+    if (value == kDownloadComplete) HandOverDownload();
+}
+
+void CMainFrame::HandOverDownload() {
+    if (!SaveRecordFile(*recordBuffer_)) return;
+    ActivateRecordView();
+    if (!view_) return;
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, app_.DevType);
+    dataLoaded_ = true;
+    ShowSamples();
+    app_.testCtrl.deviceInfo = HeaderInfo(*recordBuffer_);
+}
+
+void CMainFrame::OnSetTime() {
+    if (app_.Downloading) return;
+    if (!ConnectLogger()) return;
+    SetClockAndReport(port_, *prompts_, lastLinkResult_);
+}
+
+}  // namespace kelvo

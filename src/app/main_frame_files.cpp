@@ -1,0 +1,131 @@
+// The roads between record files and the screen: open, recent files, drops, the command line,
+// and saving a download.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <algorithm>
+
+#include "app_ids.h"
+#include "core/paths.h"
+#include "core/record_file.h"
+#include "lorix_app.h"
+#include "main_frame.h"
+#include "view/data_view.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr int kMaxDroppedPathLength = 258;
+
+QString Message(const char* format, const std::string& path) {
+    return QString::fromUtf8(format).arg(QString::fromStdString(path));
+}
+
+FileDialogSpec RecordFileDialog(const char* caption, const std::string& initial, bool save) {
+    FileDialogSpec spec;
+    spec.caption = caption;
+    spec.initialPath = initial;
+    spec.filter = text::kRecordFilter;
+    spec.defaultExtension = text::kRecordExtension;
+    spec.confirmOverwrite = save;
+    return spec;
+}
+
+}  // namespace
+
+void CMainFrame::ShowSamples() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (view_) view_->ShowSampleSet(&sampleBuffer_);
+    QApplication::restoreOverrideCursor();
+    UpdateCommandStates();
+}
+
+int CMainFrame::OpenRecordFile(const std::string& path) {
+    const int kind = ReadRecordFile(path, recordBuffer_.get());
+    if (!kind) {
+        prompts_->ShowWarning(Message(text::kCannotOpen, path).toStdString());
+        return 0;
+    }
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kind);
+    recordFile_ = path;
+    app_.settings.DatRecFile = recordFile_;
+    dataLoaded_ = true;
+    ShowSamples();
+    return 1;
+}
+
+int CMainFrame::SaveRecordFile(RecordSet& set) {
+    const std::string initial =
+        recordFile_.empty() ? app_.recordFolder + "/" + text::kUntitled : recordFile_;
+    const auto chosen = prompts_->SaveFileName(RecordFileDialog(text::kSaveTitle, initial, true));
+    if (!chosen) return 0;
+    if (!WriteRecordFile(*chosen, &set)) {
+        prompts_->ShowWarning(Message(text::kCannotSave, *chosen).toStdString());
+        return 0;
+    }
+    recordFile_ = *chosen;
+    app_.settings.DatRecFile = recordFile_;
+    AddRecentFile(recordFile_);
+    return 1;
+}
+
+void CMainFrame::AddRecentFile(const std::string& path) {
+    auto& files = app_.settings.recentFiles;
+    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    files.insert(files.begin(), path);
+    if (files.size() > static_cast<std::size_t>(kRecentFileCount)) files.resize(kRecentFileCount);
+    RebuildRecentMenu();
+}
+
+void CMainFrame::OnFileOpen() {
+    if (app_.Downloading) return;
+    ActivateRecordView();
+    if (!app_.MainRecordView) return;
+    const std::string initial = recordFile_.empty() ? app_.recordFolder + "/" : recordFile_;
+    const auto chosen = prompts_->OpenFileName(RecordFileDialog(text::kOpenTitle, initial, false));
+    if (!chosen) return;
+    if (OpenRecordFile(*chosen)) AddRecentFile(*chosen);
+}
+
+void CMainFrame::OnRecentFile(int entry) {
+    auto& files = app_.settings.recentFiles;
+    if (app_.Downloading || entry < 0 || entry >= static_cast<int>(files.size())) return;
+    ActivateRecordView();
+    if (!app_.MainRecordView) return;
+    const std::string path = files[static_cast<std::size_t>(entry)];
+    if (!OpenRecordFile(path)) {
+        files.erase(files.begin() + entry);
+        RebuildRecentMenu();
+    }
+}
+
+void CMainFrame::OnDropFiles(const QStringList& paths) {
+    if (app_.Downloading || paths.isEmpty()) return;
+    const std::string path = paths.front().left(kMaxDroppedPathLength).toStdString();
+    if (!HasRecordFileEnding(path)) return;
+    ActivateRecordView();
+    if (app_.MainRecordView && OpenRecordFile(path)) AddRecentFile(path);
+}
+
+void CMainFrame::OpenFromCommandLine(const std::string& path) {
+    ActivateRecordView();
+    if (!app_.MainRecordView || !HasRecordFileEnding(path)) return;
+    if (OpenRecordFile(path)) AddRecentFile(path);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!app_.Downloading && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    OnDropFiles(paths);
+}
+
+}  // namespace kelvo

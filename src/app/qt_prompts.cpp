@@ -1,0 +1,64 @@
+#include "qt_prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "app_ids.h"
+
+namespace kelvo {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::optional<std::string> Chosen(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+}  // namespace
+
+QString QtFileFilter(const std::string& barSeparated) {
+    const QStringList parts = Q(barSeparated).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        filters << parts[i].trimmed() + " (" + parts[i + 1].trimmed() + ")";
+    }
+    return filters.join(";;");
+}
+
+void QtPrompts::ShowWarning(const std::string& text) {
+    QMessageBox::warning(owner_, text::kAppTitle, Q(text));
+}
+
+void QtPrompts::ShowInformation(const std::string& text) {
+    QMessageBox::information(owner_, text::kAppTitle, Q(text));
+}
+
+bool QtPrompts::AskOkCancel(const std::string& text) {
+    return QMessageBox::question(owner_, text::kAppTitle, Q(text), QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+std::optional<std::string> QtPrompts::SaveFileName(const FileDialogSpec& spec) {
+    QFileDialog dialog(owner_, Q(spec.caption), Q(spec.initialPath), QtFileFilter(spec.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(Q(spec.defaultExtension));
+    if (!spec.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(Q(spec.initialPath));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return Chosen(dialog.selectedFiles().front());
+}
+
+std::optional<std::string> QtPrompts::OpenFileName(const FileDialogSpec& spec) {
+    QFileDialog dialog(owner_, Q(spec.caption), Q(spec.initialPath), QtFileFilter(spec.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a missing file is reported by the open itself
+    dialog.setDefaultSuffix(Q(spec.defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return Chosen(dialog.selectedFiles().front());
+}
+
+}  // namespace kelvo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "view/view_prompts.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace kelvo {
+
+// Message boxes and file dialogs owned by the main window, captioned with the program's title.
+class QtPrompts : public ViewPrompts {
+public:
+    explicit QtPrompts(QWidget* owner) : owner_(owner) {}
+    void ShowWarning(const std::string& text) override;
+    void ShowInformation(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override;
+    std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override;
+
+private:
+    QWidget* owner_;
+};
+
+// "Excel File(*.xls)|*.xls|Text File(*.txt)|*.txt|" as Qt's "Excel File(*.xls);;Text File(*.txt)".
+QString QtFileFilter(const std::string& barSeparated);
+
+}  // namespace kelvo
