@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= 2
 
-.PHONY: all deps build test demo bench sanitize clean
+.PHONY: all deps build test demo run bench sanitize clean
 
 all: build
 
@@ -21,6 +21,9 @@ test: build
 
 demo: build
 	@scripts/demo $(BUILD)
+
+run: build
+	$(BUILD)/src/app/kelvo
 
 bench: build
 	$(BUILD)/bench/tables_bench

@@ -1,0 +1,250 @@
+// The program's main window with scripted prompts, settings in a temporary folder and the
+// simulated logger on a pseudo-terminal.
+#include <QAction>
+#include <QApplication>
+#include <QSettings>
+#include <QtTest>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app_ids.h"
+#include "app/lorix_app.h"
+#include "app/main_frame.h"
+#include "core/record_file.h"
+#include "support/fake_view_host.h"
+#include "support/record_fixtures.h"
+#include "support/simulator_process.h"
+#include "support/temp_dir.h"
+#include "view/data_view.h"
+#include "view/view_ids.h"
+
+using namespace kelvo;
+
+namespace {
+
+std::string WriteRecordFixture(const std::string& path, int records = 5) {
+    std::vector<test::Reading> readings;
+    for (int i = 0; i < records; ++i)
+        readings.push_back({test::At(2024, 3, 5, 14, 7, 9) + 60u * static_cast<std::uint32_t>(i), 900, 2345, 5012});
+    auto set = test::MakeRecordSet(readings);
+    WriteRecordFile(path, set.get());
+    return path;
+}
+
+bool Said(const test::ScriptedPrompts& p, const std::string& line) {
+    return std::find(p.said.begin(), p.said.end(), line) != p.said.end();
+}
+
+// A program as start-up builds it, with its own program folder.
+struct Program {
+    explicit Program(std::vector<std::string> ports = {}) {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarnwick", "Kelvo_ENU").clear();
+        CLorixApp::Options options;
+        options.programFolder = folder.Path().string();
+        options.extraPorts = std::move(ports);
+        app = std::make_unique<CLorixApp>(options);
+        app->LoadSettings();
+        frame = std::make_unique<CMainFrame>(*app, &prompts);
+    }
+    // Makes the port of `device` the preferred one, so a connection tries it first.
+    void Prefer(const std::string& device) {
+        PortList list;
+        app->scanner->ListSerialPorts(list, 0);
+        for (const SSerInfo& p : list)
+            if (p.devicePath == device) app->settings.Comm = p.portNumber;
+    }
+    test::TempDir folder;
+    test::ScriptedPrompts prompts;
+    std::unique_ptr<CLorixApp> app;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRunAndFolders() {
+        Program p;
+        QCOMPARE(p.frame->size(), QSize(1000, 700));
+        QCOMPARE(p.app->recordFolder, p.folder.File("REC"));
+        QVERIFY(std::filesystem::is_directory(p.app->recordFolder));
+        QCOMPARE(p.frame->DocumentTitle(), QString("Record"));
+        QVERIFY(!p.frame->Action(kCmdExport)->isEnabled());
+        QVERIFY(!p.frame->Action(kCmdCopyTrend)->isEnabled());
+        QVERIFY(p.frame->View() != nullptr);
+        QCOMPARE(p.frame->View()->Chart()->Model().plotBkColor, 0x32281Eu);
+    }
+
+    void exitAsksFirst() {
+        Program p;
+        p.frame->show();
+        p.frame->resize(800, 600);
+        p.prompts.answers = {false};
+        QVERIFY(!p.frame->close());
+        QCOMPARE(p.prompts.said.back(), std::string("question: Are you sure to exit?"));
+        QCOMPARE(p.app->settings.Cx, 1000);
+        p.prompts.answers = {true};
+        QVERIFY(p.frame->close());
+        QCOMPARE(p.app->settings.Cx, p.frame->frameGeometry().width());
+    }
+
+    void recordWindowCannotClose() {
+        Program p;
+        QVERIFY(!p.frame->RecordWindow()->close());
+        QCOMPARE(p.prompts.said.back(), std::string("warning: Cannot close this window!"));
+    }
+
+    void openingFilesEveryWay() {
+        Program p;
+        const std::string run7 = WriteRecordFixture(p.folder.File("run7.CREC"));
+        const std::string dotted = WriteRecordFixture(p.folder.File("a.b.CRec"));
+        test::WriteBytes(p.folder.File("data.txt"), "hello");
+
+        p.frame->OpenFromCommandLine(p.folder.File("data.txt"));
+        QVERIFY(p.prompts.said.empty());
+        QVERIFY(!p.frame->DataLoaded());
+
+        p.frame->OpenFromCommandLine(run7);
+        QVERIFY(p.frame->DataLoaded());
+        QCOMPARE(p.frame->DocumentTitle(), QString("Record[run7]"));
+        QCOMPARE(p.frame->windowTitle(), QString("KelvoTest Communication Tool - Record[run7]"));
+        QCOMPARE(p.app->settings.recentFiles, std::vector<std::string>{run7});
+        QCOMPARE(p.app->settings.DatRecFile, run7);
+        QVERIFY(p.frame->Action(kCmdExport)->isEnabled());
+
+        // Drops: only the first file counts, and only with the record ending.
+        p.frame->OnDropFiles({QString::fromStdString(p.folder.File("data.txt")), QString::fromStdString(dotted)});
+        QCOMPARE(p.frame->DocumentTitle(), QString("Record[run7]"));
+        p.frame->OnDropFiles({QString::fromStdString(dotted), QString::fromStdString(run7)});
+        QCOMPARE(p.frame->DocumentTitle(), QString("Record[a.b]"));
+        QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{dotted, run7}));
+
+        // Open dialog: starts at the current file; a missing file is reported, nothing changes.
+        p.prompts.files = {p.folder.File("missing.CRec")};
+        p.frame->OnFileOpen();
+        QCOMPARE(p.prompts.dialogs.back().initialPath, dotted);
+        QCOMPARE(p.prompts.dialogs.back().caption, std::string("Open Record File"));
+        QCOMPARE(p.prompts.said.back(), "warning: File:" + p.folder.File("missing.CRec") + "\nCan not be opened!");
+        QCOMPARE(p.frame->DocumentTitle(), QString("Record[a.b]"));
+    }
+
+    void recentFiles() {
+        Program p;
+        const std::string a = WriteRecordFixture(p.folder.File("a.CRec"));
+        const std::string b = WriteRecordFixture(p.folder.File("b.CRec"));
+        const std::string c = WriteRecordFixture(p.folder.File("c.CRec"));
+        p.app->settings.recentFiles = {c, b, a};
+        p.frame->OnRecentFile(2);  // success: the list keeps its order
+        QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, b, a}));
+        std::filesystem::remove(b);
+        p.frame->OnRecentFile(1);
+        QCOMPARE(p.prompts.said.back(), "warning: File:" + b + "\nCan not be opened!");
+        QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, a}));
+    }
+
+    void downloadSavedAndShown() {
+        test::SimulatorProcess sim({"--records", "45", "--baud", "0"});
+        Program p({sim.device});
+        p.Prefer(sim.device);
+        p.prompts.answers = {true};
+        p.prompts.files = {p.folder.File("REC/first.CRec")};
+        p.frame->OnDataDownload();
+        QVERIFY(Said(p.prompts, "question: Total 45 Records.\nAre you sure to download data?"));
+        QVERIFY(p.frame->DownloadPending());
+        QTRY_VERIFY(p.frame->Downloading());
+        QVERIFY(!p.frame->Action(kCmdDataDownload)->isEnabled());
+        QVERIFY(!p.frame->Action(kCmdHelp)->isEnabled());
+        QVERIFY(!p.frame->View()->isEnabled());
+        QVERIFY(p.frame->ProgressDialog() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
+        QVERIFY(p.frame->ProgressDialog() == nullptr);
+        QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
+        QCOMPARE(p.prompts.dialogs.back().caption, std::string("Save Record File"));
+        QCOMPARE(p.prompts.dialogs.back().initialPath, p.app->recordFolder + "/Untitled");
+        QVERIFY(std::filesystem::exists(p.folder.File("REC/first.CRec")));
+        QCOMPARE(p.frame->DocumentTitle(), QString("Record[first]"));
+        QCOMPARE(p.frame->View()->ShownCount(), 45);
+        QCOMPARE(p.app->testCtrl.deviceInfo.startTime, p.frame->RecordBuffer().startTime);
+        QVERIFY(p.frame->SparePaneText().contains(QString::fromStdString(sim.device)));
+    }
+
+    void downloadEndsWithoutSaving_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("stopped by the user") << "" << true << "warning: User Break!";
+        QTest::newRow("bad checksum always") << "crc-always@15" << false << "warning: Download Error!";
+        QTest::newRow("save cancelled") << "" << false << "";
+    }
+
+    void downloadEndsWithoutSaving() {
+        QFETCH(QString, fault);
+        QFETCH(bool, cancel);
+        QFETCH(QString, warning);
+        std::vector<std::string> options = {"--records", "60", "--baud", "0"};
+        if (!fault.isEmpty()) options.insert(options.end(), {"--fault", fault.toStdString()});
+        test::SimulatorProcess sim(options);
+        Program p({sim.device});
+        p.Prefer(sim.device);
+        const std::string shown = WriteRecordFixture(p.folder.File("shown.CRec"), 3);
+        p.frame->OpenFromCommandLine(shown);
+        p.prompts.answers = {true, true};  // download, then stop
+        p.prompts.files = {std::nullopt};  // the save dialog, if it comes, is cancelled
+        p.frame->OnDataDownload();
+        QTRY_VERIFY(p.frame->Downloading());
+        if (cancel) p.frame->Progress().RequestCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
+        if (!warning.isEmpty()) QVERIFY(Said(p.prompts, warning.toStdString()));
+        QCOMPARE(p.frame->View()->ShownCount(), 3);  // the view still shows what it showed
+        QCOMPARE(p.frame->DocumentTitle(), QString("Record[shown]"));
+        QVERIFY(p.frame->isEnabled() && p.frame->View()->isEnabled());
+        QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
+        const bool saveAsked = std::any_of(p.prompts.said.begin(), p.prompts.said.end(),
+                                           [](const std::string& s) { return s.rfind("save dialog", 0) == 0; });
+        QCOMPARE(saveAsked, warning.isEmpty());
+    }
+
+    void setTimeWithoutALoggerShowsOnlyTheConnectionWarning() {
+        Program p({"/dev/kelvo-no-such-port"});
+        p.app->settings.Comm = 99;
+        p.frame->OnSetTime();
+        QCOMPARE(p.prompts.said.size(), std::size_t{1});
+        QVERIFY(p.prompts.said[0].rfind("warning: ", 0) == 0);
+        QVERIFY(p.prompts.said[0].find("Communication failure") == std::string::npos);
+    }
+
+    void setTimeOnTheSimulator() {
+        test::SimulatorProcess sim({"--baud", "0"});
+        Program p({sim.device});
+        p.Prefer(sim.device);
+        p.frame->OnSetTime();
+        QCOMPARE(p.prompts.said, std::vector<std::string>{"information: Set the time OK"});
+    }
+
+    void settingsWrittenAtExit() {
+        Program p;
+        p.app->settings.TempUnit = 1;
+        p.app->SaveSettings();
+        QSettings raw(QSettings::IniFormat, QSettings::UserScope, "Tarnwick", "Kelvo_ENU");
+        QCOMPARE(raw.value("KelvoTest Communication Tool/RECORD/TempUnit").toInt(), 1);
+        QCOMPARE(raw.value("KelvoTest Communication Tool/READPARAM/DevType").toInt(), 7);
+        QCOMPARE(raw.value("KelvoTest Communication Tool/RECORD/MaxN").toInt(), 432000);
+    }
+};
+
+int main(int argc, char** argv) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-app-XXXXXX").string();
+    const std::string config = ::mkdtemp(pattern.data());
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("HOME", config.c_str(), 1);
+    QApplication app(argc, argv);
+    MainFrameTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    std::filesystem::remove_all(config);
+    return result;
+}
+
+#include "main_frame_test.moc"
