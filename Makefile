@@ -29,6 +29,7 @@ bench: build
 	$(BUILD)/bench/tables_bench
 	$(BUILD)/bench/chart_bench
 	$(BUILD)/bench/view_bench
+	bench/startup.sh $(BUILD)
 	$(BUILD)/bench/download_bench
 
 sanitize: deps
