@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= 2
 
-.PHONY: all deps build test demo run bench sanitize clean
+.PHONY: all deps build test demo run bench sanitize tsan fuzz clean
 
 all: build
 
@@ -37,5 +37,21 @@ sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS = fuzz_record_file fuzz_replies fuzz_xls fuzz_text_export
+
+# Each harness runs for FUZZ_SECONDS on a working copy of its seed corpus, after replaying the
+# inputs that once found faults.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKELVO_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
+	@for f in $(FUZZERS); do \
+	  name=$${f#fuzz_}; work=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$work; \
+	  if [ -d fuzz/regressions/$$name ]; then $(FUZZ_BUILD)/fuzz/$$f fuzz/regressions/$$name/* || exit 1; fi; \
+	  $(FUZZ_BUILD)/fuzz/$$f $$work fuzz/corpus/$$name -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -43,6 +43,9 @@ std::u16string Utf8ToUtf16(const std::string& text) {
             if (!IsContinuation(next)) valid = false;
             cp = (cp << 6) | (next & 0x3F);
         }
+        // Overlong forms, surrogate halves and values past U+10FFFF are not characters.
+        constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) valid = false;
         if (!valid) {
             out.push_back(kReplacement);
             ++i;

@@ -32,7 +32,9 @@ int CheckReply(const std::uint8_t* reply, std::size_t received, std::size_t expe
     if (reply[0] != kFrameStart0 || reply[1] != kFrameStart1 || reply[2] != lengthByte ||
         reply[3] != (requestCommand | kReplyFlag))
         return kLinkBadHeader;
+#ifndef KELVO_FUZZING  // fuzzing builds reach the decoding behind the checksum
     if (!FrameChecksumOk(reply, expectedSize)) return kLinkBadChecksum;
+#endif
     return kLinkOk;
 }
 
