@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app_ids.h"
 #include "core/paths.h"
@@ -63,7 +65,9 @@ int CMainFrame::SaveRecordFile(RecordSet& set) {
     const auto chosen = prompts_->SaveFileName(RecordFileDialog(text::kSaveTitle, initial, true));
     if (!chosen) return 0;
     if (!WriteRecordFile(*chosen, &set)) {
-        prompts_->ShowWarning(Message(text::kCannotSave, *chosen).toStdString());
+        // The system's reason goes under the program's own message: a full disk needs saying.
+        const std::string reason = std::strerror(errno);
+        prompts_->ShowWarning(Message(text::kCannotSave, *chosen).toStdString() + "\n" + reason);
         return 0;
     }
     recordFile_ = *chosen;

@@ -1,5 +1,7 @@
 // Commands on record files: show and export.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "cli_commands.h"
@@ -84,8 +86,11 @@ int RunExport(const ParsedArgs& args) {
     }
     ViewTables tables;
     if (!LoadTables(path, args, tables)) return kExitFailure;
+    errno = 0;
     if (!ExportTables(output, tables.summary, tables.records)) {
+        const int error = errno;
         std::fprintf(stderr, "File:%s\nExport Failed!\n", output.c_str());
+        if (error) std::fprintf(stderr, "%s\n", std::strerror(error));
         return kExitFailure;
     }
     std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,7 @@ void PrintUsage(std::FILE* to) {
 
 int main(int argc, char** argv) {
     using namespace kelvo::cli;
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a failed write to report, not a death
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;

@@ -31,7 +31,10 @@ long ReadUpTo(int fd, char* dest, std::size_t size) {
 }  // namespace
 
 int WriteRecordFile(const std::string& path, RecordSet* set) {
-    if (path.empty() || !set) return 0;
+    if (path.empty() || !set) {
+        errno = EINVAL;
+        return 0;
+    }
     set->magic = kRecordMagic;
     set->recordCount = std::min<std::uint16_t>(set->recordCount, kMaxRecords);
     return WriteFileSafely(path, set, RecordImageSize(set->recordCount)) ? 1 : 0;

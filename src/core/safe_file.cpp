@@ -126,7 +126,9 @@ bool SafeFile::Fail() {
 
 bool WriteFileSafely(const std::string& targetPath, const void* data, std::size_t size) {
     SafeFile file;
-    return file.Create(targetPath) && file.Write(data, size) && file.Commit();
+    if (file.Create(targetPath) && file.Write(data, size) && file.Commit()) return true;
+    errno = file.Error();  // the first failure, for the user's message
+    return false;
 }
 
 }  // namespace kelvo

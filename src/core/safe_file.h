@@ -36,7 +36,8 @@ private:
     bool failed_ = false;
 };
 
-// Writes the whole buffer safely. False when anything failed; the target is then unchanged.
+// Writes the whole buffer safely. False when anything failed, with errno saying why; the target
+// is then unchanged.
 bool WriteFileSafely(const std::string& targetPath, const void* data, std::size_t size);
 
 }  // namespace kelvo

@@ -14,7 +14,9 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "core/paths.h"
 #include "export/exporter.h"
@@ -604,10 +606,14 @@ void CDataView::OnExport() {
     exportPath_ = QString::fromStdString(*chosen).trimmed().toStdString();
     const auto dot = exportPath_.rfind('.');
     if (dot == std::string::npos || dot == 0) return;
-    if (ExportTables(exportPath_, SummaryTable(), RecordTable()))
+    errno = 0;
+    if (ExportTables(exportPath_, SummaryTable(), RecordTable())) {
         host_.Prompts().ShowInformation("File:" + exportPath_ + "\nSuccessfully Exported.");
-    else
-        host_.Prompts().ShowWarning("File:" + exportPath_ + "\nExport Failed!");
+        return;
+    }
+    std::string text = "File:" + exportPath_ + "\nExport Failed!";
+    if (errno) text += std::string("\n") + std::strerror(errno);
+    host_.Prompts().ShowWarning(text);
 }
 
 void CDataView::CopyTrendToClipboard() {

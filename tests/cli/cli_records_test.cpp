@@ -59,7 +59,7 @@ TEST(CliExport, MessagesAndFormats) {
 
     auto r = RunProcess({kCli, "export", file, "-o", dir.File("no/folder/x.xls")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "File:" + dir.File("no/folder/x.xls") + "\nExport Failed!\n");
+    EXPECT_EQ(r.err, "File:" + dir.File("no/folder/x.xls") + "\nExport Failed!\nNo such file or directory\n");
 
     test::WriteBytes(dir.File("bad.CRec"), "not a record file");
     for (const char* command : {"show", "export"}) {

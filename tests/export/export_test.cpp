@@ -11,6 +11,7 @@
 
 #include "export/compound_file.h"
 #include "export/exporter.h"
+#include "export/utf16.h"
 #include "export/xls_writer.h"
 #include "support/process.h"
 #include "support/record_fixtures.h"
@@ -69,6 +70,25 @@ TEST(TextExport, GoldenBytes) {
     ASSERT_GE(bytes.size(), tailBytes.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tailBytes.size()), tailBytes);
     EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos) << "one byte-order mark";
+}
+
+// Whatever bytes a cell holds, the workbook gets well-formed UTF-16 (a reader refuses the rest).
+TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"plain", "TEMP(\u2103)", u"TEMP(\u2103)"},
+        {"outside the basic plane", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+        {"overlong", "\xC0\x80", u"\xFFFD\xFFFD"},
+        {"surrogate half", "\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},
+        {"beyond U+10FFFF", "\xF5\x95\x95\x95", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"cut short", "a\xE2\x84", u"a\xFFFD"},
+        {"stray continuation", "\x95" "a", u"\xFFFD" u"a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.name;
+    EXPECT_EQ(CutUtf16(u"ab\xD83D\xDE00", 3), u"ab") << "a pair is never split";
 }
 
 TEST(ExportFormat, ByEnding) {

@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(f.host.prompts.said.size(), said + 1);  // the dialog only: no message
         f.host.prompts.files = {dir.File("missing/x.xls")};
         f.view.OnExport();
-        QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/x.xls") + "\nExport Failed!");
+        QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/x.xls") + "\nExport Failed!\nNo such file or directory");
         f.view.ShowSampleSet(&set);
         QVERIFY(f.view.ExportPath().empty());
     }
