@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= 2
 
-.PHONY: all deps build test demo run bench sanitize tsan fuzz clean
+.PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean
 
 all: build
 
@@ -24,6 +24,12 @@ demo: build
 
 run: build
 	$(BUILD)/src/app/kelvo
+
+install: build
+	cmake --install $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	$(BUILD)/bench/tables_bench

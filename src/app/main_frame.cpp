@@ -232,7 +232,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::OnHelp() {
     if (app_.Downloading) return;
-    for (const std::string& folder : {app_.programFolder, std::string(KELVO_DATA_DIR)}) {
+    const std::string installed = app_.programFolder + "/../share/kelvo";
+    for (const std::string& folder : {app_.programFolder, installed, std::string(KELVO_DATA_DIR)}) {
         const QString path = QString::fromStdString(folder + "/" + text::kHelpFile);
         if (QFileInfo::exists(path)) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -231,6 +231,7 @@ int RunDownload(const ParsedArgs& args) {
         std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), std::strerror(error));
         const std::string rescued = RescueRecords(*set);
         if (!rescued.empty()) std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
+        else std::fprintf(stderr, "The records could not be kept anywhere: %s\n", std::strerror(errno));
         return kExitFailure;
     }
     PrintSaved(*set, output);

@@ -71,7 +71,7 @@ const Command& SimulateCommand() {
              {"baud", "B", "pace replies like a line at B baud; 0 = unpaced (default 115200)"},
              {"link", "PATH", "also reach the device through this symbolic link"},
              {"fault", "F", "inject a fault, repeatable: crc-once@I crc-always@I silent@I short@I\n"
-                            "                          garbage hangup@K silent-info"},
+                            "                          garbage hangup@K silent-info hangup-info"},
              {"verbose", nullptr, "log each request to stderr"},
          }},
         RunSimulate};

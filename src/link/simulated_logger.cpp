@@ -57,6 +57,10 @@ bool ParseSimFault(const std::string& text, SimFault& fault) {
         fault = {SimFault::SilentInfo, 0};
         return true;
     }
+    if (text == "hangup-info") {
+        fault = {SimFault::HangupInfo, 0};
+        return true;
+    }
     for (const auto& entry : kIndexed) {
         int at = 0;
         if (ParseIndexed(text, entry.name, at)) {
@@ -178,6 +182,7 @@ SimulatedLogger::Reply SimulatedLogger::Handle(const std::vector<std::uint8_t>& 
 
 SimulatedLogger::Reply SimulatedLogger::ReadInfo() {
     if (HasFault(SimFault::SilentInfo)) return {{}, false, "read info [silent]"};
+    if (HasFault(SimFault::HangupInfo)) return {{}, true, "read info [hang-up]"};
     std::uint8_t payload[6];
     WriteBigEndian16(payload, static_cast<std::uint16_t>(options_.records));
     WriteBigEndian16(payload + 2, static_cast<std::uint16_t>(options_.alarmPpm));

@@ -10,13 +10,13 @@
 namespace kelvo {
 
 struct SimFault {
-    enum Kind { CrcOnce, CrcAlways, Silent, Short, Garbage, Hangup, SilentInfo };
+    enum Kind { CrcOnce, CrcAlways, Silent, Short, Garbage, Hangup, SilentInfo, HangupInfo };
     Kind kind;
     int at = 0;  // record index of the block, or block count for Hangup
 };
 
 // Parses "crc-once@I", "crc-always@I", "silent@I", "short@I", "garbage", "hangup@K",
-// "silent-info".
+// "silent-info", "hangup-info".
 bool ParseSimFault(const std::string& text, SimFault& fault);
 // Parses "YYYY-MM-DD HH:MM:SS" into calendar seconds.
 bool ParseCalendarTime(const std::string& text, std::uint32_t& seconds);

@@ -144,6 +144,7 @@ TEST(SimulatedLogger, OptionTexts) {
         {"silent@30", true, SimFault::Silent, 30},     {"short@45", true, SimFault::Short, 45},
         {"hangup@3", true, SimFault::Hangup, 3},       {"garbage", true, SimFault::Garbage, 0},
         {"silent-info", true, SimFault::SilentInfo, 0}, {"silent@", false, SimFault::Silent, 0},
+        {"hangup-info", true, SimFault::HangupInfo, 0},
         {"crc-once@x", false, SimFault::CrcOnce, 0},   {"crc@1", false, SimFault::CrcOnce, 0},
         {"garbage@1", false, SimFault::Garbage, 0},    {"silent@-1", false, SimFault::Silent, 0},
     };

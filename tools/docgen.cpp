@@ -1,0 +1,82 @@
+// Build-time helper: the user guide as Help.PDF (Qt's own PDF writer) and the icon as PNGs.
+//   docgen pdf GUIDE.md OUT.pdf
+//   docgen icon SIZE OUT.png
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int Pdf(const QString& guide, const QString& out) {
+    QFile in(guide);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "docgen: cannot read %s\n", qPrintable(guide));
+        return 1;
+    }
+    QTextDocument document;
+    document.setMarkdown(QString::fromUtf8(in.readAll()));
+    QFont font("DejaVu Sans");
+    font.setPointSize(10);
+    document.setDefaultFont(font);
+    QPdfWriter writer(out);
+    writer.setTitle("KelvoTest Communication Tool - Help");
+    writer.setCreator("KelvoTest Communication Tool");
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
+    document.print(&writer);
+    return QFile::exists(out) ? 0 : 1;
+}
+
+// The same picture as the SVG icon: a dark tile, a black plot, two curves and the alarm line.
+int Icon(int size, const QString& out) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    p.setBrush(QColor(0x1e, 0x28, 0x32));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(8, 8, 240, 240), 36, 36);
+    p.setBrush(Qt::black);
+    p.setPen(QPen(QColor(0xd2, 0xd2, 0xd2), 4));
+    p.drawRoundedRect(QRectF(32, 40, 192, 150), 6, 6);
+    const QPointF points[] = {{44, 150}, {76, 110}, {108, 126}, {140, 70}, {172, 96}, {212, 60}};
+    QPen curve(QColor(0x00, 0x00, 0x80), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(curve);
+    p.drawPolyline(points, 6);
+    p.translate(0, 34);
+    curve.setColor(QColor(0xff, 0x80, 0x00));
+    p.setPen(curve);
+    p.drawPolyline(points, 6);
+    p.translate(0, -34);
+    p.setPen(QPen(QColor(0xdc, 0x78, 0x64), 3, Qt::DashLine));
+    p.drawLine(QPointF(36, 84), QPointF(220, 84));
+    QFont font("DejaVu Sans");
+    font.setPixelSize(34);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0xd2, 0xd2, 0xd2));
+    p.drawText(QRectF(0, 196, 256, 44), Qt::AlignCenter, "CO2");
+    p.end();
+    return image.save(out) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == "pdf") return Pdf(args[2], args[3]);
+    if (args.size() == 4 && args[1] == "icon") return Icon(args[2].toInt(), args[3]);
+    std::fprintf(stderr, "usage: docgen pdf GUIDE.md OUT.pdf | docgen icon SIZE OUT.png\n");
+    return 2;
+}
