@@ -45,7 +45,7 @@ int ReadRecordFile(const std::string& path, RecordSet* set) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     // Read into a scratch image so a bad file never disturbs the set on screen.
-    auto image = std::make_unique<RecordSet>();
+    auto image = std::make_unique_for_overwrite<RecordSet>();  // only the bytes read are used
     const long got = ReadUpTo(fd, reinterpret_cast<char*>(image.get()), kRecordSetImageSize);
     ::close(fd);
     // A file too short for its header cannot come from a download: refuse it rather than keep
