@@ -5,7 +5,9 @@
 #include <QSettings>
 #include <QtTest>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <filesystem>
 
 #include "app/app_ids.h"
@@ -205,6 +207,126 @@ private slots:
         const bool saveAsked = std::any_of(p.prompts.said.begin(), p.prompts.said.end(),
                                            [](const std::string& s) { return s.rfind("save dialog", 0) == 0; });
         QCOMPARE(saveAsked, warning.isEmpty());
+    }
+
+    // Every fault of the simulated logger through the window: the right message soon after the
+    // fault, the lock released, nothing saved.
+    void faultMatrix_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("block");  // block the fault strikes at; -1: the information request
+        QTest::addColumn<QString>("message");
+        const QString error = "warning: Download Error!";
+        for (const char* kind : {"crc-always", "silent", "short"})
+            for (int block : {0, 2, 3})
+                QTest::newRow(qPrintable(QString("%1@%2").arg(kind).arg(block * 15)))
+                    << QString("%1@%2").arg(kind).arg(block * 15) << block << error;
+        for (int block : {0, 2, 3})
+            QTest::newRow(qPrintable(QString("hangup@%1").arg(block))) << QString("hangup@%1").arg(block) << block << error;
+        const QString noInfo = "warning: Failed to read information from <";
+        QTest::newRow("garbage") << "garbage" << -1 << noInfo;
+        QTest::newRow("silent-info") << "silent-info" << -1 << noInfo;
+        QTest::newRow("hangup-info") << "hangup-info" << -1 << noInfo;
+        QTest::newRow("no records") << "" << -1 << "warning: No data record,you cannot download!";
+    }
+
+    void faultMatrix() {
+        QFETCH(QString, fault);
+        QFETCH(int, block);
+        QFETCH(QString, message);
+        std::vector<std::string> options = {"--records", fault.isEmpty() ? "0" : "60", "--baud", "0"};
+        if (!fault.isEmpty()) options.insert(options.end(), {"--fault", fault.toStdString()});
+        test::SimulatorProcess sim(options);
+        Program p({sim.device});
+        p.Prefer(sim.device);
+        p.prompts.answers = {true};
+        QElapsedTimer clock;
+        clock.start();
+        p.frame->OnDataDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading() && !p.frame->DownloadPending(), 15000);
+        const double seconds = clock.elapsed() / 1000.0;
+        QVERIFY2(std::any_of(p.prompts.said.begin(), p.prompts.said.end(),
+                             [&](const std::string& s) { return s.rfind(message.toStdString(), 0) == 0; }),
+                 p.prompts.said.empty() ? "nothing said" : p.prompts.said.back().c_str());
+        QVERIFY(p.frame->ProgressDialog() == nullptr);
+        QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
+        QVERIFY(p.frame->View()->isEnabled());
+        QVERIFY(!p.frame->DataLoaded());
+        QVERIFY(std::none_of(p.prompts.said.begin(), p.prompts.said.end(),
+                             [](const std::string& s) { return s.rfind("save dialog", 0) == 0; }));
+        // Four blocks pause 0.75 s each before they are read; a connection may try two ports.
+        const double faultAt = block < 0 ? 2 * 0.8 : (block + 1) * 0.75;
+        QVERIFY2(seconds < faultAt + 2.0 + 1.5, qPrintable(QString::number(seconds)));
+    }
+
+    void moreRecordsThanASetHolds() {
+        test::SimulatorProcess sim({"--records", "25000", "--baud", "0"});
+        Program p({sim.device});
+        p.Prefer(sim.device);
+        p.prompts.answers = {true};
+        p.prompts.files = {p.folder.File("REC/big.CRec")};
+        p.frame->OnDataDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading() && !p.frame->DownloadPending(), 30000);
+        QVERIFY(Said(p.prompts, "information: The logger holds 25000 records; only the first 20000 can be downloaded."));
+        QCOMPARE(p.frame->View()->ShownCount(), 20000);
+        QCOMPARE(std::filesystem::file_size(p.folder.File("REC/big.CRec")), std::uintmax_t{200018});
+    }
+
+    void badRecordFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("shown");  // -1: refused
+        const QByteArray magic("\x13\x07\x21\x20", 4);
+        auto header = [&](quint16 count) {
+            QByteArray h = magic + QByteArray(4, '\0');
+            h.append(char(count & 0xFF)).append(char(count >> 8));
+            h.append(QByteArray(8, '\0'));
+            return h;
+        };
+        QTest::newRow("three bytes") << magic.left(3) << -1;
+        QTest::newRow("other magic") << QByteArray("\x13\x07\x21\x21", 4) + QByteArray(14, '\0') << -1;
+        QTest::newRow("header only") << header(0) << 0;
+        QTest::newRow("count beyond the records") << header(50) + QByteArray(10 * 7, '\x01') << 7;
+        QTest::newRow("count above 20000") << header(30000) + QByteArray(10 * 20000, '\x01') << 20000;
+        QTest::newRow("300000 bytes") << header(3) + QByteArray(300000 - 18, '\x01') << 3;
+    }
+
+    void badRecordFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, shown);
+        Program p;
+        const std::string path = p.folder.File("bad.CRec");
+        test::WriteBytes(path, bytes.toStdString());
+        p.frame->OpenFromCommandLine(path);
+        if (shown < 0) {
+            QCOMPARE(p.prompts.said.back(), "warning: File:" + path + "\nCan not be opened!");
+            QVERIFY(!p.frame->DataLoaded());
+        } else {
+            QVERIFY(p.frame->DataLoaded());
+            QCOMPARE(p.frame->View()->SummaryTable().Cell(1, 1), std::to_string(shown));
+        }
+    }
+
+    void fullDiskWhileSaving() {
+        test::SimulatorProcess sim({"--records", "45", "--baud", "0"});
+        Program p({sim.device});
+        p.Prefer(sim.device);
+        const std::string target = p.folder.File("keep.CRec");
+        test::WriteBytes(target, "earlier");
+        p.prompts.answers = {true};
+        p.prompts.files = {target};
+        p.frame->OnDataDownload();
+        QTRY_VERIFY(p.frame->Downloading());
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit tight = saved;
+        tight.rlim_cur = 100;
+        const auto old = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old);
+        QCOMPARE(p.prompts.said.back(), "warning: File:" + target + "\nCan not be saved!\nFile too large");
+        QCOMPARE(test::ReadBytes(target), std::string("earlier"));
+        QVERIFY(!p.frame->DataLoaded());
     }
 
     void setTimeWithoutALoggerShowsOnlyTheConnectionWarning() {
