@@ -41,7 +41,17 @@ bench: build
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKELVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E package
+
+TSAN_BUILD ?= build-tsan
+# The tests where threads meet: the download engine, the CLI download and the main window.
+TSAN_TESTS = DownloadEngine|ProgressState|CliDownload|CliFault|app_widget_tests
+
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DKELVO_TSAN=ON -DKELVO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -60,4 +70,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -169,7 +169,7 @@ private slots:
         QVERIFY(std::filesystem::exists(p.folder.File("REC/first.CRec")));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[first]"));
         QCOMPARE(p.frame->View()->ShownCount(), 45);
-        QCOMPARE(p.app->testCtrl.deviceInfo.startTime, p.frame->RecordBuffer().startTime);
+        QCOMPARE(std::uint32_t{p.app->testCtrl.deviceInfo.startTime}, std::uint32_t{p.frame->RecordBuffer().startTime});
         QVERIFY(p.frame->SparePaneText().contains(QString::fromStdString(sim.device)));
     }
 

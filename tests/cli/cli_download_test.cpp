@@ -54,7 +54,7 @@ TEST(CliDownload, FileHoldsExactlyWhatTheLoggerServes) {
     EXPECT_EQ(set->recordCount, 2000);
     EXPECT_EQ(set->co2AlarmPpm, 900);
     EXPECT_EQ(set->recordIntervalS, 30);
-    EXPECT_EQ(set->startTime, logger.RecordTime(0));
+    EXPECT_EQ(std::uint32_t{set->startTime}, logger.RecordTime(0));
     for (int i = 0; i < 2000; ++i) {
         const MeasurementRecord r = set->records[i];
         ASSERT_EQ(static_cast<std::uint32_t>(r.time), logger.RecordTime(i)) << i;

@@ -110,7 +110,7 @@ TEST(DownloadEngine, BlocksTextsAndPauses) {
         EXPECT_TRUE(d.host.warnings.empty());
         for (int i = 0; i < c.records; ++i)
             ASSERT_EQ(d.set->records[i].co2, d.link.logger.RecordCo2(i)) << i;
-        EXPECT_EQ(d.set->startTime, d.link.logger.RecordTime(0));
+        EXPECT_EQ(std::uint32_t{d.set->startTime}, d.link.logger.RecordTime(0));
     }
 }
 
@@ -259,7 +259,7 @@ TEST(DownloadEngine, PrepareCopiesTheHeader) {
     EXPECT_EQ(set->recordCount, 300);
     EXPECT_EQ(set->co2AlarmPpm, 1000);
     EXPECT_EQ(set->recordIntervalS, 60);
-    EXPECT_EQ(set->startTime, 12345u);
+    EXPECT_EQ(std::uint32_t{set->startTime}, 12345u);
 }
 
 TEST(ProgressState, FlagAndText) {
