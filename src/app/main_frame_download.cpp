@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <thread>
 
 #include "app_ids.h"
@@ -34,20 +35,28 @@ public:
         }, Qt::QueuedConnection);
     }
     void ShowWarning(const std::string& text) override {
-        QMetaObject::invokeMethod(&frame_, [this, text] { frame_.prompts_->ShowWarning(text); },
-                                  Qt::BlockingQueuedConnection);
+        OnUiThread([&] {
+            frame_.prompts_->ShowWarning(text);
+            return true;
+        });
     }
     bool AskOkCancel(const std::string& text) override {
-        bool answer = false;
-        QMetaObject::invokeMethod(&frame_, [this, text] { return frame_.prompts_->AskOkCancel(text); },
-                                  Qt::BlockingQueuedConnection, &answer);
-        return answer;
+        return OnUiThread([&] { return frame_.prompts_->AskOkCancel(text); });
     }
     bool CancelRequested() override { return frame_.progressState_.CancelRequested(); }
     void ClearCancel() override { frame_.progressState_.ClearCancel(); }
     void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 private:
+    // Runs `box` on the user-interface thread after the notifications posted before it, while
+    // the worker waits for its answer.
+    template <class Box>
+    bool OnUiThread(Box box) {
+        std::promise<bool> answer;
+        QMetaObject::invokeMethod(&frame_, [&] { answer.set_value(box()); }, Qt::QueuedConnection);
+        return answer.get_future().get();
+    }
+
     CMainFrame& frame_;
 };
 

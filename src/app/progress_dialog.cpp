@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "view/dialog_units.h"
+
 namespace kelvo {
 
 namespace {
@@ -16,20 +18,6 @@ namespace {
 constexpr int kFormFontPoints = 9;
 constexpr int kTextFontPixels = 14;  // the 16 x 8 cell of the dialog's text font
 constexpr int kBandHeight = 3;
-
-struct DialogUnits {
-    explicit DialogUnits(const QFont& font) {
-        const QFontMetrics m(font);
-        const QString sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        x = m.horizontalAdvance(sample) / static_cast<double>(sample.size()) / 4.0;
-        y = m.height() / 8.0;
-    }
-    QRect Rect(int l, int t, int w, int h) const {
-        return QRect(static_cast<int>(l * x + 0.5), static_cast<int>(t * y + 0.5), static_cast<int>(w * x + 0.5),
-                     static_cast<int>(h * y + 0.5));
-    }
-    double x, y;
-};
 
 // Light towards the middle, a unit every second band of three rows, each channel to its ceiling.
 void FillGradient(QPainter& p, const QRect& r) {

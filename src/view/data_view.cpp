@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/trend_painter.h"
 #include "core/paths.h"
+#include "dialog_units.h"
 #include "export/exporter.h"
 #include "record_sort_model.h"
 #include "text_table_model.h"
@@ -73,25 +75,6 @@ constexpr const char* kValueZoomItems[] = {"Restore(1x)", "Zoom In 1.2X", "Zoom 
 constexpr float kValueZoomFactors[] = {1, 1.2f, 1.5f, 2, 4, 8, 16};
 
 int Trunc(double v) { return static_cast<int>(v); }
-
-// Dialog units to pixels with the form font, as dialog templates are laid out.
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFont& font) {
-        const QFontMetrics m(font);
-        const QString sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        x_ = m.horizontalAdvance(sample) / static_cast<double>(sample.size()) / 4.0;
-        y_ = m.height() / 8.0;
-    }
-    QRect Rect(int x, int y, int w, int h) const {
-        return QRect(Trunc(x * x_ + 0.5), Trunc(y * y_ + 0.5), Trunc(w * x_ + 0.5), Trunc(h * y_ + 0.5));
-    }
-
-private:
-    double x_ = 1.5, y_ = 1.75;
-};
-
-QColor ColorOf(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -533,10 +516,10 @@ void CDataView::paintEvent(QPaintEvent*) {
         const int bottom = top + pitch;
         const int rowLeft = row.curve ? left + indent : left;
         p.fillRect(QRect(rowLeft, top, right - rowLeft, pitch), n % 2 == 0 ? QColor(220, 220, 220) : QColor(200, 200, 200));
-        p.setPen(ColorOf(row.color));
+        p.setPen(ToQColor(row.color));
         p.drawText(QRect(rowLeft, top, right - rowLeft, pitch), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QString::fromUtf8(row.label));
-        p.setPen(QPen(ColorOf(row.color), 1, row.style));
+        p.setPen(QPen(ToQColor(row.color), 1, row.style));
         const int y = Trunc((top + bottom) / 2);
         p.drawLine(left + w + 4, y, right - 2, y);
         top = bottom;

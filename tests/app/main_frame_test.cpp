@@ -5,9 +5,7 @@
 #include <QSettings>
 #include <QtTest>
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <filesystem>
 
 #include "app/app_ids.h"
@@ -15,6 +13,7 @@
 #include "app/main_frame.h"
 #include "core/record_file.h"
 #include "support/fake_view_host.h"
+#include "support/file_size_limit.h"
 #include "support/record_fixtures.h"
 #include "support/simulator_process.h"
 #include "support/temp_dir.h"
@@ -315,15 +314,10 @@ private slots:
         p.prompts.files = {target};
         p.frame->OnDataDownload();
         QTRY_VERIFY(p.frame->Downloading());
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit tight = saved;
-        tight.rlim_cur = 100;
-        const auto old = std::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &tight);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, old);
+        {
+            test::FileSizeLimit full(100);
+            QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
+        }
         QCOMPARE(p.prompts.said.back(), "warning: File:" + target + "\nCan not be saved!\nFile too large");
         QCOMPARE(test::ReadBytes(target), std::string("earlier"));
         QVERIFY(!p.frame->DataLoaded());

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <memory>
-#include <sys/resource.h>
 
 #include "core/record_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace kelvo {
@@ -132,15 +131,11 @@ TEST(RecordFile, FailedWriteKeepsEarlierFile) {
     const std::string before = ReadBytes(path);
 
     auto big = MakeSet(500);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit tight = old;
-    tight.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &tight);
-    const int result = WriteRecordFile(path, big.get());
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int result = 0;
+    {
+        test::FileSizeLimit full(1000);
+        result = WriteRecordFile(path, big.get());
+    }
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(path), before);

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <freexl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -13,6 +11,7 @@
 #include "export/exporter.h"
 #include "export/utf16.h"
 #include "export/xls_writer.h"
+#include "support/file_size_limit.h"
 #include "support/process.h"
 #include "support/record_fixtures.h"
 #include "support/temp_dir.h"
@@ -109,15 +108,11 @@ TEST(Export, FailuresKeepTheEarlierFile) {
         TempDir dir;
         const std::string path = dir.File(name);
         test::WriteBytes(path, "earlier");
-        const auto old = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit tight = saved;
-        tight.rlim_cur = 100;
-        ::setrlimit(RLIMIT_FSIZE, &tight);
-        const int result = ExportTables(path, all.summary, all.records);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, old);
+        int result = 0;
+        {
+            test::FileSizeLimit full(100);
+            result = ExportTables(path, all.summary, all.records);
+        }
         EXPECT_EQ(result, 0);
         EXPECT_EQ(ReadBytes(path), "earlier");
         EXPECT_EQ(dir.Names(), std::vector<std::string>{name});

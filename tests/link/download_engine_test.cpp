@@ -9,6 +9,7 @@
 #include "link/frame.h"
 #include "link/logger_commands.h"
 #include "support/fake_links.h"
+#include "support/fake_view_host.h"
 
 namespace kelvo {
 namespace {
@@ -209,18 +210,6 @@ TEST(DownloadEngine, RunsOnAWorkerThread) {
     EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadComplete}));
 }
 
-class ScriptedPrompts : public UserPrompts {
-public:
-    void ShowWarning(const std::string& text) override { said.push_back("warning: " + text); }
-    void ShowInformation(const std::string& text) override { said.push_back("information: " + text); }
-    bool AskOkCancel(const std::string& text) override {
-        said.push_back("question: " + text);
-        return answer;
-    }
-    std::vector<std::string> said;
-    bool answer = true;
-};
-
 TEST(DownloadEngine, Confirmation) {
     struct Case {
         std::uint16_t count;
@@ -237,8 +226,8 @@ TEST(DownloadEngine, Confirmation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        ScriptedPrompts prompts;
-        prompts.answer = c.answer;
+        test::ScriptedPrompts prompts;
+        prompts.answers = {c.answer};
         EXPECT_EQ(ConfirmDownload(DeviceInfo{c.count, 1000, 60, 0}, prompts), c.confirmed);
         EXPECT_EQ(prompts.said, c.said);
     }

@@ -9,18 +9,12 @@
 
 namespace kelvo::test {
 
-// A line whose next reply is set by the test; it records what was sent.
-class ScriptedLink : public SerialLink {
+// The receiving end both fakes share: bytes wait in a queue until read or purged.
+class QueuedLink : public SerialLink {
 public:
     int Purge(int receive, int) override {
         ++purges;
         if (receive) incoming.clear();
-        return 1;
-    }
-    int Write(const std::uint8_t* bytes, int count, int) override {
-        if (writeFails) return 0;
-        writes.emplace_back(bytes, bytes + count);
-        incoming.insert(incoming.end(), nextReply.begin(), nextReply.end());
         return 1;
     }
     int Read(std::uint8_t* buffer, int count, int) override {
@@ -30,21 +24,29 @@ public:
         return n;
     }
 
-    std::vector<std::uint8_t> nextReply;
     std::deque<std::uint8_t> incoming;
-    std::vector<std::vector<std::uint8_t>> writes;
-    bool writeFails = false;
     int purges = 0;
 };
 
-// A line with the simulated logger at its far end, without any terminal in between.
-class SimulatorLink : public SerialLink {
+// A line whose next reply is set by the test; it records what was sent.
+class ScriptedLink : public QueuedLink {
 public:
-    explicit SimulatorLink(SimOptions options) : logger(std::move(options)) {}
-    int Purge(int receive, int) override {
-        if (receive) incoming.clear();
+    int Write(const std::uint8_t* bytes, int count, int) override {
+        if (writeFails) return 0;
+        writes.emplace_back(bytes, bytes + count);
+        incoming.insert(incoming.end(), nextReply.begin(), nextReply.end());
         return 1;
     }
+
+    std::vector<std::uint8_t> nextReply;
+    std::vector<std::vector<std::uint8_t>> writes;
+    bool writeFails = false;
+};
+
+// A line with the simulated logger at its far end, without any terminal in between.
+class SimulatorLink : public QueuedLink {
+public:
+    explicit SimulatorLink(SimOptions options) : logger(std::move(options)) {}
     int Write(const std::uint8_t* bytes, int count, int) override {
         if (hungUp) return 0;
         requests.emplace_back(bytes, bytes + count);
@@ -54,15 +56,8 @@ public:
         }
         return 1;
     }
-    int Read(std::uint8_t* buffer, int count, int) override {
-        const int n = std::min<int>(count, static_cast<int>(incoming.size()));
-        std::copy_n(incoming.begin(), n, buffer);
-        incoming.erase(incoming.begin(), incoming.begin() + n);
-        return n;
-    }
 
     SimulatedLogger logger;
-    std::deque<std::uint8_t> incoming;
     std::vector<std::vector<std::uint8_t>> requests;
     bool hungUp = false;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QRect>
+#include <QString>
+
+namespace kelvo {
+
+// Dialog units to pixels with a form's font, as dialog templates are laid out: x in quarters of
+// the average character width, y in eighths of the character height.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font) {
+        const QFontMetrics m(font);
+        const QString sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        x_ = m.horizontalAdvance(sample) / static_cast<double>(sample.size()) / 4.0;
+        y_ = m.height() / 8.0;
+    }
+    QRect Rect(int x, int y, int w, int h) const {
+        return QRect(Round(x * x_), Round(y * y_), Round(w * x_), Round(h * y_));
+    }
+
+private:
+    static int Round(double v) { return static_cast<int>(v + 0.5); }
+    double x_;
+    double y_;
+};
+
+}  // namespace kelvo
