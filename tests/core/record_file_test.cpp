@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <csignal>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/record_file.h"
+#include "core/safe_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -140,6 +144,26 @@ TEST(RecordFile, FailedWriteKeepsEarlierFile) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"keep.CRec"});
+}
+
+// A save killed half-way (power cut, kill -9) never touches the earlier file: the new content
+// goes to a temporary name that only a complete write renames over it.
+TEST(RecordFile, KilledDuringASaveKeepsTheEarlierFile) {
+    TempDir dir;
+    const std::string path = dir.File("keep.CRec");
+    WriteBytes(path, "earlier");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeFile file;
+        const std::string half(100000, 'x');
+        if (file.Create(path) && file.Write(half.data(), half.size())) ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die in the middle of its save";
+    EXPECT_EQ(ReadBytes(path), "earlier");
 }
 
 TEST(RecordFile, TargetThatIsAFolderFailsCleanly) {
