@@ -19,10 +19,6 @@ bool PortNumberTable::Restore(int number, const std::string& identity) {
     return true;
 }
 
-void PortNumberTable::SetDevicePath(const std::string& identity, const std::string& devicePath) {
-    paths_[identity] = devicePath;
-}
-
 std::string PortNumberTable::DevicePath(int comNumber) const {
     const auto id = identities_.find(comNumber);
     if (id == identities_.end()) return {};

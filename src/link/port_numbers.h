@@ -16,11 +16,9 @@ public:
     // Records a number read back from the settings; false when it or the identity is taken.
     // Identities are device paths or /dev/serial/by-id links, so either opens the device.
     bool Restore(int number, const std::string& identity);
-    void SetDevicePath(const std::string& identity, const std::string& devicePath);
 
     std::string DevicePath(int comNumber) const override;
     int NumberOf(const std::string& identity) const;  // 0 when unknown
-    const std::map<int, std::string>& Identities() const { return identities_; }
 
 private:
     std::map<int, std::string> identities_;   // COM number -> identity

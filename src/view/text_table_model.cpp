@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <algorithm>
 
 namespace kelvo {
 
@@ -22,17 +21,6 @@ void TextTableModel::Clear() {
     table_.rowBackground.clear();
     table_.rowSample.clear();
     endResetModel();
-}
-
-int TextTableModel::SampleOfRow(int row) const {
-    if (row < 0 || row >= static_cast<int>(table_.Rows())) return -1;
-    return row < static_cast<int>(table_.rowSample.size()) ? table_.rowSample[static_cast<std::size_t>(row)] : row;
-}
-
-int TextTableModel::RowOfSample(int sample) const {
-    const auto& rows = table_.rowSample;
-    const auto it = std::lower_bound(rows.begin(), rows.end(), sample);  // rows are in record order
-    return it != rows.end() && *it == sample ? static_cast<int>(it - rows.begin()) : -1;
 }
 
 int TextTableModel::rowCount(const QModelIndex& parent) const {

@@ -19,11 +19,6 @@ public:
     const TextTable& Table() const { return table_; }
     void SetFont(const QFont& font) { font_ = font; }
 
-    // The sample a row shows, or -1.
-    int SampleOfRow(int row) const;
-    // The row that shows a sample, or -1.
-    int RowOfSample(int sample) const;
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
