@@ -66,7 +66,9 @@ fuzz: deps
 	  name=$${f#fuzz_}; work=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$work; \
 	  if [ -d fuzz/regressions/$$name ]; then $(FUZZ_BUILD)/fuzz/$$f fuzz/regressions/$$name/* || exit 1; fi; \
 	  $(FUZZ_BUILD)/fuzz/$$f $$work fuzz/corpus/$$name -max_total_time=$(FUZZ_SECONDS) \
-	    -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || exit 1; \
+	    -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 > $(FUZZ_BUILD)/$$name.log 2>&1; status=$$?; \
+	  echo "$$f: $$(grep -E 'stat::number_of_executed_units' $(FUZZ_BUILD)/$$name.log)"; \
+	  [ $$status -eq 0 ] || { grep -E 'ERROR|SUMMARY' $(FUZZ_BUILD)/$$name.log; exit 1; }; \
 	done
 
 clean:
