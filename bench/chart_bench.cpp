@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <cmath>
-#include <cstdlib>
 
 #include "chart/trend_wave.h"
 
@@ -81,12 +80,3 @@ BENCHMARK(BM_Hover)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kelvo
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,9 +1,7 @@
 // Open-to-shown for a full logger: the record view's refresh and one paint, offscreen.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/record_file.h"
 #include "support/fake_view_host.h"
@@ -39,12 +37,3 @@ BENCHMARK(BM_ShowSampleSet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace kelvo
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
