@@ -15,6 +15,7 @@
 #include "support/process.h"
 #include "support/record_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "view/record_tables.h"
 
 namespace kelvo {
@@ -121,12 +122,13 @@ TEST(Export, FailuresKeepTheEarlierFile) {
 }
 
 TEST(Export, ReadOnlyFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
     ::chmod(dir.Path().c_str(), 0555);
     const ViewTables all = Tables(AllRecords, Celsius);
-    for (const char* name : {"a.txt", "a.xls", "a.xlsx"})
-        EXPECT_EQ(ExportTables(dir.File(name), all.summary, all.records), 0) << name;
+    for (const char* name : {"a.txt", "a.xls", "a.xlsx"}) {
+        EXPECT_TRUE(test::AsOrdinaryUser([&] { return ExportTables(dir.File(name), all.summary, all.records) == 0; }))
+            << name;
+    }
     ::chmod(dir.Path().c_str(), 0755);
     EXPECT_TRUE(dir.Names().empty());
 }
