@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/calendar.h"
+#include "core/utf8.h"
 
 namespace kelvo {
 
@@ -27,23 +28,6 @@ int Trunc(float v) { return static_cast<int>(v); }
 bool ValidCurve(int c, int count) { return c >= 0 && c < count; }
 
 }  // namespace
-
-std::size_t CharCount(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-
-std::string CutChars(const std::string& text, std::size_t count) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (chars == count) return text.substr(0, i);
-            ++chars;
-        }
-    }
-    return text;
-}
 
 std::string AxisNumber(float value, int decimals) {
     char text[64];
@@ -168,8 +152,8 @@ bool TrendModel::SetAxisName(int axis, const char* name, const char* unit) {
     if (axis < 0) text = &xText;
     else if (axis < curveCount) text = &curves[static_cast<std::size_t>(axis)].text;
     if (!text) return false;
-    if (name) text->name = CutChars(name, kMaxNameLength);
-    if (unit) text->unit = CutChars(unit, kMaxUnitLength);
+    if (name) text->name = Utf8CutChars(name, kMaxNameLength);
+    if (unit) text->unit = Utf8CutChars(unit, kMaxUnitLength);
     return true;
 }
 
@@ -204,7 +188,7 @@ void TrendModel::SetReadoutWidths(int count, const int widths[]) {
     for (int i = 0; i < std::min(count, kReadoutWidthCount); ++i) readoutWidths[static_cast<std::size_t>(i)] = widths[i];
 }
 
-void TrendModel::SetTimeFormat(const std::string& format) { timeFormat = CutChars(format, kMaxTimeFormatLength); }
+void TrendModel::SetTimeFormat(const std::string& format) { timeFormat = Utf8CutChars(format, kMaxTimeFormatLength); }
 
 void TrendModel::SetTextFontCell(int w, int h) {
     charWidth = std::max(w, 1);
@@ -427,10 +411,11 @@ AxisDrawing TrendModel::Axes() const {
         long i = static_cast<long>(x);
         if (lastWhenBeyond && i >= sampleCount) i = sampleCount - 1;
         if (i < 0 || i >= sampleCount) return std::string();
-        return CutChars(TimeText(times[static_cast<std::size_t>(i)]), kMaxLabelLength);
+        return Utf8CutChars(TimeText(times[static_cast<std::size_t>(i)]), kMaxLabelLength);
     };
     auto boxFor = [&](int gx, const LabelText& t) {
-        const std::size_t n = t.split ? std::max(CharCount(t.before), CharCount(t.after)) : CharCount(t.whole);
+        const std::size_t n =
+            t.split ? std::max(Utf8CharCount(t.before), Utf8CharCount(t.after)) : Utf8CharCount(t.whole);
         Rect box = labelRow;
         box.left = gx - static_cast<int>(n) * charWidth / 2;
         box.right = box.left + static_cast<int>(n) * charWidth;
@@ -484,8 +469,8 @@ AxisDrawing TrendModel::Axes() const {
                 previousY = y;
             }
             ValueLabel label;
-            label.text = CutChars(AxisNumber(v, decimals), kMaxLabelLength);
-            const int w = static_cast<int>(CharCount(label.text)) * charWidth;
+            label.text = Utf8CutChars(AxisNumber(v, decimals), kMaxLabelLength);
+            const int w = static_cast<int>(Utf8CharCount(label.text)) * charWidth;
             if (left) {
                 label.box.right = r.left - kFrameWidth - charWidth / 2;
                 label.box.left = label.box.right - w;
@@ -540,8 +525,8 @@ std::vector<ReadoutBox> TrendModel::Readout(int h, const std::function<int(const
         x = b.valueBox.right + 1;
         boxes.push_back(b);
     };
-    const std::string time = CutChars(TimeText(ClampedTime(h)), kMaxLabelLength);
-    add(xText.name, xText.name, time, useReadoutWidths ? readoutWidths[0] : static_cast<int>(CharCount(time)),
+    const std::string time = Utf8CutChars(TimeText(ClampedTime(h)), kMaxLabelLength);
+    add(xText.name, xText.name, time, useReadoutWidths ? readoutWidths[0] : static_cast<int>(Utf8CharCount(time)),
         0x000000);
     for (int c = 0; c < curveCount; ++c) {
         const TrendCurve& curve = curves[static_cast<std::size_t>(c)];
@@ -551,11 +536,11 @@ std::vector<ReadoutBox> TrendModel::Readout(int h, const std::function<int(const
         if (std::isfinite(v)) {  // a missing reading (dew point without humidity) shows nothing
             char number[64];
             std::snprintf(number, sizeof number, "%.*f", curve.text.valueDecimals, static_cast<double>(v));
-            value = CutChars(std::string(number) + " " + curve.text.unit, kMaxReadoutValueLength);
+            value = Utf8CutChars(std::string(number) + " " + curve.text.unit, kMaxReadoutValueLength);
         }
         const std::string shown = curve.text.name.empty() ? std::to_string(c + 1) : curve.text.name;
         const int n = useReadoutWidths ? readoutWidths[static_cast<std::size_t>(1 + c)]
-                                       : static_cast<int>(CharCount(value));
+                                       : static_cast<int>(Utf8CharCount(value));
         add(curve.text.name, shown, value, n, curve.color);
     }
     const int overshoot = boxes.empty() ? 0 : boxes.back().valueBox.right - plot.right;

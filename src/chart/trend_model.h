@@ -198,8 +198,5 @@ public:
 
 // "20.00" -> "20", "2.50" -> "2.5", "-0.0" -> "-0".
 std::string AxisNumber(float value, int decimals);
-// Characters of a UTF-8 text.
-std::size_t CharCount(const std::string& text);
-std::string CutChars(const std::string& text, std::size_t count);
 
 }  // namespace kelvo

@@ -85,8 +85,7 @@ bool CliSession::Connect() {
 
 bool CliSession::ConnectTo(const std::string& device, int comNumber) {
     const std::string name = comNumber ? "COM" + std::to_string(comNumber) + " (" + device + ")" : device;
-    const int opened = comNumber ? port_.Open(comNumber, kLoggerBaud, kLoggerDataBits, kLoggerParity,
-                                              kLoggerStopBits)
+    const int opened = comNumber ? OpenLoggerPort(port_, comNumber)
                                  : port_.OpenDevice(device, BuildLineSettings(kLoggerBaud, kLoggerParity,
                                                                               kLoggerStopBits));
     if (!opened) {

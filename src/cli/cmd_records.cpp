@@ -6,6 +6,7 @@
 
 #include "cli_commands.h"
 #include "core/record_file.h"
+#include "core/utf8.h"
 #include "export/exporter.h"
 #include "view/record_tables.h"
 
@@ -30,25 +31,19 @@ bool LoadTables(const std::string& path, const ParsedArgs& args, ViewTables& tab
     return true;
 }
 
-// Columns on a terminal: a multi-byte character takes one place.
-std::size_t DisplayWidth(const std::string& text) {
-    std::size_t width = 0;
-    for (unsigned char c : text) width += (c & 0xC0) != 0x80 ? 1 : 0;
-    return width;
-}
-
 void PrintAligned(const TextTable& table, bool withTitles) {
     std::vector<std::size_t> widths(table.Columns(), 0);
     for (std::size_t c = 0; c < table.Columns(); ++c) {
-        if (withTitles) widths[c] = DisplayWidth(table.titles[c]);
-        for (std::size_t r = 0; r < table.Rows(); ++r) widths[c] = std::max(widths[c], DisplayWidth(table.Cell(r, c)));
+        if (withTitles) widths[c] = Utf8CharCount(table.titles[c]);
+        for (std::size_t r = 0; r < table.Rows(); ++r)
+            widths[c] = std::max(widths[c], Utf8CharCount(table.Cell(r, c)));
     }
     auto line = [&](auto cell) {
         std::string text;
         for (std::size_t c = 0; c < table.Columns(); ++c) {
             const std::string& value = cell(c);
             text += value;
-            if (c + 1 < table.Columns()) text += std::string(widths[c] - DisplayWidth(value) + 2, ' ');
+            if (c + 1 < table.Columns()) text += std::string(widths[c] - Utf8CharCount(value) + 2, ' ');
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         std::puts(text.c_str());

@@ -11,11 +11,11 @@ namespace {
 
 constexpr const char* kNoPortText = "No valid serial port was found, unable to receive!";
 
+}  // namespace
+
 int OpenLoggerPort(ComPort& port, int number) {
     return port.Open(number, kLoggerBaud, kLoggerDataBits, kLoggerParity, kLoggerStopBits);
 }
-
-}  // namespace
 
 bool PermissionDenied(int error) { return error == EACCES || error == EPERM; }
 

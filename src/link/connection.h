@@ -19,6 +19,9 @@ inline constexpr const char* kDialoutHint =
 
 bool PermissionDenied(int openError);
 
+// Opens COM`number` with the logger's line settings; nonzero on success.
+int OpenLoggerPort(ComPort& port, int number);
+
 // What connecting to the logger uses and changes; owned by the application (or the CLI).
 struct LoggerLink {
     ComPort& port;
