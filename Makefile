@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= 2
 
-.PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean
+.PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean release
 
 all: build
 
@@ -11,7 +11,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DKELVO_WERROR=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -39,9 +39,16 @@ bench: build
 	$(BUILD)/bench/download_bench
 
 sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKELVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKELVO_WERROR=ON -DKELVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E package
+
+RELEASE_BUILD ?= build-release
+# The configuration people build and package: Release flags, warnings not fatal, but a warning
+# here is still ours to fix, so CI turns them into errors again.
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVO_WERROR=ON -DKELVO_BENCH=OFF -DBUILD_TESTING=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 TSAN_BUILD ?= build-tsan
 # The tests where threads meet: the download engine, the CLI download and the main window.
@@ -72,4 +79,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

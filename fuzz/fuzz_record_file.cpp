@@ -10,10 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kelvo;
     const fuzz::MemoryFile file(data, size);
     static auto set = std::make_unique<RecordSet>();
-    const int kind = ReadRecordFile(file.Path(), set.get());
-    if (!kind) return 0;
+    if (!ReadRecordFile(file.Path(), set.get())) return 0;
     if (set->recordCount > kMaxRecords || RecordImageSize(set->recordCount) > size) __builtin_trap();
-    const DisplaySampleSet samples = ConvertRecordSet(*set, kind);
+    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
     const RecordFilter filter = size % 2 ? AlarmRecords : AllRecords;
     const TemperatureUnit unit = size % 3 ? Celsius : Fahrenheit;
     const ViewTables tables = BuildViewTables(samples, filter, unit);

@@ -3,15 +3,15 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "app_ids.h"
 #include "core/paths.h"
 #include "core/record_file.h"
+#include "core/rescue_file.h"
 #include "lorix_app.h"
 #include "main_frame.h"
 #include "view/data_view.h"
@@ -21,6 +21,11 @@ namespace kelvo {
 namespace {
 
 constexpr int kMaxDroppedPathLength = 258;
+
+// Remembered paths are absolute, so the next run finds them from any working folder.
+std::string AbsolutePath(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+}
 
 QString Message(const char* format, const std::string& path) {
     return QString::fromUtf8(format).arg(QString::fromStdString(path));
@@ -46,13 +51,14 @@ void CMainFrame::ShowSamples() {
 }
 
 int CMainFrame::OpenRecordFile(const std::string& path) {
-    const int kind = ReadRecordFile(path, recordBuffer_.get());
-    if (!kind) {
-        prompts_->ShowWarning(Message(text::kCannotOpen, path).toStdString());
+    const Result read = ReadRecordFile(path, recordBuffer_.get());
+    if (!read) {
+        // The Part's two lines, then why: a missing file and a damaged one need different help.
+        prompts_->ShowWarning(Message(text::kCannotOpen, path).toStdString() + "\n" + read.Reason());
         return 0;
     }
-    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kind);
-    recordFile_ = path;
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
+    recordFile_ = AbsolutePath(path);
     app_.settings.DatRecFile = recordFile_;
     dataLoaded_ = true;
     ShowSamples();
@@ -64,13 +70,20 @@ int CMainFrame::SaveRecordFile(RecordSet& set) {
         recordFile_.empty() ? app_.recordFolder + "/" + text::kUntitled : recordFile_;
     const auto chosen = prompts_->SaveFileName(RecordFileDialog(text::kSaveTitle, initial, true));
     if (!chosen) return 0;
-    if (!WriteRecordFile(*chosen, &set)) {
+    const Result written = WriteRecordFile(*chosen, &set);
+    if (!written) {
         // The system's reason goes under the program's own message: a full disk needs saying.
-        const std::string reason = std::strerror(errno);
-        prompts_->ShowWarning(Message(text::kCannotSave, *chosen).toStdString() + "\n" + reason);
+        std::string text = Message(text::kCannotSave, *chosen).toStdString() + "\n" + written.Reason();
+        // A download is never lost: it is kept where only this user can reach it.
+        std::string rescued;
+        if (const Result kept = WriteRescueFile(set, rescued))
+            text += "\nThe records were kept in " + rescued;
+        else
+            text += "\nThe records could not be kept anywhere: " + kept.Reason();
+        prompts_->ShowWarning(text);
         return 0;
     }
-    recordFile_ = *chosen;
+    recordFile_ = AbsolutePath(*chosen);
     app_.settings.DatRecFile = recordFile_;
     AddRecentFile(recordFile_);
     return 1;
@@ -91,7 +104,7 @@ void CMainFrame::OnFileOpen() {
     const std::string initial = recordFile_.empty() ? app_.recordFolder + "/" : recordFile_;
     const auto chosen = prompts_->OpenFileName(RecordFileDialog(text::kOpenTitle, initial, false));
     if (!chosen) return;
-    if (OpenRecordFile(*chosen)) AddRecentFile(*chosen);
+    if (OpenRecordFile(*chosen)) AddRecentFile(recordFile_);
 }
 
 void CMainFrame::OnRecentFile(int entry) {
@@ -111,13 +124,13 @@ void CMainFrame::OnDropFiles(const QStringList& paths) {
     const std::string path = paths.front().left(kMaxDroppedPathLength).toStdString();
     if (!HasRecordFileEnding(path)) return;
     ActivateRecordView();
-    if (app_.MainRecordView && OpenRecordFile(path)) AddRecentFile(path);
+    if (app_.MainRecordView && OpenRecordFile(path)) AddRecentFile(recordFile_);
 }
 
 void CMainFrame::OpenFromCommandLine(const std::string& path) {
     ActivateRecordView();
     if (!app_.MainRecordView || !HasRecordFileEnding(path)) return;
-    if (OpenRecordFile(path)) AddRecentFile(path);
+    if (OpenRecordFile(path)) AddRecentFile(recordFile_);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -194,6 +194,10 @@ public:
     Rect client;
     Rect plot;
     int plotWidth = 0, plotHeight = 0;
+
+    // Whether the plot has room to be drawn at all (at least 32 x 32); below that only the
+    // window's background shows.
+    bool PlotBigEnough() const { return plotWidth >= kMinPaintSize && plotHeight >= kMinPaintSize; }
 };
 
 // "20.00" -> "20", "2.50" -> "2.5", "-0.0" -> "-0".

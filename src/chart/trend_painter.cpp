@@ -229,6 +229,8 @@ Rect ReadoutStrip(const TrendModel& m) {
 void PaintTrend(TrendModel& m, QImage& image, const QFont& font, bool hasFocus) {
     m.Layout({0, 0, image.width(), image.height()});
     m.UsePaintMargins();
+    // A plot smaller than its margins leaves nothing to draw in: the window shows its background.
+    if (!m.PlotBigEnough()) return;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     PaintMargins(m, p);
@@ -252,12 +254,13 @@ void PaintTrend(TrendModel& m, QImage& image, const QFont& font, bool hasFocus) 
 }
 
 void PaintReadout(const TrendModel& m, QImage& image, const QFont& font, int sample) {
-    if (m.VisibleCurveCount() == 0 || m.sampleCount == 0) return;
+    if (!m.PlotBigEnough() || m.VisibleCurveCount() == 0 || m.sampleCount == 0) return;
     QPainter p(&image);
     PaintReadoutRow(m, p, font, sample);
 }
 
 void PaintFocusFrame(const TrendModel& m, QImage& image, bool focused) {
+    if (!m.PlotBigEnough()) return;
     QPainter p(&image);
     const ColorRef frame = focused ? (m.frameColor | kFocusBlue) : m.frameColor;
     Outline(p, Grow(m.plot, 1), frame);
@@ -265,6 +268,7 @@ void PaintFocusFrame(const TrendModel& m, QImage& image, bool focused) {
 }
 
 void ToggleHoverLine(const TrendModel& m, QImage& image, int x) {
+    if (!m.PlotBigEnough()) return;
     QPainter p(&image);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.fillRect(QRect(x, m.plot.top, 1, m.plotHeight), ToQColor(kHoverColor));

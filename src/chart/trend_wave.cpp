@@ -204,9 +204,7 @@ void CTrendWave::Repaint(const QRect& invalid) {
     else update(invalid);
 }
 
-bool CTrendWave::BigEnough() const {
-    return model_.plotWidth >= kMinPaintSize && model_.plotHeight >= kMinPaintSize;
-}
+bool CTrendWave::BigEnough() const { return model_.PlotBigEnough(); }
 
 void CTrendWave::paintEvent(QPaintEvent* event) {
     if (!BigEnough() || back_.width() < 2 || back_.height() < 2) return;
@@ -222,7 +220,7 @@ void CTrendWave::WindowRecompute() {
 
 void CTrendWave::ApplyScrollBar() {
     const ScrollBarState& s = model_.scrollBar;
-    if (!s.shown) {
+    if (!s.shown || !BigEnough()) {  // no plot to scroll: nothing of the chart shows
         bar_->hide();
         return;
     }
@@ -268,8 +266,8 @@ void CTrendWave::RemoveHoverLine() {
     model_.crosshairX = model_.crosshairY = -1;
 }
 
-void CTrendWave::Hover(const QPoint& at, bool fromMove) {
-    if (fromMove && !BigEnough()) return;
+void CTrendWave::Hover(const QPoint& at, bool) {
+    if (!BigEnough()) return;
     if (model_.visibleCount <= 0 || model_.sampleCount == 0 || back_.isNull()) return;
     const Rect r = model_.HoverRect();
     const bool inside = at.x() >= r.left && at.x() < r.right && at.y() >= r.top && at.y() < r.bottom;

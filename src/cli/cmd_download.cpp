@@ -16,6 +16,8 @@
 #include "cli_session.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
+#include "core/rescue_file.h"
+#include "core/safe_file.h"
 #include "link/download_engine.h"
 
 namespace kelvo::cli {
@@ -138,7 +140,7 @@ std::string Clock(double seconds) {
 // Draws the transfer's progress until its final notification; returns the result.
 int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
     const auto start = std::chrono::steady_clock::now();
-    std::string lastText;
+    std::string lastPrinted;
     for (;;) {
         Notification n{};
         const bool got = host.Next(n);
@@ -152,9 +154,12 @@ int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
         if (std::sscanf(text.c_str(), "%d%%(%d/%d)", &percent, &done, &count) != 3) continue;
         std::lock_guard<std::mutex> lock(host.Terminal());
         if (!drawBar) {
-            if (got && n.code == kNotifyBlockBegins && text != lastText)
+            // Only a printed line counts as seen: the text may move on before its notification
+            // is read, and the first block's line must not be swallowed by that.
+            if (got && n.code == kNotifyBlockBegins && text != lastPrinted) {
                 std::fprintf(stderr, "Downloading %s\n", text.c_str());
-            lastText = text;
+                lastPrinted = text;
+            }
             continue;
         }
         const double elapsed =
@@ -170,24 +175,6 @@ int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
     }
 }
 
-bool FolderWritable(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return ::access(folder.c_str(), W_OK) == 0;
-}
-
-// A download that cannot be saved where asked is kept where it can be.
-std::string RescueRecords(RecordSet& set) {
-    char name[96];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(name, sizeof name, "kelvo-rescue-%Y%m%d-%H%M%S.CRec", &local);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
-    return WriteRecordFile(path, &set) ? path : std::string();
-}
-
 void PrintSaved(const RecordSet& set, const std::string& path) {
     std::printf("Saved %u records to %s\n", unsigned{set.recordCount}, path.c_str());
     std::printf("Start Time: %s\n", FormatWallClock(set.startTime, "%d/%m/%Y %H:%M:%S").c_str());
@@ -201,8 +188,9 @@ int RunDownload(const ParsedArgs& args) {
         std::fprintf(stderr, "kelvo-cli download: -o FILE is required\n");
         return kExitUsage;
     }
-    if (!FolderWritable(output)) {
-        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), std::strerror(errno));
+    // A target that can never take the file is refused before the transfer, not after it.
+    if (const Result usable = CheckSaveTarget(output); !usable) {
+        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), usable.Reason().c_str());
         return kExitFailure;
     }
     CliSession session(args.Value("port"));
@@ -226,12 +214,13 @@ int RunDownload(const ParsedArgs& args) {
     if (result == kDownloadUserBreak) return kExitUserBreak;
     if (result != kDownloadComplete) return kExitFailure;
 
-    if (!WriteRecordFile(output, set.get())) {
-        const int error = errno;
-        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), std::strerror(error));
-        const std::string rescued = RescueRecords(*set);
-        if (!rescued.empty()) std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
-        else std::fprintf(stderr, "The records could not be kept anywhere: %s\n", std::strerror(errno));
+    if (const Result written = WriteRecordFile(output, set.get()); !written) {
+        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), written.Reason().c_str());
+        std::string rescued;
+        if (const Result kept = WriteRescueFile(*set, rescued))
+            std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
+        else
+            std::fprintf(stderr, "The records could not be kept anywhere: %s\n", kept.Reason().c_str());
         return kExitFailure;
     }
     PrintSaved(*set, output);

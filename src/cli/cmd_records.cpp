@@ -1,10 +1,9 @@
 // Commands on record files: show and export.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "cli_commands.h"
+#include "core/paths.h"
 #include "core/record_file.h"
 #include "core/utf8.h"
 #include "export/exporter.h"
@@ -20,12 +19,11 @@ const OptionSpec kFahrenheitOption{"fahrenheit", nullptr, "temperatures in degre
 // The tables the record view shows for this file, or false after saying why.
 bool LoadTables(const std::string& path, const ParsedArgs& args, ViewTables& tables) {
     auto set = std::make_unique<RecordSet>();
-    const int kind = ReadRecordFile(path, set.get());
-    if (!kind) {
-        std::fprintf(stderr, "File:%s\nCan not be opened!\n", path.c_str());
+    if (const Result read = ReadRecordFile(path, set.get()); !read) {
+        std::fprintf(stderr, "File:%s\nCan not be opened!\n%s\n", path.c_str(), read.Reason().c_str());
         return false;
     }
-    const DisplaySampleSet samples = ConvertRecordSet(*set, kind);
+    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
     tables = BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords,
                              args.Has("fahrenheit") ? Fahrenheit : Celsius);
     return true;
@@ -74,18 +72,21 @@ int RunShow(const ParsedArgs& args) {
 int RunExport(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "export");
     if (path.empty()) return kExitUsage;
-    const std::string output = args.Value("output");
-    if (output.empty()) {
+    if (!args.Has("output")) {
         std::fprintf(stderr, "kelvo-cli export: -o OUT is required\n");
         return kExitUsage;
     }
+    // The window's rules for the chosen name: blanks trimmed, an extension required.
+    const auto accepted = AcceptedExportPath(args.Value("output"));
+    if (!accepted) {
+        std::fprintf(stderr, "kelvo-cli export: OUT needs a file name with an extension (.xls, .xlsx or .txt)\n");
+        return kExitUsage;
+    }
+    const std::string output = *accepted;
     ViewTables tables;
     if (!LoadTables(path, args, tables)) return kExitFailure;
-    errno = 0;
-    if (!ExportTables(output, tables.summary, tables.records)) {
-        const int error = errno;
-        std::fprintf(stderr, "File:%s\nExport Failed!\n", output.c_str());
-        if (error) std::fprintf(stderr, "%s\n", std::strerror(error));
+    if (const Result exported = ExportTables(output, tables.summary, tables.records); !exported) {
+        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(), exported.Reason().c_str());
         return kExitFailure;
     }
     std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());

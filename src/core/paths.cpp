@@ -31,4 +31,16 @@ bool HasRecordFileEnding(const std::string& path) {
     });
 }
 
+std::optional<std::string> AcceptedExportPath(const std::string& chosen) {
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto first = std::find_if_not(chosen.begin(), chosen.end(), blank);
+    const auto last = std::find_if_not(chosen.rbegin(), chosen.rend(), blank).base();
+    if (first >= last) return std::nullopt;
+    const std::string path(first, last);
+    const std::string name = FileBaseName(path).name;
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return std::nullopt;
+    return path;
+}
+
 }  // namespace kelvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kelvo {
@@ -18,5 +19,9 @@ std::string RecordTitle(bool dataLoaded, const std::string& recordFile);
 
 // True when the name is longer than ".CRec" and ends in it, in any letter case.
 bool HasRecordFileEnding(const std::string& path);
+
+// The export's path rules, the same for the window and the CLI: blanks at both ends are dropped,
+// and a file name without an extension dot, or whose only dot leads it, is no export target.
+std::optional<std::string> AcceptedExportPath(const std::string& chosen);
 
 }  // namespace kelvo

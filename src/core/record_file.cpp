@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "safe_file.h"
@@ -28,34 +29,51 @@ long ReadUpTo(int fd, char* dest, std::size_t size) {
     return static_cast<long>(done);
 }
 
-}  // namespace
-
-int WriteRecordFile(const std::string& path, RecordSet* set) {
-    if (path.empty() || !set) {
-        errno = EINVAL;
-        return 0;
-    }
-    set->magic = kRecordMagic;
-    set->recordCount = std::min<std::uint16_t>(set->recordCount, kMaxRecords);
-    return WriteFileSafely(path, set, RecordImageSize(set->recordCount)) ? 1 : 0;
+Result NotRegularFile(mode_t mode) {
+    if (S_ISDIR(mode)) return Result::SystemError(EISDIR);
+    return Result::Failure("It is not a regular file (a FIFO, device or socket)", EINVAL);
 }
 
-int ReadRecordFile(const std::string& path, RecordSet* set) {
-    if (path.empty() || !set) return 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+}  // namespace
+
+Result WriteRecordFile(const std::string& path, RecordSet* set) {
+    if (path.empty()) return Result::SystemError(ENOENT);
+    if (!set) return Result::SystemError(EINVAL);
+    set->magic = kRecordMagic;
+    set->recordCount = std::min<std::uint16_t>(set->recordCount, kMaxRecords);
+    return WriteFileSafely(path, set, RecordImageSize(set->recordCount));
+}
+
+Result ReadRecordFile(const std::string& path, RecordSet* set) {
+    if (path.empty()) return Result::SystemError(ENOENT);
+    if (!set) return Result::SystemError(EINVAL);
+    // Looked at before opening: opening a FIFO waits for a writer, a device may act on it.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Result::SystemError(errno);
+    if (!S_ISREG(st.st_mode)) return NotRegularFile(st.st_mode);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Result::SystemError(errno);
+    // Swapped for something else since the look: still never read anything but a file.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return NotRegularFile(st.st_mode);
+    }
     // Read into a scratch image so a bad file never disturbs the set on screen.
     auto image = std::make_unique_for_overwrite<RecordSet>();  // only the bytes read are used
     const long got = ReadUpTo(fd, reinterpret_cast<char*>(image.get()), kRecordSetImageSize);
+    const int readError = errno;
     ::close(fd);
+    if (got < 0) return Result::SystemError(readError);
     // A file too short for its header cannot come from a download: refuse it rather than keep
     // header fields of whatever the set held before.
-    if (got < static_cast<long>(kRecordHeaderSize) || image->magic != kRecordMagic) return 0;
+    if (got < static_cast<long>(kRecordHeaderSize))
+        return Result::Failure("The file is too short to be a record file");
+    if (image->magic != kRecordMagic) return Result::Failure("It is not a record file (unknown header)");
     const auto wholeRecords = (static_cast<std::size_t>(got) - kRecordHeaderSize) / kRecordSize;
     image->recordCount = static_cast<std::uint16_t>(
         std::min<std::size_t>({image->recordCount, wholeRecords, std::size_t{kMaxRecords}}));
     std::memcpy(static_cast<void*>(set), image.get(), RecordImageSize(image->recordCount));
-    return kDevType;
+    return Result::Ok();
 }
 
 }  // namespace kelvo

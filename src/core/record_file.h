@@ -3,16 +3,17 @@
 #include <string>
 
 #include "record_set.h"
+#include "result.h"
 
 namespace kelvo {
 
-// Writes the set as a record file: 1 on success, 0 when the path or set is missing or the file
-// cannot be written (errno then says why). Sets `magic` and caps `recordCount` at 20000 in memory.
-// A failed write leaves any earlier file of that name untouched.
-int WriteRecordFile(const std::string& path, RecordSet* set);
+// Writes the set as a record file, safely: a failed write leaves any earlier file of that name
+// untouched. Sets `magic` and caps `recordCount` at 20000 in memory.
+Result WriteRecordFile(const std::string& path, RecordSet* set);
 
-// Reads a record file over the set: kDevType (7) on success, 0 on failure. On failure the set is
-// unchanged. On success `recordCount` never exceeds 20000 nor the whole records the file holds.
-int ReadRecordFile(const std::string& path, RecordSet* set);
+// Reads a record file over the set; its kind is then kDevType (7). Only a regular file is read,
+// and never blocks (a FIFO or device is refused). On failure the set is unchanged and the result
+// says why; on success `recordCount` never exceeds 20000 nor the whole records the file holds.
+Result ReadRecordFile(const std::string& path, RecordSet* set);
 
 }  // namespace kelvo

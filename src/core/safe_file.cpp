@@ -1,6 +1,7 @@
 #include "safe_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "utf8.h"
+
 namespace kelvo {
 
 namespace {
 
 constexpr mode_t kDefaultFileMode = 0666;
 constexpr mode_t kFallbackUmask = 022;
+constexpr mode_t kAnyWriteBit = 0222;
+constexpr int kMaxLinkHops = 40;  // the kernel's own limit
+constexpr std::size_t kNameMax = NAME_MAX;
+constexpr const char* kTempSuffix = ".XXXXXX";
 
 // The process umask, read without changing it (umask() would race with other threads).
 mode_t CurrentUmask() {
@@ -31,50 +38,121 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-// A new file gets the mode an ordinary create would give; a replaced file keeps its own.
-mode_t ModeFor(const std::string& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    return kDefaultFileMode & ~CurrentUmask();
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary name beside the target: ".NAME.XXXXXX", with NAME cut (on a character boundary)
+// so that a target name of the full 255 bytes still gives a legal temporary name.
+std::string TempPattern(const std::string& target) {
+    const std::size_t room = kNameMax - 1 - std::strlen(kTempSuffix);
+    return FolderOf(target) + "." + Utf8Prefix(NameOf(target), room) + kTempSuffix;
+}
+
+Result NotRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return Result::SystemError(EISDIR);
+    if (S_ISFIFO(mode)) return Result::Failure("It is a FIFO, not a regular file", EINVAL);
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return Result::Failure("It is a device, not a regular file", EINVAL);
+    if (S_ISSOCK(mode)) return Result::Failure("It is a socket, not a regular file", EINVAL);
+    return Result::Failure("It is not a regular file", EINVAL);
+}
+
+// A write-protected file is refused as cp refuses it; root, whom modes do not stop, is still
+// stopped by a file that nobody may write.
+Result CheckWritable(const std::string& path, const struct stat& st) {
+    if (::geteuid() == 0) return (st.st_mode & kAnyWriteBit) ? Result::Ok() : Result::SystemError(EACCES);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Result::SystemError(errno);
+    return Result::Ok();
+}
+
+// Follows a chain of symlinks to the path it ends at, which need not exist.
+Result FollowLinks(const std::string& path, std::string& resolved) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            resolved = current;
+            return Result::Ok();
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
+        if (n < 0) return Result::SystemError(errno);
+        const std::string link(buffer, static_cast<std::size_t>(n));
+        current = link.front() == '/' ? link : FolderOf(current) + link;
+    }
+    return Result::SystemError(ELOOP);
 }
 
 }  // namespace
 
+Result ResolveSaveTarget(const std::string& path, std::string& resolved) {
+    if (path.empty()) return Result::SystemError(ENOENT);
+    if (path.back() == '/') return Result::SystemError(EISDIR);
+    if (Result followed = FollowLinks(path, resolved); !followed) return followed;
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Result::Ok();  // a new file
+        return Result::SystemError(errno);
+    }
+    if (!S_ISREG(st.st_mode)) return NotRegular(st.st_mode);
+    return CheckWritable(resolved, st);
+}
+
+Result CheckSaveTarget(const std::string& path) {
+    std::string resolved;
+    if (Result target = ResolveSaveTarget(path, resolved); !target) return target;
+    std::string folder = FolderOf(resolved);
+    if (folder.empty()) folder = ".";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return Result::SystemError(errno);
+    if (!S_ISDIR(st.st_mode)) return Result::SystemError(ENOTDIR);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return Result::SystemError(errno);
+    return Result::Ok();
+}
+
 SafeFile::~SafeFile() { Abandon(); }
 
-bool SafeFile::Create(const std::string& targetPath) {
+std::string SafeFile::Folder() const {
+    const std::string folder = FolderOf(target_);
+    return folder.empty() ? std::string(".") : folder;
+}
+
+Result SafeFile::Create(const std::string& targetPath) {
     Abandon();
-    failed_ = false;
-    error_ = 0;
-    if (targetPath.empty()) {
-        error_ = ENOENT;
-        failed_ = true;
-        return false;
-    }
-    target_ = targetPath;
-    const auto slash = targetPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
+    status_ = ResolveSaveTarget(targetPath, target_);
+    if (!status_) return status_;
+    std::string pattern = TempPattern(target_);
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = errno;
-        failed_ = true;
-        return false;
+        status_ = Result::SystemError(errno);
+        return status_;
     }
     tempPath_ = pattern;
-    if (::fchmod(fd_, ModeFor(target_)) != 0) return Fail();
-    return true;
+    // A replaced file keeps its owner and mode; a new one gets what an ordinary create gives.
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0 && ::geteuid() == 0) FailWithErrno();
+        if (status_ && ::fchmod(fd_, st.st_mode & 07777) != 0) FailWithErrno();
+    } else if (::fchmod(fd_, kDefaultFileMode & ~CurrentUmask()) != 0) {
+        FailWithErrno();
+    }
+    return status_;
 }
 
 bool SafeFile::Write(const void* data, std::size_t size) {
-    if (fd_ < 0 || failed_) return false;
+    if (fd_ < 0 || !status_) return false;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd_, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Fail();
+            return FailWithErrno();
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -82,28 +160,36 @@ bool SafeFile::Write(const void* data, std::size_t size) {
     return true;
 }
 
-bool SafeFile::Commit() {
-    if (fd_ < 0 || failed_) {
+Result SafeFile::Commit() {
+    if (tempPath_.empty() || !status_) {
+        if (status_) status_ = Result::SystemError(EBADF);
         Abandon();
-        return false;
+        return status_;
     }
-    if (::fsync(fd_) != 0) return Fail();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        error_ = errno;
-        failed_ = true;
-        Abandon();
-        return false;
+    if (fd_ >= 0) {
+        if (::fsync(fd_) != 0) {
+            FailWithErrno();
+            return status_;
+        }
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            FailWithErrno();
+            return status_;
+        }
     }
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-        error_ = errno;
-        failed_ = true;
-        Abandon();
-        return false;
+        FailWithErrno();
+        return status_;
     }
     tempPath_.clear();
-    return true;
+    // The rename itself reaches the disk only with its folder.
+    const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return status_;
 }
 
 void SafeFile::Abandon() {
@@ -117,18 +203,21 @@ void SafeFile::Abandon() {
     }
 }
 
-bool SafeFile::Fail() {
-    if (!failed_) error_ = errno;
-    failed_ = true;
+void SafeFile::Fail(Result why) {
+    if (status_) status_ = std::move(why);
     Abandon();
+}
+
+bool SafeFile::FailWithErrno() {
+    Fail(Result::SystemError(errno));
     return false;
 }
 
-bool WriteFileSafely(const std::string& targetPath, const void* data, std::size_t size) {
+Result WriteFileSafely(const std::string& targetPath, const void* data, std::size_t size) {
     SafeFile file;
-    if (file.Create(targetPath) && file.Write(data, size) && file.Commit()) return true;
-    errno = file.Error();  // the first failure, for the user's message
-    return false;
+    if (Result created = file.Create(targetPath); !created) return created;
+    file.Write(data, size);
+    return file.Commit();
 }
 
 }  // namespace kelvo

@@ -3,7 +3,17 @@
 #include <cstddef>
 #include <string>
 
+#include "result.h"
+
 namespace kelvo {
+
+// Where a save to `path` really goes, or why it may not: a symlink is followed to the file it
+// names (the link stays), a directory, FIFO, device or socket is refused, and so is a file the
+// user may not write (as cp would refuse it). The file itself need not exist.
+Result ResolveSaveTarget(const std::string& path, std::string& resolved);
+// ResolveSaveTarget, and a folder that exists and takes new files: for checking a target before
+// long work whose result is to go there.
+Result CheckSaveTarget(const std::string& path);
 
 // A file written next to its target under a temporary name and renamed over the target only
 // when complete, so a failed or abandoned write leaves any earlier file as it was.
@@ -14,30 +24,33 @@ public:
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 
-    // Creates the temporary file in the target's folder. False when the folder cannot be written.
-    bool Create(const std::string& targetPath);
+    // Checks the target (ResolveSaveTarget) and creates the temporary file in its folder.
+    Result Create(const std::string& targetPath);
     bool Write(const void* data, std::size_t size);
-    // Flushes, closes and renames over the target. False (and nothing changed) on any error.
-    bool Commit();
+    // Flushes, closes and renames over the target. On any error nothing is changed.
+    Result Commit();
     void Abandon();
 
     // Path of the temporary file, for writers that need a name rather than a descriptor.
     const std::string& TempPath() const { return tempPath_; }
+    // The folder the target lies in, for writers that need scratch files on the same disk.
+    std::string Folder() const;
     int Descriptor() const { return fd_; }
-    int Error() const { return error_; }  // errno of the first failure
+    // The first failure so far.
+    const Result& Status() const { return status_; }
+    // Records a failure found by a writer working on TempPath(); the commit then refuses.
+    void Fail(Result why);
 
 private:
-    bool Fail();
+    bool FailWithErrno();
 
     std::string target_;
     std::string tempPath_;
     int fd_ = -1;
-    int error_ = 0;
-    bool failed_ = false;
+    Result status_;
 };
 
-// Writes the whole buffer safely. False when anything failed, with errno saying why; the target
-// is then unchanged.
-bool WriteFileSafely(const std::string& targetPath, const void* data, std::size_t size);
+// Writes the whole buffer safely; the target is unchanged on failure.
+Result WriteFileSafely(const std::string& targetPath, const void* data, std::size_t size);
 
 }  // namespace kelvo

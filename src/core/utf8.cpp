@@ -25,4 +25,11 @@ std::string Utf8CutChars(const std::string& text, std::size_t count) {
     return text;
 }
 
+std::string Utf8Prefix(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 0 && !StartsCharacter(static_cast<unsigned char>(text[end]))) --end;
+    return text.substr(0, end);
+}
+
 }  // namespace kelvo

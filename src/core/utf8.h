@@ -10,5 +10,7 @@ namespace kelvo {
 std::size_t Utf8CharCount(const std::string& text);
 // The first `count` characters, never splitting one.
 std::string Utf8CutChars(const std::string& text, std::size_t count);
+// At most `bytes` bytes of the text, never splitting a character.
+std::string Utf8Prefix(const std::string& text, std::size_t bytes);
 
 }  // namespace kelvo

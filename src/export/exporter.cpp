@@ -27,7 +27,7 @@ ExportFormat ExportFormatFor(const std::string& path) {
     return ExportFormat::Text;
 }
 
-int ExportTables(const std::string& path, const TextTable& summary, const TextTable& records) {
+Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records) {
     switch (ExportFormatFor(path)) {
         case ExportFormat::Xls: return ExportToXls(path, ExportSheets(summary, records));
         case ExportFormat::Xlsx: return ExportToXlsx(path, ExportSheets(summary, records));

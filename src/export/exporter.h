@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/result.h"
 #include "view/text_table.h"
 
 namespace kelvo {
@@ -12,8 +13,8 @@ enum class ExportFormat { Text, Xls, Xlsx };
 // anything else text.
 ExportFormat ExportFormatFor(const std::string& path);
 
-// Writes the record view's two tables to `path` in the format its ending asks for: 1 on success,
-// 0 on failure, when any earlier file of that name is left as it was.
-int ExportTables(const std::string& path, const TextTable& summary, const TextTable& records);
+// Writes the record view's two tables to `path` in the format its ending asks for. On failure any
+// earlier file of that name is left as it was, and the result says why.
+Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records);
 
 }  // namespace kelvo

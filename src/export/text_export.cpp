@@ -48,9 +48,9 @@ std::string BuildTextExport(const TextTable& summary, const TextTable& records) 
     return out;
 }
 
-int ExportToText(const std::string& path, const TextTable& summary, const TextTable& records) {
+Result ExportToText(const std::string& path, const TextTable& summary, const TextTable& records) {
     const std::string bytes = BuildTextExport(summary, records);
-    return WriteFileSafely(path, bytes.data(), bytes.size()) ? 1 : 0;
+    return WriteFileSafely(path, bytes.data(), bytes.size());
 }
 
 }  // namespace kelvo

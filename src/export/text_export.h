@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/result.h"
 #include "view/text_table.h"
 
 namespace kelvo {
@@ -10,8 +11,7 @@ namespace kelvo {
 // the record table with a quoted title line; cells unquoted.
 std::string BuildTextExport(const TextTable& summary, const TextTable& records);
 
-// Writes the text export safely: 1 on success, 0 when the file could not be written (any earlier
-// file of that name is then left as it was).
-int ExportToText(const std::string& path, const TextTable& summary, const TextTable& records);
+// Writes the text export safely; on failure any earlier file of that name is left as it was.
+Result ExportToText(const std::string& path, const TextTable& summary, const TextTable& records);
 
 }  // namespace kelvo

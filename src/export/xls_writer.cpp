@@ -304,9 +304,9 @@ std::string BuildXlsWorkbook(const std::vector<WorkbookSheet>& sheets) {
     return BuildCompoundFile(u"Workbook", std::move(stream));
 }
 
-int ExportToXls(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
+Result ExportToXls(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
     const std::string bytes = BuildXlsWorkbook(sheets);
-    return WriteFileSafely(path, bytes.data(), bytes.size()) ? 1 : 0;
+    return WriteFileSafely(path, bytes.data(), bytes.size());
 }
 
 }  // namespace kelvo

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "workbook.h"
 
 namespace kelvo {
@@ -11,6 +12,6 @@ namespace kelvo {
 // columns as shared strings, column names in the first row.
 std::string BuildXlsWorkbook(const std::vector<WorkbookSheet>& sheets);
 
-int ExportToXls(const std::string& path, const std::vector<WorkbookSheet>& sheets);
+Result ExportToXls(const std::string& path, const std::vector<WorkbookSheet>& sheets);
 
 }  // namespace kelvo

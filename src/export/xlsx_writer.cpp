@@ -2,8 +2,11 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+
 #include "core/safe_file.h"
 #include "utf16.h"
+#include "zip_check.h"
 
 namespace kelvo {
 
@@ -52,18 +55,32 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
 
 }  // namespace
 
-int ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
+Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
     SafeFile file;
-    if (!file.Create(path)) return 0;
+    if (Result created = file.Create(path); !created) return created;
+    // The library's scratch files go beside the target, on the same disk as the result: a full
+    // temporary folder elsewhere must not cut the workbook short.
+    std::string scratch = file.Folder();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go out in order: stream them, no string table
+    options.tmpdir = scratch.data();
+    errno = 0;
     lxw_workbook* book = workbook_new_opt(file.TempPath().c_str(), &options);
-    if (!book) return 0;
+    if (!book) return Result::SystemError(errno ? errno : EIO);
     bool ok = true;
     for (const auto& sheet : sheets) ok = ok && WriteSheet(book, sheet);
     // Closing writes the file; it also frees the workbook, whatever happened before.
-    ok = workbook_close(book) == LXW_NO_ERROR && ok;
-    return ok && file.Commit() ? 1 : 0;
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR || !ok) {
+        file.Fail(Result::Failure(closed != LXW_NO_ERROR ? lxw_strerror(closed) : "The workbook could not be written"));
+        return file.Status();
+    }
+    // The library can report success over a part it failed to write: read the result back.
+    if (Result whole = CheckXlsxArchive(file.TempPath(), sheets.size()); !whole) {
+        file.Fail(whole);
+        return file.Status();
+    }
+    return file.Commit();
 }
 
 }  // namespace kelvo

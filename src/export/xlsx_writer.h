@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "workbook.h"
 
 namespace kelvo {
 
 // An Office Open XML workbook with the same sheets, names, types and texts as the .xls one.
-int ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets);
+Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets);
 
 }  // namespace kelvo

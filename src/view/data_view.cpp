@@ -14,9 +14,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "chart/trend_painter.h"
 #include "core/paths.h"
@@ -33,6 +31,11 @@ namespace {
 constexpr int kFormFontPoints = 9;
 constexpr int kViewFontPixels = 12;  // the 14-pixel cell of the view's font
 constexpr int kMinArrangeExtent = 120;
+
+// A client narrower or lower than the form gives negative extents: they mean nothing to show.
+void Place(QWidget* widget, int x, int y, int width, int height) {
+    widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+}
 constexpr ColorRef kInitialPlotBackground = 0x32281E;
 constexpr ColorRef kPlotBackground = 0x000000;
 constexpr ColorRef kChartMargin = 0xD2D2D2;
@@ -451,28 +454,28 @@ void CDataView::ArrangeView() {
         int r = cRight;
         if (r - pLeft < kMinArrangeExtent) r = pLeft + kMinArrangeExtent;
         const int split = r - Trunc(2.0 * (r - pLeft) / 5);
-        recordList_->setGeometry(pLeft, cTop, split - pLeft, height);
-        summaryList_->setGeometry(split + 1, cTop, r - split - 1, height);
+        Place(recordList_, pLeft, cTop, split - pLeft, height);
+        Place(summaryList_, split + 1, cTop, r - split - 1, height);
         return r;
     };
     if (showList_ && showTrend_ && arrangement_ == 0) {
         int b = cBottom;
         if (cBottom - cTop < kMinArrangeExtent) b = cTop + kMinArrangeExtent;
         const int split = b - Trunc(2.0 * (b - cTop) / 5);
-        recordList_->setGeometry(pLeft, cTop, pRight - pLeft, split - cTop);
-        summaryList_->setGeometry(pLeft, split + 1, pRight - pLeft, b - split - 1);
-        chart_->setGeometry(pRight, cTop, cRight - pRight, b - cTop);
+        Place(recordList_, pLeft, cTop, pRight - pLeft, split - cTop);
+        Place(summaryList_, pLeft, split + 1, pRight - pLeft, b - split - 1);
+        Place(chart_, pRight, cTop, cRight - pRight, b - cTop);
         recordList_->show();
         summaryList_->show();
         chart_->show();
     } else if (showList_ && showTrend_) {
         const int r = tablesSideBySide(pBottom - cTop);
-        chart_->setGeometry(pLeft, pBottom, r - pLeft, cBottom - pBottom);
+        Place(chart_, pLeft, pBottom, r - pLeft, cBottom - pBottom);
         recordList_->show();
         summaryList_->show();
         chart_->show();
     } else if (showTrend_) {
-        chart_->setGeometry(pLeft, cTop, cRight - pLeft, cBottom - cTop);
+        Place(chart_, pLeft, cTop, cRight - pLeft, cBottom - cTop);
         chart_->show();
         recordList_->hide();
         summaryList_->hide();
@@ -586,17 +589,15 @@ void CDataView::OnExport() {
     spec.confirmOverwrite = true;
     const auto chosen = host_.Prompts().SaveFileName(spec);
     if (!chosen) return;
-    exportPath_ = QString::fromStdString(*chosen).trimmed().toStdString();
-    const auto dot = exportPath_.rfind('.');
-    if (dot == std::string::npos || dot == 0) return;
-    errno = 0;
-    if (ExportTables(exportPath_, SummaryTable(), RecordTable())) {
+    const auto accepted = AcceptedExportPath(*chosen);
+    if (!accepted) return;
+    exportPath_ = *accepted;
+    const Result exported = ExportTables(exportPath_, SummaryTable(), RecordTable());
+    if (exported) {
         host_.Prompts().ShowInformation("File:" + exportPath_ + "\nSuccessfully Exported.");
         return;
     }
-    std::string text = "File:" + exportPath_ + "\nExport Failed!";
-    if (errno) text += std::string("\n") + std::strerror(errno);
-    host_.Prompts().ShowWarning(text);
+    host_.Prompts().ShowWarning("File:" + exportPath_ + "\nExport Failed!\n" + exported.Reason());
 }
 
 void CDataView::CopyTrendToClipboard() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "app/app_ids.h"
 #include "app/lorix_app.h"
@@ -29,7 +30,7 @@ std::string WriteRecordFixture(const std::string& path, int records = 5) {
     for (int i = 0; i < records; ++i)
         readings.push_back({test::At(2024, 3, 5, 14, 7, 9) + 60u * static_cast<std::uint32_t>(i), 900, 2345, 5012});
     auto set = test::MakeRecordSet(readings);
-    WriteRecordFile(path, set.get());
+    if (!WriteRecordFile(path, set.get())) return {};
     return path;
 }
 
@@ -128,7 +129,8 @@ private slots:
         p.frame->OnFileOpen();
         QCOMPARE(p.prompts.dialogs.back().initialPath, dotted);
         QCOMPARE(p.prompts.dialogs.back().caption, std::string("Open Record File"));
-        QCOMPARE(p.prompts.said.back(), "warning: File:" + p.folder.File("missing.CRec") + "\nCan not be opened!");
+        QCOMPARE(p.prompts.said.back(),
+                 "warning: File:" + p.folder.File("missing.CRec") + "\nCan not be opened!\nNo such file or directory");
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[a.b]"));
     }
 
@@ -142,7 +144,7 @@ private slots:
         QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, b, a}));
         std::filesystem::remove(b);
         p.frame->OnRecentFile(1);
-        QCOMPARE(p.prompts.said.back(), "warning: File:" + b + "\nCan not be opened!");
+        QCOMPARE(p.prompts.said.back(), "warning: File:" + b + "\nCan not be opened!\nNo such file or directory");
         QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, a}));
     }
 
@@ -281,7 +283,7 @@ private slots:
             return h;
         };
         QTest::newRow("three bytes") << magic.left(3) << -1;
-        QTest::newRow("other magic") << QByteArray("\x13\x07\x21\x21", 4) + QByteArray(14, '\0') << -1;
+        QTest::newRow("other magic") << QByteArray("\x13\x07\x21\x21", 4) + QByteArray(14, '\0') << -2;
         QTest::newRow("header only") << header(0) << 0;
         QTest::newRow("count beyond the records") << header(50) + QByteArray(10 * 7, '\x01') << 7;
         QTest::newRow("count above 20000") << header(30000) + QByteArray(10 * 20000, '\x01') << 20000;
@@ -296,7 +298,9 @@ private slots:
         test::WriteBytes(path, bytes.toStdString());
         p.frame->OpenFromCommandLine(path);
         if (shown < 0) {
-            QCOMPARE(p.prompts.said.back(), "warning: File:" + path + "\nCan not be opened!");
+            const std::string why = shown == -1 ? "The file is too short to be a record file"
+                                                : "It is not a record file (unknown header)";
+            QCOMPARE(p.prompts.said.back(), "warning: File:" + path + "\nCan not be opened!\n" + why);
             QVERIFY(!p.frame->DataLoaded());
         } else {
             QVERIFY(p.frame->DataLoaded());
@@ -318,8 +322,37 @@ private slots:
             test::FileSizeLimit full(100);
             QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
         }
-        QCOMPARE(p.prompts.said.back(), "warning: File:" + target + "\nCan not be saved!\nFile too large");
+        // The Part's lines and the reason come first; the same full disk stops the rescue too.
+        const std::string expected = "warning: File:" + target + "\nCan not be saved!\nFile too large\n";
+        QCOMPARE(p.prompts.said.back().substr(0, expected.size()), expected);
         QCOMPARE(test::ReadBytes(target), std::string("earlier"));
+        QVERIFY(!p.frame->DataLoaded());
+    }
+
+    // A download whose save fails is kept in a private rescue file, and the message says where.
+    void unsavableDownloadIsRescued() {
+        test::SimulatorProcess sim({"--records", "45", "--baud", "0"});
+        Program p({sim.device});
+        p.Prefer(sim.device);
+        const std::string target = p.folder.File("pipe.CRec");
+        QCOMPARE(::mkfifo(target.c_str(), 0600), 0);
+        p.prompts.answers = {true};
+        p.prompts.files = {target};
+        p.frame->OnDataDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading() && !p.prompts.said.empty() &&
+                                     p.prompts.said.back().starts_with("warning: File:"), 15000);
+        const std::string said = p.prompts.said.back();
+        const std::string expected =
+            "warning: File:" + target + "\nCan not be saved!\nIt is a FIFO, not a regular file\nThe records were kept in ";
+        QCOMPARE(said.substr(0, expected.size()), expected);
+        const std::string rescue = said.substr(expected.size());
+        auto kept = std::make_unique<RecordSet>();
+        QVERIFY(ReadRecordFile(rescue, kept.get()).ok);
+        QCOMPARE(int{kept->recordCount}, 45);
+        using std::filesystem::perms;
+        QCOMPARE(std::filesystem::status(std::filesystem::path(rescue).parent_path()).permissions() &
+                     (perms::group_write | perms::others_write),
+                 perms::none);
         QVERIFY(!p.frame->DataLoaded());
     }
 

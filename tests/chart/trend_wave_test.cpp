@@ -158,6 +158,45 @@ private slots:
         QCOMPARE(Pixel(shown, 50, 40), w.palette().color(QPalette::Window).rgb() & 0xFFFFFF);
     }
 
+    // Every size from nothing up through the margins, at every zoom: nothing aborts, and a plot
+    // under 32 x 32 leaves the picture, the clipboard image and the window at their background.
+    void everySizeAndZoom() {
+        const int minWide = 2 * 6 * 7 + 2, minHigh = 26 + 32 + 2;  // margins and frame, no plot
+        const int widths[] = {0, 1, 2, 31, minWide - 1, minWide, minWide + 31, minWide + 32, minWide + 33, 300};
+        const int heights[] = {0, 1, 2, 31, minHigh - 1, minHigh, minHigh + 31, minHigh + 32, minHigh + 16 + 32, 300};
+        const int visibleCounts[] = {10, 100, 400, 1000};
+        for (int visible : visibleCounts) {
+            CTrendWave w;
+            w.show();  // a hidden widget defers its resize events, and with them the painting
+            Fill(w, 1000);
+            w.SetVisibleCount(visible);
+            w.SetNodeRadius(3);
+            w.SetCursorIndex(500);
+            for (int width : widths) {
+                for (int height : heights) {
+                    const QString where = QString("%1x%2 showing %3").arg(width).arg(height).arg(visible);
+                    w.resize(width, height);
+                    const QPoint middle(width / 2, height / 2);
+                    MoveMouse(w, middle);
+                    QTest::mouseDClick(&w, Qt::LeftButton, Qt::NoModifier, middle);
+                    const QImage copy = w.Render(w.size());
+                    if (w.Model().PlotBigEnough()) continue;
+                    const QRgb background = w.palette().color(QPalette::Window).rgb();
+                    bool plain = true;
+                    for (int y = 0; y < copy.height() && plain; ++y)
+                        for (int x = 0; x < copy.width() && plain; ++x) plain = copy.pixel(x, y) == background;
+                    QVERIFY2(plain, qPrintable(where + ": the clipboard image shows more than the background"));
+                    QImage shown(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+                    shown.fill(Qt::red);
+                    w.render(&shown);
+                    QVERIFY2(width == 0 || height == 0 || (shown.pixel(width / 2, height / 2) & 0xFFFFFF) ==
+                                                              (background & 0xFFFFFF),
+                             qPrintable(where + ": the window shows more than the background"));
+                }
+            }
+        }
+    }
+
     void scrollBarFollowsTheData() {
         CTrendWave w;
         w.resize(600, 400);

@@ -48,7 +48,7 @@ TEST(CliDownload, FileHoldsExactlyWhatTheLoggerServes) {
     const SimulatedLogger logger(expectedOptions);
 
     auto set = std::make_unique<RecordSet>();
-    ASSERT_EQ(ReadRecordFile(file, set.get()), kDevType);
+    ASSERT_TRUE(ReadRecordFile(file, set.get()).ok);
     EXPECT_EQ(std::filesystem::file_size(file), RecordImageSize(2000));
     EXPECT_EQ(set->magic, kRecordMagic);
     EXPECT_EQ(set->recordCount, 2000);

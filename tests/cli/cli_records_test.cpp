@@ -18,7 +18,7 @@ std::string WriteFixture(const TempDir& dir) {
     const std::uint32_t t0 = test::At(2024, 3, 5, 14, 7, 9);
     auto set = test::MakeRecordSet({{t0, 812, 2345, 5012}, {t0 + 60, 1234, 2400, 5100}});
     const std::string path = dir.File("run7.CRec");
-    EXPECT_EQ(WriteRecordFile(path, set.get()), 1);
+    EXPECT_TRUE(WriteRecordFile(path, set.get()).ok);
     return path;
 }
 
@@ -66,7 +66,8 @@ TEST(CliExport, MessagesAndFormats) {
         r = RunProcess({kCli, command, dir.File("bad.CRec"), "-o", dir.File("y.txt")});
         if (std::string(command) == "show") r = RunProcess({kCli, command, dir.File("bad.CRec")});
         EXPECT_EQ(r.exitCode, 1) << command;
-        EXPECT_EQ(r.err, "File:" + dir.File("bad.CRec") + "\nCan not be opened!\n") << command;
+        EXPECT_EQ(r.err, "File:" + dir.File("bad.CRec") + "\nCan not be opened!\nThe file is too short to be a record file\n")
+            << command;
     }
     EXPECT_EQ(RunProcess({kCli, "export", file}).exitCode, 2);
     EXPECT_EQ(RunProcess({kCli, "show"}).exitCode, 2);

@@ -43,13 +43,13 @@ std::string Header(std::uint32_t magic, std::uint16_t count) {
 TEST(RecordFile, RoundTripKeepsTheImage) {
     TempDir dir;
     auto written = MakeSet(300);
-    ASSERT_EQ(WriteRecordFile(dir.File("a.CRec"), written.get()), 1);
+    ASSERT_TRUE(WriteRecordFile(dir.File("a.CRec"), written.get()).ok);
     EXPECT_EQ(written->magic, kRecordMagic);
     EXPECT_EQ(ReadBytes(dir.File("a.CRec")).size(), RecordImageSize(300));
     EXPECT_EQ(ReadBytes(dir.File("a.CRec")).substr(0, 4), std::string("\x13\x07\x21\x20", 4));
 
     auto read = MakeSet(0);
-    ASSERT_EQ(ReadRecordFile(dir.File("a.CRec"), read.get()), kDevType);
+    ASSERT_TRUE(ReadRecordFile(dir.File("a.CRec"), read.get()).ok);
     EXPECT_EQ(std::memcmp(read.get(), written.get(), RecordImageSize(300)), 0);
 }
 
@@ -64,7 +64,7 @@ TEST(RecordFile, CountCapsOnWrite) {
         SCOPED_TRACE(c.count);
         TempDir dir;
         auto set = MakeSet(c.count);
-        ASSERT_EQ(WriteRecordFile(dir.File("x.CRec"), set.get()), 1);
+        ASSERT_TRUE(WriteRecordFile(dir.File("x.CRec"), set.get()).ok);
         EXPECT_EQ(set->recordCount, c.countAfter);
         const std::string bytes = ReadBytes(dir.File("x.CRec"));
         ASSERT_EQ(bytes.size(), c.fileSize);
@@ -72,7 +72,7 @@ TEST(RecordFile, CountCapsOnWrite) {
         std::memcpy(&stored, bytes.data() + 8, 2);
         EXPECT_EQ(stored, c.countAfter);
         auto back = MakeSet(5);
-        EXPECT_EQ(ReadRecordFile(dir.File("x.CRec"), back.get()), kDevType);
+        EXPECT_TRUE(ReadRecordFile(dir.File("x.CRec"), back.get()).ok);
         EXPECT_EQ(back->recordCount, c.countAfter);
     }
 }
@@ -104,7 +104,7 @@ TEST(RecordFile, ReaderTrustsOnlyWholeRecords) {
         WriteBytes(dir.File("f.CRec"), c.bytes);
         auto set = MakeSet(12);
         auto before = MakeSet(12);
-        EXPECT_EQ(ReadRecordFile(dir.File("f.CRec"), set.get()), c.result);
+        EXPECT_EQ(ReadRecordFile(dir.File("f.CRec"), set.get()).ok ? kDevType : 0, c.result);
         if (c.result == 0) {
             EXPECT_EQ(std::memcmp(set.get(), before.get(), sizeof(RecordSet)), 0)
                 << "a refused file must not touch the set";
@@ -117,12 +117,12 @@ TEST(RecordFile, ReaderTrustsOnlyWholeRecords) {
 TEST(RecordFile, MissingPathSetOrFile) {
     TempDir dir;
     auto set = MakeSet(1);
-    EXPECT_EQ(WriteRecordFile("", set.get()), 0);
-    EXPECT_EQ(WriteRecordFile(dir.File("a.CRec"), nullptr), 0);
-    EXPECT_EQ(ReadRecordFile("", set.get()), 0);
-    EXPECT_EQ(ReadRecordFile(dir.File("a.CRec"), nullptr), 0);
-    EXPECT_EQ(ReadRecordFile(dir.File("absent.CRec"), set.get()), 0);
-    EXPECT_EQ(WriteRecordFile(dir.File("no/such/folder/a.CRec"), set.get()), 0);
+    EXPECT_FALSE(WriteRecordFile("", set.get()).ok);
+    EXPECT_FALSE(WriteRecordFile(dir.File("a.CRec"), nullptr).ok);
+    EXPECT_FALSE(ReadRecordFile("", set.get()).ok);
+    EXPECT_FALSE(ReadRecordFile(dir.File("a.CRec"), nullptr).ok);
+    EXPECT_FALSE(ReadRecordFile(dir.File("absent.CRec"), set.get()).ok);
+    EXPECT_FALSE(WriteRecordFile(dir.File("no/such/folder/a.CRec"), set.get()).ok);
 }
 
 // A write that fails part-way (here: the file-size limit, as a full disk would) must leave the
@@ -131,17 +131,17 @@ TEST(RecordFile, FailedWriteKeepsEarlierFile) {
     TempDir dir;
     const std::string path = dir.File("keep.CRec");
     auto small = MakeSet(2);
-    ASSERT_EQ(WriteRecordFile(path, small.get()), 1);
+    ASSERT_TRUE(WriteRecordFile(path, small.get()).ok);
     const std::string before = ReadBytes(path);
 
     auto big = MakeSet(500);
-    int result = 0;
+    Result result;
     {
         test::FileSizeLimit full(1000);
         result = WriteRecordFile(path, big.get());
     }
 
-    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(result.ok);
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"keep.CRec"});
 }
@@ -170,7 +170,7 @@ TEST(RecordFile, TargetThatIsAFolderFailsCleanly) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("taken.CRec"));
     auto set = MakeSet(3);
-    EXPECT_EQ(WriteRecordFile(dir.File("taken.CRec"), set.get()), 0);
+    EXPECT_FALSE(WriteRecordFile(dir.File("taken.CRec"), set.get()).ok);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken.CRec"});
 }
 

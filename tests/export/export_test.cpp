@@ -57,11 +57,11 @@ TEST(TextExport, GoldenBytes) {
         u"2,05/03/24 14:08:09,24.00,51.00,13.24,1234,***\r\n"
         u"3,05/03/24 14:09:09,21.00,0.00,,700,\r\n";
     TempDir dir;
-    ASSERT_EQ(ExportTables(dir.File("a.txt"), all.summary, all.records), 1);
+    ASSERT_TRUE(ExportTables(dir.File("a.txt"), all.summary, all.records).ok);
     EXPECT_EQ(ReadBytes(dir.File("a.txt")), Utf16Le(expected));
 
     const ViewTables alarms = Tables(AlarmRecords, Fahrenheit);
-    ASSERT_EQ(ExportTables(dir.File("b.csv"), alarms.summary, alarms.records), 1);
+    ASSERT_TRUE(ExportTables(dir.File("b.csv"), alarms.summary, alarms.records).ok);
     const std::string bytes = ReadBytes(dir.File("b.csv"));
     const std::u16string tail =
         u"\"Record\",\"Time\",\"TEMP(\u2109)\",\"Humidity(%RH)\",\"DP(\u2109)\",\"CO2(PPM)\"\r\n"
@@ -109,15 +109,15 @@ TEST(Export, FailuresKeepTheEarlierFile) {
         TempDir dir;
         const std::string path = dir.File(name);
         test::WriteBytes(path, "earlier");
-        int result = 0;
+        Result result;
         {
             test::FileSizeLimit full(100);
             result = ExportTables(path, all.summary, all.records);
         }
-        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(result.ok);
         EXPECT_EQ(ReadBytes(path), "earlier");
         EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
-        EXPECT_EQ(ExportTables(dir.File("no/folder/x.txt"), all.summary, all.records), 0);
+        EXPECT_FALSE(ExportTables(dir.File("no/folder/x.txt"), all.summary, all.records).ok);
     }
 }
 
@@ -126,7 +126,7 @@ TEST(Export, ReadOnlyFolder) {
     ::chmod(dir.Path().c_str(), 0555);
     const ViewTables all = Tables(AllRecords, Celsius);
     for (const char* name : {"a.txt", "a.xls", "a.xlsx"}) {
-        EXPECT_TRUE(test::AsOrdinaryUser([&] { return ExportTables(dir.File(name), all.summary, all.records) == 0; }))
+        EXPECT_TRUE(test::AsOrdinaryUser([&] { return !ExportTables(dir.File(name), all.summary, all.records).ok; }))
             << name;
     }
     ::chmod(dir.Path().c_str(), 0755);
@@ -185,7 +185,7 @@ std::map<std::string, std::vector<std::vector<XlsCell>>> ReadXls(const std::stri
 TEST(XlsExport, ReadsBackWithTypesAndTexts) {
     const ViewTables all = Tables(AllRecords, Celsius);
     TempDir dir;
-    ASSERT_EQ(ExportTables(dir.File("a.XLS"), all.summary, all.records), 1);
+    ASSERT_TRUE(ExportTables(dir.File("a.XLS"), all.summary, all.records).ok);
     std::vector<std::string> names;
     auto book = ReadXls(dir.File("a.XLS"), names);
     EXPECT_EQ(names, (std::vector<std::string>{"Data Record", "Parameters"}));
@@ -221,7 +221,7 @@ TEST(XlsExport, FullLoggerReadsBack) {
     const DisplaySampleSet set = ConvertRecordSet(*MakeRecordSet(readings), kDevType);
     const ViewTables tables = BuildViewTables(set, AllRecords, Fahrenheit);
     TempDir dir;
-    ASSERT_EQ(ExportTables(dir.File("full.xls"), tables.summary, tables.records), 1);
+    ASSERT_TRUE(ExportTables(dir.File("full.xls"), tables.summary, tables.records).ok);
     std::vector<std::string> names;
     auto book = ReadXls(dir.File("full.xls"), names);
     const auto& data = book["Data Record"];
@@ -263,7 +263,7 @@ TEST(CompoundFile, LargeStreamChainsAreConsistent) {
 TEST(XlsxExport, ReadsBackWithTypesAndTexts) {
     const ViewTables all = Tables(AllRecords, Celsius);
     TempDir dir;
-    ASSERT_EQ(ExportTables(dir.File("a.xlsx"), all.summary, all.records), 1);
+    ASSERT_TRUE(ExportTables(dir.File("a.xlsx"), all.summary, all.records).ok);
     const auto r = test::RunProcess({"/usr/bin/python3", KELVO_CHECK_XLSX, dir.File("a.xlsx")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string& out = r.out;

@@ -13,6 +13,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-config-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);  // rescued downloads
     }
     void TearDown() override {
         std::error_code ignored;

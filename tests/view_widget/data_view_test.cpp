@@ -214,6 +214,43 @@ private slots:
         QCOMPARE(f.host.downloadRequests, 1);
     }
 
+    // Any client size, in both arrangements, at every zoom of either list: the view lays itself
+    // out without negative extents and the chart never draws into a plot that is not there.
+    void everyClientSize() {
+        Fixture f;
+        f.view.show();  // a hidden widget defers its resize events, and with them the painting
+        const DisplaySampleSet set = Samples(3000);
+        f.Show(set);
+        const QSize sizes[] = {{0, 0},    {1, 1},    {1, 700},  {1000, 1},  {120, 120}, {300, 200},
+                               {450, 450}, {700, 300}, {700, 450}, {701, 451}, {1000, 600}, {1600, 1200}};
+        for (int arrangement : {0, 1}) {
+            f.view.ArrangementGroup()->button(arrangement)->click();
+            for (int timeZoom = 0; timeZoom < f.view.TimeZoomList()->count(); ++timeZoom) {
+                f.Pick(f.view.TimeZoomList(), timeZoom);
+                for (int valueZoom = 0; valueZoom < f.view.ValueZoomList()->count(); ++valueZoom) {
+                    f.Pick(f.view.ValueZoomList(), valueZoom);
+                    for (const QSize& size : sizes) {
+                        const QString where = QString("%1x%2, arrangement %3, zoom %4/%5")
+                                                  .arg(size.width()).arg(size.height())
+                                                  .arg(arrangement).arg(timeZoom).arg(valueZoom);
+                        f.view.resize(size);
+                        for (QWidget* part : {static_cast<QWidget*>(f.view.Chart()),
+                                              static_cast<QWidget*>(f.view.RecordList()),
+                                              static_cast<QWidget*>(f.view.SummaryList())}) {
+                            QVERIFY2(part->width() >= 0 && part->height() >= 0, qPrintable(where));
+                        }
+                        const CTrendWave* chart = f.view.Chart();
+                        if (chart->Model().PlotBigEnough()) continue;
+                        const QImage picture = chart->Render(chart->size());
+                        const QRgb background = chart->palette().color(QPalette::Window).rgb();
+                        QVERIFY2(picture.isNull() || picture.pixel(picture.width() / 2, picture.height() / 2) == background,
+                                 qPrintable(where + ": a plot too small to draw in was drawn"));
+                    }
+                }
+            }
+        }
+    }
+
     void secondViewRefuses() {
         Fixture f;
         auto* second = new CDataView(f.host);

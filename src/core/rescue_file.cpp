@@ -1,0 +1,111 @@
+#include "rescue_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvo {
+
+namespace {
+
+constexpr mode_t kPrivateFolder = 0700;
+constexpr mode_t kGroupOrOtherWrite = 022;
+constexpr int kSuffixLength = 5;  // ".CRec"
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value == '/' ? value : std::string();
+}
+
+// A folder that exists, is a real folder (not a link), belongs to us and nobody else may write.
+bool PrivateFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & kGroupOrOtherWrite) == 0;
+}
+
+// Creates each missing level privately; true when the last one is private.
+bool MakePrivateFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string level = path.substr(0, slash);
+        if (::mkdir(level.c_str(), kPrivateFolder) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    return PrivateFolder(path);
+}
+
+std::string StateRescueFolder() {
+    std::string state = Env("XDG_STATE_HOME");
+    if (state.empty()) {
+        const std::string home = Env("HOME");
+        if (home.empty()) return {};
+        state = home + "/.local/state";
+    }
+    return state + "/kelvo/rescue";
+}
+
+// A fresh folder of our own under the temporary folder: mkdtemp makes it 0700 with a name
+// nobody could have taken first.
+std::string TempRescueFolder() {
+    std::string tmp = Env("TMPDIR");
+    if (tmp.empty()) tmp = "/tmp";
+    std::string pattern = tmp + "/kelvo-rescue-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+Result WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Result::SystemError(errno);
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0 ? Result::Ok() : Result::SystemError(errno);
+}
+
+Result WriteInto(const std::string& folder, RecordSet& set, std::string& path) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string pattern = folder + "/kelvo-rescue-" + stamp + "-XXXXXX.CRec";
+    const int fd = ::mkostemps(pattern.data(), kSuffixLength, O_CLOEXEC);
+    if (fd < 0) return Result::SystemError(errno);
+    set.magic = kRecordMagic;
+    set.recordCount = std::min<std::uint16_t>(set.recordCount, kMaxRecords);
+    Result written = WriteAll(fd, &set, RecordImageSize(set.recordCount));
+    if (::close(fd) != 0 && written) written = Result::SystemError(errno);
+    if (!written) {
+        ::unlink(pattern.c_str());
+        return written;
+    }
+    path = pattern;
+    return written;
+}
+
+}  // namespace
+
+Result WriteRescueFile(RecordSet& set, std::string& path) {
+    Result last = Result::SystemError(ENOENT);
+    const std::string state = StateRescueFolder();
+    if (!state.empty() && MakePrivateFolders(state)) {
+        last = WriteInto(state, set, path);
+        if (last) return last;
+    }
+    const std::string temp = TempRescueFolder();
+    if (temp.empty()) return last.error == ENOENT ? Result::SystemError(errno) : last;
+    last = WriteInto(temp, set, path);
+    if (!last) ::rmdir(temp.c_str());
+    return last;
+}
+
+}  // namespace kelvo
