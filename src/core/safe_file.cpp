@@ -107,8 +107,7 @@ Result ResolveSaveTarget(const std::string& path, std::string& resolved) {
 Result CheckSaveTarget(const std::string& path) {
     std::string resolved;
     if (Result target = ResolveSaveTarget(path, resolved); !target) return target;
-    std::string folder = FolderOf(resolved);
-    if (folder.empty()) folder = ".";
+    const std::string folder = FolderOf(resolved).empty() ? std::string(".") : FolderOf(resolved);
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return Result::SystemError(errno);
     if (!S_ISDIR(st.st_mode)) return Result::SystemError(ENOTDIR);
