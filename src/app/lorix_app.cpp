@@ -1,6 +1,7 @@
 #include "lorix_app.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include "app_ids.h"
+#include "core/safe_file.h"
 #include "main_frame.h"
+#include "qt_prompts.h"
 
 namespace kelvo {
 
@@ -73,7 +76,10 @@ int RunKelvo(int argc, char** argv) {
     for (const QString& device : parser.values(port)) options.extraPorts.push_back(device.toStdString());
     CLorixApp app(options);
     app.LoadSettings();
-    CMainFrame frame(app);
+    // A screenshot run has nobody to close a message box: messages go to stderr and fail the run.
+    StderrPrompts unattended;
+    const bool screenshotRun = parser.isSet(screenshot);
+    CMainFrame frame(app, screenshotRun ? &unattended : nullptr);
     frame.show();
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) frame.OpenFromCommandLine(files.front().toStdString());
@@ -81,9 +87,16 @@ int RunKelvo(int argc, char** argv) {
     int result = 0;
     if (parser.isSet(screenshot)) {
         QApplication::processEvents();
-        const bool saved = frame.grab().save(parser.value(screenshot));
-        if (!saved) std::fprintf(stderr, "kelvo: cannot save %s\n", qPrintable(parser.value(screenshot)));
-        result = saved ? 0 : 1;
+        // Through the safe write: a FIFO, folder or full disk as the target is a reported failure.
+        QByteArray png;
+        QBuffer buffer(&png);
+        const std::string target = parser.value(screenshot).toStdString();
+        Result written = frame.grab().save(&buffer, "PNG") ? WriteFileSafely(target, png.constData(),
+                                                                               static_cast<std::size_t>(png.size()))
+                                                           : Result::Failure("The picture could not be made");
+        const bool saved = written.ok;
+        if (!saved) std::fprintf(stderr, "kelvo: cannot save %s: %s\n", target.c_str(), written.Reason().c_str());
+        result = saved && !unattended.Warned() ? 0 : 1;
     } else {
         result = QApplication::exec();
     }

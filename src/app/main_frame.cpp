@@ -4,6 +4,9 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -62,7 +65,7 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
     prompts_ = prompts;
     recordFile_ = app_.settings.DatRecFile;
     port_.SetResolver(&app_.portNumbers);
-    resize(app_.settings.Cx, app_.settings.Cy);
+    resize(StoredOuterSize());  // the frame is not known yet: corrected once the desktop tells it
     setWindowTitle(text::kAppTitle);
     setAcceptDrops(true);
 
@@ -228,6 +231,40 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     app_.settings.Cx = frameGeometry().width();
     app_.settings.Cy = frameGeometry().height();
     event->accept();
+}
+
+QSize CMainFrame::StoredOuterSize() const {
+    const QSize stored(app_.settings.Cx, app_.settings.Cy);
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where) return stored;
+    return stored.boundedTo(where->availableGeometry().size());
+}
+
+// Cx and Cy are the outer size (frame included) when they are stored, so they are applied as the
+// outer size: the window then comes back as large as it was left, not a frame larger each run.
+void CMainFrame::ApplyStoredOuterSize() {
+    if (outerSizeApplied_ || !isVisible() || !windowHandle() || isMaximized() || isFullScreen()) return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) return;  // not framed yet (or never, without a window manager)
+    outerSizeApplied_ = true;
+    const QSize outer = StoredOuterSize();
+    resize(std::max(outer.width() - frame.left() - frame.right(), 1),
+           std::max(outer.height() - frame.top() - frame.bottom(), 1));
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    ApplyStoredOuterSize();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    ApplyStoredOuterSize();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ApplyStoredOuterSize();
 }
 
 void CMainFrame::OnHelp() {

@@ -87,8 +87,14 @@ public:
     QString SparePaneText() const;
     QString DocumentTitle() const;
 
+    // The stored outer size, fitted to the screen the window opens on.
+    QSize StoredOuterSize() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -98,6 +104,7 @@ private:
 
     void BuildMenus();
     void BuildStatusBar();
+    void ApplyStoredOuterSize();
     void RebuildRecentMenu();
     void AddRecentFile(const std::string& path);
     void UpdateCommandStates();
@@ -116,6 +123,7 @@ private:
     std::string recordFile_;
     bool downloadPending_ = false;
     bool dataLoaded_ = false;
+    bool outerSizeApplied_ = false;
     int lastLinkResult_ = 0;
     CComm port_;
 

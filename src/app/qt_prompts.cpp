@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <cstdio>
 
 #include "app_ids.h"
 
@@ -40,6 +41,18 @@ void QtPrompts::ShowInformation(const std::string& text) {
 bool QtPrompts::AskOkCancel(const std::string& text) {
     return QMessageBox::question(owner_, text::kAppTitle, Q(text), QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void StderrPrompts::ShowWarning(const std::string& text) {
+    warned_ = true;
+    std::fprintf(stderr, "kelvo: %s\n", text.c_str());
+}
+
+void StderrPrompts::ShowInformation(const std::string& text) { std::fprintf(stderr, "kelvo: %s\n", text.c_str()); }
+
+bool StderrPrompts::AskOkCancel(const std::string& text) {
+    std::fprintf(stderr, "kelvo: %s (answered Cancel)\n", text.c_str());
+    return false;
 }
 
 std::optional<std::string> QtPrompts::SaveFileName(const FileDialogSpec& spec) {

@@ -22,6 +22,21 @@ private:
     QWidget* owner_;
 };
 
+// For a run without anyone at the screen (--screenshot): messages go to standard error, questions
+// are answered Cancel and file dialogs are cancelled, so nothing waits for a click.
+class StderrPrompts : public ViewPrompts {
+public:
+    void ShowWarning(const std::string& text) override;
+    void ShowInformation(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    std::optional<std::string> SaveFileName(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<std::string> OpenFileName(const FileDialogSpec&) override { return std::nullopt; }
+    bool Warned() const { return warned_; }
+
+private:
+    bool warned_ = false;
+};
+
 // "Excel File(*.xls)|*.xls|Text File(*.txt)|*.txt|" as Qt's "Excel File(*.xls);;Text File(*.txt)".
 QString QtFileFilter(const std::string& barSeparated);
 

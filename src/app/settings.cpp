@@ -1,8 +1,14 @@
 #include "settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
 
 namespace kelvo {
 
@@ -13,6 +19,13 @@ constexpr const char* kApplication = "Kelvo_ENU";
 constexpr const char* kAppKey = "KelvoTest Communication Tool";
 constexpr int kMinMaxN = 14400;
 constexpr const char* kComPortPrefix = "COM";
+constexpr int kMaxComNumber = 256;  // the most COM numbers a system hands out
+// A settings file is a few hundred bytes; one far larger is not ours and would only slow the start.
+constexpr off_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
+// Longer than any path the system accepts: not a path.
+constexpr qsizetype kMaxStoredPath = 4096;
+// Window sizes past this are not sizes but damage; they load like a missing value.
+constexpr int kMaxWindowExtent = 100000;
 
 QString Key(const char* section, const char* value) {
     return QString("%1/%2/%3").arg(kAppKey, section, value);
@@ -25,20 +38,63 @@ int ReadInt(const QSettings& s, const char* section, const char* value, int fall
     return v.isValid() && ok ? n : fallback;
 }
 
+int ReadExtent(const QSettings& s, const char* value, int fallback) {
+    const int n = ReadInt(s, "WINSIZE", value, fallback);
+    return n > 0 && n <= kMaxWindowExtent ? n : fallback;
+}
+
+// A stored path, made absolute; anything that cannot be a path reads as none.
+std::string ReadPath(const QSettings& s, const QString& key) {
+    const QVariant v = s.value(key);
+    if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray) return {};
+    const QString path = v.toString();
+    if (path.isEmpty() || path.size() > kMaxStoredPath || path.contains(QChar(0)) || path.contains('\n'))
+        return {};
+    return QFileInfo(path).absoluteFilePath().toStdString();
+}
+
+// Where QSettings keeps the INI file of this organisation and application.
+QString SettingsFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" + kOrganisation + "/" +
+           kApplication + ".ini";
+}
+
+// Only a regular file of sane size is read or written: a FIFO would block the start for ever, a
+// folder or device cannot hold settings, a huge file is not ours.
+bool UsableSettingsFile(const QString& path, std::string& why) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return true;  // a first run
+    if (!S_ISREG(st.st_mode)) why = "it is not a regular file";
+    else if (st.st_size > kMaxSettingsFileBytes) why = "it is too large to be a settings file";
+    return why.empty();
+}
+
 }  // namespace
 
 struct SettingsStore::Impl {
-    QSettings settings{QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication};
+    std::unique_ptr<QSettings> settings;  // none when the file cannot be used: defaults, nothing saved
 };
 
-SettingsStore::SettingsStore() : impl_(new Impl) {}
+SettingsStore::SettingsStore() : impl_(new Impl) {
+    const QString path = SettingsFilePath();
+    std::string why;
+    if (UsableSettingsFile(path, why)) {
+        impl_->settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kOrganisation,
+                                                      kApplication);
+    } else {
+        std::fprintf(stderr, "kelvo: settings file %s ignored: %s; using the defaults, nothing will be saved\n",
+                     qPrintable(path), why.c_str());
+    }
+}
+
 SettingsStore::~SettingsStore() { delete impl_; }
 
 AppSettings SettingsStore::Load() const {
-    const QSettings& s = impl_->settings;
     AppSettings a;
-    a.Cx = ReadInt(s, "WINSIZE", "Cx", a.Cx);
-    a.Cy = ReadInt(s, "WINSIZE", "Cy", a.Cy);
+    if (!impl_->settings) return a;
+    const QSettings& s = *impl_->settings;
+    a.Cx = ReadExtent(s, "Cx", a.Cx);
+    a.Cy = ReadExtent(s, "Cy", a.Cy);
     a.ReadParamInterval = ReadInt(s, "READPARAM", "ReadParamInterval", a.ReadParamInterval);
     a.EnAutoReadParam = ReadInt(s, "READPARAM", "EnAutoReadParam", a.EnAutoReadParam);
     a.Comm = std::max(1, ReadInt(s, "SELCOMM", "Comm", a.Comm));
@@ -46,17 +102,18 @@ AppSettings SettingsStore::Load() const {
     a.TempUnit = ReadInt(s, "RECORD", "TempUnit", a.TempUnit);
     if (a.TempUnit != 0 && a.TempUnit != 1) a.TempUnit = 0;
     a.MaxN = std::max(kMinMaxN, ReadInt(s, "RECORD", "MaxN", a.MaxN));
-    a.DatRecFile = s.value(Key("RECORD", "DatRecFile")).toString().toStdString();
+    a.DatRecFile = ReadPath(s, Key("RECORD", "DatRecFile"));
     for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString name = QString("File%1").arg(i);
-        const QString path = s.value(QString("%1/Recent File List/%2").arg(kAppKey, name)).toString();
-        if (!path.isEmpty()) a.recentFiles.push_back(path.toStdString());
+        const std::string path = ReadPath(s, QString("%1/Recent File List/File%2").arg(kAppKey).arg(i));
+        if (!path.empty() && std::find(a.recentFiles.begin(), a.recentFiles.end(), path) == a.recentFiles.end())
+            a.recentFiles.push_back(path);
     }
     return a;
 }
 
 void SettingsStore::Save(const AppSettings& a) {
-    QSettings& s = impl_->settings;
+    if (!impl_->settings) return;
+    QSettings& s = *impl_->settings;
     s.setValue(Key("WINSIZE", "Cx"), a.Cx);
     s.setValue(Key("WINSIZE", "Cy"), a.Cy);
     s.setValue(Key("READPARAM", "DevType"), a.DevType);
@@ -75,29 +132,32 @@ void SettingsStore::Save(const AppSettings& a) {
 }
 
 void SettingsStore::SaveComm(int comm) {
-    impl_->settings.setValue(Key("SELCOMM", "Comm"), std::max(1, comm));
-    impl_->settings.sync();
+    if (!impl_->settings) return;
+    impl_->settings->setValue(Key("SELCOMM", "Comm"), std::max(1, comm));
+    impl_->settings->sync();
 }
 
 void SettingsStore::LoadComPorts(PortNumberTable& table) const {
-    QSettings& s = impl_->settings;
+    if (!impl_->settings) return;
+    QSettings& s = *impl_->settings;
     s.beginGroup(QString("%1/COMPORTS").arg(kAppKey));
     for (const QString& key : s.childKeys()) {
         if (!key.startsWith(kComPortPrefix)) continue;
         bool ok = false;
         const int number = key.mid(3).toInt(&ok);
         const QString identity = s.value(key).toString();
-        if (ok && !identity.isEmpty()) table.Restore(number, identity.toStdString());
+        if (ok && number <= kMaxComNumber && !identity.isEmpty()) table.Restore(number, identity.toStdString());
     }
     s.endGroup();
 }
 
 void SettingsStore::SaveComPort(int number, const std::string& identity) {
-    impl_->settings.setValue(QString("%1/COMPORTS/%2%3").arg(kAppKey, kComPortPrefix).arg(number),
+    if (!impl_->settings) return;
+    impl_->settings->setValue(QString("%1/COMPORTS/%2%3").arg(kAppKey, kComPortPrefix).arg(number),
                              QString::fromStdString(identity));
-    impl_->settings.sync();
+    impl_->settings->sync();
 }
 
-std::string SettingsStore::FilePath() const { return impl_->settings.fileName().toStdString(); }
+std::string SettingsStore::FilePath() const { return SettingsFilePath().toStdString(); }
 
 }  // namespace kelvo

@@ -22,7 +22,10 @@ void AppendTable(std::string& out, const TextTable& table, bool withTitles) {
     if (withTitles) {
         std::u16string line;
         for (std::size_t c = 0; c < columns; ++c) {
-            line += u"\"" + CutUtf16(Utf8ToUtf16(table.titles[c]), kTitleLimit) + u"\"";
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal + string".
+            line += u'"';
+            line += CutUtf16(Utf8ToUtf16(table.titles[c]), kTitleLimit);
+            line += u'"';
             line += c + 1 < columns ? u"," : u"\r\n";
         }
         Append(out, line);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
@@ -37,6 +38,11 @@ std::string Upper(std::string text) {
     return text;
 }
 
+bool IsCharacterDevice(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 bool CanOpenNow(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -63,7 +69,10 @@ std::vector<SerialDevice> SystemSerialDevices::Devices() const {
                                             : info.description().toStdString();
         add(info.systemLocation().toStdString(), description, info.hasVendorIdentifier());
     }
-    for (const auto& path : extraPaths_) add(path, kExtraDescription, false);
+    // Named devices join only while they are serial-capable device nodes: a file, FIFO or folder
+    // named by mistake must not be opened, written to, or given a COM number for good.
+    for (const auto& path : extraPaths_)
+        if (IsCharacterDevice(path)) add(path, kExtraDescription, false);
     return devices;
 }
 

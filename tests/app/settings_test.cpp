@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSettings>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 #include "app/settings.h"
 
@@ -64,7 +68,7 @@ TEST_F(SettingsTest, LoadRules) {
         {"RECORD/TempUnit", 1, &AppSettings::TempUnit, 1},
         {"RECORD/MaxN", 100, &AppSettings::MaxN, 14400},
         {"RECORD/MaxN", 20000, &AppSettings::MaxN, 20000},
-        {"WINSIZE/Cx", -5, &AppSettings::Cx, -5},
+        {"WINSIZE/Cx", -5, &AppSettings::Cx, 1000},  // an absurd size loads like a missing one
         {"TREND/TrendPos", 7, &AppSettings::TrendPos, 7},
     };
     for (const auto& c : cases) {
@@ -103,6 +107,84 @@ TEST_F(SettingsTest, RoundTripWithRecentFilesAndComPorts) {
     EXPECT_EQ(table.NumberOf("/dev/serial/by-id/usb-X-if00"), 2);
     EXPECT_EQ(table.NumberOf("/dev/pts/7"), 5);
     EXPECT_EQ(table.Assign("/dev/ttyS9", "/dev/ttyS9"), 1) << "lowest free number";
+}
+
+// Whatever a damaged or hostile settings file holds, each value loads as something the program
+// can use: the default where the stored one is not a value of its kind.
+TEST_F(SettingsTest, HostileValuesLoadAsDefaults) {
+    struct Case {
+        const char* key;
+        QVariant stored;
+        int AppSettings::*member;
+        int expected;
+    };
+    const Case cases[] = {
+        {"WINSIZE/Cx", "garbage", &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", -5, &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", 0, &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", 2147483647, &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", "99999999999999999999", &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", 800, &AppSettings::Cx, 800},
+        {"WINSIZE/Cy", 1000000, &AppSettings::Cy, 700},
+        {"WINSIZE/Cy", "1e9", &AppSettings::Cy, 700},
+        {"WINSIZE/Cy", QStringList{"1", "2"}, &AppSettings::Cy, 700},
+        {"WINSIZE/Cy", 600, &AppSettings::Cy, 600},
+        {"SELCOMM/Comm", -3, &AppSettings::Comm, 1},
+        {"SELCOMM/Comm", "COM3", &AppSettings::Comm, 1},
+        {"RECORD/TempUnit", 2, &AppSettings::TempUnit, 0},
+        {"RECORD/TempUnit", "x", &AppSettings::TempUnit, 0},
+        {"RECORD/MaxN", 100, &AppSettings::MaxN, 14400},
+        {"RECORD/MaxN", -2147483647, &AppSettings::MaxN, 14400},
+        {"TREND/TrendPos", "Vertical", &AppSettings::TrendPos, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        Raw().clear();
+        Raw().setValue(kGroup + c.key, c.stored);
+        Raw().sync();
+        SettingsStore store;
+        EXPECT_EQ(store.Load().*c.member, c.expected);
+    }
+}
+
+TEST_F(SettingsTest, StoredPathsAreCheckedAndMadeAbsolute) {
+    Raw().setValue(kGroup + "RECORD/DatRecFile", "relative/run.CRec");
+    Raw().setValue(kGroup + "Recent File List/File1", "a.CRec");
+    Raw().setValue(kGroup + "Recent File List/File2", QString(5000, 'x'));
+    Raw().setValue(kGroup + "Recent File List/File3", QStringList{"x", "y"});
+    Raw().setValue(kGroup + "Recent File List/File4", "/data/b.CRec");
+    Raw().setValue(kGroup + "Recent File List/File5", "a.CRec");  // the same as File1
+    for (int i = 9; i < 10000; ++i) Raw().setValue(kGroup + QString("Recent File List/File%1").arg(i), "/x.CRec");
+    Raw().sync();
+    SettingsStore store;
+    const AppSettings a = store.Load();
+    const std::string here = QDir::currentPath().toStdString();
+    EXPECT_EQ(a.DatRecFile, here + "/relative/run.CRec");
+    EXPECT_EQ(a.recentFiles, (std::vector<std::string>{here + "/a.CRec", "/data/b.CRec"}));
+}
+
+// A settings file that is not a file blocks nothing and is never written: the defaults load.
+TEST_F(SettingsTest, SettingsFileThatIsNoFile) {
+    const std::string path = SettingsStore().FilePath();
+    std::filesystem::remove(path);
+    const std::function<void()> makers[] = {
+        [&] { ::mkfifo(path.c_str(), 0600); },
+        [&] { std::filesystem::create_directory(path); },
+        [&] { std::filesystem::create_symlink("/dev/zero", path); },
+    };
+    for (const auto& make : makers) {
+        make();
+        {
+            SettingsStore store;
+            AppSettings a = store.Load();
+            EXPECT_EQ(a.Cx, 1000);
+            a.Cx = 640;
+            store.Save(a);
+            store.SaveComm(4);
+        }
+        EXPECT_FALSE(std::filesystem::is_regular_file(path));
+        std::filesystem::remove(path);
+    }
 }
 
 }  // namespace
