@@ -34,6 +34,7 @@ namespace kelvo {
 namespace {
 
 constexpr int kSparePaneChars = 33;
+constexpr std::size_t kRecentNameChars = 30;
 
 struct MenuItem {
     int id;
@@ -130,7 +131,10 @@ void CMainFrame::BuildMenus() {
 }
 
 void CMainFrame::BuildStatusBar() {
-    statusBar()->showMessage(text::kReady);
+    // "Ready" is the pane's resting text, not a passing message: a menu's prompts hide it only
+    // while they show.
+    readyPane_ = new QLabel(text::kReady, this);
+    statusBar()->addWidget(readyPane_, 1);
     sparePane_ = new QLabel(this);
     sparePane_->setMinimumWidth(fontMetrics().horizontalAdvance(QString(kSparePaneChars, ' ')));
     statusBar()->addPermanentWidget(sparePane_);
@@ -150,7 +154,9 @@ void CMainFrame::RebuildRecentMenu() {
     const auto& files = app_.settings.recentFiles;
     recentAnchor_->setVisible(files.empty());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const QString name = QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i]));
+        // Shortened as the menu has always shown them; a '&' in a path is text, not a mnemonic.
+        const QString path = QString::fromStdString(AbbreviatePath(files[i], kRecentNameChars));
+        const QString name = QString("&%1 %2").arg(i + 1).arg(QString(path).replace("&", "&&"));
         auto* action = new QAction(name, this);
         action->setStatusTip("Open this document");
         const int entry = static_cast<int>(i);
@@ -219,6 +225,11 @@ void CMainFrame::UpdateRecordTitle() {
     const QString title = DocumentTitle();
     child_->setWindowTitle(title);
     setWindowTitle(QString("%1 - %2").arg(text::kAppTitle, title));
+}
+
+QString CMainFrame::MessagePaneText() const {
+    const QString message = statusBar()->currentMessage();
+    return message.isEmpty() && readyPane_ ? readyPane_->text() : message;
 }
 
 QString CMainFrame::SparePaneText() const { return sparePane_ ? sparePane_->text() : QString(); }

@@ -85,6 +85,8 @@ public:
     const RecordSet& RecordBuffer() const { return *recordBuffer_; }
     int LastLinkResult() const { return lastLinkResult_; }
     QString SparePaneText() const;
+    // What the message pane shows now: a prompt while one shows, else its resting text.
+    QString MessagePaneText() const;
     QString DocumentTitle() const;
 
     // The stored outer size, fitted to the screen the window opens on.
@@ -135,6 +137,7 @@ private:
     QAction* recentAnchor_ = nullptr;
     std::vector<QAction*> recentActions_;
     QLabel* sparePane_ = nullptr;
+    QLabel* readyPane_ = nullptr;
 
     ProgressState progressState_;
     std::unique_ptr<CDlgWaitInfo> progress_;

@@ -25,7 +25,11 @@ QString QtFileFilter(const std::string& barSeparated) {
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) break;
-        filters << parts[i].trimmed() + " (" + parts[i + 1].trimmed() + ")";
+        // "Record File (*.CRec) " already names its pattern; adding it again shows it twice.
+        const QString name = parts[i].trimmed(), pattern = parts[i + 1].trimmed();
+        const bool named = name.endsWith(")") && name.contains("(") &&
+                           name.mid(name.lastIndexOf('(') + 1).chopped(1).trimmed() == pattern;
+        filters << (named ? name : name + " (" + pattern + ")");
     }
     return filters.join(";;");
 }

@@ -1,5 +1,7 @@
 #include "trend_painter.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLine>
 #include <QPainter>
@@ -17,7 +19,8 @@ constexpr ColorRef kBlack = 0x000000;
 constexpr ColorRef kFocusBlue = 0xFF0000;
 constexpr ColorRef kHoverColor = 0xFF00FF;
 constexpr int kCursorHeight = 8;
-constexpr float kFarOutside = 1e6f;  // values far off the area are drawn at a finite distance
+constexpr float kFarOutside = 1e6f;
+constexpr int kProbePixels = 11;  // the label font's own size  // values far off the area are drawn at a finite distance
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -210,9 +213,50 @@ void PaintReadoutRow(const TrendModel& m, QPainter& p, const QFont& font, int sa
 
 }  // namespace
 
+bool DrawsGlyph(const QFont& font, char32_t c) {
+    const QFontMetrics metrics(font);
+    const int side = std::max(metrics.height(), 8) * 2;
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QString::fromUcs4(&c, 1));
+    }
+    for (int y = 0; y < side; ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < side; ++x)
+            if (row[x] < 128) return true;
+    }
+    return false;
+}
+
+QString TrendLabelFamily() {
+    // Chosen by what the face really draws, its fallbacks shut off: a face may claim the degree
+    // signs and draw them blank, and then the read-out loses its unit and F looks like C.
+    static const QString family = [] {
+        QStringList candidates = {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), "DejaVu Sans",
+                                  "WenQuanYi Micro Hei", "Noto Sans", "Liberation Sans",
+                                  "Noto Sans CJK SC"};
+        candidates += QFontDatabase::families();
+        for (const QString& name : candidates) {
+            QFont probe(name);
+            probe.setPixelSize(kProbePixels);
+            probe.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::NoAntialias));
+            if (QFontInfo(probe).family() != name) continue;  // not installed
+            if (DrawsGlyph(probe, U'\u2103') && DrawsGlyph(probe, U'\u2109') && DrawsGlyph(probe, U'0'))
+                return name;
+        }
+        return QString();  // none: the desktop's default face and its fallbacks
+    }();
+    return family;
+}
+
 QFont TrendLabelFont(int charWidth, int charHeight) {
     QFont font;
-    font.setFamilies({"WenQuanYi Micro Hei", "Noto Sans CJK SC", "DejaVu Sans", "Sans Serif"});
+    const QString family = TrendLabelFamily();
+    if (!family.isEmpty()) font.setFamily(family);
     font.setPixelSize(std::max(charHeight - 3, 6));
     font.setWeight(QFont::Medium);
     font.setStyleStrategy(QFont::NoAntialias);

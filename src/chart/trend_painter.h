@@ -10,8 +10,12 @@ namespace kelvo {
 
 inline QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// The chart's label font for a character cell: a face with CJK glyphs where installed.
+// The chart's label font for a character cell, in the face TrendLabelFamily() chose.
 QFont TrendLabelFont(int charWidth, int charHeight);
+// The first installed face that itself draws the degree signs (U+2103, U+2109) and digits.
+QString TrendLabelFamily();
+// Whether the font leaves any ink for the character.
+bool DrawsGlyph(const QFont& font, char32_t c);
 
 // Paints the whole picture of the chart into `image` (already the client size), laying the model
 // out for it first.

@@ -317,7 +317,9 @@ void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event) {
             Repaint(QRect(model_.plot.left, model_.plot.top, model_.plot.Width(), model_.plot.Height()));
         }
     }
-    QWidget::mouseDoubleClickEvent(event);
+    // Not passed on: QWidget would treat it as a press, whose hover would bring the line back
+    // before the mouse moves.
+    event->accept();
 }
 
 void CTrendWave::focusInEvent(QFocusEvent* event) {

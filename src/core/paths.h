@@ -20,6 +20,11 @@ std::string RecordTitle(bool dataLoaded, const std::string& recordFile);
 // True when the name is longer than ".CRec" and ends in it, in any letter case.
 bool HasRecordFileEnding(const std::string& path);
 
+// A path shortened for a menu to at most `limit` characters: the start and the end are kept and
+// the folders between give way to "...", as in "/home/.../REC/run7.CRec". A file name too long on
+// its own is cut.
+std::string AbbreviatePath(const std::string& path, std::size_t limit);
+
 // The export's path rules, the same for the window and the CLI: blanks at both ends are dropped,
 // and a file name without an extension dot, or whose only dot leads it, is no export target.
 std::optional<std::string> AcceptedExportPath(const std::string& chosen);

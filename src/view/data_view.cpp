@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,36 @@ namespace {
 constexpr int kFormFontPoints = 9;
 constexpr int kViewFontPixels = 12;  // the 14-pixel cell of the view's font
 constexpr int kMinArrangeExtent = 120;
+
+// The table's own widths, but never narrower than a title with its sort arrow: "Record" must not
+// be cut to "Recor".
+void SetColumnWidths(QTableView* view, const TextTable& table) {
+    const QHeaderView* header = view->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    const QStyle* style = header->style();
+    const int room = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
+                     4 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < static_cast<int>(table.widths.size()); ++c) {
+        const auto column = static_cast<std::size_t>(c);
+        const int wanted = table.widths[column];
+        const int title = metrics.horizontalAdvance(QString::fromStdString(table.titles[column])) + room;
+        view->setColumnWidth(c, wanted > 0 ? std::max(wanted, title) : wanted);
+    }
+}
+
+// Cells keep the colours the table gives them, except while the view is disabled (a download
+// runs): then the text greys like every other control's.
+class TableCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Enabled) && option->widget)
+            option->palette.setBrush(QPalette::Text, option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
+    }
+};
 
 // A client narrower or lower than the form gives negative extents: they mean nothing to show.
 void Place(QWidget* widget, int x, int y, int width, int height) {
@@ -178,6 +210,7 @@ void CDataView::BuildForm() {
         view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         view->horizontalHeader()->setHighlightSections(false);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setItemDelegate(new TableCellDelegate(view));
         return view;
     };
     recordList_ = table(recordSort_, du.Rect(113, 151, 222, 69));
@@ -221,9 +254,8 @@ bool CDataView::OnInitialUpdate() {
     TextTable summary = BuildSummaryTable(SummaryTexts{}, 0);
     summary.cells.clear();
     summaryModel_->SetTable(summary);
-    for (int c = 0; c < static_cast<int>(recordModel_->Table().widths.size()); ++c)
-        recordList_->setColumnWidth(c, recordModel_->Table().widths[static_cast<std::size_t>(c)]);
-    for (int c = 0; c < 2; ++c) summaryList_->setColumnWidth(c, summary.widths[static_cast<std::size_t>(c)]);
+    SetColumnWidths(recordList_, recordModel_->Table());
+    SetColumnWidths(summaryList_, summary);
     arrangement_ = host_.TrendPos() == 1 ? 1 : 0;
     for (int k = 0; k < kCurveCount; ++k) curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
     ShowState();
@@ -336,8 +368,7 @@ void CDataView::FillView(RecordFilter filter) {
     const DisplaySampleSet& set = *sampleSet_;
     recordModel_->SetTable(BuildRecordTable(set, alarms_, filter, unit_));
     const TextTable& table = recordModel_->Table();
-    for (int c = 0; c < static_cast<int>(table.widths.size()); ++c)
-        recordList_->setColumnWidth(c, table.widths[static_cast<std::size_t>(c)]);
+    SetColumnWidths(recordList_, table);
     shownCount_ = static_cast<int>(table.Rows());
     if (shownCount_ > 0) recordList_->scrollToBottom();
     EnableZoomControls(shownCount_ > 0);

@@ -1,7 +1,11 @@
 // The program's main window with scripted prompts, settings in a temporary folder and the
 // simulated logger on a pseudo-terminal.
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusTipEvent>
 #include <QApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include "app/app_ids.h"
 #include "app/lorix_app.h"
 #include "app/main_frame.h"
+#include "app/qt_prompts.h"
 #include "core/record_file.h"
 #include "support/fake_view_host.h"
 #include "support/file_size_limit.h"
@@ -70,7 +75,8 @@ class MainFrameTest : public QObject {
 private slots:
     void firstRunAndFolders() {
         Program p;
-        QCOMPARE(p.frame->size(), QSize(1000, 700));
+        // 1000 x 700, or the screen's free area where that is smaller.
+        QCOMPARE(p.frame->size(), QSize(1000, 700).boundedTo(p.frame->screen()->availableGeometry().size()));
         QCOMPARE(p.app->recordFolder, p.folder.File("REC"));
         QVERIFY(std::filesystem::is_directory(p.app->recordFolder));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record"));
@@ -91,6 +97,41 @@ private slots:
         p.prompts.answers = {true};
         QVERIFY(p.frame->close());
         QCOMPARE(p.app->settings.Cx, p.frame->frameGeometry().width());
+    }
+
+    // "Ready" rests in the message pane; a menu's prompts cover it only while they show.
+    void readyComesBackAfterAMenu() {
+        Program p;
+        QCOMPARE(p.frame->MessagePaneText(), QString("Ready"));
+        QStatusTipEvent prompt("Open a data record file");
+        QApplication::sendEvent(p.frame.get(), &prompt);
+        QCOMPARE(p.frame->MessagePaneText(), QString("Open a data record file"));
+        QStatusTipEvent gone("");
+        QApplication::sendEvent(p.frame.get(), &gone);
+        QCOMPARE(p.frame->MessagePaneText(), QString("Ready"));
+    }
+
+    void recentFilesShowAbbreviated() {
+        Program p;
+        const std::string deep = p.folder.File("measurements/2024/spring/R&D/run7.CRec");
+        std::filesystem::create_directories(std::filesystem::path(deep).parent_path());
+        WriteRecordFixture(deep);
+        p.frame->OpenFromCommandLine(deep);
+        QAction* first = nullptr;
+        for (QAction* a : p.frame->menuBar()->actions().front()->menu()->actions())
+            if (a->text().startsWith("&1 ")) first = a;
+        QVERIFY(first);
+        const QString shown = first->text().mid(3).replace("&&", "&");
+        QVERIFY2(shown.size() <= 30, qPrintable(shown));
+        QVERIFY2(shown.endsWith("R&D/run7.CRec") && shown.contains("..."), qPrintable(shown));
+        QCOMPARE(p.app->settings.recentFiles.front(), deep);  // the list keeps the whole path
+    }
+
+    void fileFiltersNameTheirPatternOnce() {
+        QCOMPARE(QtFileFilter("Record File (*.CRec) |*.CRec||"), QString("Record File (*.CRec)"));
+        QCOMPARE(QtFileFilter("Excel File(*.xls)|*.xls|Text File(*.txt)|*.txt|"),
+                 QString("Excel File(*.xls);;Text File(*.txt)"));
+        QCOMPARE(QtFileFilter("Records|*.CRec|"), QString("Records (*.CRec)"));
     }
 
     void recordWindowCannotClose() {

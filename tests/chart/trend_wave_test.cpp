@@ -1,4 +1,5 @@
 // The chart widget: painting, pixels, notifications and repaint bracketing (offscreen).
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -119,6 +120,7 @@ private slots:
         QCOMPARE(spy.at(0).at(1).toInt(), -1);
         QCOMPARE(spy.at(0).at(2).toInt(), 40);
         QCOMPARE(m.cursorIndex, 40);
+        QCOMPARE(m.crosshairX, -1);  // the hover line comes back only when the mouse moves
 
         QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(m.plot.left - 5, m.plot.top + 50));
         QCOMPARE(spy.count(), 2);
@@ -195,6 +197,25 @@ private slots:
                 }
             }
         }
+    }
+
+    // The read-out's unit must show, and °F must not look like °C.
+    void labelFontDrawsTheDegreeSigns() {
+        const QFont font = TrendLabelFont(7, 14);
+        QVERIFY2(!TrendLabelFamily().isEmpty(), "no installed face draws the degree signs");
+        QVERIFY(DrawsGlyph(font, U'\u2103'));
+        QVERIFY(DrawsGlyph(font, U'\u2109'));
+        auto picture = [&](const QString& text) {
+            QImage image(40, 20, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(image.rect(), Qt::AlignCenter, text);
+            return image;
+        };
+        QVERIFY(picture(QString::fromUtf8("\u2103")) != picture(QString::fromUtf8("\u2109")));
+        QVERIFY(!DrawsGlyph(font, U' '));  // the check itself tells blank from ink
     }
 
     void scrollBarFollowsTheData() {

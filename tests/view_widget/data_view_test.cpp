@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QtTest>
 #include <cmath>
@@ -249,6 +251,32 @@ private slots:
                 }
             }
         }
+    }
+
+    // While a download disables the view, the table's text greys like every control's; the
+    // column titles keep room for the sort arrow.
+    void disabledTextAndTitleRoom() {
+        Fixture f;
+        f.view.show();
+        const DisplaySampleSet set = Samples(30);
+        f.Show(set);
+        QTableView* table = f.view.RecordList();
+        auto blackPixels = [&] {
+            const QImage image = table->viewport()->grab().toImage();
+            int black = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) black += (image.pixel(x, y) & 0xFFFFFF) == 0;
+            return black;
+        };
+        QVERIFY(blackPixels() > 0);  // enabled: black text on the rows
+        f.view.setEnabled(false);
+        QCOMPARE(blackPixels(), 0);
+        f.view.setEnabled(true);
+
+        const QHeaderView* header = table->horizontalHeader();
+        const int needed = QFontMetrics(header->font()).horizontalAdvance("Record") +
+                           header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+        QVERIFY2(table->columnWidth(0) >= needed, qPrintable(QString::number(table->columnWidth(0))));
     }
 
     void secondViewRefuses() {
