@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -124,6 +125,17 @@ int CComm::OpenPath(const std::string& path, const std::string& settingsText, in
     LineSettings settings;
     if (!ParseLineSettings(settingsText, settings)) {
         lastOpenError_ = EINVAL;
+        return 0;
+    }
+    // Only a character device is opened: opening a file, FIFO or disk named by mistake must not
+    // even begin.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        lastOpenError_ = errno;
+        return 0;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        lastOpenError_ = ENOTTY;
         return 0;
     }
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

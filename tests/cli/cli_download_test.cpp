@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 #include "core/record_file.h"
@@ -162,6 +163,64 @@ TEST(CliDownload, InterruptWithoutATerminalStopsWithUserBreak) {
     EXPECT_EQ(download.Stop(SIGINT), 3);
     EXPECT_TRUE(Contains(download.Errors(), "User Break!")) << download.Errors();
     EXPECT_TRUE(dir.Names().empty());
+}
+
+// Targets that can never take the file are refused before anything is sent to the logger.
+TEST(CliDownload, WrongTargetsRefusedBeforeTheTransfer) {
+    SimulatorProcess sim({"--baud", "0", "--records", "45"});
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_directory_symlink("folder", dir.File("link-to-folder"));
+    ::mkfifo(dir.File("pipe.CRec").c_str(), 0600);
+    const struct {
+        std::string target;
+        const char* reason;
+    } cases[] = {
+        {dir.File("folder"), "Is a directory"},
+        {dir.File("link-to-folder"), "Is a directory"},
+        {dir.File("folder/"), "Is a directory"},
+        {dir.File("pipe.CRec"), "It is a FIFO, not a regular file"},
+        {"/dev/null", "It is a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const ProcessResult r = RunProcess({kCli, "download", "--port", sim.device, "-o", c.target, "--yes"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(Contains(r.err, "File:" + c.target + "\nCan not be saved!\n" + c.reason)) << r.err;
+    }
+    EXPECT_FALSE(Contains(sim.Log(), "read records")) << sim.Log();
+}
+
+// Without a terminal every block line is printed, the first one included.
+TEST(CliDownload, PlainProgressLinesStartWithTheFirstBlock) {
+    SimulatorProcess sim({"--baud", "0", "--records", "45"});
+    TempDir dir;
+    const ProcessResult r = RunProcess({kCli, "download", "--port", sim.device, "-o", dir.File("a.CRec"), "--yes"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Downloading 33%(15/45)\nDownloading 67%(30/45)\nDownloading 100%(45/45)\n")) << r.err;
+}
+
+// Only character devices join the port list: a file or FIFO named by mistake gets no COM number.
+TEST(CliPorts, OnlyCharacterDevicesAreListed) {
+    SimulatorProcess sim({"--baud", "0"});
+    TempDir dir;
+    ::mkfifo(dir.File("pipe").c_str(), 0600);
+    const std::string named = "/etc/passwd:" + dir.File("pipe") + ":" + dir.Path().string() + ":" + sim.device;
+    ::setenv("KELVO_PORTS", named.c_str(), 1);
+    const ProcessResult r = RunProcess({kCli, "ports"});
+    ::unsetenv("KELVO_PORTS");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, sim.device)) << r.out;
+    for (const std::string& wrong : {std::string("/etc/passwd"), dir.File("pipe"), dir.Path().string() + " "})
+        EXPECT_FALSE(Contains(r.out, wrong)) << r.out;
+    const std::string ini = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Tarnwick/Kelvo_ENU.ini";
+    const std::string settings = test::ReadBytes(ini);
+    EXPECT_FALSE(Contains(settings, "/etc/passwd")) << settings;
+    EXPECT_FALSE(Contains(settings, dir.File("pipe"))) << settings;
+
+    const ProcessResult info = RunProcess({kCli, "info", "--port", "/etc/passwd"});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_TRUE(Contains(info.err, "</etc/passwd> Open failed!")) << info.err;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // kelvo-cli show and export on record files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "core/record_file.h"
 #include "support/process.h"
 #include "support/record_fixtures.h"
@@ -71,6 +75,44 @@ TEST(CliExport, MessagesAndFormats) {
     }
     EXPECT_EQ(RunProcess({kCli, "export", file}).exitCode, 2);
     EXPECT_EQ(RunProcess({kCli, "show"}).exitCode, 2);
+}
+
+// The window's rules for the export's name hold in the CLI too; inputs that are no files end at
+// once instead of blocking.
+TEST(CliExport, PathRulesAndInputsThatAreNoFiles) {
+    TempDir dir;
+    const std::string file = WriteFixture(dir);
+    struct Case {
+        std::string output;
+        int exitCode;
+        const char* written;  // the file that must exist afterwards, or nullptr
+    } cases[] = {
+        {dir.File("noext"), 2, nullptr},
+        {dir.File(".xls"), 2, nullptr},
+        {"   ", 2, nullptr},
+        {dir.File("blanks.txt") + "  ", 0, "blanks.txt"},
+        {"  " + dir.File("lead.xlsx"), 0, "lead.xlsx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[" + c.output + "]");
+        const auto r = RunProcess({kCli, "export", file, "-o", c.output});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.written) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir.File(c.written)));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("noext")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File(".xls")));
+
+    ::mkfifo(dir.File("pipe.CRec").c_str(), 0600);
+    for (const char* command : {"show", "export"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "20", kCli, command, dir.File("pipe.CRec")};
+        if (std::string(command) == "export") argv.insert(argv.end(), {"-o", dir.File("out.txt")});
+        const auto r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, 1) << "137 means it blocked on the FIFO";
+        EXPECT_TRUE(r.err.find("It is not a regular file") != std::string::npos) << r.err;
+    }
 }
 
 }  // namespace
