@@ -154,8 +154,9 @@ TEST_F(SettingsTest, StoredPathsAreCheckedAndMadeAbsolute) {
     Raw().setValue(kGroup + "Recent File List/File3", QStringList{"x", "y"});
     Raw().setValue(kGroup + "Recent File List/File4", "/data/b.CRec");
     Raw().setValue(kGroup + "Recent File List/File5", "a.CRec");  // the same as File1
-    for (int i = 9; i < 10000; ++i) Raw().setValue(kGroup + QString("Recent File List/File%1").arg(i), "/x.CRec");
-    Raw().sync();
+    QSettings& raw = Raw();  // each Raw() syncs: once for the 10000 entries
+    for (int i = 9; i < 10000; ++i) raw.setValue(kGroup + QString("Recent File List/File%1").arg(i), "/x.CRec");
+    raw.sync();
     SettingsStore store;
     const AppSettings a = store.Load();
     const std::string here = QDir::currentPath().toStdString();
@@ -167,6 +168,7 @@ TEST_F(SettingsTest, StoredPathsAreCheckedAndMadeAbsolute) {
 TEST_F(SettingsTest, SettingsFileThatIsNoFile) {
     const std::string path = SettingsStore().FilePath();
     std::filesystem::remove(path);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     const std::function<void()> makers[] = {
         [&] { ::mkfifo(path.c_str(), 0600); },
         [&] { std::filesystem::create_directory(path); },
