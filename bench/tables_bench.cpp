@@ -6,7 +6,7 @@
 
 #include "export/exporter.h"
 #include "support/record_fixtures.h"
-#include "view/record_tables.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/record_file.h"
 #include "fuzz_support.h"
-#include "view/record_tables.h"
+#include "tables/record_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelvo;

@@ -6,8 +6,8 @@
 
 #include "link/port_list.h"
 #include "link/port_numbers.h"
-#include "settings.h"
-#include "view/record_tables.h"
+#include "settings/settings.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 

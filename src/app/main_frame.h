@@ -9,7 +9,7 @@
 #include "core/record_set.h"
 #include "link/download_engine.h"
 #include "link/serial_port.h"
-#include "view/display_samples.h"
+#include "tables/display_samples.h"
 #include "view/record_view_host.h"
 
 class QAction;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "link/connection.h"
 #include "link/port_list.h"
 #include "link/serial_port.h"

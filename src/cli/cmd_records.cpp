@@ -7,7 +7,7 @@
 #include "core/record_file.h"
 #include "core/utf8.h"
 #include "export/exporter.h"
-#include "view/record_tables.h"
+#include "tables/record_tables.h"
 
 namespace kelvo::cli {
 

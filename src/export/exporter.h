@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "view/text_table.h"
+#include "tables/text_table.h"
 
 namespace kelvo {
 

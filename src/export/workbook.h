@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "view/text_table.h"
+#include "tables/text_table.h"
 
 namespace kelvo {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "chart/trend_wave.h"
-#include "record_tables.h"
+#include "tables/record_tables.h"
 #include "record_view_host.h"
 
 class QButtonGroup;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "record_tables.h"
+#include "tables/record_tables.h"
 #include "text_table_model.h"
 
 namespace kelvo {

@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 
-#include "text_table.h"
+#include "tables/text_table.h"
 
 namespace kelvo {
 

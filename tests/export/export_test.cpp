@@ -16,7 +16,7 @@
 #include "support/record_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
-#include "view/record_tables.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 namespace {

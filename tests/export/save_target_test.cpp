@@ -15,7 +15,7 @@
 #include "support/file_size_limit.h"
 #include "support/record_fixtures.h"
 #include "support/temp_dir.h"
-#include "view/record_tables.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 namespace {

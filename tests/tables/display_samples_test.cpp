@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "support/record_fixtures.h"
-#include "view/display_samples.h"
-#include "view/record_tables.h"
+#include "tables/display_samples.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace kelvo {
 namespace {

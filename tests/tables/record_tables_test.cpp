@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/record_fixtures.h"
-#include "view/record_tables.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 namespace {
