@@ -53,6 +53,7 @@ void WriteIni(const TempDir& dir, const std::string& body) {
 std::string Section(const std::string& values) { return "[KelvoTest%20Communication%20Tool]\n" + values; }
 
 TEST(Program, StartsUnderHostileSettings) {
+    static const char kGarbage[] = "\x00\xff[[[\n=\n\x01\x02garbage";
     std::string manyRecent = "[KelvoTest%20Communication%20Tool]\n";
     for (int i = 1; i <= 10000; ++i) manyRecent += "Recent%20File%20List\\File" + std::to_string(i) + "=/r/" + std::to_string(i) + ".CRec\n";
     std::string manyPorts;
@@ -61,7 +62,7 @@ TEST(Program, StartsUnderHostileSettings) {
         const char* name;
         std::string ini;
     } cases[] = {
-        {"garbage bytes", std::string("\x00\xff[[[\n=\n\x01\x02garbage", 20)},
+        {"garbage bytes", std::string(kGarbage, sizeof kGarbage - 1)},
         {"huge size", Section("WINSIZE\\Cx=20000\nWINSIZE\\Cy=20000\n")},
         {"absurd size", Section("WINSIZE\\Cx=2147483647\nWINSIZE\\Cy=-2147483648\n")},
         {"tiny size", Section("WINSIZE\\Cx=1\nWINSIZE\\Cy=1\n")},
