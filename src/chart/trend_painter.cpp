@@ -170,6 +170,8 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
     for (const QRect& span : spans) p.fillRect(span, color);
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
     if (cursorSeen) {
+        // The whole 32-bit colour shifted, not each channel halved: red 0x0000FF gives 0x00007F,
+        // blue spills into green. That is the mark's colour; do not "fix" it.
         p.setPen(QPen(ToQColor(curve.color >> 1), 1));
         for (int k = 0; k < 4; ++k) {
             const QPoint points[] = {{cursorX, cursorY - k},

@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include "chart/trend_painter.h"
@@ -108,6 +109,11 @@ constexpr int kTimeZoomRestore = 3;
 constexpr const char* kValueZoomItems[] = {"Restore(1x)", "Zoom In 1.2X", "Zoom In 1.5X", "Zoom In 2X",
                                            "Zoom In 4X",  "Zoom In 8X",   "Zoom In 16X"};
 constexpr float kValueZoomFactors[] = {1, 1.2f, 1.5f, 2, 4, 8, 16};
+constexpr int kZoomSteps = 7;  // entries in each zoom list
+static_assert(std::size(kTimeZoomFactors) == kZoomSteps && std::size(kValueZoomFactors) == kZoomSteps);
+constexpr float kGridLines = 10;        // a value axis is divided in tenths
+constexpr float kRoundStepsAbove = 20;  // steps above this are rounded down to tens on a refill
+constexpr float kStepRounding = 10;
 
 int Trunc(double v) { return static_cast<int>(v); }
 
@@ -408,19 +414,20 @@ void CDataView::FillView(RecordFilter filter) {
     w.SetPlotBkColor(kPlotBackground);
     // The value zoom the list shows stays applied when a filter or unit change refills.
     const int zoom = valueZoom_->currentIndex();
-    ApplyCurveRanges(zoom >= 0 && zoom < 7 ? kValueZoomFactors[zoom] : 1.0f);
+    ApplyCurveRanges(zoom >= 0 && zoom < kZoomSteps ? kValueZoomFactors[zoom] : 1.0f, GridStep::Rounded);
     w.EnableRedraw(true);
     ShowState();
     ApplyCurveChecks();
     QApplication::restoreOverrideCursor();
 }
 
-void CDataView::ApplyCurveRanges(float factor) {
+void CDataView::ApplyCurveRanges(float factor, GridStep grid) {
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
         const float top = r.max / factor;
-        float step = (top - r.min) / 10;
-        if (step > 20) step = static_cast<float>(Trunc(step / 10) * 10);
+        float step = (top - r.min) / kGridLines;
+        if (grid == GridStep::Rounded && step > kRoundStepsAbove)
+            step = static_cast<float>(Trunc(step / kStepRounding) * kStepRounding);
         chart_->SelectCurve(c);
         chart_->SetCurveRange(c, r.min, top);
         chart_->SetCurveGridStep(c, step);
@@ -445,7 +452,7 @@ void CDataView::ApplyCurveChecks() {
 
 void CDataView::ApplyTimeZoom() {
     const int selection = timeZoom_->currentIndex();
-    if (shownCount_ == 0 || selection < 0 || selection >= 7) return;
+    if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
     float span = timeSpan_ * kTimeZoomFactors[selection];
     chart_->EnableRedraw(false);
     span = std::max(span, 1.0f);
@@ -456,20 +463,16 @@ void CDataView::ApplyTimeZoom() {
 
 void CDataView::ApplyValueZoom() {
     const int selection = valueZoom_->currentIndex();
-    if (shownCount_ == 0 || selection < 0 || selection >= 7) return;
-    const float f = kValueZoomFactors[selection];
+    if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
     chart_->EnableRedraw(false);
-    for (int c = 0; c < kCurveCount; ++c) {
-        const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
-        const float top = r.max / f;
-        chart_->SelectCurve(c);
-        chart_->SetCurveRange(c, r.min, top);
-        chart_->SetCurveGridStep(c, (top - r.min) / 10);
-    }
+    // Deliberately unrounded: a zoom picked from the list keeps the tenth of the range as its
+    // grid step, while a refill rounds it; the axis labels differ on purpose.
+    ApplyCurveRanges(kValueZoomFactors[selection], GridStep::Exact);
     chart_->EnableRedraw(true);
 }
 
 void CDataView::UpdateViewTitle() {
+    // "Browse" always reads "All", also under the alarm filter: the count after it tells them apart.
     titleText_ = ViewTitleText("", sampleCount_, kBrowseAll, shownCount_);
     setWindowTitle(QString::fromStdString(titleText_));
     host_.UpdateRecordTitle();
@@ -522,6 +525,8 @@ void CDataView::ArrangeView() {
     update();
 }
 
+// The row pitch of the legend from the first and third check boxes, with the rounding of the
+// layout it was taken from: not simply their distance, and not to be tidied into one.
 int CDataView::LegendPitch() const {
     const QRect b1 = curveBoxes_[0]->geometry(), b3 = curveBoxes_[2]->geometry();
     const int t1 = b1.top(), bottom1 = b1.top() + b1.height(), bottom3 = b3.top() + b3.height();

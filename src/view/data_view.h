@@ -75,7 +75,8 @@ private:
     void ApplyCurveChecks();
     void ApplyTimeZoom();
     void ApplyValueZoom();
-    void ApplyCurveRanges(float factor);
+    enum class GridStep { Rounded, Exact };
+    void ApplyCurveRanges(float factor, GridStep grid);
     void UpdateViewTitle();
     void EnableZoomControls(bool enable);
     int LegendPitch() const;
