@@ -6,6 +6,7 @@
 
 #include "core/calendar.h"
 #include "core/utf8.h"
+#include "core/numbers.h"
 
 namespace kelvo {
 
@@ -24,7 +25,6 @@ constexpr int kSingleAxisDecimals = 0;  // the caller's request there has no mea
 constexpr std::size_t kMaxReadoutValueLength = 38;
 constexpr int kMaxGridLines = 100000;  // a step far below the range must not spin
 
-int Trunc(float v) { return static_cast<int>(v); }
 bool ValidCurve(int c, int count) { return c >= 0 && c < count; }
 
 }  // namespace

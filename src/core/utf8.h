@@ -5,6 +5,15 @@
 
 namespace kelvo {
 
+// One step of the one UTF-8 walker: the character at a byte offset and how many bytes it takes.
+// A malformed byte is U+FFFD taking one byte; a sequence cut short by the end takes the rest.
+struct Utf8Step {
+    char32_t codePoint;
+    std::size_t bytes;
+};
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+Utf8Step NextUtf8(const std::string& text, std::size_t at);
+
 // Characters of a UTF-8 text, counted by the bytes that start one; on a terminal or in the
 // chart's fixed-width font each takes one place.
 std::size_t Utf8CharCount(const std::string& text);

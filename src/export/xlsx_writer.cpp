@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "core/safe_file.h"
+#include "core/utf8.h"
 #include "utf16.h"
 #include "zip_check.h"
 
@@ -15,13 +16,12 @@ namespace {
 // The same cut as the .xls writer, counted in UTF-16 units, returned as UTF-8.
 std::string Cut(const std::string& text, std::size_t limit) {
     if (text.size() <= limit) return text;  // UTF-8 is never shorter than its UTF-16 count
-    const std::u16string wide = CutUtf16(Utf8ToUtf16(text), limit);
     std::size_t units = 0, bytes = 0;
-    while (bytes < text.size() && units < wide.size()) {
-        const auto c = static_cast<unsigned char>(text[bytes]);
-        const std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-        units += length == 4 ? 2 : 1;
-        bytes += length;
+    while (bytes < text.size()) {
+        const Utf8Step step = NextUtf8(text, bytes);
+        if (units + Utf16Units(step.codePoint) > limit) break;
+        units += Utf16Units(step.codePoint);
+        bytes += step.bytes;
     }
     return text.substr(0, bytes);
 }

@@ -1,4 +1,5 @@
 #include "display_samples.h"
+#include "core/numbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -16,8 +17,6 @@ constexpr double kDewOffset = 0.66077;
 constexpr double kDewDivisor = 8.16077;
 constexpr float kEmptyRangeMax = 0.05f;
 constexpr float kMinimumSpan = 0.005f;
-
-int Trunc(double value) { return static_cast<int>(value); }
 
 // Step 5 of the range rule: whole tens with room, the bottom snapped to a tens below zero.
 CurveRange RoundToTens(CurveRange r) {

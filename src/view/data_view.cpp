@@ -26,6 +26,7 @@
 #include "record_sort_model.h"
 #include "text_table_model.h"
 #include "view_ids.h"
+#include "core/numbers.h"
 
 namespace kelvo {
 
@@ -114,8 +115,6 @@ static_assert(std::size(kTimeZoomFactors) == kZoomSteps && std::size(kValueZoomF
 constexpr float kGridLines = 10;        // a value axis is divided in tenths
 constexpr float kRoundStepsAbove = 20;  // steps above this are rounded down to tens on a refill
 constexpr float kStepRounding = 10;
-
-int Trunc(double v) { return static_cast<int>(v); }
 
 }  // namespace
 
