@@ -19,6 +19,7 @@
 #include "core/rescue_file.h"
 #include "core/safe_file.h"
 #include "link/download_engine.h"
+#include "tables/record_tables.h"
 
 namespace kelvo::cli {
 
@@ -176,10 +177,13 @@ int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
 }
 
 void PrintSaved(const RecordSet& set, const std::string& path) {
+    // The summary's own cell formats, so the CLI and the record view say the same.
+    const DeviceInfo header = HeaderInfo(set);
+    SummaryTexts texts;
+    CTestCtrl().FormatSummary(texts, &header);
     std::printf("Saved %u records to %s\n", unsigned{set.recordCount}, path.c_str());
-    std::printf("Start Time: %s\n", FormatWallClock(set.startTime, "%d/%m/%Y %H:%M:%S").c_str());
-    std::printf("Record Interval: %u s\n", unsigned{set.recordIntervalS});
-    std::printf("CO2 AlarmV: %u PPM\n", unsigned{set.co2AlarmPpm});
+    std::printf("Start Time: %s\nRecord Interval: %s\nCO2 AlarmV: %s\n", texts.startText.c_str(),
+                texts.intervalText.c_str(), texts.alarmValueText.c_str());
 }
 
 int RunDownload(const ParsedArgs& args) {

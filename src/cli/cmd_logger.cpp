@@ -3,6 +3,7 @@
 
 #include "cli_commands.h"
 #include "cli_session.h"
+#include "tables/record_tables.h"
 
 namespace kelvo::cli {
 
@@ -15,10 +16,11 @@ const OptionSpec kPortOption{"port", "DEV|COMn",
 int RunInfo(const ParsedArgs& args) {
     CliSession session(args.Value("port"));
     if (!session.Connect()) return kExitFailure;
-    const DeviceInfo& info = session.Info();
-    std::printf("Total Records: %u\nRecord Interval: %u s\nCO2 AlarmV: %u PPM\n",
-                unsigned{info.recordCount}, unsigned{info.recordIntervalS},
-                unsigned{info.co2AlarmPpm});
+    // The summary's own cell formats, so the CLI and the record view say the same.
+    SummaryTexts texts;
+    CTestCtrl().FormatSummary(texts, &session.Info());
+    std::printf("Total Records: %s\nRecord Interval: %s\nCO2 AlarmV: %s\n", texts.totalText.c_str(),
+                texts.intervalText.c_str(), texts.alarmValueText.c_str());
     return kExitOk;
 }
 
