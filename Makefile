@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= 2
 
-.PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean release
+.PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean release lint format
 
 all: build
 
@@ -42,6 +42,17 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKELVO_WERROR=ON -DKELVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E package
+
+LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+# Format, the checks of .clang-tidy over every source of the program, and the layer rule.
+lint: build
+	clang-format --dry-run --Werror $(LINT_SOURCES)
+	run-clang-tidy -p $(BUILD) -quiet '$(CURDIR)/src/' > $(BUILD)/clang-tidy.log 2>&1 || { grep -E 'error:|warning:' $(BUILD)/clang-tidy.log; exit 1; }
+	scripts/check-layers
+
+format:
+	clang-format -i $(LINT_SOURCES)
 
 RELEASE_BUILD ?= build-release
 # The configuration people build and package: Release flags, warnings not fatal, but a warning

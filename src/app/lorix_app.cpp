@@ -39,7 +39,7 @@ std::string ChooseRecordFolder(const std::string& programFolder) {
     return fallback.toStdString();
 }
 
-CLorixApp::CLorixApp(Options options) {
+CLorixApp::CLorixApp(const Options& options) {
     programFolder = options.programFolder.empty() ? QCoreApplication::applicationDirPath().toStdString()
                                                   : options.programFolder;
     devices = std::make_unique<SystemSerialDevices>(ExtraPortPaths(std::getenv(kPortsVariable), options.extraPorts));

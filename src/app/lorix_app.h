@@ -23,7 +23,7 @@ public:
         std::vector<std::string> extraPorts;   // --port and KELVO_PORTS
     };
 
-    explicit CLorixApp(Options options);
+    explicit CLorixApp(const Options& options);
     ~CLorixApp();
 
     // Steps of start-up before the main window exists: settings, program and record folders.

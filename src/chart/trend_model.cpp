@@ -16,7 +16,6 @@ constexpr ColorRef kDefaultCurveColors[kMaxCurves] = {0x0000FF, 0x00FF00, 0xFF00
                                                       0x008080, 0xFF00FF, 0x008000, 0x800000};
 constexpr int kMaxValueDecimals = 8;
 constexpr int kMaxAxisDecimals = 5;
-constexpr int kMaxNodeRadius = 10;
 constexpr int kMaxScrollUnits = 32767;
 constexpr int kInitialLeftMarginChars = 10;
 constexpr int kMarginChars = 6;
@@ -539,7 +538,7 @@ std::vector<ReadoutBox> TrendModel::Readout(int h, const std::function<int(const
             value = Utf8CutChars(std::string(number) + " " + curve.text.unit, kMaxReadoutValueLength);
         }
         const std::string shown = curve.text.name.empty() ? std::to_string(c + 1) : curve.text.name;
-        const int n = useReadoutWidths ? readoutWidths[static_cast<std::size_t>(1 + c)]
+        const int n = useReadoutWidths ? readoutWidths[static_cast<std::size_t>(c) + 1]
                                        : static_cast<int>(Utf8CharCount(value));
         add(curve.text.name, shown, value, n, curve.color);
     }

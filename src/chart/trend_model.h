@@ -28,6 +28,7 @@ inline constexpr std::size_t kMaxLabelLength = 39;
 inline constexpr int kFrameWidth = 1;
 inline constexpr int kScrollBarHeight = 16;
 inline constexpr int kMinPaintSize = 32;
+inline constexpr int kMaxNodeRadius = 10;
 inline constexpr int kReadoutWidthCount = 9;
 
 struct TrendAxisText {

@@ -106,7 +106,7 @@ void CTrendWave::SetMarginColor(ColorRef color) { model_.marginColor = color; }
 
 int CTrendWave::SetNodeRadius(int radius) {
     const int previous = model_.nodeRadius;
-    model_.nodeRadius = std::clamp(radius, 0, 10);
+    model_.nodeRadius = std::clamp(radius, 0, kMaxNodeRadius);
     if (previous != model_.nodeRadius) Redraw();
     return previous;
 }

@@ -1,5 +1,6 @@
 // kelvo-cli download: every record of the logger into a record file.
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -132,7 +133,7 @@ private:
 };
 
 std::string Clock(double seconds) {
-    const long s = seconds < 0 ? 0 : static_cast<long>(seconds + 0.5);
+    const long s = seconds < 0 ? 0 : std::lround(seconds);
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
     return text;

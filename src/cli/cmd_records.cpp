@@ -82,7 +82,7 @@ int RunExport(const ParsedArgs& args) {
         std::fprintf(stderr, "kelvo-cli export: OUT needs a file name with an extension (.xls, .xlsx or .txt)\n");
         return kExitUsage;
     }
-    const std::string output = *accepted;
+    const std::string& output = *accepted;
     ViewTables tables;
     if (!LoadTables(path, args, tables)) return kExitFailure;
     if (const Result exported = ExportTables(output, tables.summary, tables.records); !exported) {

@@ -84,7 +84,14 @@ Result FollowLinks(const std::string& path, std::string& resolved) {
         const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
         if (n < 0) return Result::SystemError(errno);
         const std::string link(buffer, static_cast<std::size_t>(n));
-        current = link.front() == '/' ? link : FolderOf(current) + link;
+        if (link.empty()) return Result::SystemError(ENOENT);
+        if (link.front() == '/') {
+            current = link;
+        } else {
+            std::string joined = FolderOf(current);
+            joined += link;
+            current = std::move(joined);
+        }
     }
     return Result::SystemError(ELOOP);
 }

@@ -20,8 +20,8 @@ constexpr float kMinimumSpan = 0.005f;
 
 // Step 5 of the range rule: whole tens with room, the bottom snapped to a tens below zero.
 CurveRange RoundToTens(CurveRange r) {
-    int hi = Trunc(Trunc(r.max + 9.9) / 10) * 10;
-    const int lo = Trunc(Trunc(r.min - 9.9) / 10) * 10;
+    int hi = Trunc(r.max + 9.9) / 10 * 10;  // integer division: toward zero
+    const int lo = Trunc(r.min - 9.9) / 10 * 10;
     if (hi - lo <= 10) hi = lo + 10;
     float min = 0;
     if (lo < 0) {
@@ -35,8 +35,8 @@ CurveRange RoundToTens(CurveRange r) {
 }
 
 CurveRange RoundToHundreds(CurveRange r) {
-    int hi = Trunc(Trunc(r.max + 99.9) / 100) * 100;
-    const int lo = Trunc(Trunc(r.min - 99.9) / 100) * 100;
+    int hi = Trunc(r.max + 99.9) / 100 * 100;
+    const int lo = Trunc(r.min - 99.9) / 100 * 100;
     if (hi - lo <= 100) hi = lo + 100;
     return {static_cast<float>(lo), static_cast<float>(hi)};
 }

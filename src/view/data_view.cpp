@@ -529,7 +529,7 @@ void CDataView::ArrangeView() {
 int CDataView::LegendPitch() const {
     const QRect b1 = curveBoxes_[0]->geometry(), b3 = curveBoxes_[2]->geometry();
     const int t1 = b1.top(), bottom1 = b1.top() + b1.height(), bottom3 = b3.top() + b3.height();
-    return Trunc((2 * t1 - 3 * bottom1 + bottom3) / 2) - t1 + bottom1;
+    return (2 * t1 - 3 * bottom1 + bottom3) / 2 - t1 + bottom1;
 }
 
 void CDataView::resizeEvent(QResizeEvent* event) {
@@ -558,7 +558,7 @@ void CDataView::paintEvent(QPaintEvent*) {
         p.drawText(QRect(rowLeft, top, right - rowLeft, pitch), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QString::fromUtf8(row.label));
         p.setPen(QPen(ToQColor(row.color), 1, row.style));
-        const int y = Trunc((top + bottom) / 2);
+        const int y = (top + bottom) / 2;
         p.drawLine(left + w + 4, y, right - 2, y);
         top = bottom;
     }

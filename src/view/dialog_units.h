@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <QFont>
 #include <QFontMetrics>
 #include <QRect>
@@ -22,7 +23,7 @@ public:
     }
 
 private:
-    static int Round(double v) { return static_cast<int>(v + 0.5); }
+    static int Round(double v) { return static_cast<int>(std::lround(v)); }
     double x_;
     double y_;
 };
