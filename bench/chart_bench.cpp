@@ -29,7 +29,8 @@ void Fill(CTrendWave& w, int visible, int nodeRadius) {
         w.SetCurvePen(2, 0);  // as the record view draws them
         w.SetCurveRange(c, 0, c == 3 ? 1500 : 100);
         for (int k = 0; k < kSamples; ++k)
-            w.SetSampleValue(k, static_cast<float>((c == 3 ? 700 : 40) + (c == 3 ? 500 : 20) * std::sin(k / (30.0 + c)) +
+            w.SetSampleValue(k, static_cast<float>((c == 3 ? 700 : 40) +
+                                                   (c == 3 ? 500 : 20) * std::sin(k / (30.0 + c)) +
                                                    std::fmod(k * 7.31, 5.0)));
     }
     for (int k = 0; k < kSamples; ++k) w.SetSampleTime(k, 1767600000u + 60u * k);
@@ -64,17 +65,22 @@ void BM_Hover(benchmark::State& state) {
     int x = m.plot.left + 10;
     for (auto _ : state) {
         x = x + 7 < m.plot.right - 2 ? x + 7 : m.plot.left + 10;
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, m.plot.top + 50), QPointF(x, m.plot.top + 50), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, m.plot.top + 50),
+                         QPointF(x, m.plot.top + 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &move);
     }
 }
 
-BENCHMARK(BM_RepaintAllVisible)->Unit(benchmark::kMillisecond)->ComputeStatistics("median", [](const std::vector<double>& v) {
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-})->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintAllVisible)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("median",
+                        [](const std::vector<double>& v) {
+                            std::vector<double> s = v;
+                            std::sort(s.begin(), s.end());
+                            return s[s.size() / 2];
+                        })
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Repaint100WithNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hover)->Unit(benchmark::kMicrosecond);
 

@@ -3,9 +3,9 @@
 //   unpaced: --baud 0 and no pauses, the cost of one block exchange
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <chrono>
 #include <memory>
-#include <sys/resource.h>
 #include <thread>
 
 #include "link/connection.h"
@@ -59,7 +59,8 @@ double WireBytes(int records) {
 void Download(benchmark::State& state, const char* baud, bool pause) {
     test::SimulatorProcess sim({"--records", std::to_string(kRecords), "--baud", baud});
     CComm port;
-    if (!port.OpenDevice(sim.device, BuildLineSettings(kLoggerBaud, kLoggerParity, kLoggerStopBits))) {
+    if (!port.OpenDevice(sim.device,
+                         BuildLineSettings(kLoggerBaud, kLoggerParity, kLoggerStopBits))) {
         state.SkipWithError("cannot open the simulated logger");
         return;
     }
@@ -73,7 +74,8 @@ void Download(benchmark::State& state, const char* baud, bool pause) {
         const double cpu0 = CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         const int result = RunTransfer(port, *set, host, &last);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpu = CpuSeconds() - cpu0;
         if (result != kDownloadComplete) state.SkipWithError("download failed");
         const double blocks = (kRecords + kMaxBlockRecords - 1) / kMaxBlockRecords;
@@ -81,15 +83,20 @@ void Download(benchmark::State& state, const char* baud, bool pause) {
         state.counters["cpu_pct_of_wall"] = 100 * cpu / wall;
         state.counters["ms_per_block"] = 1000 * (wall - host.pausedMs / 1000.0 * pause) / blocks;
         if (pause) {
-            const double floor = WireBytes(kRecords) * kBitsPerByte / kLoggerBaud + host.pausedMs / 1000.0;
+            const double floor =
+                WireBytes(kRecords) * kBitsPerByte / kLoggerBaud + host.pausedMs / 1000.0;
             state.counters["floor_s"] = floor;
             state.counters["wall_over_floor"] = wall / floor;
         }
     }
 }
 
-void BM_Download115200(benchmark::State& state) { Download(state, "115200", true); }
-void BM_DownloadUnpaced(benchmark::State& state) { Download(state, "0", false); }
+void BM_Download115200(benchmark::State& state) {
+    Download(state, "115200", true);
+}
+void BM_DownloadUnpaced(benchmark::State& state) {
+    Download(state, "0", false);
+}
 
 BENCHMARK(BM_Download115200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_DownloadUnpaced)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

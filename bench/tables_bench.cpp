@@ -16,7 +16,8 @@ const DisplaySampleSet& FullSet() {
         std::vector<test::Reading> readings;
         const std::uint32_t t0 = test::At(2026, 1, 5, 8, 0, 0);
         for (int i = 0; i < kMaxRecords; ++i)
-            readings.push_back({t0 + 60u * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(420 + (i * 7) % 900),
+            readings.push_back({t0 + 60u * static_cast<std::uint32_t>(i),
+                                static_cast<std::uint16_t>(420 + (i * 7) % 900),
                                 static_cast<std::uint16_t>(1900 + (i * 13) % 700),
                                 static_cast<std::uint16_t>(3500 + (i * 17) % 3000)});
         return ConvertRecordSet(*test::MakeRecordSet(readings), kDevType);
@@ -41,7 +42,8 @@ void BM_BuildTables(benchmark::State& state) {
     const auto filter = static_cast<RecordFilter>(state.range(0));
     const auto unit = static_cast<TemperatureUnit>(state.range(1));
     for (auto _ : state) benchmark::DoNotOptimize(BuildViewTables(FullSet(), filter, unit));
-    state.SetLabel(std::string(filter == AllRecords ? "all" : "alarms") + (unit == Celsius ? " C" : " F"));
+    state.SetLabel(std::string(filter == AllRecords ? "all" : "alarms") +
+                   (unit == Celsius ? " C" : " F"));
 }
 
 void BM_Export(benchmark::State& state, const char* name) {
@@ -50,13 +52,18 @@ void BM_Export(benchmark::State& state, const char* name) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
     for (auto _ : state)
-        if (!ExportTables(path, tables.summary, tables.records)) state.SkipWithError("export failed");
+        if (!ExportTables(path, tables.summary, tables.records))
+            state.SkipWithError("export failed");
     std::filesystem::remove_all(dir);
 }
 
 BENCHMARK(BM_ConvertAlarmsRanges)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildTables)->Args({AllRecords, Celsius})->Args({AllRecords, Fahrenheit})
-    ->Args({AlarmRecords, Celsius})->Args({AlarmRecords, Fahrenheit})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTables)
+    ->Args({AllRecords, Celsius})
+    ->Args({AllRecords, Fahrenheit})
+    ->Args({AlarmRecords, Celsius})
+    ->Args({AlarmRecords, Fahrenheit})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, txt, "full.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, xls, "full.xls")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, xlsx, "full.xlsx")->Unit(benchmark::kMillisecond);

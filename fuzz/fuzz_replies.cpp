@@ -16,7 +16,8 @@ public:
     int Purge(int, int) override { return 1; }
     int Write(const std::uint8_t*, int count, int) override { return count > 0 ? 1 : 0; }
     int Read(std::uint8_t* buffer, int count, int) override {
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), size_ - at_);
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), size_ - at_);
         std::memcpy(buffer, data_ + at_, n);
         at_ += n;
         return static_cast<int>(n);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace kelvo::fuzz {
 
@@ -35,8 +35,10 @@ private:
 inline std::vector<std::string> Texts(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> texts(1);
     for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0x1F) texts.emplace_back();
-        else texts.back().push_back(static_cast<char>(data[i]));
+        if (data[i] == 0x1F)
+            texts.emplace_back();
+        else
+            texts.back().push_back(static_cast<char>(data[i]));
     }
     return texts;
 }

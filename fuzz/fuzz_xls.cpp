@@ -16,7 +16,8 @@ std::string ToUtf8(const std::u16string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         if (c < 0x80) {
             out += static_cast<char>(c);
@@ -58,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.titles = {"Record", "Time", "Text"};
     for (const std::string& t : texts) table.cells.insert(table.cells.end(), {"1", t, t});
     const std::vector<WorkbookSheet> sheets = {
-        {"Data Record", table.titles, {ColumnType::Number, ColumnType::Text, ColumnType::Text}, &table}};
+        {"Data Record",
+         table.titles,
+         {ColumnType::Number, ColumnType::Text, ColumnType::Text},
+         &table}};
     const std::string bytes = BuildXlsWorkbook(sheets);
     const fuzz::MemoryFile file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 

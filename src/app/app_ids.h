@@ -20,7 +20,8 @@ inline constexpr int kDownloadStartDelayMs = 50;  // timer 3
 // The program's own texts.
 namespace text {
 inline constexpr const char* kAppTitle = "KelvoTest Communication Tool";
-inline constexpr const char* kOleFailed = "OLE initialization failed.  Make sure that the OLE libraries are the correct version";
+inline constexpr const char* kOleFailed =
+    "OLE initialization failed.  Make sure that the OLE libraries are the correct version";
 inline constexpr const char* kCannotClose = "Cannot close this window!";
 inline constexpr const char* kAskExit = "Are you sure to exit?";
 inline constexpr const char* kOpenTitle = "Open Record File";

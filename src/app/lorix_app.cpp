@@ -1,5 +1,6 @@
 #include "lorix_app.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -8,7 +9,6 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "app_ids.h"
 #include "core/safe_file.h"
@@ -40,9 +40,11 @@ std::string ChooseRecordFolder(const std::string& programFolder) {
 }
 
 CLorixApp::CLorixApp(const Options& options) {
-    programFolder = options.programFolder.empty() ? QCoreApplication::applicationDirPath().toStdString()
-                                                  : options.programFolder;
-    devices = std::make_unique<SystemSerialDevices>(ExtraPortPaths(std::getenv(kPortsVariable), options.extraPorts));
+    programFolder = options.programFolder.empty()
+                        ? QCoreApplication::applicationDirPath().toStdString()
+                        : options.programFolder;
+    devices = std::make_unique<SystemSerialDevices>(
+        ExtraPortPaths(std::getenv(kPortsVariable), options.extraPorts));
     scanner = std::make_unique<PortScanner>(*devices, portNumbers, &store_);
 }
 
@@ -54,7 +56,9 @@ void CLorixApp::LoadSettings() {
     recordFolder = ChooseRecordFolder(programFolder);
 }
 
-void CLorixApp::SaveSettings() { store_.Save(settings); }
+void CLorixApp::SaveSettings() {
+    store_.Save(settings);
+}
 
 int RunKelvo(int argc, char** argv) {
     QApplication qt(argc, argv);
@@ -64,16 +68,18 @@ int RunKelvo(int argc, char** argv) {
     parser.setApplicationDescription(text::kAppTitle);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption port("port", "Add a serial device to the port list (repeatable).", "DEV");
-    const QCommandLineOption screenshot("screenshot", "Start, open FILE if given, save the window as a picture, exit.",
-                                        "PNG");
+    const QCommandLineOption port("port", "Add a serial device to the port list (repeatable).",
+                                  "DEV");
+    const QCommandLineOption screenshot(
+        "screenshot", "Start, open FILE if given, save the window as a picture, exit.", "PNG");
     parser.addOption(port);
     parser.addOption(screenshot);
     parser.addPositionalArgument("FILE", "A record file (*.CRec) to open.");
     parser.process(qt);
 
     CLorixApp::Options options;
-    for (const QString& device : parser.values(port)) options.extraPorts.push_back(device.toStdString());
+    for (const QString& device : parser.values(port))
+        options.extraPorts.push_back(device.toStdString());
     CLorixApp app(options);
     app.LoadSettings();
     // A screenshot run has nobody to close a message box: messages go to stderr and fail the run.
@@ -91,11 +97,14 @@ int RunKelvo(int argc, char** argv) {
         QByteArray png;
         QBuffer buffer(&png);
         const std::string target = parser.value(screenshot).toStdString();
-        Result written = frame.grab().save(&buffer, "PNG") ? WriteFileSafely(target, png.constData(),
-                                                                               static_cast<std::size_t>(png.size()))
-                                                           : Result::Failure("The picture could not be made");
+        Result written =
+            frame.grab().save(&buffer, "PNG")
+                ? WriteFileSafely(target, png.constData(), static_cast<std::size_t>(png.size()))
+                : Result::Failure("The picture could not be made");
         const bool saved = written.ok;
-        if (!saved) std::fprintf(stderr, "kelvo: cannot save %s: %s\n", target.c_str(), written.Reason().c_str());
+        if (!saved)
+            std::fprintf(stderr, "kelvo: cannot save %s: %s\n", target.c_str(),
+                         written.Reason().c_str());
         result = saved && !unattended.Warned() ? 0 : 1;
     } else {
         result = QApplication::exec();

@@ -19,8 +19,8 @@ class CMainFrame;
 class CLorixApp {
 public:
     struct Options {
-        std::string programFolder;             // empty: the executable's folder
-        std::vector<std::string> extraPorts;   // --port and KELVO_PORTS
+        std::string programFolder;            // empty: the executable's folder
+        std::vector<std::string> extraPorts;  // --port and KELVO_PORTS
     };
 
     explicit CLorixApp(const Options& options);

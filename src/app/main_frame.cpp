@@ -5,14 +5,14 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
+#include <QWindow>
 
 #include "app_ids.h"
 #include "core/paths.h"
@@ -45,7 +45,8 @@ struct MenuItem {
 
 }  // namespace
 
-CChildFrame::CChildFrame(CMainFrame& frame, QWidget* parent) : QMdiSubWindow(parent), frame_(frame) {}
+CChildFrame::CChildFrame(CMainFrame& frame, QWidget* parent)
+    : QMdiSubWindow(parent), frame_(frame) {}
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
     if (widget() && widget() == frame_.View()) {
@@ -81,7 +82,9 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
     UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() { worker_.Join(); }
+CMainFrame::~CMainFrame() {
+    worker_.Join();
+}
 
 void CMainFrame::BuildMenus() {
     auto add = [&](QMenu* menu, const MenuItem& item, void (CMainFrame::*handler)()) {
@@ -93,7 +96,8 @@ void CMainFrame::BuildMenus() {
         return action;
     };
     fileMenu_ = menuBar()->addMenu("&File");
-    add(fileMenu_, {kCmdFileOpen, "&Open...", "Ctrl+O", "Open a data record file"}, &CMainFrame::OnFileOpen);
+    add(fileMenu_, {kCmdFileOpen, "&Open...", "Ctrl+O", "Open a data record file"},
+        &CMainFrame::OnFileOpen);
     QAction* exportAction = fileMenu_->addAction("&Export...");
     exportAction->setStatusTip("Export to Excel or Text file");
     connect(exportAction, &QAction::triggered, this, [this] {
@@ -116,12 +120,17 @@ void CMainFrame::BuildMenus() {
     actions_[kCmdExit] = exit;
 
     QMenu* comm = menuBar()->addMenu("&Communication");
-    add(comm, {kCmdSetTime, "Set &Time", nullptr, "Set current computer time to the instrument"}, &CMainFrame::OnSetTime);
-    add(comm, {kCmdDataDownload, "&Data Download", nullptr, "Download test data from from the instrument"},
+    add(comm, {kCmdSetTime, "Set &Time", nullptr, "Set current computer time to the instrument"},
+        &CMainFrame::OnSetTime);
+    add(comm,
+        {kCmdDataDownload, "&Data Download", nullptr,
+         "Download test data from from the instrument"},
         &CMainFrame::OnDataDownload);
     QMenu* help = menuBar()->addMenu("&Help");
     add(help, {kCmdHelp, "&Help", nullptr, nullptr}, &CMainFrame::OnHelp);
-    add(help, {kCmdAbout, "&About...", nullptr, "Display program information, version number and copyright"},
+    add(help,
+        {kCmdAbout, "&About...", nullptr,
+         "Display program information, version number and copyright"},
         &CMainFrame::OnAbout);
     // "Record View" has no menu item; an action keeps its enable state with the others.
     auto* recordView = new QAction(this);
@@ -172,7 +181,9 @@ QAction* CMainFrame::Action(int commandId) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-bool CMainFrame::Downloading() const { return app_.Downloading; }
+bool CMainFrame::Downloading() const {
+    return app_.Downloading;
+}
 
 void CMainFrame::UpdateCommandStates() {
     const bool busy = app_.Downloading;
@@ -209,16 +220,29 @@ bool CMainFrame::RegisterRecordView(CDataView* view) {
 }
 
 void CMainFrame::RequestDownload() {
-    QMetaObject::invokeMethod(this, [this] { OnDataDownload(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnDataDownload(); }, Qt::QueuedConnection);
 }
 
-std::string CMainFrame::RecordFolder() const { return app_.recordFolder; }
-int CMainFrame::TempUnit() const { return app_.settings.TempUnit; }
-void CMainFrame::SetTempUnit(int unit) { app_.settings.TempUnit = unit; }
-int CMainFrame::TrendPos() const { return app_.settings.TrendPos; }
-void CMainFrame::SetTrendPos(int pos) { app_.settings.TrendPos = pos; }
+std::string CMainFrame::RecordFolder() const {
+    return app_.recordFolder;
+}
+int CMainFrame::TempUnit() const {
+    return app_.settings.TempUnit;
+}
+void CMainFrame::SetTempUnit(int unit) {
+    app_.settings.TempUnit = unit;
+}
+int CMainFrame::TrendPos() const {
+    return app_.settings.TrendPos;
+}
+void CMainFrame::SetTrendPos(int pos) {
+    app_.settings.TrendPos = pos;
+}
 
-QString CMainFrame::DocumentTitle() const { return QString::fromStdString(RecordTitle(dataLoaded_, recordFile_)); }
+QString CMainFrame::DocumentTitle() const {
+    return QString::fromStdString(RecordTitle(dataLoaded_, recordFile_));
+}
 
 void CMainFrame::UpdateRecordTitle() {
     if (!view_ || !child_) return;
@@ -232,7 +256,9 @@ QString CMainFrame::MessagePaneText() const {
     return message.isEmpty() && readyPane_ ? readyPane_->text() : message;
 }
 
-QString CMainFrame::SparePaneText() const { return sparePane_ ? sparePane_->text() : QString(); }
+QString CMainFrame::SparePaneText() const {
+    return sparePane_ ? sparePane_->text() : QString();
+}
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (app_.Downloading || !prompts_->AskOkCancel(text::kAskExit)) {
@@ -254,7 +280,8 @@ QSize CMainFrame::StoredOuterSize() const {
 // Cx and Cy are the outer size (frame included) when they are stored, so they are applied as the
 // outer size: the window then comes back as large as it was left, not a frame larger each run.
 void CMainFrame::ApplyStoredOuterSize() {
-    if (outerSizeApplied_ || !isVisible() || !windowHandle() || isMaximized() || isFullScreen()) return;
+    if (outerSizeApplied_ || !isVisible() || !windowHandle() || isMaximized() || isFullScreen())
+        return;
     const QMargins frame = windowHandle()->frameMargins();
     if (frame.isNull()) return;  // not framed yet (or never, without a window manager)
     outerSizeApplied_ = true;

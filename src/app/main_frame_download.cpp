@@ -25,14 +25,18 @@ public:
     explicit WindowDownloadHost(CMainFrame& frame) : frame_(frame) {}
 
     void PostDownloadNotify(int code, int value) override {
-        QMetaObject::invokeMethod(&frame_, [this, code, value] { frame_.OnDownloadNotify(code, value); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &frame_, [this, code, value] { frame_.OnDownloadNotify(code, value); },
+            Qt::QueuedConnection);
     }
     void SetProgressText(const std::string& text) override {
         frame_.progressState_.SetText(text);
-        QMetaObject::invokeMethod(&frame_, [this] {
-            if (frame_.progress_) frame_.progress_->update();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &frame_,
+            [this] {
+                if (frame_.progress_) frame_.progress_->update();
+            },
+            Qt::QueuedConnection);
     }
     void ShowWarning(const std::string& text) override {
         OnUiThread([&] {
@@ -53,7 +57,8 @@ private:
     template <class Box>
     bool OnUiThread(Box box) {
         std::promise<bool> answer;
-        QMetaObject::invokeMethod(&frame_, [&] { answer.set_value(box()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &frame_, [&] { answer.set_value(box()); }, Qt::QueuedConnection);
         return answer.get_future().get();
     }
 
@@ -62,11 +67,18 @@ private:
 
 bool CMainFrame::ConnectLogger() {
     const int comm = app_.settings.Comm;
-    LoggerLink link{port_, *app_.scanner, *prompts_, app_.portList, app_.testCtrl.deviceInfo,
-                    app_.settings.Comm, lastLinkResult_};
+    LoggerLink link{port_,
+                    *app_.scanner,
+                    *prompts_,
+                    app_.portList,
+                    app_.testCtrl.deviceInfo,
+                    app_.settings.Comm,
+                    lastLinkResult_};
     if (!kelvo::ConnectLogger(link)) return false;
     if (app_.settings.Comm != comm) app_.Store().SaveComm(app_.settings.Comm);
-    sparePane_->setText(QString("COM%1 %2").arg(port_.PortNumber()).arg(QString::fromStdString(port_.DevicePath())));
+    sparePane_->setText(QString("COM%1 %2")
+                            .arg(port_.PortNumber())
+                            .arg(QString::fromStdString(port_.DevicePath())));
     return true;
 }
 
@@ -84,11 +96,13 @@ void CMainFrame::OnTimer3() {
 
 void CMainFrame::RecvTestData() {
     downloadPending_ = false;
-    PrepareRecordSet(*recordBuffer_, app_.testCtrl.deviceInfo, static_cast<std::uint32_t>(std::time(nullptr)));
+    PrepareRecordSet(*recordBuffer_, app_.testCtrl.deviceInfo,
+                     static_cast<std::uint32_t>(std::time(nullptr)));
     app_.Downloading = true;
     if (view_) view_->setEnabled(false);
     UpdateCommandStates();
-    if (!progress_) progress_ = std::make_unique<CDlgWaitInfo>(kDownloadingText, progressState_, this);
+    if (!progress_)
+        progress_ = std::make_unique<CDlgWaitInfo>(kDownloadingText, progressState_, this);
     progressState_.ClearCancel();
     progressState_.SetText("");
     progress_->setWindowModality(Qt::WindowModal);

@@ -54,7 +54,8 @@ int CMainFrame::OpenRecordFile(const std::string& path) {
     const Result read = ReadRecordFile(path, recordBuffer_.get());
     if (!read) {
         // The Part's two lines, then why: a missing file and a damaged one need different help.
-        prompts_->ShowWarning(Message(text::kCannotOpen, path).toStdString() + "\n" + read.Reason());
+        prompts_->ShowWarning(Message(text::kCannotOpen, path).toStdString() + "\n" +
+                              read.Reason());
         return 0;
     }
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
@@ -73,7 +74,8 @@ int CMainFrame::SaveRecordFile(RecordSet& set) {
     const Result written = WriteRecordFile(*chosen, &set);
     if (!written) {
         // The system's reason goes under the program's own message: a full disk needs saying.
-        std::string text = Message(text::kCannotSave, *chosen).toStdString() + "\n" + written.Reason();
+        std::string text =
+            Message(text::kCannotSave, *chosen).toStdString() + "\n" + written.Reason();
         // A download is never lost: it is kept where only this user can reach it.
         std::string rescued;
         if (const Result kept = WriteRescueFile(set, rescued))

@@ -27,8 +27,10 @@ void FillGradient(QPainter& p, const QRect& r) {
         const int d = step / 2;
         p.fillRect(QRect(r.left(), y, r.width(), std::min(y + kBandHeight, bottom) - y),
                    QColor(std::min(180 + d, 200), std::min(210 + d, 220), std::min(230 + d, 240)));
-        if (y < (top + bottom) / 2) ++step;
-        else step = std::max(step - 1, 0);
+        if (y < (top + bottom) / 2)
+            ++step;
+        else
+            step = std::max(step - 1, 0);
     }
 }
 
@@ -54,11 +56,16 @@ CDlgWaitInfo::CDlgWaitInfo(const QString& message, ProgressState& state, QWidget
     connect(cancel_, &QPushButton::clicked, this, [this] { state_.RequestCancel(); });
 }
 
-void CDlgWaitInfo::SetRange(int blocks) { bar_->setRange(1, std::max(blocks, 1)); }
-void CDlgWaitInfo::SetPosition(int block) { bar_->setValue(block); }
+void CDlgWaitInfo::SetRange(int blocks) {
+    bar_->setRange(1, std::max(blocks, 1));
+}
+void CDlgWaitInfo::SetPosition(int block) {
+    bar_->setValue(block);
+}
 
 void CDlgWaitInfo::TextChanged() {
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void CDlgWaitInfo::paintEvent(QPaintEvent*) {
@@ -72,7 +79,8 @@ void CDlgWaitInfo::paintEvent(QPaintEvent*) {
     p.setPen(QColor(0, 0, 255));
     const int flags = Qt::AlignCenter | Qt::TextSingleLine;
     p.drawText(QRect(c.left(), c.top(), c.width(), mid - c.top()), flags, message_);
-    p.drawText(QRect(c.left(), mid, c.width(), textBottom - mid), flags, QString::fromStdString(state_.Text()));
+    p.drawText(QRect(c.left(), mid, c.width(), textBottom - mid), flags,
+               QString::fromStdString(state_.Text()));
     p.setPen(Qt::gray);
     p.drawRect(c.adjusted(0, 0, -1, -1));
 }
@@ -94,7 +102,11 @@ void CDlgWaitInfo::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void CDlgWaitInfo::reject() { state_.RequestCancel(); }
-void CDlgWaitInfo::accept() { state_.RequestCancel(); }
+void CDlgWaitInfo::reject() {
+    state_.RequestCancel();
+}
+void CDlgWaitInfo::accept() {
+    state_.RequestCancel();
+}
 
 }  // namespace kelvo

@@ -11,7 +11,9 @@ namespace kelvo {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 std::optional<std::string> Chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
@@ -43,7 +45,8 @@ void QtPrompts::ShowInformation(const std::string& text) {
 }
 
 bool QtPrompts::AskOkCancel(const std::string& text) {
-    return QMessageBox::question(owner_, text::kAppTitle, Q(text), QMessageBox::Ok | QMessageBox::Cancel,
+    return QMessageBox::question(owner_, text::kAppTitle, Q(text),
+                                 QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
@@ -52,7 +55,9 @@ void StderrPrompts::ShowWarning(const std::string& text) {
     std::fprintf(stderr, "kelvo: %s\n", text.c_str());
 }
 
-void StderrPrompts::ShowInformation(const std::string& text) { std::fprintf(stderr, "kelvo: %s\n", text.c_str()); }
+void StderrPrompts::ShowInformation(const std::string& text) {
+    std::fprintf(stderr, "kelvo: %s\n", text.c_str());
+}
 
 bool StderrPrompts::AskOkCancel(const std::string& text) {
     std::fprintf(stderr, "kelvo: %s (answered Cancel)\n", text.c_str());

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "core/calendar.h"
-#include "core/utf8.h"
 #include "core/numbers.h"
+#include "core/utf8.h"
 
 namespace kelvo {
 
@@ -24,13 +24,16 @@ constexpr int kSingleAxisDecimals = 0;  // the caller's request there has no mea
 constexpr std::size_t kMaxReadoutValueLength = 38;
 constexpr int kMaxGridLines = 100000;  // a step far below the range must not spin
 
-bool ValidCurve(int c, int count) { return c >= 0 && c < count; }
+bool ValidCurve(int c, int count) {
+    return c >= 0 && c < count;
+}
 
 }  // namespace
 
 std::string AxisNumber(float value, int decimals) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, kMaxValueDecimals), static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, kMaxValueDecimals),
+                  static_cast<double>(value));
     std::string s = text;
     if (s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
@@ -40,7 +43,8 @@ std::string AxisNumber(float value, int decimals) {
 }
 
 TrendModel::TrendModel() {
-    for (int c = 0; c < kMaxCurves; ++c) curves[static_cast<std::size_t>(c)].color = kDefaultCurveColors[c];
+    for (int c = 0; c < kMaxCurves; ++c)
+        curves[static_cast<std::size_t>(c)].color = kDefaultCurveColors[c];
     readoutWidths.fill(10);
     marginLeft = kInitialLeftMarginChars * charWidth;
     marginRight = kMarginChars * charWidth;
@@ -60,7 +64,8 @@ bool TrendModel::InitData(int newCurveCount, int newSampleCount) {
     }
     for (int c = newCurveCount; c < std::max(curveCount, newCurveCount); ++c)
         curves[static_cast<std::size_t>(c)].values.clear();
-    for (int c = newCurveCount; c < kMaxCurves; ++c) curves[static_cast<std::size_t>(c)].values.clear();
+    for (int c = newCurveCount; c < kMaxCurves; ++c)
+        curves[static_cast<std::size_t>(c)].values.clear();
     sampleCount = newSampleCount;
     capacity = newSampleCount;
     curveCount = newCurveCount;
@@ -148,8 +153,10 @@ bool TrendModel::ShowCurve(int curve, bool show, bool& valid) {
 
 bool TrendModel::SetAxisName(int axis, const char* name, const char* unit) {
     TrendAxisText* text = nullptr;
-    if (axis < 0) text = &xText;
-    else if (axis < curveCount) text = &curves[static_cast<std::size_t>(axis)].text;
+    if (axis < 0)
+        text = &xText;
+    else if (axis < curveCount)
+        text = &curves[static_cast<std::size_t>(axis)].text;
     if (!text) return false;
     if (name) text->name = Utf8CutChars(name, kMaxNameLength);
     if (unit) text->unit = Utf8CutChars(unit, kMaxUnitLength);
@@ -158,12 +165,14 @@ bool TrendModel::SetAxisName(int axis, const char* name, const char* unit) {
 
 void TrendModel::SetValueDecimals(int axis, int decimals) {
     if (ValidCurve(axis, curveCount))
-        curves[static_cast<std::size_t>(axis)].text.valueDecimals = std::clamp(decimals, 0, kMaxValueDecimals);
+        curves[static_cast<std::size_t>(axis)].text.valueDecimals =
+            std::clamp(decimals, 0, kMaxValueDecimals);
 }
 
 void TrendModel::SetAxisDecimals(int axis, int decimals) {
     if (ValidCurve(axis, curveCount))
-        curves[static_cast<std::size_t>(axis)].axisDecimals = std::clamp(decimals, 0, kMaxAxisDecimals);
+        curves[static_cast<std::size_t>(axis)].axisDecimals =
+            std::clamp(decimals, 0, kMaxAxisDecimals);
 }
 
 bool TrendModel::EnableLimitLines(int curve, bool first, bool second) {
@@ -172,7 +181,8 @@ bool TrendModel::EnableLimitLines(int curve, bool first, bool second) {
     return true;
 }
 
-bool TrendModel::SetLimitLines(int curve, const float values[2], const ColorRef colors[2], const int styles[2]) {
+bool TrendModel::SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
+                               const int styles[2]) {
     if (!ValidCurve(curve, curveCount)) return false;
     TrendCurve& c = curves[static_cast<std::size_t>(curve)];
     for (int i = 0; i < 2; ++i) {
@@ -184,10 +194,13 @@ bool TrendModel::SetLimitLines(int curve, const float values[2], const ColorRef 
 }
 
 void TrendModel::SetReadoutWidths(int count, const int widths[]) {
-    for (int i = 0; i < std::min(count, kReadoutWidthCount); ++i) readoutWidths[static_cast<std::size_t>(i)] = widths[i];
+    for (int i = 0; i < std::min(count, kReadoutWidthCount); ++i)
+        readoutWidths[static_cast<std::size_t>(i)] = widths[i];
 }
 
-void TrendModel::SetTimeFormat(const std::string& format) { timeFormat = Utf8CutChars(format, kMaxTimeFormatLength); }
+void TrendModel::SetTimeFormat(const std::string& format) {
+    timeFormat = Utf8CutChars(format, kMaxTimeFormatLength);
+}
 
 void TrendModel::SetTextFontCell(int w, int h) {
     charWidth = std::max(w, 1);
@@ -201,8 +214,10 @@ void TrendModel::SetXLabelLines(int lines) {
 
 int TrendModel::SetCursorIndex(int s) {
     const int old = cursorIndex;
-    if (s < 0) s = -1;
-    else if (s >= sampleCount) s = sampleCount - 1;
+    if (s < 0)
+        s = -1;
+    else if (s >= sampleCount)
+        s = sampleCount - 1;
     cursorIndex = s;
     if (s == -1) return old;
     const int margin = visibleCount / 10;
@@ -244,7 +259,8 @@ void TrendModel::Layout(const Rect& clientRect) {
     plotWidth = plot.Width();
     plotHeight = plot.Height();
     if (ScrollBarNeeded()) plotHeight -= kScrollBarHeight;
-    for (TrendCurve& curve : curves) curve.area = {plot.left, plot.top, plot.right, plot.top + plotHeight};
+    for (TrendCurve& curve : curves)
+        curve.area = {plot.left, plot.top, plot.right, plot.top + plotHeight};
 }
 
 bool TrendModel::UsePaintMargins() {
@@ -257,7 +273,8 @@ bool TrendModel::UsePaintMargins() {
 }
 
 bool TrendModel::ScrollBarNeeded() const {
-    return visibleCount > 0 && sampleCount != 0 && static_cast<float>(visibleCount) < xLast - xFirst;
+    return visibleCount > 0 && sampleCount != 0 &&
+           static_cast<float>(visibleCount) < xLast - xFirst;
 }
 
 void TrendModel::SetUpScrollBar() {
@@ -286,7 +303,8 @@ void TrendModel::SetUpScrollBar() {
 
 void TrendModel::RecomputeVisibleWindow() {
     const long first = std::max<long>(scrollPos, 0);
-    const long last = std::min<long>(static_cast<long>(scrollPos) + visibleCount, static_cast<long>(sampleCount) - 1);
+    const long last = std::min<long>(static_cast<long>(scrollPos) + visibleCount,
+                                     static_cast<long>(sampleCount) - 1);
     if (first > last) {
         firstVisible = 0;
         visibleSamples = 0;
@@ -333,13 +351,17 @@ int TrendModel::SampleAtColumn(int x, int* hoverX) const {
     const int d = x - plot.left;
     if (visibleSamples <= 0 || d < 0 || d >= plotWidth) return -1;
     const float pps = PxPerSample();
-    auto column = [&](int k) { return Trunc(static_cast<float>(firstVisible + k - scrollPos) * pps); };
+    auto column = [&](int k) {
+        return Trunc(static_cast<float>(firstVisible + k - scrollPos) * pps);
+    };
     // Columns rise with k: find the last sample whose columns start at or before d.
     int lo = 0, hi = visibleSamples - 1;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (column(mid) <= d) lo = mid;
-        else hi = mid - 1;
+        if (column(mid) <= d)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     const int end = lo + 1 < visibleSamples ? column(lo + 1) : plotWidth;
     if (d >= end) return -1;
@@ -404,7 +426,8 @@ AxisDrawing TrendModel::Axes() const {
     AxisDrawing out;
     const float pps = PxPerSample();
     const int end = scrollPos + visibleCount;
-    const Rect labelRow{0, plot.bottom + kFrameWidth + 1, 0, plot.bottom + kFrameWidth + 1 + marginBottom - 2};
+    const Rect labelRow{0, plot.bottom + kFrameWidth + 1, 0,
+                        plot.bottom + kFrameWidth + 1 + marginBottom - 2};
 
     auto labelFor = [&](float x, bool lastWhenBeyond) {
         long i = static_cast<long>(x);
@@ -413,8 +436,8 @@ AxisDrawing TrendModel::Axes() const {
         return Utf8CutChars(TimeText(times[static_cast<std::size_t>(i)]), kMaxLabelLength);
     };
     auto boxFor = [&](int gx, const LabelText& t) {
-        const std::size_t n =
-            t.split ? std::max(Utf8CharCount(t.before), Utf8CharCount(t.after)) : Utf8CharCount(t.whole);
+        const std::size_t n = t.split ? std::max(Utf8CharCount(t.before), Utf8CharCount(t.after))
+                                      : Utf8CharCount(t.whole);
         Rect box = labelRow;
         box.left = gx - static_cast<int>(n) * charWidth / 2;
         box.right = box.left + static_cast<int>(n) * charWidth;
@@ -428,9 +451,12 @@ AxisDrawing TrendModel::Axes() const {
         int previousRight = 0;
         int previousGrid = -1;
         float x = k0 * xGridStep;
-        for (int guard = 0; x <= static_cast<float>(end) && guard < kMaxGridLines; ++guard, x += xGridStep) {
-            const int gx = Trunc(static_cast<float>(plot.left) + (x - static_cast<float>(scrollPos)) * pps);
-            if (plot.left < gx && gx < plot.right && gx != previousGrid && x != static_cast<float>(end)) {
+        for (int guard = 0; x <= static_cast<float>(end) && guard < kMaxGridLines;
+             ++guard, x += xGridStep) {
+            const int gx =
+                Trunc(static_cast<float>(plot.left) + (x - static_cast<float>(scrollPos)) * pps);
+            if (plot.left < gx && gx < plot.right && gx != previousGrid &&
+                x != static_cast<float>(end)) {
                 out.verticalGridX.push_back(gx);
                 previousGrid = gx;
             }
@@ -442,13 +468,16 @@ AxisDrawing TrendModel::Axes() const {
         std::string lastDrawn;
         bool drewAny = false;
         x = k0 * xGridStep;
-        for (int number = 1; labelCount > 0 && x <= static_cast<float>(end) + xGridStep && number <= kMaxGridLines;
+        for (int number = 1;
+             labelCount > 0 && x <= static_cast<float>(end) + xGridStep && number <= kMaxGridLines;
              ++number, x += xGridStep) {
-            const int gx = Trunc(static_cast<float>(plot.left) + (x - static_cast<float>(scrollPos)) * pps);
+            const int gx =
+                Trunc(static_cast<float>(plot.left) + (x - static_cast<float>(scrollPos)) * pps);
             const LabelText t = SplitLabel(labelFor(x, true), xLabelLines);
             const bool wanted = labelCount <= 1 || !overlap || number == 1 || number == labelCount;
             if (!wanted || (drewAny && t.whole == lastDrawn)) continue;
-            TimeLabel label{boxFor(gx, t), t.split ? t.after : t.whole, t.split ? t.before : std::string()};
+            TimeLabel label{boxFor(gx, t), t.split ? t.after : t.whole,
+                            t.split ? t.before : std::string()};
             out.timeLabels.push_back(label);
             lastDrawn = t.whole;
             drewAny = true;
@@ -456,7 +485,8 @@ AxisDrawing TrendModel::Axes() const {
     }
 
     const bool several = VisibleCurveCount() > 1;
-    auto valueAxis = [&](const Rect& r, float min, float max, float step, int decimals, bool left, ColorRef color) {
+    auto valueAxis = [&](const Rect& r, float min, float max, float step, int decimals, bool left,
+                         ColorRef color) {
         if (min > max || !(step > 0)) return;
         const float ppu = static_cast<float>(r.bottom - r.top - 1) / (max - min);
         int previousY = -1;
@@ -497,23 +527,25 @@ AxisDrawing TrendModel::Axes() const {
             const int c = axisCurve[static_cast<std::size_t>(side)];
             if (c < 0 || c >= kMaxCurves) continue;
             const TrendCurve& curve = curves[static_cast<std::size_t>(c)];
-            valueAxis(curve.area, curve.minValue, curve.maxValue, curve.gridStep, curve.axisDecimals, side == 0,
-                      curve.color);
+            valueAxis(curve.area, curve.minValue, curve.maxValue, curve.gridStep,
+                      curve.axisDecimals, side == 0, curve.color);
         }
     } else {
         const Rect area{plot.left, plot.top, plot.right, plot.top + plotHeight};
-        valueAxis(area, kSingleAxisMin, kSingleAxisMax, kSingleAxisStep, kSingleAxisDecimals, true, 0x000000);
+        valueAxis(area, kSingleAxisMin, kSingleAxisMax, kSingleAxisStep, kSingleAxisDecimals, true,
+                  0x000000);
     }
     return out;
 }
 
-std::vector<ReadoutBox> TrendModel::Readout(int h, const std::function<int(const std::string&)>& measure) const {
+std::vector<ReadoutBox> TrendModel::Readout(
+    int h, const std::function<int(const std::string&)>& measure) const {
     std::vector<ReadoutBox> boxes;
     const int bottom = plot.top - kFrameWidth - 4;
     const int top = bottom - charHeight - 2;
     int x = plot.right;
-    auto add = [&](const std::string& storedName, const std::string& shownName, const std::string& value,
-                   int widthChars, ColorRef color) {
+    auto add = [&](const std::string& storedName, const std::string& shownName,
+                   const std::string& value, int widthChars, ColorRef color) {
         ReadoutBox b;
         b.name = shownName;
         b.value = value;
@@ -525,8 +557,8 @@ std::vector<ReadoutBox> TrendModel::Readout(int h, const std::function<int(const
         boxes.push_back(b);
     };
     const std::string time = Utf8CutChars(TimeText(ClampedTime(h)), kMaxLabelLength);
-    add(xText.name, xText.name, time, useReadoutWidths ? readoutWidths[0] : static_cast<int>(Utf8CharCount(time)),
-        0x000000);
+    add(xText.name, xText.name, time,
+        useReadoutWidths ? readoutWidths[0] : static_cast<int>(Utf8CharCount(time)), 0x000000);
     for (int c = 0; c < curveCount; ++c) {
         const TrendCurve& curve = curves[static_cast<std::size_t>(c)];
         if (!curve.visible) continue;
@@ -534,8 +566,10 @@ std::vector<ReadoutBox> TrendModel::Readout(int h, const std::function<int(const
         std::string value;
         if (std::isfinite(v)) {  // a missing reading (dew point without humidity) shows nothing
             char number[64];
-            std::snprintf(number, sizeof number, "%.*f", curve.text.valueDecimals, static_cast<double>(v));
-            value = Utf8CutChars(std::string(number) + " " + curve.text.unit, kMaxReadoutValueLength);
+            std::snprintf(number, sizeof number, "%.*f", curve.text.valueDecimals,
+                          static_cast<double>(v));
+            value =
+                Utf8CutChars(std::string(number) + " " + curve.text.unit, kMaxReadoutValueLength);
         }
         const std::string shown = curve.text.name.empty() ? std::to_string(c + 1) : curve.text.name;
         const int n = useReadoutWidths ? readoutWidths[static_cast<std::size_t>(c) + 1]

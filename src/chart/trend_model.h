@@ -43,7 +43,7 @@ struct TrendCurve {
     Rect area;
     ColorRef color = 0;
     int penWidth = 1;
-    int penStyle = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    int penStyle = 0;           // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
     std::vector<float> values;  // capacity + 2 slots once set up
     float minValue = -200.0f;
     float maxValue = 200.0f;
@@ -120,7 +120,8 @@ public:
     void SetValueDecimals(int axis, int decimals);
     void SetAxisDecimals(int axis, int decimals);
     bool EnableLimitLines(int curve, bool first, bool second);
-    bool SetLimitLines(int curve, const float values[2], const ColorRef colors[2], const int styles[2]);
+    bool SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
+                       const int styles[2]);
     void SetReadoutWidths(int count, const int widths[]);
     void SetTimeFormat(const std::string& format);
     void SetTextFontCell(int charWidth, int charHeight);
@@ -151,7 +152,8 @@ public:
     // --- what the painter draws ---
     AxisDrawing Axes() const;
     std::string TimeText(std::uint32_t seconds) const;
-    std::vector<ReadoutBox> Readout(int sample, const std::function<int(const std::string&)>& measure) const;
+    std::vector<ReadoutBox> Readout(int sample,
+                                    const std::function<int(const std::string&)>& measure) const;
     // Margins the painter sets before every paint; true when they changed.
     bool UsePaintMargins();
 

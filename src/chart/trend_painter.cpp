@@ -20,11 +20,16 @@ constexpr ColorRef kFocusBlue = 0xFF0000;
 constexpr ColorRef kHoverColor = 0xFF00FF;
 constexpr int kCursorHeight = 8;
 constexpr float kFarOutside = 1e6f;
-constexpr int kProbePixels = 11;  // the label font's own size  // values far off the area are drawn at a finite distance
+constexpr int kProbePixels =
+    11;  // the label font's own size  // values far off the area are drawn at a finite distance
 
-QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const Rect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
-Rect Grow(Rect r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+Rect Grow(Rect r, int by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
 
 // The outline through (left, top), (right - 1, top), (right - 1, bottom - 1), (left, bottom - 1).
 void Outline(QPainter& p, const Rect& r, ColorRef color) {
@@ -35,15 +40,22 @@ void Outline(QPainter& p, const Rect& r, ColorRef color) {
 
 Qt::PenStyle PenStyle(int style) {
     switch (style) {
-        case 1: return Qt::DashLine;
-        case 2: return Qt::DotLine;
-        case 3: return Qt::DashDotLine;
-        case 4: return Qt::DashDotDotLine;
-        default: return Qt::SolidLine;
+        case 1:
+            return Qt::DashLine;
+        case 2:
+            return Qt::DotLine;
+        case 3:
+            return Qt::DashDotLine;
+        case 4:
+            return Qt::DashDotDotLine;
+        default:
+            return Qt::SolidLine;
     }
 }
 
-QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Text(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // Row of a value, or false for a missing one (not a number: a gap in the curve).
 bool RowOf(const TrendModel& m, const TrendCurve& c, float value, int& y) {
@@ -56,9 +68,12 @@ bool RowOf(const TrendModel& m, const TrendCurve& c, float value, int& y) {
 void PaintMargins(const TrendModel& m, QPainter& p) {
     const Rect& c = m.client;
     const QColor color = ToQColor(m.marginColor);
-    p.fillRect(QRect(c.left, c.top + m.marginTop, m.marginLeft, c.Height() - m.marginTop - m.marginBottom), color);
+    p.fillRect(
+        QRect(c.left, c.top + m.marginTop, m.marginLeft, c.Height() - m.marginTop - m.marginBottom),
+        color);
     p.fillRect(QRect(c.right - m.marginRight, c.top + m.marginTop, m.marginRight,
-                     c.Height() - m.marginTop - m.marginBottom), color);
+                     c.Height() - m.marginTop - m.marginBottom),
+               color);
     p.fillRect(QRect(c.left, c.top, c.Width(), m.marginTop), color);
     p.fillRect(QRect(c.left, c.bottom - m.marginBottom, c.Width(), m.marginBottom), color);
 }
@@ -75,17 +90,22 @@ void PaintAxes(const TrendModel& m, QPainter& p) {
 
     p.setPen(ToQColor(kBlack));
     for (const TimeLabel& label : axes.timeLabels) {
-        p.drawText(ToQRect(label.box), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+        p.drawText(ToQRect(label.box),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                    Text(label.upper));
         if (!label.lower.empty())
-            p.drawText(ToQRect(label.box), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip,
+            p.drawText(ToQRect(label.box),
+                       Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip,
                        Text(label.lower));
     }
     for (const auto& [color, label] : axes.valueLabels) {
         p.setPen(ToQColor(color));
-        const int vertical = label.vertical < 0 ? Qt::AlignTop : label.vertical > 0 ? Qt::AlignBottom : Qt::AlignVCenter;
+        const int vertical = label.vertical < 0   ? Qt::AlignTop
+                             : label.vertical > 0 ? Qt::AlignBottom
+                                                  : Qt::AlignVCenter;
         p.drawText(ToQRect(label.box),
-                   (label.alignRight ? Qt::AlignRight : Qt::AlignLeft) | vertical | Qt::TextSingleLine | Qt::TextDontClip,
+                   (label.alignRight ? Qt::AlignRight : Qt::AlignLeft) | vertical |
+                       Qt::TextSingleLine | Qt::TextDontClip,
                    Text(label.text));
     }
     p.setPen(ToQColor(kBlack));
@@ -130,8 +150,11 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
     bool cursorSeen = false;
     auto closeColumn = [&] {
         if (columnOpen && columnMin != columnMax) {
-            if (solid) spans.emplace_back(columnX - (width - 1) / 2, columnMin, width, columnMax - columnMin + 1);
-            else lines.emplace_back(columnX, columnMin, columnX, columnMax);
+            if (solid)
+                spans.emplace_back(columnX - (width - 1) / 2, columnMin, width,
+                                   columnMax - columnMin + 1);
+            else
+                lines.emplace_back(columnX, columnMin, columnX, columnMax);
         }
         columnOpen = false;
     };
@@ -185,7 +208,8 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
 
 void PaintReadoutRow(const TrendModel& m, QPainter& p, const QFont& font, int sample) {
     const QFontMetrics metrics(font);
-    const auto boxes = m.Readout(sample, [&](const std::string& s) { return metrics.horizontalAdvance(Text(s)); });
+    const auto boxes =
+        m.Readout(sample, [&](const std::string& s) { return metrics.horizontalAdvance(Text(s)); });
     if (boxes.empty()) return;
     const Rect strip = ReadoutStrip(m);
     p.fillRect(ToQRect(strip), ToQColor(m.marginColor));
@@ -238,8 +262,11 @@ QString TrendLabelFamily() {
     // Chosen by what the face really draws, its fallbacks shut off: a face may claim the degree
     // signs and draw them blank, and then the read-out loses its unit and F looks like C.
     static const QString family = [] {
-        QStringList candidates = {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), "DejaVu Sans",
-                                  "WenQuanYi Micro Hei", "Noto Sans", "Liberation Sans",
+        QStringList candidates = {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+                                  "DejaVu Sans",
+                                  "WenQuanYi Micro Hei",
+                                  "Noto Sans",
+                                  "Liberation Sans",
                                   "Noto Sans CJK SC"};
         candidates += QFontDatabase::families();
         for (const QString& name : candidates) {
@@ -247,7 +274,8 @@ QString TrendLabelFamily() {
             probe.setPixelSize(kProbePixels);
             probe.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::NoAntialias));
             if (QFontInfo(probe).family() != name) continue;  // not installed
-            if (DrawsGlyph(probe, U'\u2103') && DrawsGlyph(probe, U'\u2109') && DrawsGlyph(probe, U'0'))
+            if (DrawsGlyph(probe, U'\u2103') && DrawsGlyph(probe, U'\u2109') &&
+                DrawsGlyph(probe, U'0'))
                 return name;
         }
         return QString();  // none: the desktop's default face and its fallbacks

@@ -8,7 +8,9 @@
 
 namespace kelvo {
 
-inline QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+inline QColor ToQColor(ColorRef c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 // The chart's label font for a character cell, in the face TrendLabelFamily() chose.
 QFont TrendLabelFont(int charWidth, int charHeight);

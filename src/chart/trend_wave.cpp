@@ -32,9 +32,15 @@ bool CTrendWave::InitData(int curveCount, int sampleCount) {
     return ok;
 }
 
-int CTrendWave::SelectCurve(int curve) { return model_.SelectCurve(curve); }
-void CTrendWave::SetSampleValue(int sample, float value) { model_.SetSampleValue(sample, value); }
-void CTrendWave::SetSampleTime(int sample, std::uint32_t seconds) { model_.SetSampleTime(sample, seconds); }
+int CTrendWave::SelectCurve(int curve) {
+    return model_.SelectCurve(curve);
+}
+void CTrendWave::SetSampleValue(int sample, float value) {
+    model_.SetSampleValue(sample, value);
+}
+void CTrendWave::SetSampleTime(int sample, std::uint32_t seconds) {
+    model_.SetSampleTime(sample, seconds);
+}
 
 void CTrendWave::SetXRange(float first, float last) {
     if (!model_.SetXRange(first, last)) return;
@@ -72,7 +78,9 @@ ColorRef CTrendWave::SetCurveColor(int curve, ColorRef color) {
     return previous;
 }
 
-void CTrendWave::SetCurvePen(int width, int style) { model_.SetCurvePen(width, style); }
+void CTrendWave::SetCurvePen(int width, int style) {
+    model_.SetCurvePen(width, style);
+}
 
 bool CTrendWave::ShowCurve(int curve, bool show) {
     bool valid = false;
@@ -102,7 +110,9 @@ ColorRef CTrendWave::SetPlotBkColor(ColorRef color) {
     return previous;
 }
 
-void CTrendWave::SetMarginColor(ColorRef color) { model_.marginColor = color; }
+void CTrendWave::SetMarginColor(ColorRef color) {
+    model_.marginColor = color;
+}
 
 int CTrendWave::SetNodeRadius(int radius) {
     const int previous = model_.nodeRadius;
@@ -130,7 +140,8 @@ void CTrendWave::EnableLimitLines(int curve, bool first, bool second) {
     if (model_.EnableLimitLines(curve, first, second)) Redraw();
 }
 
-void CTrendWave::SetLimitLines(int curve, const float values[2], const ColorRef colors[2], const int styles[2]) {
+void CTrendWave::SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
+                               const int styles[2]) {
     if (model_.SetLimitLines(curve, values, colors, styles)) Redraw();
 }
 
@@ -146,15 +157,21 @@ bool CTrendWave::UseReadoutWidths(bool use) {
     return previous;
 }
 
-void CTrendWave::SetTimeFormat(const std::string& format) { model_.SetTimeFormat(format); }
+void CTrendWave::SetTimeFormat(const std::string& format) {
+    model_.SetTimeFormat(format);
+}
 
 void CTrendWave::SetTextFont(int charWidth, int charHeight) {
     model_.SetTextFontCell(charWidth, charHeight);
     font_ = TrendLabelFont(model_.charWidth, model_.charHeight);
 }
 
-void CTrendWave::SetXLabelLines(int lines) { model_.SetXLabelLines(lines); }
-void CTrendWave::EnableDblClkNotify(bool enable) { model_.dblClkNotify = enable; }
+void CTrendWave::SetXLabelLines(int lines) {
+    model_.SetXLabelLines(lines);
+}
+void CTrendWave::EnableDblClkNotify(bool enable) {
+    model_.dblClkNotify = enable;
+}
 
 bool CTrendWave::EnableRedraw(bool enable) {
     const bool previous = model_.redrawEnabled;
@@ -200,11 +217,15 @@ void CTrendWave::Repaint(const QRect& invalid) {
         ++paints_;
         ApplyScrollBar();
     }
-    if (invalid.isNull()) update();
-    else update(invalid);
+    if (invalid.isNull())
+        update();
+    else
+        update(invalid);
 }
 
-bool CTrendWave::BigEnough() const { return model_.PlotBigEnough(); }
+bool CTrendWave::BigEnough() const {
+    return model_.PlotBigEnough();
+}
 
 void CTrendWave::paintEvent(QPaintEvent* event) {
     if (!BigEnough() || back_.width() < 2 || back_.height() < 2) return;
@@ -229,7 +250,8 @@ void CTrendWave::ApplyScrollBar() {
     bar_->setPageStep(std::max(s.page, 1));
     bar_->setSingleStep(1);
     bar_->setValue(s.position);
-    bar_->setGeometry(model_.plot.left, model_.plot.bottom - kScrollBarHeight, model_.plot.Width(), kScrollBarHeight);
+    bar_->setGeometry(model_.plot.left, model_.plot.bottom - kScrollBarHeight, model_.plot.Width(),
+                      kScrollBarHeight);
     bar_->show();
     applyingBar_ = false;
 }
@@ -246,12 +268,23 @@ void CTrendWave::OnScrollAction(int action) {
     if (applyingBar_) return;
     const int oldPos = model_.scrollPos;
     switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: model_.ScrollBy(-model_.lineStep); break;
-        case QAbstractSlider::SliderSingleStepAdd: model_.ScrollBy(model_.lineStep); break;
-        case QAbstractSlider::SliderPageStepSub: model_.ScrollBy(-model_.visibleCount); break;
-        case QAbstractSlider::SliderPageStepAdd: model_.ScrollBy(model_.visibleCount); break;
-        case QAbstractSlider::SliderMove: model_.ThumbTrack(static_cast<unsigned>(std::max(bar_->sliderPosition(), 0))); break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepSub:
+            model_.ScrollBy(-model_.lineStep);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            model_.ScrollBy(model_.lineStep);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            model_.ScrollBy(-model_.visibleCount);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            model_.ScrollBy(model_.visibleCount);
+            break;
+        case QAbstractSlider::SliderMove:
+            model_.ThumbTrack(static_cast<unsigned>(std::max(bar_->sliderPosition(), 0)));
+            break;
+        default:
+            return;
     }
     if (action != QAbstractSlider::SliderMove) bar_->setSliderPosition(model_.scrollBar.position);
     if (model_.scrollPos != oldPos) model_.RecomputeVisibleWindow();
@@ -270,7 +303,8 @@ void CTrendWave::Hover(const QPoint& at, bool) {
     if (!BigEnough()) return;
     if (model_.visibleCount <= 0 || model_.sampleCount == 0 || back_.isNull()) return;
     const Rect r = model_.HoverRect();
-    const bool inside = at.x() >= r.left && at.x() < r.right && at.y() >= r.top && at.y() < r.bottom;
+    const bool inside =
+        at.x() >= r.left && at.x() < r.right && at.y() >= r.top && at.y() < r.bottom;
     int hoverX = -1;
     const int sample = inside ? model_.SampleAtColumn(at.x(), &hoverX) : -1;
     if (sample < 0) {
@@ -314,7 +348,8 @@ void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event) {
             model_.cursorIndex = sample;
             emit trendNotify(controlId_, curve, sample);
             model_.crosshairX = model_.crosshairY = -1;
-            Repaint(QRect(model_.plot.left, model_.plot.top, model_.plot.Width(), model_.plot.Height()));
+            Repaint(QRect(model_.plot.left, model_.plot.top, model_.plot.Width(),
+                          model_.plot.Height()));
         }
     }
     // Not passed on: QWidget would treat it as a press, whose hover would bring the line back

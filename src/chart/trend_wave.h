@@ -46,7 +46,8 @@ public:
     bool SetDualAxes(bool dual);
     int SetAxisCurve(int side, int curve);
     void EnableLimitLines(int curve, bool first, bool second);
-    void SetLimitLines(int curve, const float values[2], const ColorRef colors[2], const int styles[2]);
+    void SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
+                       const int styles[2]);
     void SetReadoutWidths(int count, const int widths[]);
     bool UseReadoutWidths(bool use);
     void SetTimeFormat(const std::string& format);

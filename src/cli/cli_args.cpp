@@ -69,14 +69,17 @@ ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first
 }
 
 std::string CommandHelp(const CommandSpec& spec) {
-    std::string text = std::string("usage: kelvo-cli ") + spec.name + " [options]\n" + spec.summary + "\n";
+    std::string text =
+        std::string("usage: kelvo-cli ") + spec.name + " [options]\n" + spec.summary + "\n";
     if (!spec.options.empty()) text += "\noptions:\n";
     for (const auto& o : spec.options) {
         std::string left = o.shortName ? std::string("  -") + o.shortName + ", --" + o.name
                                        : std::string("  --") + o.name;
         if (o.valueName) left += std::string(" ") + o.valueName;
-        if (left.size() < 26) left.resize(26, ' ');
-        else left += "  ";
+        if (left.size() < 26)
+            left.resize(26, ' ');
+        else
+            left += "  ";
         text += left + o.help + "\n";
     }
     text += "  --help                  show this help\n";

@@ -11,7 +11,7 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 struct OptionSpec {
-    const char* name;  // without the leading "--"
+    const char* name;       // without the leading "--"
     const char* valueName;  // nullptr for a flag
     const char* help;
     char shortName = 0;  // e.g. 'o' for "-o"

@@ -52,13 +52,17 @@ CliSession::CliSession(std::string portArgument) : portArgument_(std::move(portA
     values_ = settings_.Load();
     settings_.LoadComPorts(numbers_);
     std::vector<std::string> named;
-    if (!portArgument_.empty() && ComNumberArgument(portArgument_) == 0) named.push_back(portArgument_);
-    devices_ = std::make_unique<SystemSerialDevices>(ExtraPortPaths(std::getenv(kPortsVariable), named));
+    if (!portArgument_.empty() && ComNumberArgument(portArgument_) == 0)
+        named.push_back(portArgument_);
+    devices_ =
+        std::make_unique<SystemSerialDevices>(ExtraPortPaths(std::getenv(kPortsVariable), named));
     scanner_ = std::make_unique<PortScanner>(*devices_, numbers_, &settings_);
     port_.SetResolver(&numbers_);
 }
 
-int CliSession::ListPorts(PortList& list) { return scanner_->ListSerialPorts(list, 0); }
+int CliSession::ListPorts(PortList& list) {
+    return scanner_->ListSerialPorts(list, 0);
+}
 
 bool CliSession::Connect() {
     if (portArgument_.empty()) {
@@ -84,10 +88,12 @@ bool CliSession::Connect() {
 }
 
 bool CliSession::ConnectTo(const std::string& device, int comNumber) {
-    const std::string name = comNumber ? "COM" + std::to_string(comNumber) + " (" + device + ")" : device;
-    const int opened = comNumber ? OpenLoggerPort(port_, comNumber)
-                                 : port_.OpenDevice(device, BuildLineSettings(kLoggerBaud, kLoggerParity,
-                                                                              kLoggerStopBits));
+    const std::string name =
+        comNumber ? "COM" + std::to_string(comNumber) + " (" + device + ")" : device;
+    const int opened =
+        comNumber ? OpenLoggerPort(port_, comNumber)
+                  : port_.OpenDevice(
+                        device, BuildLineSettings(kLoggerBaud, kLoggerParity, kLoggerStopBits));
     if (!opened) {
         const int error = port_.LastOpenError();
         std::string text = "<" + name + "> Open failed!\n" + device + ": " + std::strerror(error);

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "settings/settings.h"
 #include "link/connection.h"
 #include "link/port_list.h"
 #include "link/serial_port.h"
+#include "settings/settings.h"
 
 namespace kelvo::cli {
 

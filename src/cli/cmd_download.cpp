@@ -1,7 +1,8 @@
 // kelvo-cli download: every record of the logger into a record file.
+#include <unistd.h>
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "cli_commands.h"
 #include "cli_session.h"
@@ -170,8 +170,9 @@ int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
         const int filled = kBarWidth * percent / 100;
         std::fprintf(stderr, "\r[%s%s] %3d%%  %d/%d records  %.0f rec/s  %s left\x1b[K",
                      std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                     std::string(static_cast<std::size_t>(kBarWidth - filled), '-').c_str(), percent,
-                     done, count, rate, rate > 0 ? Clock((count - done) / rate).c_str() : "-:--");
+                     std::string(static_cast<std::size_t>(kBarWidth - filled), '-').c_str(),
+                     percent, done, count, rate,
+                     rate > 0 ? Clock((count - done) / rate).c_str() : "-:--");
         std::fflush(stderr);
         host.LineStarted();
     }
@@ -195,7 +196,8 @@ int RunDownload(const ParsedArgs& args) {
     }
     // A target that can never take the file is refused before the transfer, not after it.
     if (const Result usable = CheckSaveTarget(output); !usable) {
-        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), usable.Reason().c_str());
+        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
+                     usable.Reason().c_str());
         return kExitFailure;
     }
     CliSession session(args.Value("port"));
@@ -220,12 +222,14 @@ int RunDownload(const ParsedArgs& args) {
     if (result != kDownloadComplete) return kExitFailure;
 
     if (const Result written = WriteRecordFile(output, set.get()); !written) {
-        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(), written.Reason().c_str());
+        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
+                     written.Reason().c_str());
         std::string rescued;
         if (const Result kept = WriteRescueFile(*set, rescued))
             std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
         else
-            std::fprintf(stderr, "The records could not be kept anywhere: %s\n", kept.Reason().c_str());
+            std::fprintf(stderr, "The records could not be kept anywhere: %s\n",
+                         kept.Reason().c_str());
         return kExitFailure;
     }
     PrintSaved(*set, output);
@@ -240,7 +244,8 @@ const Command& DownloadCommand() {
          "Downloads every record of the logger into a record file (written only when complete).\n"
          "Ctrl-C asks whether to stop (exit status 3); a second Ctrl-C stops at once.",
          {
-             {"port", "DEV|COMn", "the logger's port (default: the last that answered, then a scan)"},
+             {"port", "DEV|COMn",
+              "the logger's port (default: the last that answered, then a scan)"},
              {"output", "FILE", "the record file to write", 'o'},
              {"yes", nullptr, "do not ask before downloading"},
          }},

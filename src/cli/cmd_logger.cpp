@@ -49,7 +49,8 @@ int RunPorts(const ParsedArgs& args) {
 
 const Command& InfoCommand() {
     static const Command command{
-        {"info", "Reads the logger's record count, record interval and CO2 alarm value.",
+        {"info",
+         "Reads the logger's record count, record interval and CO2 alarm value.",
          {kPortOption}},
         RunInfo};
     return command;

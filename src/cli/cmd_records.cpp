@@ -13,14 +13,16 @@ namespace kelvo::cli {
 
 namespace {
 
-const OptionSpec kAlarmsOption{"alarms", nullptr, "only the alarm records (CO2 above the alarm value)"};
+const OptionSpec kAlarmsOption{"alarms", nullptr,
+                               "only the alarm records (CO2 above the alarm value)"};
 const OptionSpec kFahrenheitOption{"fahrenheit", nullptr, "temperatures in degrees Fahrenheit"};
 
 // The tables the record view shows for this file, or false after saying why.
 bool LoadTables(const std::string& path, const ParsedArgs& args, ViewTables& tables) {
     auto set = std::make_unique<RecordSet>();
     if (const Result read = ReadRecordFile(path, set.get()); !read) {
-        std::fprintf(stderr, "File:%s\nCan not be opened!\n%s\n", path.c_str(), read.Reason().c_str());
+        std::fprintf(stderr, "File:%s\nCan not be opened!\n%s\n", path.c_str(),
+                     read.Reason().c_str());
         return false;
     }
     const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
@@ -41,7 +43,8 @@ void PrintAligned(const TextTable& table, bool withTitles) {
         for (std::size_t c = 0; c < table.Columns(); ++c) {
             const std::string& value = cell(c);
             text += value;
-            if (c + 1 < table.Columns()) text += std::string(widths[c] - Utf8CharCount(value) + 2, ' ');
+            if (c + 1 < table.Columns())
+                text += std::string(widths[c] - Utf8CharCount(value) + 2, ' ');
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         std::puts(text.c_str());
@@ -79,14 +82,17 @@ int RunExport(const ParsedArgs& args) {
     // The window's rules for the chosen name: blanks trimmed, an extension required.
     const auto accepted = AcceptedExportPath(args.Value("output"));
     if (!accepted) {
-        std::fprintf(stderr, "kelvo-cli export: OUT needs a file name with an extension (.xls, .xlsx or .txt)\n");
+        std::fprintf(
+            stderr,
+            "kelvo-cli export: OUT needs a file name with an extension (.xls, .xlsx or .txt)\n");
         return kExitUsage;
     }
     const std::string& output = *accepted;
     ViewTables tables;
     if (!LoadTables(path, args, tables)) return kExitFailure;
     if (const Result exported = ExportTables(output, tables.summary, tables.records); !exported) {
-        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(), exported.Reason().c_str());
+        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
+                     exported.Reason().c_str());
         return kExitFailure;
     }
     std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());
@@ -97,9 +103,11 @@ int RunExport(const ParsedArgs& args) {
 
 const Command& ShowCommand() {
     static const Command command{
-        {"show", "Prints a record file's summary and record table as the record view shows them.\n"
-                 "usage: kelvo-cli show FILE [--alarms] [--fahrenheit]",
-         {kAlarmsOption, kFahrenheitOption}, true},
+        {"show",
+         "Prints a record file's summary and record table as the record view shows them.\n"
+         "usage: kelvo-cli show FILE [--alarms] [--fahrenheit]",
+         {kAlarmsOption, kFahrenheitOption},
+         true},
         RunShow};
     return command;
 }
@@ -110,7 +118,8 @@ const Command& ExportCommand() {
          "Exports a record file as the record view's Export does: .xls or .xlsx workbook by the\n"
          "ending of OUT, any other ending a UTF-16 text file.\n"
          "usage: kelvo-cli export FILE -o OUT [--alarms] [--fahrenheit]",
-         {{"output", "OUT", "the file to write", 'o'}, kAlarmsOption, kFahrenheitOption}, true},
+         {{"output", "OUT", "the file to write", 'o'}, kAlarmsOption, kFahrenheitOption},
+         true},
         RunExport};
     return command;
 }

@@ -66,12 +66,14 @@ const Command& SimulateCommand() {
              {"records", "N", "records the logger holds, 0..65535 (default 300)"},
              {"alarm", "PPM", "CO2 alarm value (default 1000)"},
              {"interval", "S", "record interval in seconds (default 60)"},
-             {"start", "\"YYYY-MM-DD HH:MM:SS\"", "time of the first record (default 2026-01-05 08:00:00)"},
+             {"start", "\"YYYY-MM-DD HH:MM:SS\"",
+              "time of the first record (default 2026-01-05 08:00:00)"},
              {"seed", "K", "seed of the readings (default 1)"},
              {"baud", "B", "pace replies like a line at B baud; 0 = unpaced (default 115200)"},
              {"link", "PATH", "also reach the device through this symbolic link"},
-             {"fault", "F", "inject a fault, repeatable: crc-once@I crc-always@I silent@I short@I\n"
-                            "                          garbage hangup@K silent-info hangup-info"},
+             {"fault", "F",
+              "inject a fault, repeatable: crc-once@I crc-always@I silent@I short@I\n"
+              "                          garbage hangup@K silent-info hangup-info"},
              {"verbose", nullptr, "log each request to stderr"},
          }},
         RunSimulate};

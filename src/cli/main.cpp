@@ -10,12 +10,8 @@ namespace {
 using kelvo::cli::Command;
 
 const Command* const kCommands[] = {
-    &kelvo::cli::PortsCommand(),
-    &kelvo::cli::InfoCommand(),
-    &kelvo::cli::DownloadCommand(),
-    &kelvo::cli::SetTimeCommand(),
-    &kelvo::cli::ShowCommand(),
-    &kelvo::cli::ExportCommand(),
+    &kelvo::cli::PortsCommand(),    &kelvo::cli::InfoCommand(), &kelvo::cli::DownloadCommand(),
+    &kelvo::cli::SetTimeCommand(),  &kelvo::cli::ShowCommand(), &kelvo::cli::ExportCommand(),
     &kelvo::cli::SimulateCommand(),
 };
 

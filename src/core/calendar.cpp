@@ -10,18 +10,23 @@ constexpr int kEpochYear = 1970;
 constexpr int kMonthsPerYear = 12;
 constexpr std::uint32_t kSecondsPerDay = 86400;
 constexpr int kEpochWeekday = 4;
-constexpr std::size_t kMaxFormattedLength = 127;  // a longer text is shown as empty  // 1970-01-01 was a Thursday
+constexpr std::size_t kMaxFormattedLength =
+    127;  // a longer text is shown as empty  // 1970-01-01 was a Thursday
 constexpr int kMonthDays[kMonthsPerYear] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 int MonthLength(int monthIndex, int year) {
     return monthIndex == 1 && IsLeapYear(year) ? 29 : kMonthDays[monthIndex];
 }
 
-int YearLength(int year) { return IsLeapYear(year) ? 366 : 365; }
+int YearLength(int year) {
+    return IsLeapYear(year) ? 366 : 365;
+}
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 std::uint8_t PackBcd(unsigned value) {
     if (value >= 100) return 0x99;

@@ -42,13 +42,15 @@ std::string AbbreviatePath(const std::string& path, std::size_t limit) {
     if (nameChars >= limit) return Utf8CutChars(name, limit);
     // The first folder (with its leading slash), then as many of the last folders as still fit.
     const std::size_t firstEnd = path.find('/', path.front() == '/' ? 1 : 0);
-    const std::string head = firstEnd == std::string::npos ? std::string() : path.substr(0, firstEnd + 1);
+    const std::string head =
+        firstEnd == std::string::npos ? std::string() : path.substr(0, firstEnd + 1);
     std::string tail = name;
     std::size_t end = path.size() - name.size() - 1;  // the slash before the name
     auto fits = [&](const std::string& h, const std::string& t) {
         return Utf8CharCount(h) + std::strlen(kGap) + 1 + Utf8CharCount(t) <= limit;
     };
-    if (!fits(head, tail)) return fits("", tail) ? std::string(kGap) + "/" + tail : Utf8CutChars(name, limit);
+    if (!fits(head, tail))
+        return fits("", tail) ? std::string(kGap) + "/" + tail : Utf8CutChars(name, limit);
     while (end != std::string::npos && end > head.size()) {
         const auto slash = path.rfind('/', end - 1);
         if (slash == std::string::npos || slash + 1 < head.size()) break;

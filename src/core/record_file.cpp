@@ -1,12 +1,12 @@
 #include "record_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "safe_file.h"
 
@@ -68,7 +68,8 @@ Result ReadRecordFile(const std::string& path, RecordSet* set) {
     // header fields of whatever the set held before.
     if (got < static_cast<long>(kRecordHeaderSize))
         return Result::Failure("The file is too short to be a record file");
-    if (image->magic != kRecordMagic) return Result::Failure("It is not a record file (unknown header)");
+    if (image->magic != kRecordMagic)
+        return Result::Failure("It is not a record file (unknown header)");
     const auto wholeRecords = (static_cast<std::size_t>(got) - kRecordHeaderSize) / kRecordSize;
     image->recordCount = static_cast<std::uint16_t>(
         std::min<std::size_t>({image->recordCount, wholeRecords, std::size_t{kMaxRecords}}));

@@ -17,10 +17,10 @@ inline constexpr int kDevType = 7;  // the device type every record file is show
 #pragma pack(push, 1)
 
 struct MeasurementRecord {
-    std::int32_t time;           // calendar seconds: the logger's wall clock, no time zone
-    std::uint16_t co2;           // ppm
-    std::uint16_t temperature;   // hundredths of a degree Celsius
-    std::uint16_t humidity;      // hundredths of a percent RH
+    std::int32_t time;          // calendar seconds: the logger's wall clock, no time zone
+    std::uint16_t co2;          // ppm
+    std::uint16_t temperature;  // hundredths of a degree Celsius
+    std::uint16_t humidity;     // hundredths of a percent RH
 };
 
 // Same layout as bytes 8..17 of the record-set header.
@@ -37,7 +37,7 @@ struct RecordSet {
     std::uint16_t recordCount;
     std::uint16_t co2AlarmPpm;
     std::uint16_t recordIntervalS;
-    std::uint32_t startTime;     // time of record 0, calendar seconds
+    std::uint32_t startTime;  // time of record 0, calendar seconds
     MeasurementRecord records[kMaxRecords];
 };
 

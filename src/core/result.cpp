@@ -4,9 +4,13 @@
 
 namespace kelvo {
 
-Result Result::SystemError(int error) { return {false, error, {}}; }
+Result Result::SystemError(int error) {
+    return {false, error, {}};
+}
 
-Result Result::Failure(std::string message, int error) { return {false, error, std::move(message)}; }
+Result Result::Failure(std::string message, int error) {
+    return {false, error, std::move(message)};
+}
 
 std::string Result::Reason() const {
     if (ok) return {};

@@ -1,13 +1,13 @@
 #include "safe_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "utf8.h"
 
@@ -58,7 +58,8 @@ std::string TempPattern(const std::string& target) {
 Result NotRegular(mode_t mode) {
     if (S_ISDIR(mode)) return Result::SystemError(EISDIR);
     if (S_ISFIFO(mode)) return Result::Failure("It is a FIFO, not a regular file", EINVAL);
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return Result::Failure("It is a device, not a regular file", EINVAL);
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return Result::Failure("It is a device, not a regular file", EINVAL);
     if (S_ISSOCK(mode)) return Result::Failure("It is a socket, not a regular file", EINVAL);
     return Result::Failure("It is not a regular file", EINVAL);
 }
@@ -66,8 +67,10 @@ Result NotRegular(mode_t mode) {
 // A write-protected file is refused as cp refuses it; root, whom modes do not stop, is still
 // stopped by a file that nobody may write.
 Result CheckWritable(const std::string& path, const struct stat& st) {
-    if (::geteuid() == 0) return (st.st_mode & kAnyWriteBit) ? Result::Ok() : Result::SystemError(EACCES);
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Result::SystemError(errno);
+    if (::geteuid() == 0)
+        return (st.st_mode & kAnyWriteBit) ? Result::Ok() : Result::SystemError(EACCES);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return Result::SystemError(errno);
     return Result::Ok();
 }
 
@@ -118,11 +121,14 @@ Result CheckSaveTarget(const std::string& path) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return Result::SystemError(errno);
     if (!S_ISDIR(st.st_mode)) return Result::SystemError(ENOTDIR);
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return Result::SystemError(errno);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return Result::SystemError(errno);
     return Result::Ok();
 }
 
-SafeFile::~SafeFile() { Abandon(); }
+SafeFile::~SafeFile() {
+    Abandon();
+}
 
 std::string SafeFile::Folder() const {
     const std::string folder = FolderOf(target_);

@@ -4,9 +4,13 @@ namespace kelvo {
 
 namespace {
 
-bool StartsCharacter(unsigned char c) { return (c & 0xC0) != 0x80; }
+bool StartsCharacter(unsigned char c) {
+    return (c & 0xC0) != 0x80;
+}
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr char32_t kSurrogateFirst = 0xD800, kSurrogateEnd = 0xE000;
@@ -39,7 +43,8 @@ Utf8Step NextUtf8(const std::string& text, std::size_t at) {
     }
     // Overlong forms, surrogate halves and values past U+10FFFF are not characters.
     constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[extra] || cp > kLastCodePoint || (cp >= kSurrogateFirst && cp < kSurrogateEnd)) valid = false;
+    if (cp < kLeast[extra] || cp > kLastCodePoint || (cp >= kSurrogateFirst && cp < kSurrogateEnd))
+        valid = false;
     if (!valid) return {kReplacementCharacter, 1};
     return {cp, extra + 1};
 }

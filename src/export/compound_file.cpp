@@ -28,10 +28,13 @@ void Put16(std::string& out, std::size_t at, std::uint16_t v) {
 }
 
 void Put32(std::string& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-std::size_t Ceil(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
+std::size_t Ceil(std::size_t a, std::size_t b) {
+    return (a + b - 1) / b;
+}
 
 std::string DirectoryEntry(const std::u16string& name, std::uint8_t type, std::uint32_t child,
                            std::uint32_t start, std::uint32_t size) {
@@ -61,7 +64,9 @@ std::string BuildCompoundFile(const std::u16string& streamName, std::string stre
         const std::size_t total = streamSectors + directorySectors + fatSectors + difatSectors;
         const std::size_t needFat = Ceil(total, kEntriesPerSector);
         const std::size_t needDifat =
-            needFat > kHeaderDifatEntries ? Ceil(needFat - kHeaderDifatEntries, kDifatEntriesPerSector) : 0;
+            needFat > kHeaderDifatEntries
+                ? Ceil(needFat - kHeaderDifatEntries, kDifatEntriesPerSector)
+                : 0;
         if (needFat == fatSectors && needDifat == difatSectors) break;
         fatSectors = needFat;
         difatSectors = needDifat;
@@ -92,13 +97,15 @@ std::string BuildCompoundFile(const std::u16string& streamName, std::string stre
     Put32(out, 68, difatSectors ? difatStart : kEndOfChain);
     Put32(out, 72, static_cast<std::uint32_t>(difatSectors));
     for (std::size_t i = 0; i < kHeaderDifatEntries; ++i)
-        Put32(out, 76 + 4 * i, i < fatSectors ? fatStart + static_cast<std::uint32_t>(i) : kFreeSector);
+        Put32(out, 76 + 4 * i,
+              i < fatSectors ? fatStart + static_cast<std::uint32_t>(i) : kFreeSector);
 
     out += stream;
     out.resize(kSectorSize * (1 + streamSectors), '\0');
 
     std::string directory = DirectoryEntry(u"Root Entry", kTypeRoot, 1, kEndOfChain, 0);
-    directory += DirectoryEntry(streamName, kTypeStream, kNoStream, 0, static_cast<std::uint32_t>(stream.size()));
+    directory += DirectoryEntry(streamName, kTypeStream, kNoStream, 0,
+                                static_cast<std::uint32_t>(stream.size()));
     directory += DirectoryEntry(u"", 0, kNoStream, 0, 0);
     directory += DirectoryEntry(u"", 0, kNoStream, 0, 0);
     out += directory;
@@ -111,7 +118,9 @@ std::string BuildCompoundFile(const std::u16string& streamName, std::string stre
         std::string sector(kSectorSize, '\0');
         for (std::size_t k = 0; k < kDifatEntriesPerSector; ++k) {
             const std::size_t fatIndex = kHeaderDifatEntries + d * kDifatEntriesPerSector + k;
-            Put32(sector, 4 * k, fatIndex < fatSectors ? fatStart + static_cast<std::uint32_t>(fatIndex) : kFreeSector);
+            Put32(sector, 4 * k,
+                  fatIndex < fatSectors ? fatStart + static_cast<std::uint32_t>(fatIndex)
+                                        : kFreeSector);
         }
         Put32(sector, 4 * kDifatEntriesPerSector,
               d + 1 < difatSectors ? difatStart + static_cast<std::uint32_t>(d + 1) : kEndOfChain);

@@ -15,7 +15,8 @@ namespace {
 bool EndsWithNoCase(const std::string& text, const std::string& ending) {
     if (text.size() < ending.size()) return false;
     return std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     });
 }
 
@@ -29,9 +30,12 @@ ExportFormat ExportFormatFor(const std::string& path) {
 
 Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records) {
     switch (ExportFormatFor(path)) {
-        case ExportFormat::Xls: return ExportToXls(path, ExportSheets(summary, records));
-        case ExportFormat::Xlsx: return ExportToXlsx(path, ExportSheets(summary, records));
-        case ExportFormat::Text: break;
+        case ExportFormat::Xls:
+            return ExportToXls(path, ExportSheets(summary, records));
+        case ExportFormat::Xlsx:
+            return ExportToXlsx(path, ExportSheets(summary, records));
+        case ExportFormat::Text:
+            break;
     }
     return ExportToText(path, summary, records);
 }

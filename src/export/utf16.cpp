@@ -28,7 +28,9 @@ std::u16string Utf8ToUtf16(const std::string& text) {
     return out;
 }
 
-std::size_t Utf16Units(char32_t codePoint) { return codePoint >= kFirstSupplementary ? 2 : 1; }
+std::size_t Utf16Units(char32_t codePoint) {
+    return codePoint >= kFirstSupplementary ? 2 : 1;
+}
 
 std::u16string CutUtf16(std::u16string text, std::size_t units) {
     if (text.size() <= units) return text;

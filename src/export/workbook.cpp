@@ -6,18 +6,20 @@ namespace kelvo {
 
 namespace {
 
-constexpr ColumnType kRecordColumnTypes[] = {ColumnType::Number, ColumnType::Text,   ColumnType::Number,
-                                             ColumnType::Number, ColumnType::Number, ColumnType::Number,
-                                             ColumnType::Text};
+constexpr ColumnType kRecordColumnTypes[] = {
+    ColumnType::Number, ColumnType::Text,   ColumnType::Number, ColumnType::Number,
+    ColumnType::Number, ColumnType::Number, ColumnType::Text};
 
 }  // namespace
 
 std::vector<WorkbookSheet> ExportSheets(const TextTable& summary, const TextTable& records) {
     WorkbookSheet data{"Data Record", records.titles, {}, &records};
     for (std::size_t c = 0; c < records.Columns(); ++c)
-        data.types.push_back(c < std::size(kRecordColumnTypes) ? kRecordColumnTypes[c] : ColumnType::Text);
+        data.types.push_back(c < std::size(kRecordColumnTypes) ? kRecordColumnTypes[c]
+                                                               : ColumnType::Text);
     WorkbookSheet parameters{"Parameters", summary.titles,
-                             std::vector<ColumnType>(summary.Columns(), ColumnType::Text), &summary};
+                             std::vector<ColumnType>(summary.Columns(), ColumnType::Text),
+                             &summary};
     return {data, parameters};
 }
 

@@ -115,16 +115,16 @@ void WriteFontsAndFormats(Stream& s) {
     for (int i = 0; i < 16; ++i) {
         const bool style = i < kDefaultCellXf;
         Bytes x;
-        x.U16(0);                           // font
-        x.U16(0);                           // number format: General
-        x.U16(style ? 0xFFF5 : 0x0001);     // style XF (parent 0xFFF) or locked cell XF of parent 0
-        x.U8(0x20);                         // bottom aligned
+        x.U16(0);                        // font
+        x.U16(0);                        // number format: General
+        x.U16(style ? 0xFFF5 : 0x0001);  // style XF (parent 0xFFF) or locked cell XF of parent 0
+        x.U8(0x20);                      // bottom aligned
         x.U8(0);
         x.U8(0);
         x.U8(style ? 0xF4 : 0x00);
         x.U32(0);
         x.U32(0);
-        x.U16(0x20C0);                      // default pattern colours
+        x.U16(0x20C0);  // default pattern colours
         s.Record(kXf, x.data);
     }
     Bytes style;
@@ -235,7 +235,8 @@ std::string SheetStream(const WorkbookSheet& sheet, bool first, SharedStrings& s
                 b.F64(value);
                 s.Record(kNumber, b.data);
             } else if (text.empty() || sheet.types[c] == ColumnType::Number) {
-                s.Record(kBlank, CellHead(static_cast<std::uint16_t>(r + 1), static_cast<std::uint16_t>(c)));
+                s.Record(kBlank, CellHead(static_cast<std::uint16_t>(r + 1),
+                                          static_cast<std::uint16_t>(c)));
             } else {
                 label(r + 1, c, CutUtf16(Utf8ToUtf16(text), kWorkbookCellLimit));
             }
@@ -298,7 +299,8 @@ std::string BuildXlsWorkbook(const std::vector<WorkbookSheet>& sheets) {
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const auto position = static_cast<std::uint32_t>(stream.size());
         for (int k = 0; k < 4; ++k)
-            stream[positionAt[i] + static_cast<std::size_t>(k)] = static_cast<char>((position >> (8 * k)) & 0xFF);
+            stream[positionAt[i] + static_cast<std::size_t>(k)] =
+                static_cast<char>((position >> (8 * k)) & 0xFF);
         stream += sheetStreams[i];
     }
     return BuildCompoundFile(u"Workbook", std::move(stream));

@@ -31,7 +31,8 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
     if (!ws) return false;
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
         if (worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c),
-                                   Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(), nullptr) != LXW_NO_ERROR)
+                                   Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(),
+                                   nullptr) != LXW_NO_ERROR)
             return false;
     }
     for (std::size_t r = 0; sheet.table && r < sheet.table->Rows(); ++r) {
@@ -46,7 +47,8 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
             else if (text.empty() || sheet.types[c] == ColumnType::Number)
                 continue;  // a blank cell
             else
-                error = worksheet_write_string(ws, row, column, Cut(text, kWorkbookCellLimit).c_str(), nullptr);
+                error = worksheet_write_string(ws, row, column,
+                                               Cut(text, kWorkbookCellLimit).c_str(), nullptr);
             if (error != LXW_NO_ERROR) return false;
         }
     }
@@ -72,7 +74,8 @@ Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& s
     // Closing writes the file; it also frees the workbook, whatever happened before.
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR || !ok) {
-        file.Fail(Result::Failure(closed != LXW_NO_ERROR ? lxw_strerror(closed) : "The workbook could not be written"));
+        file.Fail(Result::Failure(closed != LXW_NO_ERROR ? lxw_strerror(closed)
+                                                         : "The workbook could not be written"));
         return file.Status();
     }
     // The library can report success over a part it failed to write: read the result back.

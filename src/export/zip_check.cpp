@@ -1,12 +1,12 @@
 #include "zip_check.h"
 
+#include <zlib.h>
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <vector>
-#include <zlib.h>
 
 namespace kelvo {
 
@@ -26,11 +26,13 @@ constexpr std::size_t kMaxPartSize = std::size_t{1} << 30;  // far beyond any 20
 const char* const kIncomplete = "The workbook was not written completely";
 
 std::uint16_t U16(const std::string& b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
 std::uint32_t U32(const std::string& b, std::size_t at) {
-    return static_cast<std::uint32_t>(U16(b, at)) | static_cast<std::uint32_t>(U16(b, at + 2)) << 16;
+    return static_cast<std::uint32_t>(U16(b, at)) | static_cast<std::uint32_t>(U16(b, at + 2))
+                                                        << 16;
 }
 
 struct Entry {
@@ -69,7 +71,8 @@ bool XmlComplete(const std::string& xml) {
     const std::size_t last = xml.find_last_not_of(" \t\r\n");
     if (last == std::string::npos || xml[last] != '>') return false;
     const std::string close = "</" + root + ">";
-    if (xml.compare(last + 1 - std::min(last + 1, close.size()), close.size(), close) == 0) return true;
+    if (xml.compare(last + 1 - std::min(last + 1, close.size()), close.size(), close) == 0)
+        return true;
     // A root that closes itself: "<root .../>" with nothing after it.
     const std::size_t rootEnd = xml.find('>', at);
     return rootEnd == last && xml[last - 1] == '/';
@@ -77,7 +80,8 @@ bool XmlComplete(const std::string& xml) {
 
 bool ReadDirectory(const std::string& zip, std::vector<Entry>& entries) {
     if (zip.size() < kEndSize) return false;
-    const std::size_t lowest = zip.size() > kEndSize + kMaxComment ? zip.size() - kEndSize - kMaxComment : 0;
+    const std::size_t lowest =
+        zip.size() > kEndSize + kMaxComment ? zip.size() - kEndSize - kMaxComment : 0;
     std::size_t end = zip.size() - kEndSize;
     while (U32(zip, end) != kEndSignature) {
         if (end == lowest) return false;
@@ -106,14 +110,18 @@ bool ReadDirectory(const std::string& zip, std::vector<Entry>& entries) {
 bool PartSound(const std::string& zip, const Entry& e) {
     const std::size_t local = e.localOffset;
     if (local + kLocalSize > zip.size() || U32(zip, local) != kLocalSignature) return false;
-    const std::size_t data = local + kLocalSize + U16(zip, local + 26) + std::size_t{U16(zip, local + 28)};
+    const std::size_t data =
+        local + kLocalSize + U16(zip, local + 26) + std::size_t{U16(zip, local + 28)};
     if (data + e.packedSize > zip.size() || e.size > kMaxPartSize) return false;
     const std::string packed = zip.substr(data, e.packedSize);
     std::string content;
-    if (e.method == kStored) content = packed;
-    else if (e.method != kDeflated || !Inflate(packed, e.size, content)) return false;
+    if (e.method == kStored)
+        content = packed;
+    else if (e.method != kDeflated || !Inflate(packed, e.size, content))
+        return false;
     if (content.size() != e.size) return false;
-    const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
+    const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(content.data()),
+                           static_cast<uInt>(content.size()));
     if (crc != e.crc) return false;
     const bool xml = e.name.ends_with(".xml") || e.name.ends_with(".rels");
     return !xml || XmlComplete(content);
@@ -130,13 +138,15 @@ Result CheckXlsxArchive(const std::string& path, std::size_t sheets) {
     if (!ReadDirectory(zip, entries)) return Result::Failure(kIncomplete);
     std::set<std::string> names;
     for (const Entry& e : entries) {
-        if (!PartSound(zip, e)) return Result::Failure(std::string(kIncomplete) + " (" + e.name + ")");
+        if (!PartSound(zip, e))
+            return Result::Failure(std::string(kIncomplete) + " (" + e.name + ")");
         names.insert(e.name);
     }
     for (const char* part : {"[Content_Types].xml", "xl/workbook.xml"})
         if (!names.count(part)) return Result::Failure(kIncomplete);
     for (std::size_t s = 1; s <= sheets; ++s)
-        if (!names.count("xl/worksheets/sheet" + std::to_string(s) + ".xml")) return Result::Failure(kIncomplete);
+        if (!names.count("xl/worksheets/sheet" + std::to_string(s) + ".xml"))
+            return Result::Failure(kIncomplete);
     return Result::Ok();
 }
 

@@ -17,7 +17,9 @@ int OpenLoggerPort(ComPort& port, int number) {
     return port.Open(number, kLoggerBaud, kLoggerDataBits, kLoggerParity, kLoggerStopBits);
 }
 
-bool PermissionDenied(int error) { return error == EACCES || error == EPERM; }
+bool PermissionDenied(int error) {
+    return error == EACCES || error == EPERM;
+}
 
 int ConnectLogger(LoggerLink& link) {
     link.lastLinkResult = 0;

@@ -29,7 +29,7 @@ struct LoggerLink {
     UserPrompts& prompts;
     PortList& portList;
     DeviceInfo& deviceInfo;
-    int& preferredPort;   // the Comm setting
+    int& preferredPort;  // the Comm setting
     int& lastLinkResult;
 };
 

@@ -14,7 +14,9 @@ constexpr int kMinPauseMs = 50;
 constexpr int kMaxPauseMs = 800;
 constexpr int kLastBlockPauseMs = 100;
 
-int BlockCount(int count) { return (count + kMaxBlockRecords - 1) / kMaxBlockRecords; }
+int BlockCount(int count) {
+    return (count + kMaxBlockRecords - 1) / kMaxBlockRecords;
+}
 
 }  // namespace
 
@@ -82,8 +84,8 @@ int Transfer(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLink
             return kDownloadUserBreak;
         }
         const bool lastBlock = i == blocks - 1;
-        const int size = lastBlock && count % kMaxBlockRecords ? count % kMaxBlockRecords
-                                                                : kMaxBlockRecords;
+        const int size =
+            lastBlock && count % kMaxBlockRecords ? count % kMaxBlockRecords : kMaxBlockRecords;
         const int start = kMaxBlockRecords * i;
         const int done = start + size;
         const int percent = ProgressPercent(done, count);
@@ -101,8 +103,10 @@ int Transfer(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLink
         }
         if (i == 0) set.startTime = static_cast<std::uint32_t>(set.records[0].time);
         if (host.CancelRequested()) {
-            if (host.AskOkCancel(kStopQuestionText)) stop = true;
-            else host.ClearCancel();
+            if (host.AskOkCancel(kStopQuestionText))
+                stop = true;
+            else
+                host.ClearCancel();
         }
     }
     if (stop) {
@@ -130,9 +134,8 @@ int RunTransfer(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastL
 void DownloadWorker::Start(SerialLink& link, RecordSet& set, DownloadHost& host,
                            int* lastLinkResult) {
     Join();
-    thread_ = std::thread([&link, &set, &host, lastLinkResult] {
-        RunTransfer(link, set, host, lastLinkResult);
-    });
+    thread_ = std::thread(
+        [&link, &set, &host, lastLinkResult] { RunTransfer(link, set, host, lastLinkResult); });
 }
 
 void DownloadWorker::Join() {

@@ -10,7 +10,8 @@ std::vector<std::uint8_t> BuildFrame(std::uint8_t command, const std::uint8_t* p
     frame.reserve(payloadSize + kFrameOverhead);
     frame.push_back(kFrameStart0);
     frame.push_back(kFrameStart1);
-    frame.push_back(static_cast<std::uint8_t>(payloadSize + kFrameOverhead - kFrameLengthBytesBefore));
+    frame.push_back(
+        static_cast<std::uint8_t>(payloadSize + kFrameOverhead - kFrameLengthBytesBefore));
     frame.push_back(command);
     frame.insert(frame.end(), payload, payload + payloadSize);
     const std::uint16_t crc = Crc16Modbus(frame.data(), frame.size());
@@ -43,11 +44,16 @@ int CheckReply(const std::uint8_t* reply, std::size_t received, std::size_t expe
 namespace kelvo {
 const char* LinkResultText(int result) {
     switch (result) {
-        case kLinkWriteFailed: return "the request could not be written to the port";
-        case kLinkShortReply: return "no complete reply within the time limit";
-        case kLinkBadHeader: return "the reply does not start like the logger's";
-        case kLinkBadChecksum: return "the reply's checksum does not match";
-        default: return result >= 0 ? "success" : "unknown failure";
+        case kLinkWriteFailed:
+            return "the request could not be written to the port";
+        case kLinkShortReply:
+            return "no complete reply within the time limit";
+        case kLinkBadHeader:
+            return "the reply does not start like the logger's";
+        case kLinkBadChecksum:
+            return "the reply's checksum does not match";
+        default:
+            return result >= 0 ? "success" : "unknown failure";
     }
 }
 }  // namespace kelvo

@@ -9,8 +9,8 @@ namespace kelvo {
 inline constexpr std::uint8_t kFrameStart0 = 0x5A;
 inline constexpr std::uint8_t kFrameStart1 = 0xA5;
 inline constexpr std::uint8_t kReplyFlag = 0x80;
-inline constexpr std::size_t kFrameHeadSize = 4;     // 5A A5 L command
-inline constexpr std::size_t kFrameOverhead = 6;     // head plus checksum
+inline constexpr std::size_t kFrameHeadSize = 4;           // 5A A5 L command
+inline constexpr std::size_t kFrameOverhead = 6;           // head plus checksum
 inline constexpr std::size_t kFrameLengthBytesBefore = 3;  // bytes of a frame not counted by L
 
 enum LoggerCommand : std::uint8_t {

@@ -70,7 +70,8 @@ int ReadRecordBlock(SerialLink& link, int count, int start, std::uint8_t* dest) 
     const std::size_t dataSize = kWireRecordSize * static_cast<std::size_t>(count);
     std::memcpy(dest, reply + kFrameHeadSize, dataSize);
     for (std::size_t r = 0; r < dataSize; r += kWireRecordSize)
-        for (std::size_t offset : kReadingOffsets) std::swap(dest[r + offset], dest[r + offset + 1]);
+        for (std::size_t offset : kReadingOffsets)
+            std::swap(dest[r + offset], dest[r + offset + 1]);
     return count;
 }
 
@@ -117,7 +118,8 @@ int LoadRecordBlock(SerialLink& link, int count, int start, RecordSet& set, int*
     }
     for (int k = 0; k < result && start + k < kMaxRecords; ++k) {
         if (start + k < 0) continue;
-        set.records[start + k] = DecodeWireRecord(block + kWireRecordSize * static_cast<std::size_t>(k));
+        set.records[start + k] =
+            DecodeWireRecord(block + kWireRecordSize * static_cast<std::size_t>(k));
     }
     return 1;
 }

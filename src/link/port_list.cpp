@@ -1,14 +1,14 @@
 #include "port_list.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace kelvo {
 
@@ -64,9 +64,8 @@ std::vector<SerialDevice> SystemSerialDevices::Devices() const {
         devices.push_back({path, id == stable.end() ? path : id->second, description, usb});
     };
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const std::string description = info.description().isEmpty()
-                                            ? kExtraDescription
-                                            : info.description().toStdString();
+        const std::string description =
+            info.description().isEmpty() ? kExtraDescription : info.description().toStdString();
         add(info.systemLocation().toStdString(), description, info.hasVendorIdentifier());
     }
     // Named devices join only while they are serial-capable device nodes: a file, FIFO or folder

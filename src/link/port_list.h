@@ -14,7 +14,7 @@ struct SSerInfo {
     std::string friendlyName;  // description + " (COMn)"
     int isUsb = 0;
     std::string description;
-    int portNumber = 0;        // digits after "COM" in the port name; -1 without "COM"
+    int portNumber = 0;  // digits after "COM" in the port name; -1 without "COM"
 };
 using PortList = std::vector<SSerInfo>;
 

@@ -21,7 +21,7 @@ public:
     int NumberOf(const std::string& identity) const;  // 0 when unknown
 
 private:
-    std::map<int, std::string> identities_;   // COM number -> identity
+    std::map<int, std::string> identities_;     // COM number -> identity
     std::map<std::string, std::string> paths_;  // identity -> current device path
 };
 

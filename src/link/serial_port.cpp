@@ -1,18 +1,18 @@
 #include "serial_port.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace kelvo {
 
@@ -77,7 +77,8 @@ bool ParseLineSettings(const std::string& text, LineSettings& settings) {
     int baud = 0, dataBits = 0, stopBits = 0;
     char parity = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%d,%c,%d,%d%c", &baud, &parity, &dataBits, &stopBits, &tail) != 4)
+    if (std::sscanf(text.c_str(), "%d,%c,%d,%d%c", &baud, &parity, &dataBits, &stopBits, &tail) !=
+        4)
         return false;
     parity = static_cast<char>(std::tolower(static_cast<unsigned char>(parity)));
     const std::string letters(kParityLetters);
@@ -90,7 +91,8 @@ bool ParseLineSettings(const std::string& text, LineSettings& settings) {
 }
 
 std::string BuildLineSettings(int baud, int parityIndex, int stopBits) {
-    const int index = ((parityIndex % kParityLetterCount) + kParityLetterCount) % kParityLetterCount;
+    const int index =
+        ((parityIndex % kParityLetterCount) + kParityLetterCount) % kParityLetterCount;
     return std::to_string(baud) + "," + kParityLetters[index] + ",8," + std::to_string(stopBits);
 }
 
@@ -103,7 +105,9 @@ int PortNumberFromName(const std::string& name) {
     return std::atoi(upper.c_str() + at + 3);
 }
 
-CComm::~CComm() { Close(); }
+CComm::~CComm() {
+    Close();
+}
 
 int CComm::Open(int portNumber, int baud, int /*dataBits*/, int parityIndex, int stopBits) {
     const std::string path = resolver_ ? resolver_->DevicePath(portNumber) : std::string();
@@ -171,15 +175,26 @@ bool CComm::Configure(const LineSettings& settings) {
     ::cfsetospeed(&tio, speed);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(CRTSCTS | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
-    tio.c_cflag |= settings.dataBits == 5 ? CS5 : settings.dataBits == 6 ? CS6
-                 : settings.dataBits == 7 ? CS7 : CS8;
+    tio.c_cflag |= settings.dataBits == 5   ? CS5
+                   : settings.dataBits == 6 ? CS6
+                   : settings.dataBits == 7 ? CS7
+                                            : CS8;
     if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
     switch (settings.parity) {
-        case 'o': tio.c_cflag |= PARENB | PARODD; break;
-        case 'e': tio.c_cflag |= PARENB; break;
-        case 'm': tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-        case 's': tio.c_cflag |= PARENB | CMSPAR; break;
-        default: break;
+        case 'o':
+            tio.c_cflag |= PARENB | PARODD;
+            break;
+        case 'e':
+            tio.c_cflag |= PARENB;
+            break;
+        case 'm':
+            tio.c_cflag |= PARENB | PARODD | CMSPAR;
+            break;
+        case 's':
+            tio.c_cflag |= PARENB | CMSPAR;
+            break;
+        default:
+            break;
     }
     tio.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);  // no parity check, no software flow control
     // With O_NONBLOCK, VMIN 1 makes "no data" EAGAIN and keeps 0 for end of file (hang-up).
@@ -207,10 +222,14 @@ void CComm::Close() {
 int CComm::Purge(int receive, int transmit) {
     if (!IsOpen()) return 0;
     int queue;
-    if (receive && transmit) queue = TCIOFLUSH;
-    else if (receive) queue = TCIFLUSH;
-    else if (transmit) queue = TCOFLUSH;
-    else return 1;
+    if (receive && transmit)
+        queue = TCIOFLUSH;
+    else if (receive)
+        queue = TCIFLUSH;
+    else if (transmit)
+        queue = TCOFLUSH;
+    else
+        return 1;
     return ::tcflush(fd_, queue) == 0 ? 1 : 0;
 }
 

@@ -46,8 +46,10 @@ bool ParseSimFault(const std::string& text, SimFault& fault) {
     static const struct {
         const char* name;
         SimFault::Kind kind;
-    } kIndexed[] = {{"crc-once", SimFault::CrcOnce}, {"crc-always", SimFault::CrcAlways},
-                    {"silent", SimFault::Silent},    {"short", SimFault::Short},
+    } kIndexed[] = {{"crc-once", SimFault::CrcOnce},
+                    {"crc-always", SimFault::CrcAlways},
+                    {"silent", SimFault::Silent},
+                    {"short", SimFault::Short},
                     {"hangup", SimFault::Hangup}};
     if (text == "garbage") {
         fault = {SimFault::Garbage, 0};
@@ -77,8 +79,8 @@ bool ParseCalendarTime(const std::string& text, std::uint32_t& seconds) {
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &c.year, &c.month, &c.day, &c.hour,
                     &c.minute, &c.second, &tail) != 6)
         return false;
-    if (c.year < 2000 || c.year > 2099 || c.month < 1 || c.month > 12 || c.day < 1 ||
-        c.hour > 23 || c.minute > 59 || c.second > 59 || c.hour < 0 || c.minute < 0 || c.second < 0)
+    if (c.year < 2000 || c.year > 2099 || c.month < 1 || c.month > 12 || c.day < 1 || c.hour > 23 ||
+        c.minute > 59 || c.second > 59 || c.hour < 0 || c.minute < 0 || c.second < 0)
         return false;
     seconds = WallClockToSeconds(c);
     return SecondsToWallClock(seconds).day == c.day;  // rejects 31 April and 29 February 2023
@@ -96,17 +98,20 @@ std::uint32_t SimulatedLogger::RecordTime(int index) const {
 std::uint16_t SimulatedLogger::RecordCo2(int index) const {
     const double swing = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * index / kCyclePeriod);
     const double peak = std::max(kCo2Floor + 200, options_.alarmPpm * kCo2PeakOverAlarm);
-    const double noise = static_cast<double>(SplitMix64(options_.seed * 4 + 0 + index * 16ull) % 51) - 25;
+    const double noise =
+        static_cast<double>(SplitMix64(options_.seed * 4 + 0 + index * 16ull) % 51) - 25;
     return ClampReading(kCo2Floor + (peak - kCo2Floor) * swing + noise);
 }
 
 std::uint16_t SimulatedLogger::RecordTemperature(int index) const {
-    const double noise = static_cast<double>(SplitMix64(options_.seed * 4 + 1 + index * 16ull) % 31) - 15;
+    const double noise =
+        static_cast<double>(SplitMix64(options_.seed * 4 + 1 + index * 16ull) % 31) - 15;
     return ClampReading(2200 + 300 * std::sin(2 * std::numbers::pi * index / kCyclePeriod) + noise);
 }
 
 std::uint16_t SimulatedLogger::RecordHumidity(int index) const {
-    const double noise = static_cast<double>(SplitMix64(options_.seed * 4 + 2 + index * 16ull) % 81) - 40;
+    const double noise =
+        static_cast<double>(SplitMix64(options_.seed * 4 + 2 + index * 16ull) % 81) - 40;
     return ClampReading(4800 - 900 * std::sin(2 * std::numbers::pi * index / kCyclePeriod + 0.5) +
                         noise);
 }
@@ -125,7 +130,8 @@ void SimulatedLogger::WireRecord(int index, std::uint8_t* out) const {
     WriteBigEndian16(out + wire::kHumidity, RecordHumidity(index));
 }
 
-std::vector<SimulatedLogger::Reply> SimulatedLogger::Feed(const std::uint8_t* data, std::size_t size) {
+std::vector<SimulatedLogger::Reply> SimulatedLogger::Feed(const std::uint8_t* data,
+                                                          std::size_t size) {
     pending_.insert(pending_.end(), data, data + size);
     std::vector<Reply> replies;
     std::size_t pos = 0;
@@ -201,11 +207,12 @@ SimulatedLogger::Reply SimulatedLogger::ReadRecords(int start, int count) {
 
     std::vector<std::uint8_t> payload(kWireRecordSize * static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) WireRecord(start + k, payload.data() + kWireRecordSize * k);
-    Reply reply{BuildFrame(kCmdReadRecords | kReplyFlag, payload.data(), payload.size()), false, note};
+    Reply reply{BuildFrame(kCmdReadRecords | kReplyFlag, payload.data(), payload.size()), false,
+                note};
 
-    const bool crcOnce = FaultAt(SimFault::CrcOnce, start) &&
-                         std::find(crcOnceSpent_.begin(), crcOnceSpent_.end(), start) ==
-                             crcOnceSpent_.end();
+    const bool crcOnce =
+        FaultAt(SimFault::CrcOnce, start) &&
+        std::find(crcOnceSpent_.begin(), crcOnceSpent_.end(), start) == crcOnceSpent_.end();
     if (crcOnce) crcOnceSpent_.push_back(start);
     if (crcOnce || FaultAt(SimFault::CrcAlways, start)) {
         reply.bytes.back() ^= 0xFF;

@@ -27,7 +27,7 @@ struct SimOptions {
     int intervalS = 60;
     std::uint32_t startTime = 0;  // calendar seconds of record 0; 0 picks the default
     std::uint64_t seed = 1;
-    int baud = 115200;            // 0: as fast as possible
+    int baud = 115200;  // 0: as fast as possible
     std::vector<SimFault> faults;
 };
 

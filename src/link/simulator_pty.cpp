@@ -1,14 +1,14 @@
 #include "simulator_pty.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 
 namespace kelvo {
 
@@ -20,7 +20,9 @@ constexpr int kStopCheckMs = 200;  // a blocked write looks at the stop flag thi
 
 volatile std::sig_atomic_t gStop = 0;
 
-void OnStopSignal(int) { gStop = 1; }
+void OnStopSignal(int) {
+    gStop = 1;
+}
 
 timespec AddNanos(timespec t, long long nanos) {
     const long long total = t.tv_nsec + nanos;
@@ -55,7 +57,8 @@ bool SendPaced(int fd, const std::vector<std::uint8_t>& bytes, int baud) {
     if (baud <= 0) return WriteAll(fd, bytes.data(), bytes.size());
     const long long nanosPerByte = kNanosPerSecond * kBitsPerByte / baud;
     // Whole milliseconds of bytes at a time: close enough to the line's pace, few wake-ups.
-    const std::size_t chunk = std::max<std::size_t>(1, static_cast<std::size_t>(1000000 / nanosPerByte));
+    const std::size_t chunk =
+        std::max<std::size_t>(1, static_cast<std::size_t>(1000000 / nanosPerByte));
     timespec due{};
     clock_gettime(CLOCK_MONOTONIC, &due);
     for (std::size_t sent = 0; sent < bytes.size();) {

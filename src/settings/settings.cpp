@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 
 namespace kelvo {
 
@@ -48,15 +48,16 @@ std::string ReadPath(const QSettings& s, const QString& key) {
     const QVariant v = s.value(key);
     if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray) return {};
     const QString path = v.toString();
-    if (path.isEmpty() || path.size() > kMaxStoredPath || path.contains(QChar(0)) || path.contains('\n'))
+    if (path.isEmpty() || path.size() > kMaxStoredPath || path.contains(QChar(0)) ||
+        path.contains('\n'))
         return {};
     return QFileInfo(path).absoluteFilePath().toStdString();
 }
 
 // Where QSettings keeps the INI file of this organisation and application.
 QString SettingsFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" + kOrganisation + "/" +
-           kApplication + ".ini";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" +
+           kOrganisation + "/" + kApplication + ".ini";
 }
 
 // Only a regular file of sane size is read or written: a FIFO would block the start for ever, a
@@ -64,30 +65,37 @@ QString SettingsFilePath() {
 bool UsableSettingsFile(const QString& path, std::string& why) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return true;  // a first run
-    if (!S_ISREG(st.st_mode)) why = "it is not a regular file";
-    else if (st.st_size > kMaxSettingsFileBytes) why = "it is too large to be a settings file";
+    if (!S_ISREG(st.st_mode))
+        why = "it is not a regular file";
+    else if (st.st_size > kMaxSettingsFileBytes)
+        why = "it is too large to be a settings file";
     return why.empty();
 }
 
 }  // namespace
 
 struct SettingsStore::Impl {
-    std::unique_ptr<QSettings> settings;  // none when the file cannot be used: defaults, nothing saved
+    std::unique_ptr<QSettings>
+        settings;  // none when the file cannot be used: defaults, nothing saved
 };
 
 SettingsStore::SettingsStore() : impl_(new Impl) {
     const QString path = SettingsFilePath();
     std::string why;
     if (UsableSettingsFile(path, why)) {
-        impl_->settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kOrganisation,
-                                                      kApplication);
+        impl_->settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                      kOrganisation, kApplication);
     } else {
-        std::fprintf(stderr, "kelvo: settings file %s ignored: %s; using the defaults, nothing will be saved\n",
-                     qPrintable(path), why.c_str());
+        std::fprintf(
+            stderr,
+            "kelvo: settings file %s ignored: %s; using the defaults, nothing will be saved\n",
+            qPrintable(path), why.c_str());
     }
 }
 
-SettingsStore::~SettingsStore() { delete impl_; }
+SettingsStore::~SettingsStore() {
+    delete impl_;
+}
 
 AppSettings SettingsStore::Load() const {
     AppSettings a;
@@ -104,8 +112,10 @@ AppSettings SettingsStore::Load() const {
     a.MaxN = std::max(kMinMaxN, ReadInt(s, "RECORD", "MaxN", a.MaxN));
     a.DatRecFile = ReadPath(s, Key("RECORD", "DatRecFile"));
     for (int i = 1; i <= kRecentFileCount; ++i) {
-        const std::string path = ReadPath(s, QString("%1/Recent File List/File%2").arg(kAppKey).arg(i));
-        if (!path.empty() && std::find(a.recentFiles.begin(), a.recentFiles.end(), path) == a.recentFiles.end())
+        const std::string path =
+            ReadPath(s, QString("%1/Recent File List/File%2").arg(kAppKey).arg(i));
+        if (!path.empty() &&
+            std::find(a.recentFiles.begin(), a.recentFiles.end(), path) == a.recentFiles.end())
             a.recentFiles.push_back(path);
     }
     return a;
@@ -125,7 +135,8 @@ void SettingsStore::Save(const AppSettings& a) {
     s.setValue(Key("RECORD", "DatRecFile"), QString::fromStdString(a.DatRecFile));
     s.setValue(Key("TREND", "TrendPos"), a.TrendPos);
     s.remove(QString("%1/Recent File List").arg(kAppKey));
-    for (int i = 0; i < std::min<int>(kRecentFileCount, static_cast<int>(a.recentFiles.size())); ++i)
+    for (int i = 0; i < std::min<int>(kRecentFileCount, static_cast<int>(a.recentFiles.size()));
+         ++i)
         s.setValue(QString("%1/Recent File List/File%2").arg(kAppKey).arg(i + 1),
                    QString::fromStdString(a.recentFiles[static_cast<std::size_t>(i)]));
     s.sync();
@@ -146,7 +157,8 @@ void SettingsStore::LoadComPorts(PortNumberTable& table) const {
         bool ok = false;
         const int number = key.mid(3).toInt(&ok);
         const QString identity = s.value(key).toString();
-        if (ok && number <= kMaxComNumber && !identity.isEmpty()) table.Restore(number, identity.toStdString());
+        if (ok && number <= kMaxComNumber && !identity.isEmpty())
+            table.Restore(number, identity.toStdString());
     }
     s.endGroup();
 }
@@ -154,10 +166,12 @@ void SettingsStore::LoadComPorts(PortNumberTable& table) const {
 void SettingsStore::SaveComPort(int number, const std::string& identity) {
     if (!impl_->settings) return;
     impl_->settings->setValue(QString("%1/COMPORTS/%2%3").arg(kAppKey, kComPortPrefix).arg(number),
-                             QString::fromStdString(identity));
+                              QString::fromStdString(identity));
     impl_->settings->sync();
 }
 
-std::string SettingsStore::FilePath() const { return SettingsFilePath().toStdString(); }
+std::string SettingsStore::FilePath() const {
+    return SettingsFilePath().toStdString();
+}
 
 }  // namespace kelvo

@@ -25,11 +25,16 @@ CurveRange RoundToTens(CurveRange r) {
     if (hi - lo <= 10) hi = lo + 10;
     float min = 0;
     if (lo < 0) {
-        if (lo < -40) min = -50;
-        else if (lo < -30) min = -40;
-        else if (lo < -20) min = -30;
-        else if (lo < -10) min = -20;
-        else min = -10;
+        if (lo < -40)
+            min = -50;
+        else if (lo < -30)
+            min = -40;
+        else if (lo < -20)
+            min = -30;
+        else if (lo < -10)
+            min = -20;
+        else
+            min = -10;
     }
     return {min, static_cast<float>(hi)};
 }
@@ -43,9 +48,13 @@ CurveRange RoundToHundreds(CurveRange r) {
 
 }  // namespace
 
-int KindMask(int kind) { return kind == kDevType ? kKind7Mask : 0; }
+int KindMask(int kind) {
+    return kind == kDevType ? kKind7Mask : 0;
+}
 
-int MeasuredQuantities(int kind) { return std::popcount(static_cast<unsigned>(KindMask(kind))); }
+int MeasuredQuantities(int kind) {
+    return std::popcount(static_cast<unsigned>(KindMask(kind)));
+}
 
 DisplaySampleSet ConvertRecordSet(const RecordSet& set, int kind) {
     DisplaySampleSet out;
@@ -56,7 +65,8 @@ DisplaySampleSet ConvertRecordSet(const RecordSet& set, int kind) {
     out.samples.resize(out.header.recordCount);
     for (std::size_t i = 0; i < out.samples.size(); ++i) {
         const MeasurementRecord r = set.records[i];
-        out.samples[i] = {static_cast<std::uint32_t>(r.time), static_cast<float>(r.temperature / 100.0),
+        out.samples[i] = {static_cast<std::uint32_t>(r.time),
+                          static_cast<float>(r.temperature / 100.0),
                           static_cast<float>(r.humidity / 100.0), static_cast<float>(r.co2)};
     }
     return out;
@@ -79,7 +89,8 @@ bool IsShown(const AlarmFlags& alarms, std::size_t sample, RecordFilter filter) 
 
 std::vector<int> ShownSamples(const AlarmFlags& alarms, RecordFilter filter) {
     std::vector<int> shown;
-    shown.reserve(filter == AllRecords ? alarms.flags.size() : static_cast<std::size_t>(alarms.count));
+    shown.reserve(filter == AllRecords ? alarms.flags.size()
+                                       : static_cast<std::size_t>(alarms.count));
     for (std::size_t i = 0; i < alarms.flags.size(); ++i)
         if (IsShown(alarms, i, filter)) shown.push_back(static_cast<int>(i));
     return shown;
@@ -143,7 +154,9 @@ std::array<CurveRange, kCurveCount> ComputeCurveRanges(const std::vector<CurveVa
     return r;
 }
 
-float TimeSpan(int shownCount) { return static_cast<float>(std::max(shownCount - 1, 10)); }
+float TimeSpan(int shownCount) {
+    return static_cast<float>(std::max(shownCount - 1, 10));
+}
 
 int InitialTimeGridStep(int shownCount) {
     if (shownCount <= 10) return std::max(shownCount - 1, 1);

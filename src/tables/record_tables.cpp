@@ -18,7 +18,8 @@ constexpr int kSummaryWidths[] = {125, 150};
 std::string Fixed(double value, int decimals) {
     if (!std::isfinite(value)) return {};
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return std::string(text, result.ptr);
 }
 
@@ -28,14 +29,19 @@ const char* TemperatureUnitText(TemperatureUnit unit) {
     return unit == Fahrenheit ? kFahrenheit : kCelsius;
 }
 
-std::string FormatTwoDecimals(float value) { return Fixed(value, 2); }
-std::string FormatWhole(float value) { return Fixed(value, 0); }
+std::string FormatTwoDecimals(float value) {
+    return Fixed(value, 2);
+}
+std::string FormatWhole(float value) {
+    return Fixed(value, 0);
+}
 
-TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms, RecordFilter filter,
-                           TemperatureUnit unit) {
+TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms,
+                           RecordFilter filter, TemperatureUnit unit) {
     TextTable table;
     const std::string u = TemperatureUnitText(unit);
-    table.titles = {"Record", "Time", "TEMP(" + u + ")", "Humidity(%RH)", "DP(" + u + ")", "CO2(PPM)"};
+    table.titles = {"Record",        "Time",          "TEMP(" + u + ")",
+                    "Humidity(%RH)", "DP(" + u + ")", "CO2(PPM)"};
     if (filter == AllRecords) table.titles.push_back("Alarm");
     table.widths.assign(std::begin(kRecordColumnWidths),
                         std::begin(kRecordColumnWidths) + table.titles.size());
@@ -67,7 +73,8 @@ TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms
 void CTestCtrl::FormatSummary(SummaryTexts& texts, const DeviceInfo* header) const {
     texts = {};
     if (!header) return;
-    if (header->startTime != 0) texts.startText = FormatWallClock(header->startTime, kStartTimeFormat);
+    if (header->startTime != 0)
+        texts.startText = FormatWallClock(header->startTime, kStartTimeFormat);
     texts.totalText = std::to_string(header->recordCount);
     texts.intervalText = std::to_string(header->recordIntervalS) + " s";
     texts.alarmValueText = std::to_string(header->co2AlarmPpm) + " PPM";
@@ -77,9 +84,10 @@ TextTable BuildSummaryTable(const SummaryTexts& texts, int alarmCount) {
     TextTable table;
     table.titles = {"Record Parameters", "Content"};
     table.widths.assign(std::begin(kSummaryWidths), std::end(kSummaryWidths));
-    table.cells = {"Start Time",      texts.startText,    "Total Records", texts.totalText,
-                   "Record Interval", texts.intervalText, "CO2 AlarmV",    texts.alarmValueText,
-                   "Alarm Records",   std::to_string(alarmCount)};
+    table.cells = {
+        "Start Time",      texts.startText,           "Total Records", texts.totalText,
+        "Record Interval", texts.intervalText,        "CO2 AlarmV",    texts.alarmValueText,
+        "Alarm Records",   std::to_string(alarmCount)};
     return table;
 }
 

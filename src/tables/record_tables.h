@@ -17,14 +17,20 @@ inline constexpr const char* kBrowseAll = "All";
 
 // Column of the record table.
 enum RecordColumn : int {
-    kColRecord = 0, kColTime, kColTemperature, kColHumidity, kColDewPoint, kColCo2, kColAlarm
+    kColRecord = 0,
+    kColTime,
+    kColTemperature,
+    kColHumidity,
+    kColDewPoint,
+    kColCo2,
+    kColAlarm
 };
 
 const char* TemperatureUnitText(TemperatureUnit unit);  // "℃" or "℉"
 
 // The record table: one row per shown sample, six columns (seven with all records).
-TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms, RecordFilter filter,
-                           TemperatureUnit unit);
+TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms,
+                           RecordFilter filter, TemperatureUnit unit);
 
 struct SummaryTexts {
     std::string startText;

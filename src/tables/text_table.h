@@ -10,10 +10,10 @@ namespace kelvo {
 // per row a background colour and the sample it shows.
 struct TextTable {
     std::vector<std::string> titles;
-    std::vector<int> widths;          // column widths in pixels
-    std::vector<std::string> cells;   // row by row, titles.size() per row
+    std::vector<int> widths;                   // column widths in pixels
+    std::vector<std::string> cells;            // row by row, titles.size() per row
     std::vector<std::uint32_t> rowBackground;  // 0xRRGGBB per row; empty: rows are not coloured
-    std::vector<int> rowSample;       // sample index of each row (record table)
+    std::vector<int> rowSample;                // sample index of each row (record table)
 
     std::size_t Columns() const { return titles.size(); }
     std::size_t Rows() const { return Columns() ? cells.size() / Columns() : 0; }

@@ -16,17 +16,17 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 #include "chart/trend_painter.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "dialog_units.h"
 #include "export/exporter.h"
 #include "record_sort_model.h"
 #include "text_table_model.h"
 #include "view_ids.h"
-#include "core/numbers.h"
 
 namespace kelvo {
 
@@ -47,7 +47,8 @@ void SetColumnWidths(QTableView* view, const TextTable& table) {
     for (int c = 0; c < static_cast<int>(table.widths.size()); ++c) {
         const auto column = static_cast<std::size_t>(c);
         const int wanted = table.widths[column];
-        const int title = metrics.horizontalAdvance(QString::fromStdString(table.titles[column])) + room;
+        const int title =
+            metrics.horizontalAdvance(QString::fromStdString(table.titles[column])) + room;
         view->setColumnWidth(c, wanted > 0 ? std::max(wanted, title) : wanted);
     }
 }
@@ -62,7 +63,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (!(option->state & QStyle::State_Enabled) && option->widget)
-            option->palette.setBrush(QPalette::Text, option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
+            option->palette.setBrush(QPalette::Text, option->widget->palette().brush(
+                                                         QPalette::Disabled, QPalette::Text));
     }
 };
 
@@ -80,7 +82,8 @@ constexpr int kLegendRowsKind7 = 5;
 constexpr const char* kLegendMeasureText = "Low Alarm(dB)";
 constexpr const char* kSecondViewWarning = "已有一个%1窗,不能再建!";
 constexpr const char* kRecordName = "Record";
-constexpr const char* kExportFilter = "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|Text File(*.txt)|*.txt|";
+constexpr const char* kExportFilter =
+    "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|Text File(*.txt)|*.txt|";
 
 struct CurveSetup {
     const char* name;
@@ -88,8 +91,10 @@ struct CurveSetup {
     ColorRef color;
     int decimals;
 };
-constexpr CurveSetup kCurveSetup[kCurveCount] = {
-    {"Temp", "\u2103", 0x000080, 2}, {"Humi", "%RH", 0x0080FF, 2}, {"DP", "\u2103", 0xFF0000, 2}, {"CO2", "PPM", 0x800000, 0}};
+constexpr CurveSetup kCurveSetup[kCurveCount] = {{"Temp", "\u2103", 0x000080, 2},
+                                                 {"Humi", "%RH", 0x0080FF, 2},
+                                                 {"DP", "\u2103", 0xFF0000, 2},
+                                                 {"CO2", "PPM", 0x800000, 0}};
 
 struct LegendRow {
     const char* label;
@@ -97,21 +102,25 @@ struct LegendRow {
     Qt::PenStyle style;
     bool curve;
 };
-constexpr LegendRow kLegendRows[kLegendRowsKind7] = {{"", 0x000080, Qt::SolidLine, true},
-                                                     {"", 0x0080FF, Qt::SolidLine, true},
-                                                     {"", 0xFF0000, Qt::SolidLine, true},
-                                                     {"", 0x800000, Qt::SolidLine, true},
-                                                     {"CO2 Alarm", kAlarmLineColour, Qt::DashLine, false}};
+constexpr LegendRow kLegendRows[kLegendRowsKind7] = {
+    {"", 0x000080, Qt::SolidLine, true},
+    {"", 0x0080FF, Qt::SolidLine, true},
+    {"", 0xFF0000, Qt::SolidLine, true},
+    {"", 0x800000, Qt::SolidLine, true},
+    {"CO2 Alarm", kAlarmLineColour, Qt::DashLine, false}};
 
-constexpr const char* kTimeZoomItems[] = {"Zoom Out 10X", "Zoom Out 5X", "Zoom Out 2X", "Restore(1x)",
-                                          "Zoom In 2X",   "Zoom In 5X",  "Zoom In 10X"};
+constexpr const char* kTimeZoomItems[] = {"Zoom Out 10X", "Zoom Out 5X", "Zoom Out 2X",
+                                          "Restore(1x)",  "Zoom In 2X",  "Zoom In 5X",
+                                          "Zoom In 10X"};
 constexpr float kTimeZoomFactors[] = {10, 5, 2, 1, 0.5f, 1.0f / 5, 1.0f / 10};
 constexpr int kTimeZoomRestore = 3;
-constexpr const char* kValueZoomItems[] = {"Restore(1x)", "Zoom In 1.2X", "Zoom In 1.5X", "Zoom In 2X",
-                                           "Zoom In 4X",  "Zoom In 8X",   "Zoom In 16X"};
+constexpr const char* kValueZoomItems[] = {"Restore(1x)", "Zoom In 1.2X", "Zoom In 1.5X",
+                                           "Zoom In 2X",  "Zoom In 4X",   "Zoom In 8X",
+                                           "Zoom In 16X"};
 constexpr float kValueZoomFactors[] = {1, 1.2f, 1.5f, 2, 4, 8, 16};
 constexpr int kZoomSteps = 7;  // entries in each zoom list
-static_assert(std::size(kTimeZoomFactors) == kZoomSteps && std::size(kValueZoomFactors) == kZoomSteps);
+static_assert(std::size(kTimeZoomFactors) == kZoomSteps &&
+              std::size(kValueZoomFactors) == kZoomSteps);
 constexpr float kGridLines = 10;        // a value axis is divided in tenths
 constexpr float kRoundStepsAbove = 20;  // steps above this are rounded down to tens on a refill
 constexpr float kStepRounding = 10;
@@ -129,8 +138,12 @@ CDataView::CDataView(RecordViewHost& host, QWidget* parent) : QWidget(parent), h
 
 CDataView::~CDataView() = default;
 
-const TextTable& CDataView::RecordTable() const { return recordModel_->Table(); }
-const TextTable& CDataView::SummaryTable() const { return summaryModel_->Table(); }
+const TextTable& CDataView::RecordTable() const {
+    return recordModel_->Table();
+}
+const TextTable& CDataView::SummaryTable() const {
+    return summaryModel_->Table();
+}
 
 void CDataView::BuildForm() {
     setFont(formFont_);
@@ -237,7 +250,8 @@ void CDataView::BuildForm() {
     connect(showListBox_, &QCheckBox::clicked, this, [this] { OnListTrend(); });
     connect(showTrendBox_, &QCheckBox::clicked, this, [this] { OnListTrend(); });
     connect(nodeTagBox_, &QCheckBox::clicked, this, [this] { OnNodeTag(); });
-    for (QCheckBox* box : curveBoxes_) connect(box, &QCheckBox::clicked, this, [this] { ApplyCurveChecks(); });
+    for (QCheckBox* box : curveBoxes_)
+        connect(box, &QCheckBox::clicked, this, [this] { ApplyCurveChecks(); });
     connect(timeZoom_, &QComboBox::activated, this, [this](int) { ApplyTimeZoom(); });
     connect(valueZoom_, &QComboBox::activated, this, [this](int) { ApplyValueZoom(); });
     connect(recordList_, &QTableView::doubleClicked, this, &CDataView::OnRecordDoubleClicked);
@@ -249,7 +263,8 @@ void CDataView::BuildForm() {
 bool CDataView::OnInitialUpdate() {
     if (initialised_) return true;
     if (!host_.RegisterRecordView(this)) {
-        host_.Prompts().ShowWarning(QString::fromUtf8(kSecondViewWarning).arg(kRecordName).toStdString());
+        host_.Prompts().ShowWarning(
+            QString::fromUtf8(kSecondViewWarning).arg(kRecordName).toStdString());
         hide();
         deleteLater();
         return false;
@@ -262,7 +277,8 @@ bool CDataView::OnInitialUpdate() {
     SetColumnWidths(recordList_, recordModel_->Table());
     SetColumnWidths(summaryList_, summary);
     arrangement_ = host_.TrendPos() == 1 ? 1 : 0;
-    for (int k = 0; k < kCurveCount; ++k) curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
+    for (int k = 0; k < kCurveCount; ++k)
+        curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
     ShowState();
     SetUpChart();
     for (const char* item : kTimeZoomItems) timeZoom_->addItem(item);
@@ -319,7 +335,9 @@ void CDataView::ReadControls() {
     showList_ = showListBox_->isChecked();
     showTrend_ = showTrendBox_->isChecked();
     nodeTag_ = nodeTagBox_->isChecked();
-    for (int k = 0; k < kCurveCount; ++k) curveChecked_[static_cast<std::size_t>(k)] = curveBoxes_[static_cast<std::size_t>(k)]->isChecked();
+    for (int k = 0; k < kCurveCount; ++k)
+        curveChecked_[static_cast<std::size_t>(k)] =
+            curveBoxes_[static_cast<std::size_t>(k)]->isChecked();
 }
 
 void CDataView::ShowState() {
@@ -329,7 +347,9 @@ void CDataView::ShowState() {
     showListBox_->setChecked(showList_);
     showTrendBox_->setChecked(showTrend_);
     nodeTagBox_->setChecked(nodeTag_);
-    for (int k = 0; k < kCurveCount; ++k) curveBoxes_[static_cast<std::size_t>(k)]->setChecked(curveChecked_[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < kCurveCount; ++k)
+        curveBoxes_[static_cast<std::size_t>(k)]->setChecked(
+            curveChecked_[static_cast<std::size_t>(k)]);
 }
 
 void CDataView::EnableZoomControls(bool enable) {
@@ -352,7 +372,8 @@ void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
     ApplyTimeZoom();
     summaryModel_->SetTable(BuildSummaryTable(*set, alarms_.count));
     UpdateViewTitle();
-    for (int k = 0; k < kCurveCount; ++k) curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
+    for (int k = 0; k < kCurveCount; ++k)
+        curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
 }
 
 void CDataView::ClearView() {
@@ -392,7 +413,8 @@ void CDataView::FillView(RecordFilter filter) {
     std::vector<CurveValues> values;
     values.reserve(static_cast<std::size_t>(shownCount_));
     for (int k = 0; k < shownCount_; ++k) {
-        const DisplaySample& s = set.samples[static_cast<std::size_t>(table.rowSample[static_cast<std::size_t>(k)])];
+        const DisplaySample& s =
+            set.samples[static_cast<std::size_t>(table.rowSample[static_cast<std::size_t>(k)])];
         const CurveValues v = DisplayValues(s, unit_, kind_);
         for (int c = 0; c < kCurveCount; ++c) {
             w.SelectCurve(c);
@@ -413,7 +435,8 @@ void CDataView::FillView(RecordFilter filter) {
     w.SetPlotBkColor(kPlotBackground);
     // The value zoom the list shows stays applied when a filter or unit change refills.
     const int zoom = valueZoom_->currentIndex();
-    ApplyCurveRanges(zoom >= 0 && zoom < kZoomSteps ? kValueZoomFactors[zoom] : 1.0f, GridStep::Rounded);
+    ApplyCurveRanges(zoom >= 0 && zoom < kZoomSteps ? kValueZoomFactors[zoom] : 1.0f,
+                     GridStep::Rounded);
     w.EnableRedraw(true);
     ShowState();
     ApplyCurveChecks();
@@ -435,7 +458,9 @@ void CDataView::ApplyCurveRanges(float factor, GridStep grid) {
 
 void CDataView::ApplyCurveChecks() {
     const auto copy = curveChecked_;
-    for (int k = 0; k < kCurveCount; ++k) curveChecked_[static_cast<std::size_t>(k)] = curveBoxes_[static_cast<std::size_t>(k)]->isChecked();
+    for (int k = 0; k < kCurveCount; ++k)
+        curveChecked_[static_cast<std::size_t>(k)] =
+            curveBoxes_[static_cast<std::size_t>(k)]->isChecked();
     bool any = false;
     for (int k = 0; k < curveCount_; ++k) any = any || curveChecked_[static_cast<std::size_t>(k)];
     if (!any) {
@@ -445,7 +470,8 @@ void CDataView::ApplyCurveChecks() {
     }
     if (!host_.DataLoaded()) return;
     chart_->EnableRedraw(false);
-    for (int c = 0; c < kCurveCount; ++c) chart_->ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < kCurveCount; ++c)
+        chart_->ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)]);
     chart_->EnableRedraw(true);
 }
 
@@ -471,7 +497,8 @@ void CDataView::ApplyValueZoom() {
 }
 
 void CDataView::UpdateViewTitle() {
-    // "Browse" always reads "All", also under the alarm filter: the count after it tells them apart.
+    // "Browse" always reads "All", also under the alarm filter: the count after it tells them
+    // apart.
     titleText_ = ViewTitleText("", sampleCount_, kBrowseAll, shownCount_);
     setWindowTitle(QString::fromStdString(titleText_));
     host_.UpdateRecordTitle();
@@ -520,7 +547,8 @@ void CDataView::ArrangeView() {
     }
     const int pitch = LegendPitch();
     const QRect frame = legendFrame_->geometry();
-    legendFrame_->setGeometry(frame.left(), frame.top(), frame.width(), kLegendRowsKind7 * pitch + 4);
+    legendFrame_->setGeometry(frame.left(), frame.top(), frame.width(),
+                              kLegendRowsKind7 * pitch + 4);
     update();
 }
 
@@ -553,9 +581,11 @@ void CDataView::paintEvent(QPaintEvent*) {
         const LegendRow& row = kLegendRows[n];
         const int bottom = top + pitch;
         const int rowLeft = row.curve ? left + indent : left;
-        p.fillRect(QRect(rowLeft, top, right - rowLeft, pitch), n % 2 == 0 ? QColor(220, 220, 220) : QColor(200, 200, 200));
+        p.fillRect(QRect(rowLeft, top, right - rowLeft, pitch),
+                   n % 2 == 0 ? QColor(220, 220, 220) : QColor(200, 200, 200));
         p.setPen(ToQColor(row.color));
-        p.drawText(QRect(rowLeft, top, right - rowLeft, pitch), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        p.drawText(QRect(rowLeft, top, right - rowLeft, pitch),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QString::fromUtf8(row.label));
         p.setPen(QPen(ToQColor(row.color), 1, row.style));
         const int y = (top + bottom) / 2;
@@ -637,7 +667,8 @@ void CDataView::OnExport() {
 
 void CDataView::CopyTrendToClipboard() {
     if (!host_.DataLoaded() || !chart_) return;
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(chart_->Render(chart_->size()));
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(chart_->Render(chart_->size()));
 }
 
 }  // namespace kelvo

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "chart/trend_wave.h"
-#include "tables/record_tables.h"
 #include "record_view_host.h"
+#include "tables/record_tables.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cmath>
 #include <QFont>
 #include <QFontMetrics>
 #include <QRect>
 #include <QString>
+#include <cmath>
 
 namespace kelvo {
 

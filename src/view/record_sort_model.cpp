@@ -29,11 +29,13 @@ bool RecordSortModel::lessThan(const QModelIndex& left, const QModelIndex& right
         case kColHumidity:
         case kColDewPoint:
         case kColCo2: {
-            const double a = NumberOf(left.data().toString()), b = NumberOf(right.data().toString());
+            const double a = NumberOf(left.data().toString()),
+                         b = NumberOf(right.data().toString());
             return a != b ? a < b : left.row() < right.row();
         }
         default: {
-            const int order = QString::compare(left.data().toString(), right.data().toString(), Qt::CaseInsensitive);
+            const int order = QString::compare(left.data().toString(), right.data().toString(),
+                                               Qt::CaseInsensitive);
             return order != 0 ? order < 0 : left.row() < right.row();
         }
     }

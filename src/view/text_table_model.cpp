@@ -6,7 +6,9 @@
 namespace kelvo {
 
 namespace {
-QColor FromRgb(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor FromRgb(std::uint32_t rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 }  // namespace
 
 void TextTableModel::SetTable(TextTable table) {
@@ -36,9 +38,11 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromStdString(table_.Cell(row, static_cast<std::size_t>(index.column())));
+            return QString::fromStdString(
+                table_.Cell(row, static_cast<std::size_t>(index.column())));
         case Qt::BackgroundRole:
-            if (row < table_.rowBackground.size()) return QBrush(FromRgb(table_.rowBackground[row]));
+            if (row < table_.rowBackground.size())
+                return QBrush(FromRgb(table_.rowBackground[row]));
             return {};
         case Qt::ForegroundRole:
             if (!table_.rowBackground.empty()) return QBrush(Qt::black);
@@ -53,8 +57,11 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(table_.Columns())) return {};
-    if (role == Qt::DisplayRole) return QString::fromStdString(table_.titles[static_cast<std::size_t>(section)]);
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(table_.Columns()))
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromStdString(table_.titles[static_cast<std::size_t>(section)]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }

@@ -1,17 +1,17 @@
 // The program's main window with scripted prompts, settings in a temporary folder and the
 // simulated logger on a pseudo-terminal.
+#include <sys/stat.h>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusTipEvent>
-#include <QApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusTipEvent>
 #include <QtTest>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "app/app_ids.h"
 #include "app/lorix_app.h"
@@ -33,7 +33,8 @@ namespace {
 std::string WriteRecordFixture(const std::string& path, int records = 5) {
     std::vector<test::Reading> readings;
     for (int i = 0; i < records; ++i)
-        readings.push_back({test::At(2024, 3, 5, 14, 7, 9) + 60u * static_cast<std::uint32_t>(i), 900, 2345, 5012});
+        readings.push_back({test::At(2024, 3, 5, 14, 7, 9) + 60u * static_cast<std::uint32_t>(i),
+                            900, 2345, 5012});
     auto set = test::MakeRecordSet(readings);
     if (!WriteRecordFile(path, set.get())) return {};
     return path;
@@ -76,7 +77,8 @@ private slots:
     void firstRunAndFolders() {
         Program p;
         // 1000 x 700, or the screen's free area where that is smaller.
-        QCOMPARE(p.frame->size(), QSize(1000, 700).boundedTo(p.frame->screen()->availableGeometry().size()));
+        QCOMPARE(p.frame->size(),
+                 QSize(1000, 700).boundedTo(p.frame->screen()->availableGeometry().size()));
         QCOMPARE(p.app->recordFolder, p.folder.File("REC"));
         QVERIFY(std::filesystem::is_directory(p.app->recordFolder));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record"));
@@ -159,7 +161,8 @@ private slots:
         QVERIFY(p.frame->Action(kCmdExport)->isEnabled());
 
         // Drops: only the first file counts, and only with the record ending.
-        p.frame->OnDropFiles({QString::fromStdString(p.folder.File("data.txt")), QString::fromStdString(dotted)});
+        p.frame->OnDropFiles(
+            {QString::fromStdString(p.folder.File("data.txt")), QString::fromStdString(dotted)});
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[run7]"));
         p.frame->OnDropFiles({QString::fromStdString(dotted), QString::fromStdString(run7)});
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[a.b]"));
@@ -170,8 +173,8 @@ private slots:
         p.frame->OnFileOpen();
         QCOMPARE(p.prompts.dialogs.back().initialPath, dotted);
         QCOMPARE(p.prompts.dialogs.back().caption, std::string("Open Record File"));
-        QCOMPARE(p.prompts.said.back(),
-                 "warning: File:" + p.folder.File("missing.CRec") + "\nCan not be opened!\nNo such file or directory");
+        QCOMPARE(p.prompts.said.back(), "warning: File:" + p.folder.File("missing.CRec") +
+                                            "\nCan not be opened!\nNo such file or directory");
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[a.b]"));
     }
 
@@ -185,7 +188,8 @@ private slots:
         QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, b, a}));
         std::filesystem::remove(b);
         p.frame->OnRecentFile(1);
-        QCOMPARE(p.prompts.said.back(), "warning: File:" + b + "\nCan not be opened!\nNo such file or directory");
+        QCOMPARE(p.prompts.said.back(),
+                 "warning: File:" + b + "\nCan not be opened!\nNo such file or directory");
         QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, a}));
     }
 
@@ -211,7 +215,8 @@ private slots:
         QVERIFY(std::filesystem::exists(p.folder.File("REC/first.CRec")));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[first]"));
         QCOMPARE(p.frame->View()->ShownCount(), 45);
-        QCOMPARE(std::uint32_t{p.app->testCtrl.deviceInfo.startTime}, std::uint32_t{p.frame->RecordBuffer().startTime});
+        QCOMPARE(std::uint32_t{p.app->testCtrl.deviceInfo.startTime},
+                 std::uint32_t{p.frame->RecordBuffer().startTime});
         QVERIFY(p.frame->SparePaneText().contains(QString::fromStdString(sim.device)));
     }
 
@@ -220,7 +225,8 @@ private slots:
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("warning");
         QTest::newRow("stopped by the user") << "" << true << "warning: User Break!";
-        QTest::newRow("bad checksum always") << "crc-always@15" << false << "warning: Download Error!";
+        QTest::newRow("bad checksum always")
+            << "crc-always@15" << false << "warning: Download Error!";
         QTest::newRow("save cancelled") << "" << false << "";
     }
 
@@ -246,8 +252,9 @@ private slots:
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[shown]"));
         QVERIFY(p.frame->isEnabled() && p.frame->View()->isEnabled());
         QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
-        const bool saveAsked = std::any_of(p.prompts.said.begin(), p.prompts.said.end(),
-                                           [](const std::string& s) { return s.rfind("save dialog", 0) == 0; });
+        const bool saveAsked =
+            std::any_of(p.prompts.said.begin(), p.prompts.said.end(),
+                        [](const std::string& s) { return s.rfind("save dialog", 0) == 0; });
         QCOMPARE(saveAsked, warning.isEmpty());
     }
 
@@ -263,7 +270,8 @@ private slots:
                 QTest::newRow(qPrintable(QString("%1@%2").arg(kind).arg(block * 15)))
                     << QString("%1@%2").arg(kind).arg(block * 15) << block << error;
         for (int block : {0, 2, 3})
-            QTest::newRow(qPrintable(QString("hangup@%1").arg(block))) << QString("hangup@%1").arg(block) << block << error;
+            QTest::newRow(qPrintable(QString("hangup@%1").arg(block)))
+                << QString("hangup@%1").arg(block) << block << error;
         const QString noInfo = "warning: Failed to read information from <";
         QTest::newRow("garbage") << "garbage" << -1 << noInfo;
         QTest::newRow("silent-info") << "silent-info" << -1 << noInfo;
@@ -275,7 +283,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, block);
         QFETCH(QString, message);
-        std::vector<std::string> options = {"--records", fault.isEmpty() ? "0" : "60", "--baud", "0"};
+        std::vector<std::string> options = {"--records", fault.isEmpty() ? "0" : "60", "--baud",
+                                            "0"};
         if (!fault.isEmpty()) options.insert(options.end(), {"--fault", fault.toStdString()});
         test::SimulatorProcess sim(options);
         Program p({sim.device});
@@ -286,8 +295,9 @@ private slots:
         p.frame->OnDataDownload();
         QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading() && !p.frame->DownloadPending(), 15000);
         const double seconds = clock.elapsed() / 1000.0;
-        QVERIFY2(std::any_of(p.prompts.said.begin(), p.prompts.said.end(),
-                             [&](const std::string& s) { return s.rfind(message.toStdString(), 0) == 0; }),
+        QVERIFY2(std::any_of(
+                     p.prompts.said.begin(), p.prompts.said.end(),
+                     [&](const std::string& s) { return s.rfind(message.toStdString(), 0) == 0; }),
                  p.prompts.said.empty() ? "nothing said" : p.prompts.said.back().c_str());
         QVERIFY(p.frame->ProgressDialog() == nullptr);
         QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
@@ -308,7 +318,9 @@ private slots:
         p.prompts.files = {p.folder.File("REC/big.CRec")};
         p.frame->OnDataDownload();
         QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading() && !p.frame->DownloadPending(), 30000);
-        QVERIFY(Said(p.prompts, "information: The logger holds 25000 records; only the first 20000 can be downloaded."));
+        QVERIFY(Said(p.prompts,
+                     "information: The logger holds 25000 records; only the first 20000 can be "
+                     "downloaded."));
         QCOMPARE(p.frame->View()->ShownCount(), 20000);
         QCOMPARE(std::filesystem::file_size(p.folder.File("REC/big.CRec")), std::uintmax_t{200018});
     }
@@ -324,10 +336,12 @@ private slots:
             return h;
         };
         QTest::newRow("three bytes") << magic.left(3) << -1;
-        QTest::newRow("other magic") << QByteArray("\x13\x07\x21\x21", 4) + QByteArray(14, '\0') << -2;
+        QTest::newRow("other magic")
+            << QByteArray("\x13\x07\x21\x21", 4) + QByteArray(14, '\0') << -2;
         QTest::newRow("header only") << header(0) << 0;
         QTest::newRow("count beyond the records") << header(50) + QByteArray(10 * 7, '\x01') << 7;
-        QTest::newRow("count above 20000") << header(30000) + QByteArray(10 * 20000, '\x01') << 20000;
+        QTest::newRow("count above 20000")
+            << header(30000) + QByteArray(10 * 20000, '\x01') << 20000;
         QTest::newRow("300000 bytes") << header(3) + QByteArray(300000 - 18, '\x01') << 3;
     }
 
@@ -341,7 +355,8 @@ private slots:
         if (shown < 0) {
             const std::string why = shown == -1 ? "The file is too short to be a record file"
                                                 : "It is not a record file (unknown header)";
-            QCOMPARE(p.prompts.said.back(), "warning: File:" + path + "\nCan not be opened!\n" + why);
+            QCOMPARE(p.prompts.said.back(),
+                     "warning: File:" + path + "\nCan not be opened!\n" + why);
             QVERIFY(!p.frame->DataLoaded());
         } else {
             QVERIFY(p.frame->DataLoaded());
@@ -364,7 +379,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
         }
         // The Part's lines and the reason come first; the same full disk stops the rescue too.
-        const std::string expected = "warning: File:" + target + "\nCan not be saved!\nFile too large\n";
+        const std::string expected =
+            "warning: File:" + target + "\nCan not be saved!\nFile too large\n";
         QCOMPARE(p.prompts.said.back().substr(0, expected.size()), expected);
         QCOMPARE(test::ReadBytes(target), std::string("earlier"));
         QVERIFY(!p.frame->DataLoaded());
@@ -381,19 +397,22 @@ private slots:
         p.prompts.files = {target};
         p.frame->OnDataDownload();
         QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading() && !p.prompts.said.empty() &&
-                                     p.prompts.said.back().starts_with("warning: File:"), 15000);
+                                     p.prompts.said.back().starts_with("warning: File:"),
+                                 15000);
         const std::string said = p.prompts.said.back();
         const std::string expected =
-            "warning: File:" + target + "\nCan not be saved!\nIt is a FIFO, not a regular file\nThe records were kept in ";
+            "warning: File:" + target +
+            "\nCan not be saved!\nIt is a FIFO, not a regular file\nThe records were kept in ";
         QCOMPARE(said.substr(0, expected.size()), expected);
         const std::string rescue = said.substr(expected.size());
         auto kept = std::make_unique<RecordSet>();
         QVERIFY(ReadRecordFile(rescue, kept.get()).ok);
         QCOMPARE(int{kept->recordCount}, 45);
         using std::filesystem::perms;
-        QCOMPARE(std::filesystem::status(std::filesystem::path(rescue).parent_path()).permissions() &
-                     (perms::group_write | perms::others_write),
-                 perms::none);
+        QCOMPARE(
+            std::filesystem::status(std::filesystem::path(rescue).parent_path()).permissions() &
+                (perms::group_write | perms::others_write),
+            perms::none);
         QVERIFY(!p.frame->DataLoaded());
     }
 

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using test::TempDir;
 
 constexpr const char* kBound = "30";  // seconds; a run that takes longer has hung
-constexpr int kTimedOut = 128 + 9;  // timeout(1) had to kill it
+constexpr int kTimedOut = 128 + 9;    // timeout(1) had to kill it
 
 std::string RecordFile(const TempDir& dir, int records) {
     std::vector<test::Reading> readings;
@@ -43,21 +43,28 @@ test::ProcessResult RunKelvo(const TempDir& dir, std::vector<std::string> args) 
     return test::RunProcess(argv);
 }
 
-std::string IniPath(const TempDir& dir) { return dir.File("config/Tarnwick/Kelvo_ENU.ini"); }
+std::string IniPath(const TempDir& dir) {
+    return dir.File("config/Tarnwick/Kelvo_ENU.ini");
+}
 
 void WriteIni(const TempDir& dir, const std::string& body) {
     fs::create_directories(dir.File("config/Tarnwick"));
     test::WriteBytes(IniPath(dir), body);
 }
 
-std::string Section(const std::string& values) { return "[KelvoTest%20Communication%20Tool]\n" + values; }
+std::string Section(const std::string& values) {
+    return "[KelvoTest%20Communication%20Tool]\n" + values;
+}
 
 TEST(Program, StartsUnderHostileSettings) {
     static const char kGarbage[] = "\x00\xff[[[\n=\n\x01\x02garbage";
     std::string manyRecent = "[KelvoTest%20Communication%20Tool]\n";
-    for (int i = 1; i <= 10000; ++i) manyRecent += "Recent%20File%20List\\File" + std::to_string(i) + "=/r/" + std::to_string(i) + ".CRec\n";
+    for (int i = 1; i <= 10000; ++i)
+        manyRecent += "Recent%20File%20List\\File" + std::to_string(i) + "=/r/" +
+                      std::to_string(i) + ".CRec\n";
     std::string manyPorts;
-    for (int i = 1; i <= 10000; ++i) manyPorts += "COMPORTS\\COM" + std::to_string(i) + "=/dev/ttyX" + std::to_string(i) + "\n";
+    for (int i = 1; i <= 10000; ++i)
+        manyPorts += "COMPORTS\\COM" + std::to_string(i) + "=/dev/ttyX" + std::to_string(i) + "\n";
     const struct {
         const char* name;
         std::string ini;
@@ -66,11 +73,13 @@ TEST(Program, StartsUnderHostileSettings) {
         {"huge size", Section("WINSIZE\\Cx=20000\nWINSIZE\\Cy=20000\n")},
         {"absurd size", Section("WINSIZE\\Cx=2147483647\nWINSIZE\\Cy=-2147483648\n")},
         {"tiny size", Section("WINSIZE\\Cx=1\nWINSIZE\\Cy=1\n")},
-        {"small size, horizontal", Section("WINSIZE\\Cx=450\nWINSIZE\\Cy=300\nTREND\\TrendPos=0\n")},
+        {"small size, horizontal",
+         Section("WINSIZE\\Cx=450\nWINSIZE\\Cy=300\nTREND\\TrendPos=0\n")},
         {"small size, vertical", Section("WINSIZE\\Cx=700\nWINSIZE\\Cy=450\nTREND\\TrendPos=1\n")},
         {"zero size", Section("WINSIZE\\Cx=0\nWINSIZE\\Cy=0\n")},
-        {"wrong types", Section("WINSIZE\\Cx=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1)\nWINSIZE\\Cy=a, b, c\n"
-                                "RECORD\\TempUnit=@ByteArray(\\xff)\nTREND\\TrendPos=-1\nSELCOMM\\Comm=1e99\n")},
+        {"wrong types",
+         Section("WINSIZE\\Cx=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1)\nWINSIZE\\Cy=a, b, c\n"
+                 "RECORD\\TempUnit=@ByteArray(\\xff)\nTREND\\TrendPos=-1\nSELCOMM\\Comm=1e99\n")},
         {"10000 recent files", manyRecent},
         {"10000 COM ports", Section(manyPorts)},
         {"long paths", Section("RECORD\\DatRecFile=" + std::string(100000, 'p') + "\n")},
@@ -113,12 +122,25 @@ TEST(Program, RefusedFilesEndTheScreenshotRun) {
         std::function<std::string(const TempDir&)> make;
         const char* reason;
     } cases[] = {
-        {"FIFO", [](const TempDir& d) { ::mkfifo(d.File("p.CRec").c_str(), 0600); return d.File("p.CRec"); },
+        {"FIFO",
+         [](const TempDir& d) {
+             ::mkfifo(d.File("p.CRec").c_str(), 0600);
+             return d.File("p.CRec");
+         },
          "It is not a regular file (a FIFO, device or socket)"},
-        {"folder", [](const TempDir& d) { fs::create_directory(d.File("f.CRec")); return d.File("f.CRec"); },
+        {"folder",
+         [](const TempDir& d) {
+             fs::create_directory(d.File("f.CRec"));
+             return d.File("f.CRec");
+         },
          "Is a directory"},
-        {"missing", [](const TempDir& d) { return d.File("none.CRec"); }, "No such file or directory"},
-        {"damaged", [](const TempDir& d) { test::WriteBytes(d.File("d.CRec"), std::string(40, 'x')); return d.File("d.CRec"); },
+        {"missing", [](const TempDir& d) { return d.File("none.CRec"); },
+         "No such file or directory"},
+        {"damaged",
+         [](const TempDir& d) {
+             test::WriteBytes(d.File("d.CRec"), std::string(40, 'x'));
+             return d.File("d.CRec");
+         },
          "It is not a record file (unknown header)"},
     };
     for (const auto& c : cases) {
@@ -128,7 +150,9 @@ TEST(Program, RefusedFilesEndTheScreenshotRun) {
         const auto r = RunKelvo(dir, {path, "--screenshot", dir.File("shot.png")});
         ASSERT_NE(r.exitCode, kTimedOut) << "the run hung";
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find("File:" + path + "\nCan not be opened!\n" + c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("File:" + path + "\nCan not be opened!\n" + c.reason),
+                  std::string::npos)
+            << r.err;
     }
 }
 
@@ -136,7 +160,8 @@ TEST(Program, ScreenshotTargetsOfTheWrongKind) {
     TempDir dir;
     ::mkfifo(dir.File("shot.png").c_str(), 0600);
     fs::create_directory(dir.File("folder.png"));
-    for (const std::string& target : {dir.File("shot.png"), dir.File("folder.png"), std::string("/dev/full")}) {
+    for (const std::string& target :
+         {dir.File("shot.png"), dir.File("folder.png"), std::string("/dev/full")}) {
         SCOPED_TRACE(target);
         const auto r = RunKelvo(dir, {"--screenshot", target});
         ASSERT_NE(r.exitCode, kTimedOut);

@@ -15,7 +15,8 @@ TrendModel Chart(int samples, int width, int height, int visible = 100) {
     m.SetXRange(0, static_cast<float>(std::max(samples - 1, 1)));
     m.SetVisibleCount(visible);
     m.Layout({0, 0, width, height});
-    for (int i = 0; i < samples; ++i) m.SetSampleTime(i, WallClockToSeconds({2024, 1, 1, 0, 0, 0, 0, 0}) + 86400u * i);
+    for (int i = 0; i < samples; ++i)
+        m.SetSampleTime(i, WallClockToSeconds({2024, 1, 1, 0, 0, 0, 0, 0}) + 86400u * i);
     return m;
 }
 
@@ -112,11 +113,8 @@ TEST(TrendModel, SetCursorIndex) {
         int scrollPos, index;
         int scrollAfter, cursorAfter, firstVisible;
     } cases[] = {
-        {0, 950, 860, 950, 860},
-        {300, 5, 0, 5, 0},
-        {0, 5000, 909, 999, 909},
-        {0, -7, 0, -1, 0},
-        {400, 450, 400, 450, 400},
+        {0, 950, 860, 950, 860}, {300, 5, 0, 5, 0},         {0, 5000, 909, 999, 909},
+        {0, -7, 0, -1, 0},       {400, 450, 400, 450, 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -173,7 +171,8 @@ TEST(TrendModel, TimeGridAndLabelThinning) {
         EXPECT_EQ(axes.verticalGridX.front(), m.SampleX(10));
         ASSERT_EQ(axes.timeLabels.size(), c.labels);
         EXPECT_EQ(axes.timeLabels.front().upper, "2024-01-01");
-        EXPECT_EQ(axes.timeLabels.back().upper, "2024-04-10") << "sample 100; position 110 repeats it";
+        EXPECT_EQ(axes.timeLabels.back().upper, "2024-04-10")
+            << "sample 100; position 110 repeats it";
         EXPECT_EQ(axes.timeLabels.front().box.Width(), 70);
     }
     TrendModel scrolled = Chart(1000, 800, 300, 100);

@@ -26,7 +26,8 @@ void Fill(CTrendWave& w, int samples) {
         w.SetCurvePen(1, 0);
         w.SetCurveRange(c, 0, 100);
         w.SetCurveGridStep(c, 10);
-        for (int k = 0; k < samples; ++k) w.SetSampleValue(k, 15.0f + 20.0f * c);  // off the grid rows
+        for (int k = 0; k < samples; ++k)
+            w.SetSampleValue(k, 15.0f + 20.0f * c);  // off the grid rows
     }
     for (int k = 0; k < samples; ++k) w.SetSampleTime(k, 1767600000u + 60u * k);
     w.SetDualAxes(true);
@@ -37,12 +38,17 @@ void Fill(CTrendWave& w, int samples) {
 }
 
 void MoveMouse(QWidget& w, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&w, &move);
 }
 
-QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
-QRgb Rgb(ColorRef c) { return ToQColor(c).rgb() & 0xFFFFFF; }
+QRgb Pixel(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+QRgb Rgb(ColorRef c) {
+    return ToQColor(c).rgb() & 0xFFFFFF;
+}
 
 }  // namespace
 
@@ -57,14 +63,15 @@ private slots:
         const QImage& img = w.BackBuffer();
         const TrendModel& m = w.Model();
         QCOMPARE(img.size(), QSize(600, 400));
-        QCOMPARE(Pixel(img, m.plot.left - 1, m.plot.top + 50), Rgb(0x000000));        // frame
-        QCOMPARE(Pixel(img, 5, 200), Rgb(0xC0C0C0));                                   // margin
+        QCOMPARE(Pixel(img, m.plot.left - 1, m.plot.top + 50), Rgb(0x000000));  // frame
+        QCOMPARE(Pixel(img, 5, 200), Rgb(0xC0C0C0));                            // margin
         const TrendCurve& temp = m.curves[0];
         const int x = m.SampleX(45);
         const int y = m.ValueY(temp, 15.0f);
-        QCOMPARE(Pixel(img, x, y), Rgb(temp.color));                                   // curve 0 at 15
-        QCOMPARE(Pixel(img, x, y - 10), Rgb(0x000000));                                // plot background
-        QCOMPARE(Pixel(img, x, m.ValueY(m.curves[3], 75.0f)), Rgb(m.curves[3].color)); // curve 3 at 75
+        QCOMPARE(Pixel(img, x, y), Rgb(temp.color));     // curve 0 at 15
+        QCOMPARE(Pixel(img, x, y - 10), Rgb(0x000000));  // plot background
+        QCOMPARE(Pixel(img, x, m.ValueY(m.curves[3], 75.0f)),
+                 Rgb(m.curves[3].color));  // curve 3 at 75
     }
 
     void cursorTriangleAndHiddenCurves() {
@@ -81,7 +88,8 @@ private slots:
         w.EnableRedraw(true);
         const QImage& img = w.BackBuffer();
         for (int c = 0; c < 4; ++c)
-            QCOMPARE(Pixel(img, m.SampleX(45), m.ValueY(m.curves[c], 15.0f + 20.0f * c)), Rgb(0x000000));
+            QCOMPARE(Pixel(img, m.SampleX(45), m.ValueY(m.curves[c], 15.0f + 20.0f * c)),
+                     Rgb(0x000000));
         QCOMPARE(Pixel(img, m.plot.right - 2, m.plot.top - 10), Rgb(0xC0C0C0));  // no read-out row
     }
 
@@ -164,8 +172,10 @@ private slots:
     // under 32 x 32 leaves the picture, the clipboard image and the window at their background.
     void everySizeAndZoom() {
         const int minWide = 2 * 6 * 7 + 2, minHigh = 26 + 32 + 2;  // margins and frame, no plot
-        const int widths[] = {0, 1, 2, 31, minWide - 1, minWide, minWide + 31, minWide + 32, minWide + 33, 300};
-        const int heights[] = {0, 1, 2, 31, minHigh - 1, minHigh, minHigh + 31, minHigh + 32, minHigh + 16 + 32, 300};
+        const int widths[] = {
+            0, 1, 2, 31, minWide - 1, minWide, minWide + 31, minWide + 32, minWide + 33, 300};
+        const int heights[] = {
+            0, 1, 2, 31, minHigh - 1, minHigh, minHigh + 31, minHigh + 32, minHigh + 16 + 32, 300};
         const int visibleCounts[] = {10, 100, 400, 1000};
         for (int visible : visibleCounts) {
             CTrendWave w;
@@ -176,7 +186,8 @@ private slots:
             w.SetCursorIndex(500);
             for (int width : widths) {
                 for (int height : heights) {
-                    const QString where = QString("%1x%2 showing %3").arg(width).arg(height).arg(visible);
+                    const QString where =
+                        QString("%1x%2 showing %3").arg(width).arg(height).arg(visible);
                     w.resize(width, height);
                     const QPoint middle(width / 2, height / 2);
                     MoveMouse(w, middle);
@@ -186,13 +197,17 @@ private slots:
                     const QRgb background = w.palette().color(QPalette::Window).rgb();
                     bool plain = true;
                     for (int y = 0; y < copy.height() && plain; ++y)
-                        for (int x = 0; x < copy.width() && plain; ++x) plain = copy.pixel(x, y) == background;
-                    QVERIFY2(plain, qPrintable(where + ": the clipboard image shows more than the background"));
+                        for (int x = 0; x < copy.width() && plain; ++x)
+                            plain = copy.pixel(x, y) == background;
+                    QVERIFY2(
+                        plain,
+                        qPrintable(where + ": the clipboard image shows more than the background"));
                     QImage shown(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
                     shown.fill(Qt::red);
                     w.render(&shown);
-                    QVERIFY2(width == 0 || height == 0 || (shown.pixel(width / 2, height / 2) & 0xFFFFFF) ==
-                                                              (background & 0xFFFFFF),
+                    QVERIFY2(width == 0 || height == 0 ||
+                                 (shown.pixel(width / 2, height / 2) & 0xFFFFFF) ==
+                                     (background & 0xFFFFFF),
                              qPrintable(where + ": the window shows more than the background"));
                 }
             }
@@ -239,7 +254,8 @@ private slots:
         const QImage image = w.Render(QSize(800, 500));
         QCOMPARE(image.size(), QSize(800, 500));
         QCOMPARE(w.Model().plot.right, 257);  // the widget's own layout is untouched
-        if (qEnvironmentVariableIsSet("KELVO_SCREENSHOTS")) image.save(qEnvironmentVariable("KELVO_SCREENSHOTS") + "/chart.png");
+        if (qEnvironmentVariableIsSet("KELVO_SCREENSHOTS"))
+            image.save(qEnvironmentVariable("KELVO_SCREENSHOTS") + "/chart.png");
     }
 };
 

@@ -1,12 +1,12 @@
 // kelvo-cli download against the simulated logger: what lands in the file, and every way it fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 #include <thread>
 
 #include "core/record_file.h"
@@ -30,12 +30,15 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 TEST(CliDownload, FileHoldsExactlyWhatTheLoggerServes) {
-    const std::vector<std::string> options = {"--records", "2000", "--alarm", "900", "--interval", "30",
-                                              "--seed", "7", "--start", "2025-10-26 01:30:00", "--baud", "0"};
+    const std::vector<std::string> options = {
+        "--records", "2000",   "--alarm", "900",     "--interval",
+        "30",        "--seed", "7",       "--start", "2025-10-26 01:30:00",
+        "--baud",    "0"};
     SimulatorProcess sim(options);
     TempDir dir;
     const std::string file = dir.File("run.CRec");
-    const ProcessResult r = RunProcess({kCli, "download", "--port", sim.device, "-o", file, "--yes"});
+    const ProcessResult r =
+        RunProcess({kCli, "download", "--port", sim.device, "-o", file, "--yes"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Contains(r.out, "Saved 2000 records to " + file)) << r.out;
     EXPECT_TRUE(Contains(r.out, "Start Time: 26/10/2025 01:30:00")) << r.out;
@@ -75,8 +78,16 @@ TEST(CliDownload, FaultsAndRefusals) {
     } cases[] = {
         {"bad checksum once", {"--fault", "crc-once@15"}, 0, "", true},
         {"bad checksum always", {"--fault", "crc-always@15"}, 1, "Download Error!", false},
-        {"hang-up mid-transfer", {"--records", "3000", "--fault", "hangup@3"}, 1, "Download Error!", false},
-        {"silent logger", {"--fault", "silent-info"}, 1, "Failed to read information from <", false},
+        {"hang-up mid-transfer",
+         {"--records", "3000", "--fault", "hangup@3"},
+         1,
+         "Download Error!",
+         false},
+        {"silent logger",
+         {"--fault", "silent-info"},
+         1,
+         "Failed to read information from <",
+         false},
         {"no records", {"--records", "0"}, 1, "No data record,you cannot download!", false},
     };
     for (const auto& c : cases) {
@@ -86,7 +97,8 @@ TEST(CliDownload, FaultsAndRefusals) {
         SimulatorProcess sim(options);
         TempDir dir;
         const std::string file = dir.File("f.CRec");
-        const ProcessResult r = RunProcess({kCli, "download", "--port", sim.device, "-o", file, "--yes"});
+        const ProcessResult r =
+            RunProcess({kCli, "download", "--port", sim.device, "-o", file, "--yes"});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         if (c.errorPart.empty()) {
             EXPECT_FALSE(Contains(r.err, "Error")) << r.err;
@@ -104,11 +116,13 @@ TEST(CliDownload, FaultsAndRefusals) {
 
 TEST(CliDownload, AbsentDeviceAndUnwritableFolder) {
     TempDir dir;
-    ProcessResult r = RunProcess({kCli, "download", "--port", "/dev/kelvo-absent", "-o", dir.File("a.CRec"), "--yes"});
+    ProcessResult r = RunProcess(
+        {kCli, "download", "--port", "/dev/kelvo-absent", "-o", dir.File("a.CRec"), "--yes"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Contains(r.err, "</dev/kelvo-absent> Open failed!")) << r.err;
 
-    r = RunProcess({kCli, "download", "--port", "/dev/kelvo-absent", "-o", "/kelvo/no/folder/a.CRec"});
+    r = RunProcess(
+        {kCli, "download", "--port", "/dev/kelvo-absent", "-o", "/kelvo/no/folder/a.CRec"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Contains(r.err, "File:/kelvo/no/folder/a.CRec\nCan not be saved!")) << r.err;
 
@@ -119,7 +133,8 @@ TEST(CliDownload, AbsentDeviceAndUnwritableFolder) {
 TEST(CliDownload, DeclinedQuestionDownloadsNothing) {
     SimulatorProcess sim({"--baud", "0"});
     TempDir dir;
-    const ProcessResult r = RunProcess({kCli, "download", "--port", sim.device, "-o", dir.File("a.CRec")});
+    const ProcessResult r =
+        RunProcess({kCli, "download", "--port", sim.device, "-o", dir.File("a.CRec")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Contains(r.err, "Total 300 Records.\nAre you sure to download data?")) << r.err;
     EXPECT_TRUE(dir.Names().empty());
@@ -158,7 +173,8 @@ TEST(CliDownload, FindsTheLoggerAndRemembersItsPort) {
 TEST(CliDownload, InterruptWithoutATerminalStopsWithUserBreak) {
     SimulatorProcess sim({"--records", "3000"});
     TempDir dir;
-    BackgroundProcess download({kCli, "download", "--port", sim.device, "-o", dir.File("a.CRec"), "--yes"});
+    BackgroundProcess download(
+        {kCli, "download", "--port", sim.device, "-o", dir.File("a.CRec"), "--yes"});
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(download.Stop(SIGINT), 3);
     EXPECT_TRUE(Contains(download.Errors(), "User Break!")) << download.Errors();
@@ -184,9 +200,11 @@ TEST(CliDownload, WrongTargetsRefusedBeforeTheTransfer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
-        const ProcessResult r = RunProcess({kCli, "download", "--port", sim.device, "-o", c.target, "--yes"});
+        const ProcessResult r =
+            RunProcess({kCli, "download", "--port", sim.device, "-o", c.target, "--yes"});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(Contains(r.err, "File:" + c.target + "\nCan not be saved!\n" + c.reason)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "File:" + c.target + "\nCan not be saved!\n" + c.reason))
+            << r.err;
     }
     EXPECT_FALSE(Contains(sim.Log(), "read records")) << sim.Log();
 }
@@ -195,9 +213,12 @@ TEST(CliDownload, WrongTargetsRefusedBeforeTheTransfer) {
 TEST(CliDownload, PlainProgressLinesStartWithTheFirstBlock) {
     SimulatorProcess sim({"--baud", "0", "--records", "45"});
     TempDir dir;
-    const ProcessResult r = RunProcess({kCli, "download", "--port", sim.device, "-o", dir.File("a.CRec"), "--yes"});
+    const ProcessResult r =
+        RunProcess({kCli, "download", "--port", sim.device, "-o", dir.File("a.CRec"), "--yes"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Contains(r.err, "Downloading 33%(15/45)\nDownloading 67%(30/45)\nDownloading 100%(45/45)\n")) << r.err;
+    EXPECT_TRUE(Contains(
+        r.err, "Downloading 33%(15/45)\nDownloading 67%(30/45)\nDownloading 100%(45/45)\n"))
+        << r.err;
 }
 
 // Only character devices join the port list: a file or FIFO named by mistake gets no COM number.
@@ -205,13 +226,15 @@ TEST(CliPorts, OnlyCharacterDevicesAreListed) {
     SimulatorProcess sim({"--baud", "0"});
     TempDir dir;
     ::mkfifo(dir.File("pipe").c_str(), 0600);
-    const std::string named = "/etc/passwd:" + dir.File("pipe") + ":" + dir.Path().string() + ":" + sim.device;
+    const std::string named =
+        "/etc/passwd:" + dir.File("pipe") + ":" + dir.Path().string() + ":" + sim.device;
     ::setenv("KELVO_PORTS", named.c_str(), 1);
     const ProcessResult r = RunProcess({kCli, "ports"});
     ::unsetenv("KELVO_PORTS");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Contains(r.out, sim.device)) << r.out;
-    for (const std::string& wrong : {std::string("/etc/passwd"), dir.File("pipe"), dir.Path().string() + " "})
+    for (const std::string& wrong :
+         {std::string("/etc/passwd"), dir.File("pipe"), dir.Path().string() + " "})
         EXPECT_FALSE(Contains(r.out, wrong)) << r.out;
     const std::string ini = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Tarnwick/Kelvo_ENU.ini";
     const std::string settings = test::ReadBytes(ini);

@@ -17,19 +17,21 @@ using test::RunProcess;
 using test::SimulatorProcess;
 using test::TempDir;
 
-constexpr int kRecords = 60;             // four blocks: 0, 15, 30 and 45
-constexpr double kPauseSeconds = 0.75;   // before each block of four
-constexpr double kAfterFault = 2.0;      // every failure ends this soon after its fault
-constexpr double kSlack = 1.5;           // process start-up and a busy machine
+constexpr int kRecords = 60;            // four blocks: 0, 15, 30 and 45
+constexpr double kPauseSeconds = 0.75;  // before each block of four
+constexpr double kAfterFault = 2.0;     // every failure ends this soon after its fault
+constexpr double kSlack = 1.5;          // process start-up and a busy machine
 
 struct FaultCase {
-    const char* fault;    // simulator fault, or "" for none
-    int blockReached;     // block at which the fault strikes (-1: the information request)
+    const char* fault;  // simulator fault, or "" for none
+    int blockReached;   // block at which the fault strikes (-1: the information request)
     int exitCode;
     const char* message;  // a part of stderr
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.fault;
+}
 
 class CliFaultMatrix : public ::testing::TestWithParam<FaultCase> {};
 
@@ -78,10 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliFaults, NoRecordsAndAbsentDevice) {
     SimulatorProcess empty({"--records", "0"});
     TempDir dir;
-    auto r = RunProcess({kCli, "download", "--port", empty.device, "-o", dir.File("a.CRec"), "--yes"});
+    auto r =
+        RunProcess({kCli, "download", "--port", empty.device, "-o", dir.File("a.CRec"), "--yes"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("No data record,you cannot download!"), std::string::npos);
-    r = RunProcess({kCli, "download", "--port", "/dev/kelvo-unplugged", "-o", dir.File("a.CRec"), "--yes"});
+    r = RunProcess(
+        {kCli, "download", "--port", "/dev/kelvo-unplugged", "-o", dir.File("a.CRec"), "--yes"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("</dev/kelvo-unplugged> Open failed!"), std::string::npos);
     EXPECT_TRUE(dir.Names().empty());
@@ -95,7 +99,8 @@ TEST(CliFaults, NoPermissionOnTheDevice) {
         // Root opens anything: ask as an ordinary user instead.
         if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
         ::chmod(sim.device.c_str(), 0600);
-        command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        command.insert(command.begin(),
+                       {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     } else {
         ::chmod(sim.device.c_str(), 0);
     }
@@ -109,9 +114,11 @@ TEST(CliFaults, NoPermissionOnTheDevice) {
 TEST(CliFaults, MoreRecordsThanASetHolds) {
     SimulatorProcess sim({"--records", "25000", "--baud", "0"});
     TempDir dir;
-    const auto r = RunProcess({kCli, "download", "--port", sim.device, "-o", dir.File("big.CRec"), "--yes"});
+    const auto r =
+        RunProcess({kCli, "download", "--port", sim.device, "-o", dir.File("big.CRec"), "--yes"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("The logger holds 25000 records; only the first 20000 can be downloaded."), std::string::npos);
+    EXPECT_NE(r.err.find("The logger holds 25000 records; only the first 20000 can be downloaded."),
+              std::string::npos);
     EXPECT_NE(r.out.find("Saved 20000 records"), std::string::npos);
     EXPECT_EQ(test::ReadBytes(dir.File("big.CRec")).size(), 200018u);
 }
@@ -123,10 +130,11 @@ TEST(CliFaults, FullFileSystemKeepsTheEarlierFile) {
     TempDir dir;
     const std::string file = dir.File("keep.CRec");
     test::WriteBytes(file, "earlier");
-    const auto r = RunProcess({"/usr/bin/prlimit", "--fsize=1000", kCli, "download", "--port", sim.device, "-o",
-                               file, "--yes"});
+    const auto r = RunProcess({"/usr/bin/prlimit", "--fsize=1000", kCli, "download", "--port",
+                               sim.device, "-o", file, "--yes"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("File:" + file + "\nCan not be saved!\nFile too large"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File:" + file + "\nCan not be saved!\nFile too large"), std::string::npos)
+        << r.err;
     // The rescue copy meets the same limit, and says so.
     EXPECT_NE(r.err.find("The records could not be kept anywhere"), std::string::npos) << r.err;
     EXPECT_EQ(test::ReadBytes(file), "earlier");

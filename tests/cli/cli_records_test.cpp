@@ -63,14 +63,16 @@ TEST(CliExport, MessagesAndFormats) {
 
     auto r = RunProcess({kCli, "export", file, "-o", dir.File("no/folder/x.xls")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "File:" + dir.File("no/folder/x.xls") + "\nExport Failed!\nNo such file or directory\n");
+    EXPECT_EQ(r.err, "File:" + dir.File("no/folder/x.xls") +
+                         "\nExport Failed!\nNo such file or directory\n");
 
     test::WriteBytes(dir.File("bad.CRec"), "not a record file");
     for (const char* command : {"show", "export"}) {
         r = RunProcess({kCli, command, dir.File("bad.CRec"), "-o", dir.File("y.txt")});
         if (std::string(command) == "show") r = RunProcess({kCli, command, dir.File("bad.CRec")});
         EXPECT_EQ(r.exitCode, 1) << command;
-        EXPECT_EQ(r.err, "File:" + dir.File("bad.CRec") + "\nCan not be opened!\nThe file is too short to be a record file\n")
+        EXPECT_EQ(r.err, "File:" + dir.File("bad.CRec") +
+                             "\nCan not be opened!\nThe file is too short to be a record file\n")
             << command;
     }
     EXPECT_EQ(RunProcess({kCli, "export", file}).exitCode, 2);
@@ -107,7 +109,8 @@ TEST(CliExport, PathRulesAndInputsThatAreNoFiles) {
     ::mkfifo(dir.File("pipe.CRec").c_str(), 0600);
     for (const char* command : {"show", "export"}) {
         SCOPED_TRACE(command);
-        std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "20", kCli, command, dir.File("pipe.CRec")};
+        std::vector<std::string> argv = {"/usr/bin/timeout",   "-s", "KILL", "20", kCli, command,
+                                         dir.File("pipe.CRec")};
         if (std::string(command) == "export") argv.insert(argv.end(), {"-o", dir.File("out.txt")});
         const auto r = RunProcess(argv);
         EXPECT_EQ(r.exitCode, 1) << "137 means it blocked on the FIFO";

@@ -80,8 +80,9 @@ TEST(Calendar, WorkedExamples) {
 
 TEST(Calendar, UncheckedFieldsAndClampedMonth) {
     const std::uint32_t base = Utc(2024, 3, 5, 14, 7, 0);
-    EXPECT_EQ(static_cast<std::uint32_t>(BcdToSeconds(Bcd(0x99, 0x07, 0x14, 0x05, 0x03, 0x24, 0x01))),
-              base + 99);
+    EXPECT_EQ(
+        static_cast<std::uint32_t>(BcdToSeconds(Bcd(0x99, 0x07, 0x14, 0x05, 0x03, 0x24, 0x01))),
+        base + 99);
     // Day 31 of April runs into May.
     EXPECT_EQ(static_cast<std::uint32_t>(BcdToSeconds(Bcd(0, 0, 0, 0x31, 0x04, 0x24, 0x01))),
               Utc(2024, 5, 1, 0, 0, 0));
@@ -129,8 +130,10 @@ protected:
         ::tzset();
     }
     void TearDown() override {
-        if (hadTz_) ::setenv("TZ", oldTz_.c_str(), 1);
-        else ::unsetenv("TZ");
+        if (hadTz_)
+            ::setenv("TZ", oldTz_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -148,7 +151,8 @@ TEST_F(WallClockFormat, ShowsTheCalendarFieldsAsRecorded) {
     } cases[] = {
         {"table form", Utc(2024, 3, 5, 14, 7, 9), "%d/%m/%y %H:%M:%S", "05/03/24 14:07:09"},
         {"summary form", Utc(2024, 3, 5, 14, 7, 9), "%d/%m/%Y %H:%M:%S", "05/03/2024 14:07:09"},
-        {"in the spring-forward gap", Utc(2024, 3, 31, 2, 30, 0), "%Y-%m-%d %H:%M", "2024-03-31 02:30"},
+        {"in the spring-forward gap", Utc(2024, 3, 31, 2, 30, 0), "%Y-%m-%d %H:%M",
+         "2024-03-31 02:30"},
         {"in the autumn repeat", Utc(2024, 10, 27, 2, 30, 0), "%H:%M", "02:30"},
         {"after 2038", Utc(2040, 6, 1, 12, 0, 0), "%Y-%m-%d %H:%M:%S", "2040-06-01 12:00:00"},
         {"last stamp", 0xFFFFFFFFu, "%Y-%m-%d %H:%M:%S", "2106-02-07 06:28:15"},
@@ -161,7 +165,8 @@ TEST_F(WallClockFormat, ShowsTheCalendarFieldsAsRecorded) {
 
 TEST_F(WallClockFormat, OverlongResultIsEmpty) {
     const std::string pattern(60, 'x');
-    EXPECT_EQ(FormatWallClock(1000, (pattern + "%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y").c_str()), "");
+    EXPECT_EQ(FormatWallClock(1000, (pattern + "%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y").c_str()),
+              "");
     EXPECT_EQ(FormatWallClock(1000, (pattern + "%Y").c_str()).size(), 64u);
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <csignal>
-#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
+#include <memory>
 
 #include "core/record_file.h"
 #include "core/safe_file.h"
@@ -95,8 +95,8 @@ TEST(RecordFile, ReaderTrustsOnlyWholeRecords) {
          kDevType, 7},
         {"count beyond the cap", Header(kRecordMagic, 30000) + std::string(10 * 20000, 'r'),
          kDevType, 20000},
-        {"longer than any image", Header(kRecordMagic, 3) + std::string(300000 - 18, 'r'),
-         kDevType, 3},
+        {"longer than any image", Header(kRecordMagic, 3) + std::string(300000 - 18, 'r'), kDevType,
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

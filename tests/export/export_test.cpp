@@ -31,7 +31,9 @@ const std::uint32_t kT0 = At(2024, 3, 5, 14, 7, 9);
 ViewTables Tables(RecordFilter filter, TemperatureUnit unit) {
     // The second record is an alarm; the third has no dew point (humidity 0).
     static const DisplaySampleSet set = ConvertRecordSet(
-        *MakeRecordSet({{kT0, 812, 2345, 5012}, {kT0 + 60, 1234, 2400, 5100}, {kT0 + 120, 700, 2100, 0}}), kDevType);
+        *MakeRecordSet(
+            {{kT0, 812, 2345, 5012}, {kT0 + 60, 1234, 2400, 5100}, {kT0 + 120, 700, 2100, 0}}),
+        kDevType);
     return BuildViewTables(set, filter, unit);
 }
 
@@ -52,7 +54,8 @@ TEST(TextExport, GoldenBytes) {
         u"Record Interval,60 s\r\n"
         u"CO2 AlarmV,1000 PPM\r\n"
         u"Alarm Records,1\r\n"
-        u"\"Record\",\"Time\",\"TEMP(\u2103)\",\"Humidity(%RH)\",\"DP(\u2103)\",\"CO2(PPM)\",\"Alarm\"\r\n"
+        u"\"Record\",\"Time\",\"TEMP(\u2103)\",\"Humidity(%RH)\",\"DP(\u2103)\",\"CO2(PPM)\","
+        u"\"Alarm\"\r\n"
         u"1,05/03/24 14:07:09,23.45,50.12,12.47,812,\r\n"
         u"2,05/03/24 14:08:09,24.00,51.00,13.24,1234,***\r\n"
         u"3,05/03/24 14:09:09,21.00,0.00,,700,\r\n";
@@ -85,7 +88,11 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
         {"surrogate half", "\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},
         {"beyond U+10FFFF", "\xF5\x95\x95\x95", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
         {"cut short", "a\xE2\x84", u"a\xFFFD"},
-        {"stray continuation", "\x95" "a", u"\xFFFD" u"a"},
+        {"stray continuation",
+         "\x95"
+         "a",
+         u"\xFFFD"
+         u"a"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.name;
     EXPECT_EQ(CutUtf16(u"ab\xD83D\xDE00", 3), u"ab") << "a pair is never split";
@@ -95,8 +102,9 @@ TEST(ExportFormat, ByEnding) {
     struct Case {
         const char* path;
         ExportFormat format;
-    } cases[] = {{"a.xls", ExportFormat::Xls},   {"A.XLS", ExportFormat::Xls},  {"a.XlSx", ExportFormat::Xlsx},
-                 {"a.txt", ExportFormat::Text},  {"a.csv", ExportFormat::Text}, {"axls", ExportFormat::Xls},
+    } cases[] = {{"a.xls", ExportFormat::Xls},      {"A.XLS", ExportFormat::Xls},
+                 {"a.XlSx", ExportFormat::Xlsx},    {"a.txt", ExportFormat::Text},
+                 {"a.csv", ExportFormat::Text},     {"axls", ExportFormat::Xls},
                  {"a.xlsx.txt", ExportFormat::Text}};
     for (const auto& c : cases) EXPECT_EQ(ExportFormatFor(c.path), c.format) << c.path;
 }
@@ -126,8 +134,9 @@ TEST(Export, ReadOnlyFolder) {
     ::chmod(dir.Path().c_str(), 0555);
     const ViewTables all = Tables(AllRecords, Celsius);
     for (const char* name : {"a.txt", "a.xls", "a.xlsx"}) {
-        EXPECT_TRUE(test::AsOrdinaryUser([&] { return !ExportTables(dir.File(name), all.summary, all.records).ok; }))
-            << name;
+        EXPECT_TRUE(test::AsOrdinaryUser([&] {
+            return !ExportTables(dir.File(name), all.summary, all.records).ok;
+        })) << name;
     }
     ::chmod(dir.Path().c_str(), 0755);
     EXPECT_TRUE(dir.Names().empty());
@@ -139,8 +148,8 @@ struct XlsCell {
 };
 
 // Every cell of every sheet, read back with an independent BIFF8 reader.
-std::map<std::string, std::vector<std::vector<XlsCell>>> ReadXls(const std::string& path,
-                                                                 std::vector<std::string>& sheetNames) {
+std::map<std::string, std::vector<std::vector<XlsCell>>> ReadXls(
+    const std::string& path, std::vector<std::string>& sheetNames) {
     std::map<std::string, std::vector<std::vector<XlsCell>>> book;
     const void* handle = nullptr;
     if (freexl_open(path.c_str(), &handle) != FREEXL_OK) return book;
@@ -162,7 +171,9 @@ std::map<std::string, std::vector<std::vector<XlsCell>>> ReadXls(const std::stri
                 freexl_get_cell_value(handle, r, c, &cell);
                 XlsCell out;
                 switch (cell.type) {
-                    case FREEXL_CELL_INT: out = {"number", std::to_string(cell.value.int_value)}; break;
+                    case FREEXL_CELL_INT:
+                        out = {"number", std::to_string(cell.value.int_value)};
+                        break;
                     case FREEXL_CELL_DOUBLE: {
                         std::ostringstream text;
                         text << cell.value.double_value;
@@ -170,9 +181,15 @@ std::map<std::string, std::vector<std::vector<XlsCell>>> ReadXls(const std::stri
                         break;
                     }
                     case FREEXL_CELL_SST_TEXT:
-                    case FREEXL_CELL_TEXT: out = {"text", cell.value.text_value}; break;
-                    case FREEXL_CELL_NULL: out = {"blank", ""}; break;
-                    default: out = {"other", ""}; break;
+                    case FREEXL_CELL_TEXT:
+                        out = {"text", cell.value.text_value};
+                        break;
+                    case FREEXL_CELL_NULL:
+                        out = {"blank", ""};
+                        break;
+                    default:
+                        out = {"other", ""};
+                        break;
                 }
                 sheet.back().push_back(out);
             }
@@ -216,7 +233,8 @@ TEST(XlsExport, ReadsBackWithTypesAndTexts) {
 TEST(XlsExport, FullLoggerReadsBack) {
     std::vector<test::Reading> readings;
     for (int i = 0; i < 20000; ++i)
-        readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(400 + i % 900),
+        readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i),
+                            static_cast<std::uint16_t>(400 + i % 900),
                             static_cast<std::uint16_t>(2000 + i % 500), 5000});
     const DisplaySampleSet set = ConvertRecordSet(*MakeRecordSet(readings), kDevType);
     const ViewTables tables = BuildViewTables(set, AllRecords, Fahrenheit);
@@ -251,11 +269,14 @@ TEST(CompoundFile, LargeStreamChainsAreConsistent) {
     for (std::uint32_t d = u32(68); d != 0xFFFFFFFE; d = u32(512 * (d + 1) + 508))
         for (std::size_t k = 0; k < 127; ++k) fatSectors.push_back(u32(512 * (d + 1) + 4 * k));
     fatSectors.resize(fatCount);
-    auto next = [&](std::uint32_t sector) { return u32(512 * (fatSectors[sector / 128] + 1) + 4 * (sector % 128)); };
+    auto next = [&](std::uint32_t sector) {
+        return u32(512 * (fatSectors[sector / 128] + 1) + 4 * (sector % 128));
+    };
     // Directory entry 1 is the stream: follow its chain and compare.
     const std::size_t entry = 512 * (u32(48) + 1) + 128;
     std::string back;
-    for (std::uint32_t s = u32(entry + 116); s != 0xFFFFFFFE; s = next(s)) back += file.substr(512 * (s + 1), 512);
+    for (std::uint32_t s = u32(entry + 116); s != 0xFFFFFFFE; s = next(s))
+        back += file.substr(512 * (s + 1), 512);
     back.resize(u32(entry + 120));
     EXPECT_EQ(back, stream);
 }
@@ -267,15 +288,11 @@ TEST(XlsxExport, ReadsBackWithTypesAndTexts) {
     const auto r = test::RunProcess({"/usr/bin/python3", KELVO_CHECK_XLSX, dir.File("a.xlsx")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string& out = r.out;
-    for (const char* line : {"sheets|Data Record|Parameters\n",
-                             "Data Record|0|2|text|TEMP(\u2103)\n",
-                             "Data Record|1|0|number|1.0\n",
-                             "Data Record|1|1|text|05/03/24 14:07:09\n",
-                             "Data Record|1|2|number|23.45\n",
-                             "Data Record|2|6|text|***\n",
-                             "Data Record|3|4|blank|\n",
-                             "Parameters|0|1|text|Content\n",
-                             "Parameters|2|1|text|3\n"})
+    for (const char* line :
+         {"sheets|Data Record|Parameters\n", "Data Record|0|2|text|TEMP(\u2103)\n",
+          "Data Record|1|0|number|1.0\n", "Data Record|1|1|text|05/03/24 14:07:09\n",
+          "Data Record|1|2|number|23.45\n", "Data Record|2|6|text|***\n",
+          "Data Record|3|4|blank|\n", "Parameters|0|1|text|Content\n", "Parameters|2|1|text|3\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 

@@ -30,13 +30,14 @@ const std::uint32_t kT0 = test::At(2024, 3, 5, 14, 7, 9);
 std::unique_ptr<RecordSet> Records(int count) {
     std::vector<test::Reading> readings;
     for (int i = 0; i < count; ++i)
-        readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(800 + i % 900),
-                            2345, 5012});
+        readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i),
+                            static_cast<std::uint16_t>(800 + i % 900), 2345, 5012});
     return test::MakeRecordSet(readings);
 }
 
 const ViewTables& Tables() {
-    static const ViewTables tables = BuildViewTables(ConvertRecordSet(*Records(2000), kDevType), AllRecords, Celsius);
+    static const ViewTables tables =
+        BuildViewTables(ConvertRecordSet(*Records(2000), kDevType), AllRecords, Celsius);
     return tables;
 }
 
@@ -55,7 +56,8 @@ const char* const kEndings[] = {".txt", ".xls", ".xlsx", ".CRec"};
 std::vector<std::string> Strays(const TempDir& dir, const std::vector<std::string>& expected) {
     std::vector<std::string> strays;
     for (const std::string& name : dir.Names())
-        if (std::find(expected.begin(), expected.end(), name) == expected.end()) strays.push_back(name);
+        if (std::find(expected.begin(), expected.end(), name) == expected.end())
+            strays.push_back(name);
     return strays;
 }
 
@@ -103,9 +105,12 @@ TEST(SaveTarget, WrongKindsAreRefusedAndLeftAlone) {
          },
          "Permission denied"},
         {"name over 255 bytes",
-         [](const TempDir& d, const std::string& e) { return d.File(std::string(256 - e.size(), 'n') + e); },
+         [](const TempDir& d, const std::string& e) {
+             return d.File(std::string(256 - e.size(), 'n') + e);
+         },
          "File name too long"},
-        {"missing folder", [](const TempDir& d, const std::string& e) { return d.File("none/t" + e); },
+        {"missing folder",
+         [](const TempDir& d, const std::string& e) { return d.File("none/t" + e); },
          "No such file or directory"},
     };
     for (const std::string ending : kEndings) {
@@ -144,9 +149,11 @@ TEST(SaveTarget, SymlinksAreWrittenThroughAndKept) {
         EXPECT_TRUE(fs::is_symlink(dir.File("dangling" + ending)));
         EXPECT_NE(ReadBytes(dir.File("data/real" + ending)), "earlier");
         EXPECT_GT(fs::file_size(dir.File("data/new" + ending)), 100u);
-        EXPECT_TRUE(Strays(dir, {"data", "link" + ending, "chain" + ending, "dangling" + ending}).empty());
+        EXPECT_TRUE(
+            Strays(dir, {"data", "link" + ending, "chain" + ending, "dangling" + ending}).empty());
         std::vector<std::string> inData;
-        for (const auto& e : fs::directory_iterator(dir.File("data"))) inData.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(dir.File("data")))
+            inData.push_back(e.path().filename());
         std::sort(inData.begin(), inData.end());
         EXPECT_EQ(inData, (std::vector<std::string>{"new" + ending, "real" + ending}));
     }
@@ -217,8 +224,10 @@ TEST(SaveTarget, WorkbookWithoutATemporaryFolder) {
     const std::string saved = previous ? previous : "";
     ::setenv("TMPDIR", dir.File("missing").c_str(), 1);
     const Result result = Save(".xlsx", dir.File("a.xlsx"));
-    if (previous) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (previous)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     ASSERT_TRUE(result.ok) << result.Reason();
     EXPECT_TRUE(CheckXlsxArchive(dir.File("a.xlsx"), 2).ok);
 }

@@ -90,7 +90,11 @@ TEST(DownloadEngine, BlocksTextsAndPauses) {
         int lastBlockSize;
         std::vector<int> pauses;
     } cases[] = {
-        {200, 14, "8%(15/200)", "100%(200/200)", 5,
+        {200,
+         14,
+         "8%(15/200)",
+         "100%(200/200)",
+         5,
          {214, 214, 214, 214, 214, 214, 214, 214, 214, 214, 214, 214, 214, 100}},
         {15, 1, "100%(15/15)", "100%(15/15)", 15, {100}},
         {16, 2, "94%(15/16)", "100%(16/16)", 1, {800, 100}},
@@ -107,7 +111,8 @@ TEST(DownloadEngine, BlocksTextsAndPauses) {
         EXPECT_EQ(d.link.requests.back()[6], c.lastBlockSize);
         EXPECT_EQ(d.host.notes.front(), std::make_pair(int{kNotifyStarted}, 1));
         EXPECT_EQ(d.host.notes[1], std::make_pair(int{kNotifyTransferBegins}, c.blocks));
-        EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadComplete}));
+        EXPECT_EQ(d.host.notes.back(),
+                  std::make_pair(int{kNotifyFinished}, int{kDownloadComplete}));
         EXPECT_TRUE(d.host.warnings.empty());
         for (int i = 0; i < c.records; ++i)
             ASSERT_EQ(d.set->records[i].co2, d.link.logger.RecordCo2(i)) << i;
@@ -159,7 +164,8 @@ TEST(DownloadEngine, CancelConfirmedDuringTheLastBlockStillBreaks) {
     d.host.cancelAtText = 14;
     d.host.answers = {true};
     EXPECT_EQ(d.Run(), kDownloadUserBreak);
-    EXPECT_EQ(d.host.questions, std::vector<std::string>{"Do you want to stop downloading records?"});
+    EXPECT_EQ(d.host.questions,
+              std::vector<std::string>{"Do you want to stop downloading records?"});
     EXPECT_EQ(d.host.warnings, std::vector<std::string>{"User Break!"});
     EXPECT_EQ(d.link.requests.size(), 14u) << "every record arrived";
     EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadUserBreak}));
@@ -220,7 +226,9 @@ TEST(DownloadEngine, Confirmation) {
         {0, true, false, {"warning: No data record,you cannot download!"}},
         {200, true, true, {"question: Total 200 Records.\nAre you sure to download data?"}},
         {200, false, false, {"question: Total 200 Records.\nAre you sure to download data?"}},
-        {25000, true, true,
+        {25000,
+         true,
+         true,
          {"information: The logger holds 25000 records; only the first 20000 can be downloaded.",
           "question: Total 25000 Records.\nAre you sure to download data?"}},
     };

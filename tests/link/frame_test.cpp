@@ -13,7 +13,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(Crc16Modbus, CheckValueAndEmpty) {
     const std::string check = "123456789";
-    EXPECT_EQ(Crc16Modbus(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0x4B37);
+    EXPECT_EQ(Crc16Modbus(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()),
+              0x4B37);
     EXPECT_EQ(Crc16Modbus(nullptr, 0), 0xFFFF);
 }
 
@@ -25,11 +26,17 @@ TEST(Frame, RequestFramesOnTheWire) {
         Bytes frame;
     } cases[] = {
         {"read information", 0x00, {}, {0x5A, 0xA5, 0x03, 0x00, 0x02, 0x2F}},
-        {"15 records from 0", 0x01, {0x00, 0x00, 0x0F},
+        {"15 records from 0",
+         0x01,
+         {0x00, 0x00, 0x0F},
          {0x5A, 0xA5, 0x06, 0x01, 0x00, 0x00, 0x0F, 0x30, 0x08}},
-        {"15 records from 15", 0x01, {0x00, 0x0F, 0x0F},
+        {"15 records from 15",
+         0x01,
+         {0x00, 0x0F, 0x0F},
          {0x5A, 0xA5, 0x06, 0x01, 0x00, 0x0F, 0x0F, 0x35, 0xF8}},
-        {"set clock 2024-03-05 14:07:09", 0x02, {0x18, 0x03, 0x05, 0x0E, 0x07, 0x09},
+        {"set clock 2024-03-05 14:07:09",
+         0x02,
+         {0x18, 0x03, 0x05, 0x0E, 0x07, 0x09},
          {0x5A, 0xA5, 0x09, 0x02, 0x18, 0x03, 0x05, 0x0E, 0x07, 0x09, 0x93, 0x7A}},
     };
     for (const auto& c : cases) {
@@ -59,8 +66,13 @@ TEST(Frame, ReplyChecksInOrder) {
         {"second start byte", with(1, 0xA4), 12, kLinkBadHeader},
         {"length byte", with(2, 0x08), 12, kLinkBadHeader},
         {"reply command without bit 7", with(3, 0x00), 12, kLinkBadHeader},
-        {"checksum bytes swapped", [&] { Bytes b = good; std::swap(b[10], b[11]); return b; }(), 12,
-         kLinkBadChecksum},
+        {"checksum bytes swapped",
+         [&] {
+             Bytes b = good;
+             std::swap(b[10], b[11]);
+             return b;
+         }(),
+         12, kLinkBadChecksum},
         {"payload changed", with(5, 0x2D), 12, kLinkBadChecksum},
     };
     for (const auto& c : cases)

@@ -18,10 +18,22 @@ using test::ScriptedLink;
 Bytes WireRecord(std::uint8_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
                  std::uint8_t minute, std::uint8_t second, std::uint16_t co2, std::uint16_t temp,
                  std::uint16_t hum) {
-    return {year, month, day, hour, minute, second, static_cast<std::uint8_t>(co2 >> 8),
-            static_cast<std::uint8_t>(co2), 0xA1, 0xA2, 0xA3, 0xA4,
-            static_cast<std::uint8_t>(temp >> 8), static_cast<std::uint8_t>(temp),
-            static_cast<std::uint8_t>(hum >> 8), static_cast<std::uint8_t>(hum)};
+    return {year,
+            month,
+            day,
+            hour,
+            minute,
+            second,
+            static_cast<std::uint8_t>(co2 >> 8),
+            static_cast<std::uint8_t>(co2),
+            0xA1,
+            0xA2,
+            0xA3,
+            0xA4,
+            static_cast<std::uint8_t>(temp >> 8),
+            static_cast<std::uint8_t>(temp),
+            static_cast<std::uint8_t>(hum >> 8),
+            static_cast<std::uint8_t>(hum)};
 }
 
 Bytes RecordReply(int count, std::uint8_t firstSecond = 0) {
@@ -61,7 +73,8 @@ TEST(ReadDeviceInfo, Outcomes) {
         link.writeFails = c.writeFails;
         DeviceInfo info{7, 7, 7, 0x11223344};
         EXPECT_EQ(ReadDeviceInfo(link, info), c.result);
-        EXPECT_EQ(std::uint32_t{info.startTime}, 0x11223344u) << "the start time is not the logger's to set";
+        EXPECT_EQ(std::uint32_t{info.startTime}, 0x11223344u)
+            << "the start time is not the logger's to set";
         if (c.result >= 0) {
             EXPECT_EQ(info.recordCount, 300);
             EXPECT_EQ(info.co2AlarmPpm, 1000);
@@ -86,8 +99,12 @@ TEST(ReadRecordBlock, RequestAndCount) {
         int start;
         int sent;  // records asked for; 0: nothing sent
         Bytes startBytes;
-    } cases[] = {{0, 0, 0, {}},      {-3, 0, 0, {}},          {1, 0, 1, {0x00, 0x00}},
-                 {15, 15, 15, {0x00, 0x0F}}, {20, 0, 15, {0x00, 0x00}}, {5, 300, 5, {0x01, 0x2C}}};
+    } cases[] = {{0, 0, 0, {}},
+                 {-3, 0, 0, {}},
+                 {1, 0, 1, {0x00, 0x00}},
+                 {15, 15, 15, {0x00, 0x0F}},
+                 {20, 0, 15, {0x00, 0x00}},
+                 {5, 300, 5, {0x01, 0x2C}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         ScriptedLink link;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "link/port_numbers.h"
 #include "link/serial_port.h"
@@ -203,7 +203,8 @@ TEST(SerialPortSettings, TextsAndNames) {
     LineSettings s;
     EXPECT_TRUE(ParseLineSettings("115200,n,8,1", s));
     EXPECT_EQ(s.baud, 115200);
-    for (const char* bad : {"", "115200", "115200,q,8,1", "115201,n,8,1", "115200,n,8,3", "9600,n,8,1x"})
+    for (const char* bad :
+         {"", "115200", "115200,q,8,1", "115201,n,8,1", "115200,n,8,3", "9600,n,8,1x"})
         EXPECT_FALSE(ParseLineSettings(bad, s)) << bad;
 }
 

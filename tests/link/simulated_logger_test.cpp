@@ -42,7 +42,8 @@ TEST(SimulatedLogger, AnswersTheCommandsWithItsRecords) {
     }
     EXPECT_GT(alarms, 0);
     EXPECT_LT(alarms, 300);
-    EXPECT_EQ(FormatWallClock(link.logger.RecordTime(0), "%Y-%m-%d %H:%M:%S"), "2026-01-05 08:00:00");
+    EXPECT_EQ(FormatWallClock(link.logger.RecordTime(0), "%Y-%m-%d %H:%M:%S"),
+              "2026-01-05 08:00:00");
     EXPECT_EQ(link.logger.RecordTime(2) - link.logger.RecordTime(1), 60u);
 }
 
@@ -140,13 +141,19 @@ TEST(SimulatedLogger, OptionTexts) {
         SimFault::Kind kind;
         int at;
     } faults[] = {
-        {"crc-once@15", true, SimFault::CrcOnce, 15},  {"crc-always@0", true, SimFault::CrcAlways, 0},
-        {"silent@30", true, SimFault::Silent, 30},     {"short@45", true, SimFault::Short, 45},
-        {"hangup@3", true, SimFault::Hangup, 3},       {"garbage", true, SimFault::Garbage, 0},
-        {"silent-info", true, SimFault::SilentInfo, 0}, {"silent@", false, SimFault::Silent, 0},
+        {"crc-once@15", true, SimFault::CrcOnce, 15},
+        {"crc-always@0", true, SimFault::CrcAlways, 0},
+        {"silent@30", true, SimFault::Silent, 30},
+        {"short@45", true, SimFault::Short, 45},
+        {"hangup@3", true, SimFault::Hangup, 3},
+        {"garbage", true, SimFault::Garbage, 0},
+        {"silent-info", true, SimFault::SilentInfo, 0},
+        {"silent@", false, SimFault::Silent, 0},
         {"hangup-info", true, SimFault::HangupInfo, 0},
-        {"crc-once@x", false, SimFault::CrcOnce, 0},   {"crc@1", false, SimFault::CrcOnce, 0},
-        {"garbage@1", false, SimFault::Garbage, 0},    {"silent@-1", false, SimFault::Silent, 0},
+        {"crc-once@x", false, SimFault::CrcOnce, 0},
+        {"crc@1", false, SimFault::CrcOnce, 0},
+        {"garbage@1", false, SimFault::Garbage, 0},
+        {"silent@-1", false, SimFault::Silent, 0},
     };
     for (const auto& c : faults) {
         SimFault f{};

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QSettings>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
 
 #include "settings/settings.h"
 
@@ -42,11 +42,16 @@ TEST_F(SettingsTest, FirstRunDefaultsAndEverythingWrittenBack) {
         const char* key;
         QVariant value;
     } expected[] = {
-        {"WINSIZE/Cx", 1000},          {"WINSIZE/Cy", 700},
-        {"READPARAM/DevType", 7},      {"READPARAM/ReadParamInterval", 1},
-        {"READPARAM/EnAutoReadParam", 1}, {"SELCOMM/Comm", 1},
-        {"RECORD/TempUnit", 0},        {"RECORD/MaxN", 432000},
-        {"RECORD/DatRecFile", ""},     {"TREND/TrendPos", 1},
+        {"WINSIZE/Cx", 1000},
+        {"WINSIZE/Cy", 700},
+        {"READPARAM/DevType", 7},
+        {"READPARAM/ReadParamInterval", 1},
+        {"READPARAM/EnAutoReadParam", 1},
+        {"SELCOMM/Comm", 1},
+        {"RECORD/TempUnit", 0},
+        {"RECORD/MaxN", 432000},
+        {"RECORD/DatRecFile", ""},
+        {"TREND/TrendPos", 1},
     };
     for (const auto& e : expected)
         EXPECT_EQ(raw.value(kGroup + e.key).toString(), e.value.toString()) << e.key;
@@ -155,7 +160,8 @@ TEST_F(SettingsTest, StoredPathsAreCheckedAndMadeAbsolute) {
     Raw().setValue(kGroup + "Recent File List/File4", "/data/b.CRec");
     Raw().setValue(kGroup + "Recent File List/File5", "a.CRec");  // the same as File1
     QSettings& raw = Raw();  // each Raw() syncs: once for the 10000 entries
-    for (int i = 9; i < 10000; ++i) raw.setValue(kGroup + QString("Recent File List/File%1").arg(i), "/x.CRec");
+    for (int i = 9; i < 10000; ++i)
+        raw.setValue(kGroup + QString("Recent File List/File%1").arg(i), "/x.CRec");
     raw.sync();
     SettingsStore store;
     const AppSettings a = store.Load();

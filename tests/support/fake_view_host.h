@@ -12,7 +12,9 @@ namespace kelvo::test {
 class ScriptedPrompts : public ViewPrompts {
 public:
     void ShowWarning(const std::string& text) override { said.push_back("warning: " + text); }
-    void ShowInformation(const std::string& text) override { said.push_back("information: " + text); }
+    void ShowInformation(const std::string& text) override {
+        said.push_back("information: " + text);
+    }
     bool AskOkCancel(const std::string& text) override {
         said.push_back("question: " + text);
         if (answers.empty()) return false;
@@ -20,8 +22,12 @@ public:
         answers.pop_front();
         return answer;
     }
-    std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override { return File("save", spec); }
-    std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override { return File("open", spec); }
+    std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override {
+        return File("save", spec);
+    }
+    std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override {
+        return File("open", spec);
+    }
 
     std::vector<std::string> said;
     std::deque<bool> answers;

@@ -10,7 +10,8 @@ namespace {
 class IsolatedConfig : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-config-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelvo-config-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         ::setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);  // rescued downloads

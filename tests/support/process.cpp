@@ -1,17 +1,17 @@
 #include "process.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -26,7 +26,9 @@ std::vector<char*> Argv(const std::vector<std::string>& args) {
     return argv;
 }
 
-int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,7 +62,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args) {
         result.exitCode = ExitCode(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     ::unlink(outPath.c_str());
@@ -122,6 +125,8 @@ int BackgroundProcess::Stop(int signal) {
     return ExitCode(status);
 }
 
-std::string BackgroundProcess::Errors() const { return ReadFile(errPath_); }
+std::string BackgroundProcess::Errors() const {
+    return ReadFile(errPath_);
+}
 
 }  // namespace kelvo::test

@@ -12,7 +12,8 @@ inline const std::string kCli = KELVO_CLI_PATH;
 // `kelvo-cli simulate` in the background; `device` is the line it serves on.
 class SimulatorProcess {
 public:
-    explicit SimulatorProcess(std::vector<std::string> options) : process_(Args(std::move(options))) {
+    explicit SimulatorProcess(std::vector<std::string> options)
+        : process_(Args(std::move(options))) {
         device = process_.ReadLine(5000);
     }
     int Stop() { return process_.Stop(); }

@@ -14,7 +14,8 @@ bool AsOrdinaryUser(Check check) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
-        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
         ::_exit(dropped && check() ? 0 : 1);
     }
     int status = 0;

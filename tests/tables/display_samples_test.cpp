@@ -13,7 +13,8 @@ namespace {
 using test::MakeRecordSet;
 
 TEST(DisplaySamples, ConversionAndAlarms) {
-    const auto set = MakeRecordSet({{100, 1000, 2345, 5012}, {160, 1001, 65000, 0}, {220, 999, 0, 10000}});
+    const auto set =
+        MakeRecordSet({{100, 1000, 2345, 5012}, {160, 1001, 65000, 0}, {220, 999, 0, 10000}});
     const DisplaySampleSet d = ConvertRecordSet(*set, kDevType);
     ASSERT_EQ(d.samples.size(), 3u);
     EXPECT_FLOAT_EQ(d.samples[0].co2, 1000.0f);
@@ -21,7 +22,8 @@ TEST(DisplaySamples, ConversionAndAlarms) {
     EXPECT_FLOAT_EQ(d.samples[0].humidity, 50.12f);
     EXPECT_EQ(FormatTwoDecimals(d.samples[1].temperature), "650.00") << "readings are unsigned";
     const AlarmFlags alarms = ComputeAlarmFlags(d);
-    EXPECT_EQ(alarms.flags, (std::vector<std::uint8_t>{0, 1, 0})) << "equal to the alarm value is no alarm";
+    EXPECT_EQ(alarms.flags, (std::vector<std::uint8_t>{0, 1, 0}))
+        << "equal to the alarm value is no alarm";
     EXPECT_EQ(alarms.count, 1);
     EXPECT_EQ(ShownSamples(alarms, AlarmRecords), std::vector<int>{1});
     EXPECT_EQ(ShownSamples(alarms, AllRecords), (std::vector<int>{0, 1, 2}));
@@ -50,7 +52,8 @@ TEST(DisplaySamples, UnitsAndDewPointToTheLastDigit) {
     for (const auto& c : cases) {
         const CurveValues v = DisplayValues({0, c.celsius, c.humidity, 400.0f}, c.unit);
         EXPECT_EQ(FormatTwoDecimals(v[kCurveTemperature]), c.temperature) << c.celsius;
-        EXPECT_EQ(FormatTwoDecimals(v[kCurveDewPoint]), c.dewPoint) << c.celsius << "/" << c.humidity;
+        EXPECT_EQ(FormatTwoDecimals(v[kCurveDewPoint]), c.dewPoint)
+            << c.celsius << "/" << c.humidity;
         EXPECT_FLOAT_EQ(v[kCurveHumidity], c.humidity);
         EXPECT_FLOAT_EQ(v[kCurveCo2], 400.0f);
     }
@@ -58,7 +61,9 @@ TEST(DisplaySamples, UnitsAndDewPointToTheLastDigit) {
     EXPECT_EQ(FormatWhole(999.6f), "1000");
 }
 
-std::vector<CurveValues> Values(std::initializer_list<CurveValues> v) { return v; }
+std::vector<CurveValues> Values(std::initializer_list<CurveValues> v) {
+    return v;
+}
 
 TEST(DisplaySamples, CurveRanges) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -71,10 +76,30 @@ TEST(DisplaySamples, CurveRanges) {
         CurveRange expected;
     } cases[] = {
         // The worked example: temperature and humidity end on one shared range.
-        {"example temp", Values({{21.3f, 41.0f, 10.0f, 450}, {26.8f, 57.5f, 15.0f, 1380}}), 1000, 3, 0, {0, 100}},
-        {"example humidity", Values({{21.3f, 41.0f, 10.0f, 450}, {26.8f, 57.5f, 15.0f, 1380}}), 1000, 3, 1, {0, 100}},
-        {"example co2", Values({{21.3f, 41.0f, 10.0f, 450}, {26.8f, 57.5f, 15.0f, 1380}}), 1000, 3, 3, {0, 1400}},
-        {"dew point on the temperature axis", Values({{21.3f, 41.0f, 10.0f, 450}}), 1000, 3, 2, {0, 100}},
+        {"example temp",
+         Values({{21.3f, 41.0f, 10.0f, 450}, {26.8f, 57.5f, 15.0f, 1380}}),
+         1000,
+         3,
+         0,
+         {0, 100}},
+        {"example humidity",
+         Values({{21.3f, 41.0f, 10.0f, 450}, {26.8f, 57.5f, 15.0f, 1380}}),
+         1000,
+         3,
+         1,
+         {0, 100}},
+        {"example co2",
+         Values({{21.3f, 41.0f, 10.0f, 450}, {26.8f, 57.5f, 15.0f, 1380}}),
+         1000,
+         3,
+         3,
+         {0, 1400}},
+        {"dew point on the temperature axis",
+         Values({{21.3f, 41.0f, 10.0f, 450}}),
+         1000,
+         3,
+         2,
+         {0, 100}},
         {"max 9.5", Values({{9.5f, 0, 0, 0}}), 0, 2, 0, {0, 10}},
         {"max 20.05", Values({{20.05f, 0, 0, 0}}), 0, 2, 0, {0, 20}},
         {"min -12.3", Values({{-12.3f, 0, 0, 0}}), 0, 2, 0, {-20, 0}},
@@ -82,7 +107,12 @@ TEST(DisplaySamples, CurveRanges) {
         {"dew point widens temperature", Values({{5.0f, 0, -25.0f, 0}}), 0, 2, 0, {-30, 10}},
         {"co2 below the alarm", Values({{0, 0, 0, 400}}), 1000, 3, 3, {0, 1000}},
         {"humidity below 50", Values({{0, 30.0f, 0, 0}}), 0, 2, 1, {0, 50}},
-        {"not a number moves nothing", Values({{nan, nan, nan, nan}, {12.0f, 20.0f, 5.0f, 300}}), 0, 2, 0, {0, 20}},
+        {"not a number moves nothing",
+         Values({{nan, nan, nan, nan}, {12.0f, 20.0f, 5.0f, 300}}),
+         0,
+         2,
+         0,
+         {0, 20}},
         {"nothing shown", {}, 0, 3, 3, {0, 100}},
     };
     for (const auto& c : cases) {
@@ -97,7 +127,8 @@ TEST(DisplaySamples, TimeAxis) {
         int shown;
         float span;
         int step;
-    } cases[] = {{0, 10, 1}, {1, 10, 1}, {5, 10, 4}, {11, 10, 10}, {100, 99, 10}, {101, 100, 100}, {20000, 19999, 100}};
+    } cases[] = {{0, 10, 1},    {1, 10, 1},      {5, 10, 4},         {11, 10, 10},
+                 {100, 99, 10}, {101, 100, 100}, {20000, 19999, 100}};
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(TimeSpan(c.shown), c.span) << c.shown;
         EXPECT_EQ(InitialTimeGridStep(c.shown), c.step) << c.shown;

@@ -28,30 +28,36 @@ std::vector<std::string> Row(const TextTable& t, std::size_t r) {
 TEST(RecordTable, AllRecordsCelsius) {
     const DisplaySampleSet set = Samples();
     const TextTable t = BuildRecordTable(set, ComputeAlarmFlags(set), AllRecords, Celsius);
-    EXPECT_EQ(t.titles, (std::vector<std::string>{"Record", "Time", "TEMP(℃)", "Humidity(%RH)", "DP(℃)",
-                                                   "CO2(PPM)", "Alarm"}));
+    EXPECT_EQ(t.titles, (std::vector<std::string>{"Record", "Time", "TEMP(℃)", "Humidity(%RH)",
+                                                  "DP(℃)", "CO2(PPM)", "Alarm"}));
     EXPECT_EQ(t.widths, (std::vector<int>{50, 145, 80, 100, 80, 90, 80}));
     ASSERT_EQ(t.Rows(), 4u);
-    EXPECT_EQ(Row(t, 0), (std::vector<std::string>{"1", "05/03/24 14:07:09", "23.45", "50.12", "12.47", "812", ""}));
+    EXPECT_EQ(Row(t, 0), (std::vector<std::string>{"1", "05/03/24 14:07:09", "23.45", "50.12",
+                                                   "12.47", "812", ""}));
     EXPECT_EQ(Row(t, 1)[6], "***");
-    EXPECT_EQ(Row(t, 2), (std::vector<std::string>{"3", "05/03/24 14:09:09", "23.50", "0.00", "", "1000", ""}));
-    EXPECT_EQ(t.rowBackground, (std::vector<std::uint32_t>{0xFAFAFA, 0xFFDF7A, 0xFAFAFA, 0xFFDF7A}));
+    EXPECT_EQ(Row(t, 2), (std::vector<std::string>{"3", "05/03/24 14:09:09", "23.50", "0.00", "",
+                                                   "1000", ""}));
+    EXPECT_EQ(t.rowBackground,
+              (std::vector<std::uint32_t>{0xFAFAFA, 0xFFDF7A, 0xFAFAFA, 0xFFDF7A}));
     EXPECT_EQ(t.rowSample, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(RecordTable, AlarmFilterNumbersShownRowsAndHasSixColumns) {
     const DisplaySampleSet set = Samples();
     const TextTable t = BuildRecordTable(set, ComputeAlarmFlags(set), AlarmRecords, Fahrenheit);
-    EXPECT_EQ(t.titles, (std::vector<std::string>{"Record", "Time", "TEMP(℉)", "Humidity(%RH)", "DP(℉)", "CO2(PPM)"}));
+    EXPECT_EQ(t.titles, (std::vector<std::string>{"Record", "Time", "TEMP(℉)", "Humidity(%RH)",
+                                                  "DP(℉)", "CO2(PPM)"}));
     ASSERT_EQ(t.Rows(), 2u);
-    EXPECT_EQ(Row(t, 0), (std::vector<std::string>{"1", "05/03/24 14:08:09", "75.20", "51.00", "55.84", "1234"}));
+    EXPECT_EQ(Row(t, 0), (std::vector<std::string>{"1", "05/03/24 14:08:09", "75.20", "51.00",
+                                                   "55.84", "1234"}));
     EXPECT_EQ(Row(t, 1)[0], "2");
     EXPECT_TRUE(t.rowBackground.empty()) << "alarm rows alone are not coloured";
     EXPECT_EQ(t.rowSample, (std::vector<int>{1, 3}));
 }
 
 TEST(RecordTable, NoAlarmsNoColoursAndEmptySets) {
-    auto quiet = ConvertRecordSet(*MakeRecordSet({{kT0, 500, 2000, 5000}, {kT0 + 60, 600, 2000, 5000}}), kDevType);
+    auto quiet = ConvertRecordSet(
+        *MakeRecordSet({{kT0, 500, 2000, 5000}, {kT0 + 60, 600, 2000, 5000}}), kDevType);
     TextTable t = BuildRecordTable(quiet, ComputeAlarmFlags(quiet), AllRecords, Celsius);
     EXPECT_TRUE(t.rowBackground.empty());
     EXPECT_EQ(Row(t, 1)[6], "");
@@ -70,10 +76,12 @@ TEST(SummaryTable, RowsAndViewTitle) {
     const TextTable t = BuildSummaryTable(samples, 17);
     EXPECT_EQ(t.titles, (std::vector<std::string>{"Record Parameters", "Content"}));
     EXPECT_EQ(t.widths, (std::vector<int>{125, 150}));
-    EXPECT_EQ(t.cells, (std::vector<std::string>{"Start Time", "05/03/2024 14:07:09", "Total Records", "2880",
-                                                  "Record Interval", "300 s", "CO2 AlarmV", "1000 PPM",
-                                                  "Alarm Records", "17"}));
-    EXPECT_EQ(ViewTitleText("", 2880, kBrowseAll, 2880), " Total Records:2880 Browse:All Records:2880");
+    EXPECT_EQ(t.cells,
+              (std::vector<std::string>{"Start Time", "05/03/2024 14:07:09", "Total Records",
+                                        "2880", "Record Interval", "300 s", "CO2 AlarmV",
+                                        "1000 PPM", "Alarm Records", "17"}));
+    EXPECT_EQ(ViewTitleText("", 2880, kBrowseAll, 2880),
+              " Total Records:2880 Browse:All Records:2880");
 
     SummaryTexts texts;
     CTestCtrl control;

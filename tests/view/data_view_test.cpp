@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QPushButton>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 #include <QtTest>
@@ -24,8 +24,9 @@ DisplaySampleSet Samples(int count, std::uint16_t interval = 60) {
     std::vector<test::Reading> readings;
     const std::uint32_t t0 = test::At(2024, 3, 5, 14, 7, 9);
     for (int i = 0; i < count; ++i)
-        readings.push_back({t0 + static_cast<std::uint32_t>(interval) * static_cast<std::uint32_t>(i),
-                            static_cast<std::uint16_t>(i % 10 == 0 ? 1200 : 800), 2345, 5012});
+        readings.push_back(
+            {t0 + static_cast<std::uint32_t>(interval) * static_cast<std::uint32_t>(i),
+             static_cast<std::uint16_t>(i % 10 == 0 ? 1200 : 800), 2345, 5012});
     auto set = test::MakeRecordSet(readings, 1000, interval);
     return ConvertRecordSet(*set, kDevType);
 }
@@ -62,8 +63,10 @@ private slots:
         f.view.ArrangeView();
         const int split = 120 - static_cast<int>(2.0 * 120 / 5);
         QCOMPARE(f.view.RecordList()->geometry(), QRect(p.left(), 0, p.width(), split));
-        QCOMPARE(f.view.SummaryList()->geometry(), QRect(p.left(), split + 1, p.width(), 120 - split - 1));
-        QCOMPARE(f.view.Chart()->geometry(), QRect(p.left() + p.width(), 0, 1000 - p.left() - p.width(), 120));
+        QCOMPARE(f.view.SummaryList()->geometry(),
+                 QRect(p.left(), split + 1, p.width(), 120 - split - 1));
+        QCOMPARE(f.view.Chart()->geometry(),
+                 QRect(p.left() + p.width(), 0, 1000 - p.left() - p.width(), 120));
 
         // Trend cleared: the tables share the area, 3/5 and 2/5.
         f.view.resize(1000, 600);
@@ -71,7 +74,8 @@ private slots:
         const int width = 1000 - p.left();
         const int tableSplit = 1000 - static_cast<int>(2.0 * width / 5);
         QCOMPARE(f.view.RecordList()->geometry(), QRect(p.left(), 0, tableSplit - p.left(), 600));
-        QCOMPARE(f.view.SummaryList()->geometry(), QRect(tableSplit + 1, 0, 1000 - tableSplit - 1, 600));
+        QCOMPARE(f.view.SummaryList()->geometry(),
+                 QRect(tableSplit + 1, 0, 1000 - tableSplit - 1, 600));
         QVERIFY(f.view.Chart()->isHidden());
 
         // Neither: nothing moves.
@@ -190,7 +194,8 @@ private slots:
         for (const char* name : {"a.xls", "b.XLSX", "c.txt"}) {
             f.host.prompts.files = {"  " + dir.File(name) + " "};
             f.view.OnExport();
-            QCOMPARE(f.host.prompts.said.back(), "information: File:" + dir.File(name) + "\nSuccessfully Exported.");
+            QCOMPARE(f.host.prompts.said.back(),
+                     "information: File:" + dir.File(name) + "\nSuccessfully Exported.");
         }
         QCOMPARE(f.view.ExportPath(), dir.File("c.txt"));
         f.host.prompts.files = {dir.File("nodot")};
@@ -199,7 +204,8 @@ private slots:
         QCOMPARE(f.host.prompts.said.size(), said + 1);  // the dialog only: no message
         f.host.prompts.files = {dir.File("missing/x.xls")};
         f.view.OnExport();
-        QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/x.xls") + "\nExport Failed!\nNo such file or directory");
+        QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/x.xls") +
+                                                 "\nExport Failed!\nNo such file or directory");
         f.view.ShowSampleSet(&set);
         QVERIFY(f.view.ExportPath().empty());
     }
@@ -223,8 +229,9 @@ private slots:
         f.view.show();  // a hidden widget defers its resize events, and with them the painting
         const DisplaySampleSet set = Samples(3000);
         f.Show(set);
-        const QSize sizes[] = {{0, 0},    {1, 1},    {1, 700},  {1000, 1},  {120, 120}, {300, 200},
-                               {450, 450}, {700, 300}, {700, 450}, {701, 451}, {1000, 600}, {1600, 1200}};
+        const QSize sizes[] = {{0, 0},     {1, 1},     {1, 700},    {1000, 1},
+                               {120, 120}, {300, 200}, {450, 450},  {700, 300},
+                               {700, 450}, {701, 451}, {1000, 600}, {1600, 1200}};
         for (int arrangement : {0, 1}) {
             f.view.ArrangementGroup()->button(arrangement)->click();
             for (int timeZoom = 0; timeZoom < f.view.TimeZoomList()->count(); ++timeZoom) {
@@ -233,8 +240,11 @@ private slots:
                     f.Pick(f.view.ValueZoomList(), valueZoom);
                     for (const QSize& size : sizes) {
                         const QString where = QString("%1x%2, arrangement %3, zoom %4/%5")
-                                                  .arg(size.width()).arg(size.height())
-                                                  .arg(arrangement).arg(timeZoom).arg(valueZoom);
+                                                  .arg(size.width())
+                                                  .arg(size.height())
+                                                  .arg(arrangement)
+                                                  .arg(timeZoom)
+                                                  .arg(valueZoom);
                         f.view.resize(size);
                         for (QWidget* part : {static_cast<QWidget*>(f.view.Chart()),
                                               static_cast<QWidget*>(f.view.RecordList()),
@@ -245,7 +255,9 @@ private slots:
                         if (chart->Model().PlotBigEnough()) continue;
                         const QImage picture = chart->Render(chart->size());
                         const QRgb background = chart->palette().color(QPalette::Window).rgb();
-                        QVERIFY2(picture.isNull() || picture.pixel(picture.width() / 2, picture.height() / 2) == background,
+                        QVERIFY2(picture.isNull() ||
+                                     picture.pixel(picture.width() / 2, picture.height() / 2) ==
+                                         background,
                                  qPrintable(where + ": a plot too small to draw in was drawn"));
                     }
                 }
@@ -265,7 +277,8 @@ private slots:
             const QImage image = table->viewport()->grab().toImage();
             int black = 0;
             for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) black += (image.pixel(x, y) & 0xFFFFFF) == 0;
+                for (int x = 0; x < image.width(); ++x)
+                    black += (image.pixel(x, y) & 0xFFFFFF) == 0;
             return black;
         };
         QVERIFY(blackPixels() > 0);  // enabled: black text on the rows
@@ -276,7 +289,8 @@ private slots:
         const QHeaderView* header = table->horizontalHeader();
         const int needed = QFontMetrics(header->font()).horizontalAdvance("Record") +
                            header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
-        QVERIFY2(table->columnWidth(0) >= needed, qPrintable(QString::number(table->columnWidth(0))));
+        QVERIFY2(table->columnWidth(0) >= needed,
+                 qPrintable(QString::number(table->columnWidth(0))));
     }
 
     void secondViewRefuses() {
