@@ -7,10 +7,8 @@ enum AppCommandId : int {
     kCmdFileOpen = 180,
     kCmdDataDownload = 32776,
     kCmdSetTime = 32785,
-    kCmdRecvTestData = 32787,
     kCmdRecordView = 32800,
     kCmdHelp = 32801,
-    kCmdRecentFirst = 57616,
     kCmdAbout = 57664,
     kCmdExit = 57665,
 };
@@ -20,8 +18,6 @@ inline constexpr int kDownloadStartDelayMs = 50;  // timer 3
 // The program's own texts.
 namespace text {
 inline constexpr const char* kAppTitle = "KelvoTest Communication Tool";
-inline constexpr const char* kOleFailed =
-    "OLE initialization failed.  Make sure that the OLE libraries are the correct version";
 inline constexpr const char* kCannotClose = "Cannot close this window!";
 inline constexpr const char* kAskExit = "Are you sure to exit?";
 inline constexpr const char* kOpenTitle = "Open Record File";

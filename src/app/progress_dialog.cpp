@@ -63,11 +63,6 @@ void CDlgWaitInfo::SetPosition(int block) {
     bar_->setValue(block);
 }
 
-void CDlgWaitInfo::TextChanged() {
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
-}
-
 void CDlgWaitInfo::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect c = rect();

@@ -21,10 +21,6 @@ public:
 
     void SetRange(int blocks);
     void SetPosition(int block);
-    // The worker changed the progress text: repaint the texts (safe from any thread).
-    void TextChanged();
-    QProgressBar* Bar() const { return bar_; }
-    QPushButton* CancelButton() const { return cancel_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

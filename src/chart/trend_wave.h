@@ -23,7 +23,6 @@ public:
 
     // The identifier the notification carries (the record view's control id).
     void SetControlId(int id) { controlId_ = id; }
-    int ControlId() const { return controlId_; }
 
     bool InitData(int curveCount, int sampleCount);
     int SelectCurve(int curve);

@@ -35,7 +35,6 @@ public:
     const std::string& TempPath() const { return tempPath_; }
     // The folder the target lies in, for writers that need scratch files on the same disk.
     std::string Folder() const;
-    int Descriptor() const { return fd_; }
     // The first failure so far.
     const Result& Status() const { return status_; }
     // Records a failure found by a writer working on TempPath(); the commit then refuses.

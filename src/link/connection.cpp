@@ -77,9 +77,4 @@ int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResul
     return 0;
 }
 
-int SetLoggerTime(LoggerLink& link) {
-    if (!ConnectLogger(link)) return 0;
-    return SetClockAndReport(link.port, link.prompts, link.lastLinkResult);
-}
-
 }  // namespace kelvo

@@ -41,7 +41,4 @@ int ConnectLogger(LoggerLink& link);
 // 1 when the clock was set.
 int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult);
 
-// Set Time: connects, then SetClockAndReport.
-int SetLoggerTime(LoggerLink& link);
-
 }  // namespace kelvo

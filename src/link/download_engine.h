@@ -89,7 +89,6 @@ public:
     ~DownloadWorker() { Join(); }
     void Start(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLinkResult);
     void Join();
-    bool Started() const { return thread_.joinable(); }
 
 private:
     std::thread thread_;

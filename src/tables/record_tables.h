@@ -7,7 +7,6 @@
 
 namespace kelvo {
 
-inline constexpr std::uint32_t kRowTextColour = 0x000000;
 inline constexpr std::uint32_t kRowBackground = 0xFAFAFA;
 inline constexpr std::uint32_t kAlarmRowBackground = 0xFFDF7A;
 inline constexpr const char* kAlarmMark = "***";

@@ -49,7 +49,6 @@ public:
     QCheckBox* CurveBox(int k) const { return curveBoxes_[static_cast<std::size_t>(k)]; }
     QCheckBox* ListBox() const { return showListBox_; }
     QCheckBox* TrendBox() const { return showTrendBox_; }
-    QCheckBox* NodeTagBox() const { return nodeTagBox_; }
     QPushButton* DownloadButton() const { return downloadButton_; }
     QButtonGroup* FilterGroup() const { return filterGroup_; }
     QButtonGroup* UnitGroup() const { return unitGroup_; }
@@ -58,7 +57,6 @@ public:
     int ShownCount() const { return shownCount_; }
     const std::string& ExportPath() const { return exportPath_; }
     const std::string& TitleText() const { return titleText_; }
-    RecordFilter Filter() const { return filter_; }
     TemperatureUnit Unit() const { return unit_; }
 
 protected:

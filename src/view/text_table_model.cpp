@@ -17,14 +17,6 @@ void TextTableModel::SetTable(TextTable table) {
     endResetModel();
 }
 
-void TextTableModel::Clear() {
-    beginResetModel();
-    table_.cells.clear();
-    table_.rowBackground.clear();
-    table_.rowSample.clear();
-    endResetModel();
-}
-
 int TextTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.Rows());
 }

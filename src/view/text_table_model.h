@@ -15,7 +15,6 @@ public:
     explicit TextTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     void SetTable(TextTable table);
-    void Clear();  // rows go, columns stay
     const TextTable& Table() const { return table_; }
     void SetFont(const QFont& font) { font_ = font; }
 

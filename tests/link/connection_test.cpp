@@ -204,7 +204,7 @@ TEST(ConnectLogger, ListingFailureIsNoPort) {
               std::vector<std::string>{"No valid serial port was found, unable to receive!"});
 }
 
-TEST(SetLoggerTime, Messages) {
+TEST(SetTime, Messages) {
     struct Case {
         const char* name;
         std::map<int, PortBehaviour> ports;
@@ -221,13 +221,14 @@ TEST(SetLoggerTime, Messages) {
         Connection t;
         t.port.ports = c.ports;
         LoggerLink link = t.Link();
-        SetLoggerTime(link);
+        // What Set Time does in the window and the CLI: connect, then set the clock.
+        if (ConnectLogger(link)) SetClockAndReport(link.port, link.prompts, link.lastLinkResult);
         EXPECT_EQ(t.prompts.warnings, c.warnings);
         EXPECT_EQ(t.prompts.information, c.information);
     }
 }
 
-TEST(SetLoggerTime, FailureShowsTheCode) {
+TEST(SetTime, FailureShowsTheCode) {
     test::ScriptedLink silent;
     RecordingPrompts prompts;
     int last = 0;
