@@ -58,9 +58,25 @@ void BM_Repaint100WithNodes(benchmark::State& state) {
     }
 }
 
+// Counts the paints a widget receives, to show that each hover was really drawn.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    long count = 0;
+};
+
+// What a user waits for when the mouse moves: the event, then the paint of the strips it changed
+// (the hover line and the read-out row) on a shown window. A hidden widget would skip the paint.
 void BM_Hover(benchmark::State& state) {
     CTrendWave w;
     Fill(w, kSamples - 1, 0);
+    w.show();
+    QApplication::processEvents();  // the first full paint is not part of a hover
+    PaintCounter paints;
+    w.installEventFilter(&paints);
     const TrendModel& m = w.Model();
     int x = m.plot.left + 10;
     for (auto _ : state) {
@@ -68,7 +84,10 @@ void BM_Hover(benchmark::State& state) {
         QMouseEvent move(QEvent::MouseMove, QPointF(x, m.plot.top + 50),
                          QPointF(x, m.plot.top + 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &move);
+        QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // the paint it asked for
     }
+    state.counters["paints/hover"] = benchmark::Counter(static_cast<double>(paints.count),
+                                                        benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_RepaintAllVisible)
