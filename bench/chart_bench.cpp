@@ -86,8 +86,8 @@ void BM_Hover(benchmark::State& state) {
         QApplication::sendEvent(&w, &move);
         QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // the paint it asked for
     }
-    state.counters["paints/hover"] = benchmark::Counter(static_cast<double>(paints.count),
-                                                        benchmark::Counter::kAvgIterations);
+    state.counters["paints/hover"] =
+        benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_RepaintAllVisible)

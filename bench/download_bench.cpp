@@ -24,7 +24,7 @@ class BenchHost : public DownloadHost {
 public:
     explicit BenchHost(bool pause) : pause_(pause) {}
     void PostDownloadNotify(int, int) override {}
-    void SetProgressText(const std::string&) override {}
+    void SetProgress(int, int) override {}
     void ShowWarning(const std::string&) override {}
     bool AskOkCancel(const std::string&) override { return false; }
     bool CancelRequested() override { return false; }
@@ -64,16 +64,15 @@ void Download(benchmark::State& state, const char* baud, bool pause) {
         state.SkipWithError("cannot open the simulated logger");
         return;
     }
-    auto set = std::make_unique<RecordSet>();
+    DownloadJob job{&port, std::make_unique<RecordSet>()};
     for (auto _ : state) {
         DeviceInfo info{};
         ReadDeviceInfo(port, info);
-        PrepareRecordSet(*set, info, 0);
+        PrepareRecordSet(*job.records, info, 0);
         BenchHost host(pause);
-        int last = 0;
         const double cpu0 = CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        const int result = RunTransfer(port, *set, host, &last);
+        const int result = RunTransfer(job, host);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpu = CpuSeconds() - cpu0;

@@ -82,9 +82,8 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
     UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() {
-    worker_.Join();
-}
+// The worker, the last member, goes first: it stops its transfer before anything it uses goes.
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::BuildMenus() {
     auto add = [&](QMenu* menu, const MenuItem& item, void (CMainFrame::*handler)()) {

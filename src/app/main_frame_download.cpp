@@ -29,8 +29,8 @@ public:
             &frame_, [this, code, value] { frame_.OnDownloadNotify(code, value); },
             Qt::QueuedConnection);
     }
-    void SetProgressText(const std::string& text) override {
-        frame_.progressState_.SetText(text);
+    void SetProgress(int done, int count) override {
+        frame_.progressState_.SetProgress(done, count);
         QMetaObject::invokeMethod(
             &frame_,
             [this] {
@@ -104,12 +104,16 @@ void CMainFrame::RecvTestData() {
     if (!progress_)
         progress_ = std::make_unique<CDlgWaitInfo>(kDownloadingText, progressState_, this);
     progressState_.ClearCancel();
-    progressState_.SetText("");
+    progressState_.Reset();
     progress_->setWindowModality(Qt::WindowModal);
     progress_->move(geometry().center() - progress_->rect().center());
     progress_->show();
     if (!downloadHost_) downloadHost_ = std::make_unique<WindowDownloadHost>(*this);
-    worker_.Start(port_, *recordBuffer_, *downloadHost_, &lastLinkResult_);
+    // The record buffer and the port go to the job until it comes back with the last notification.
+    auto job = std::make_unique<DownloadJob>();
+    job->link = &port_;
+    job->records = std::move(recordBuffer_);
+    worker_.Start(std::move(job), *downloadHost_);
 }
 
 void CMainFrame::OnDownloadNotify(int code, int value) {
@@ -128,7 +132,10 @@ void CMainFrame::OnDownloadNotify(int code, int value) {
         default:
             return;
     }
-    worker_.Join();
+    if (auto job = worker_.Finish()) {
+        recordBuffer_ = std::move(job->records);
+        lastLinkResult_ = job->lastLinkResult;
+    }
     app_.Downloading = false;
     setEnabled(true);
     if (view_) view_->setEnabled(true);

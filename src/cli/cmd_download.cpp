@@ -87,7 +87,7 @@ public:
         }
         ready_.notify_one();
     }
-    void SetProgressText(const std::string& text) override { progress_.SetText(text); }
+    void SetProgress(int done, int count) override { progress_.SetProgress(done, count); }
     void ShowWarning(const std::string& text) override {
         std::lock_guard<std::mutex> lock(terminal_);
         EndLine();
@@ -113,6 +113,7 @@ public:
         return true;
     }
 
+    Progress ProgressNow() const { return progress_.Now(); }
     std::string ProgressTextNow() const { return progress_.Text(); }
     std::mutex& Terminal() { return terminal_; }
     void LineStarted() { lineOpen_ = true; }
@@ -151,9 +152,11 @@ int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
             host.EndLine();
             return n.value;
         }
+        const Progress progress = host.ProgressNow();
+        if (progress.count == 0) continue;  // no block read yet
+        const int done = progress.done, count = progress.count;
+        const int percent = ProgressPercent(done, count);
         const std::string text = host.ProgressTextNow();
-        int percent = 0, done = 0, count = 0;
-        if (std::sscanf(text.c_str(), "%d%%(%d/%d)", &percent, &done, &count) != 3) continue;
         std::lock_guard<std::mutex> lock(host.Terminal());
         if (!drawBar) {
             // Only a printed line counts as seen: the text may move on before its notification
@@ -206,22 +209,26 @@ int RunDownload(const ParsedArgs& args) {
     UserPrompts& confirm = args.Has("yes") ? static_cast<UserPrompts&>(yes) : session.Prompts();
     if (!ConfirmDownload(session.Info(), confirm)) return kExitFailure;
 
-    auto set = std::make_unique<RecordSet>();
-    PrepareRecordSet(*set, session.Info(), static_cast<std::uint32_t>(std::time(nullptr)));
+    auto job = std::make_unique<DownloadJob>();
+    job->link = &session.Port();
+    job->records = std::make_unique<RecordSet>();
+    PrepareRecordSet(*job->records, session.Info(), static_cast<std::uint32_t>(std::time(nullptr)));
     const bool interactive = ::isatty(STDIN_FILENO) != 0;
     TerminalDownloadHost host(session.Prompts(), interactive);
-    int result = kDownloadError;
     {
         InterruptHandler interrupts;
         DownloadWorker worker;
-        worker.Start(session.Port(), *set, host, &session.LastLinkResult());
-        result = FollowTransfer(host, ::isatty(STDERR_FILENO) != 0);
-        worker.Join();
+        worker.Start(std::move(job), host);
+        FollowTransfer(host, ::isatty(STDERR_FILENO) != 0);
+        job = worker.Finish();
     }
+    session.LastLinkResult() = job->lastLinkResult;
+    const int result = job->result;
+    RecordSet* set = job->records.get();
     if (result == kDownloadUserBreak) return kExitUserBreak;
     if (result != kDownloadComplete) return kExitFailure;
 
-    if (const Result written = WriteRecordFile(output, set.get()); !written) {
+    if (const Result written = WriteRecordFile(output, set); !written) {
         std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
                      written.Reason().c_str());
         std::string rescued;

@@ -20,14 +20,19 @@ int BlockCount(int count) {
 
 }  // namespace
 
-void ProgressState::SetText(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    text_ = text;
+void ProgressState::SetProgress(int done, int count) {
+    progress_.store(static_cast<std::uint64_t>(static_cast<std::uint32_t>(done)) << 32 |
+                    static_cast<std::uint32_t>(count));
+}
+
+Progress ProgressState::Now() const {
+    const std::uint64_t word = progress_.load();
+    return {static_cast<int>(word >> 32), static_cast<int>(word & 0xFFFFFFFFu)};
 }
 
 std::string ProgressState::Text() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_;
+    const Progress p = Now();
+    return p.count > 0 ? ProgressText(p.done, p.count) : std::string();
 }
 
 int ProgressPercent(int done, int count) {
@@ -72,7 +77,10 @@ void PrepareRecordSet(RecordSet& set, const DeviceInfo& info, std::uint32_t down
 
 namespace {
 
-int Transfer(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLinkResult) {
+int Transfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort) {
+    SerialLink& link = *job.link;
+    RecordSet& set = *job.records;
+    int* lastLinkResult = &job.lastLinkResult;
     const int count = std::min<int>(set.recordCount, kMaxRecords);
     const int blocks = BlockCount(count);
     host.PostDownloadNotify(kNotifyTransferBegins, blocks);
@@ -83,13 +91,14 @@ int Transfer(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLink
             host.ShowWarning(kUserBreakText);
             return kDownloadUserBreak;
         }
+        if (abort && abort->load()) return kDownloadUserBreak;
         const bool lastBlock = i == blocks - 1;
         const int size =
             lastBlock && count % kMaxBlockRecords ? count % kMaxBlockRecords : kMaxBlockRecords;
         const int start = kMaxBlockRecords * i;
         const int done = start + size;
         const int percent = ProgressPercent(done, count);
-        host.SetProgressText(ProgressText(done, count));
+        host.SetProgress(done, count);
         if (percent != lastPercent || lastBlock) {
             host.PostDownloadNotify(kNotifyBlockBegins, i + 1);
             lastPercent = percent;
@@ -118,28 +127,35 @@ int Transfer(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLink
 
 }  // namespace
 
-int RunTransfer(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLinkResult) {
-    int result = kDownloadError;
+int RunTransfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort) {
+    job.result = kDownloadError;
     try {
         host.PostDownloadNotify(kNotifyStarted, 1);
-        result = Transfer(link, set, host, lastLinkResult);
+        if (job.link && job.records) job.result = Transfer(job, host, abort);
     } catch (...) {
         // Whatever went wrong, the window must get its end message or it stays locked.
-        result = kDownloadError;
+        job.result = kDownloadError;
     }
-    host.PostDownloadNotify(kNotifyFinished, result);
-    return result;
+    host.PostDownloadNotify(kNotifyFinished, job.result);
+    return job.result;
 }
 
-void DownloadWorker::Start(SerialLink& link, RecordSet& set, DownloadHost& host,
-                           int* lastLinkResult) {
-    Join();
-    thread_ = std::thread(
-        [&link, &set, &host, lastLinkResult] { RunTransfer(link, set, host, lastLinkResult); });
-}
-
-void DownloadWorker::Join() {
+DownloadWorker::~DownloadWorker() {
+    abort_.store(true);
     if (thread_.joinable()) thread_.join();
+}
+
+void DownloadWorker::Start(std::unique_ptr<DownloadJob> job, DownloadHost& host) {
+    Finish();
+    abort_.store(false);
+    job_ = std::move(job);
+    // The thread has the job to itself until Finish joins it.
+    thread_ = std::thread([job = job_.get(), &host, this] { RunTransfer(*job, host, &abort_); });
+}
+
+std::unique_ptr<DownloadJob> DownloadWorker::Finish() {
+    if (thread_.joinable()) thread_.join();
+    return std::move(job_);
 }
 
 }  // namespace kelvo

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -39,7 +39,8 @@ public:
     virtual ~DownloadHost() = default;
     // Notifications must reach the user interface in the order they were posted.
     virtual void PostDownloadNotify(int code, int value) = 0;
-    virtual void SetProgressText(const std::string& text) = 0;
+    // `done` of `count` records read; each host shows it in its own way.
+    virtual void SetProgress(int done, int count) = 0;
     virtual void ShowWarning(const std::string& text) = 0;
     virtual bool AskOkCancel(const std::string& text) = 0;  // true for OK
     virtual bool CancelRequested() = 0;
@@ -48,20 +49,29 @@ public:
     virtual void Pause(int ms) = 0;
 };
 
+// Progress as the worker reports it: records done of a count. Both travel in one atomic word, so
+// a reader never sees the count of one block with the progress of another.
+struct Progress {
+    int done = 0;
+    int count = 0;  // 0: nothing reported yet
+};
+
 // The progress dialog's shared state: the cancel flag the user raises and the worker clears, and
-// the progress text the worker writes and the window paints.
+// the progress the worker writes and the window or terminal shows.
 class ProgressState {
 public:
     void RequestCancel() { cancel_.store(1); }
     bool CancelRequested() const { return cancel_.load() != 0; }
     void ClearCancel() { cancel_.store(0); }
-    void SetText(const std::string& text);
+    void SetProgress(int done, int count);
+    void Reset() { SetProgress(0, 0); }
+    Progress Now() const;
+    // "8%(15/200)", or "" before the first block.
     std::string Text() const;
 
 private:
     std::atomic<int> cancel_{0};
-    mutable std::mutex mutex_;
-    std::string text_;
+    std::atomic<std::uint64_t> progress_{0};
 };
 
 // Whole-number percentage shown for `done` of `count` records (1..100).
@@ -79,19 +89,36 @@ bool ConfirmDownload(const DeviceInfo& info, UserPrompts& prompts);
 // record count capped at what the set can hold.
 void PrepareRecordSet(RecordSet& set, const DeviceInfo& info, std::uint32_t downloadTime);
 
-// Reads every record the set's header counts, in blocks of 15, into the set. Always posts exactly
-// one kNotifyFinished, as its last act, and returns the same result.
-int RunTransfer(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLinkResult);
+// A download in flight, owned by the transfer while it runs: the record set it fills, the port it
+// has on lease (nobody else touches it until the job is handed back) and its results.
+struct DownloadJob {
+    SerialLink* link = nullptr;
+    std::unique_ptr<RecordSet> records;  // header prepared by PrepareRecordSet
+    int lastLinkResult = 0;
+    int result = kDownloadError;
+};
 
-// The transfer on its own thread.
+// Reads every record the set's header counts, in blocks of 15, into the job's set. Always posts
+// exactly one kNotifyFinished, as its last act, and returns the same result. A raised `abort`
+// stops at the next block without a question or a message (the window is going away).
+int RunTransfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort = nullptr);
+
+// The transfer on its own thread. The job goes in with Start and comes back with Finish, after
+// the final notification.
 class DownloadWorker {
 public:
-    ~DownloadWorker() { Join(); }
-    void Start(SerialLink& link, RecordSet& set, DownloadHost& host, int* lastLinkResult);
-    void Join();
+    DownloadWorker() = default;
+    DownloadWorker(const DownloadWorker&) = delete;
+    DownloadWorker& operator=(const DownloadWorker&) = delete;
+    ~DownloadWorker();  // raises the abort flag, then joins
+    void Start(std::unique_ptr<DownloadJob> job, DownloadHost& host);
+    // Waits for the transfer and hands the job back; none when no job was started.
+    std::unique_ptr<DownloadJob> Finish();
 
 private:
     std::thread thread_;
+    std::unique_ptr<DownloadJob> job_;
+    std::atomic<bool> abort_{false};
 };
 
 }  // namespace kelvo

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/download_engine.h"
@@ -20,8 +22,8 @@ using test::SimulatorLink;
 class RecordingHost : public DownloadHost {
 public:
     void PostDownloadNotify(int code, int value) override { notes.push_back({code, value}); }
-    void SetProgressText(const std::string& text) override {
-        texts.push_back(text);
+    void SetProgress(int done, int count) override {
+        texts.push_back(ProgressText(done, count));
         if (cancelAtText == static_cast<int>(texts.size())) cancel = true;
     }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
@@ -74,7 +76,13 @@ struct Download {
         PrepareRecordSet(*set, info, 1700000000);
         link.requests.clear();
     }
-    int Run() { return RunTransfer(link, *set, host, &lastLinkResult); }
+    int Run() {
+        DownloadJob job{&link, std::move(set)};
+        const int result = RunTransfer(job, host);
+        set = std::move(job.records);
+        lastLinkResult = job.lastLinkResult;
+        return result;
+    }
 
     SimulatorLink link;
     std::unique_ptr<RecordSet> set;
@@ -211,9 +219,36 @@ TEST(DownloadEngine, AFailingWindowStillGetsTheEndMessage) {
 TEST(DownloadEngine, RunsOnAWorkerThread) {
     Download d(Logger(45));
     DownloadWorker worker;
-    worker.Start(d.link, *d.set, d.host, &d.lastLinkResult);
-    worker.Join();
+    worker.Start(std::make_unique<DownloadJob>(DownloadJob{&d.link, std::move(d.set)}), d.host);
+    const auto job = worker.Finish();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->result, kDownloadComplete);
+    EXPECT_EQ(job->records->records[44].co2, d.link.logger.RecordCo2(44));
     EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadComplete}));
+}
+
+// A worker that goes away mid-transfer (the window closing) stops it at the next block: no
+// question, no message, one final notification, and no wait for the rest of the records.
+TEST(DownloadEngine, DestroyedWorkerStopsItsTransfer) {
+    class SlowHost : public RecordingHost {
+    public:
+        void Pause(int) override { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+    };
+    Download d(Logger(20000));
+    SlowHost host;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        DownloadWorker worker;
+        worker.Start(std::make_unique<DownloadJob>(DownloadJob{&d.link, std::move(d.set)}), host);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 4.0) << "the whole transfer would take 6 s of pauses";
+    EXPECT_EQ(host.Finals(), 1);
+    EXPECT_EQ(host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadUserBreak}));
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(host.warnings.empty());
 }
 
 TEST(DownloadEngine, Confirmation) {
@@ -267,7 +302,8 @@ TEST(ProgressState, FlagAndText) {
     EXPECT_TRUE(state.CancelRequested());
     state.ClearCancel();
     EXPECT_FALSE(state.CancelRequested());
-    state.SetText("8%(15/200)");
+    EXPECT_EQ(state.Text(), "");
+    state.SetProgress(15, 200);
     EXPECT_EQ(state.Text(), "8%(15/200)");
 }
 
