@@ -19,7 +19,6 @@ namespace kelvo {
 
 namespace {
 
-constexpr const char* kPortsVariable = "KELVO_PORTS";
 constexpr const char* kDocumentsSubfolder = "KelvoTest/REC";
 
 bool WritableFolder(const QString& path) {
@@ -39,20 +38,16 @@ std::string ChooseRecordFolder(const std::string& programFolder) {
     return fallback.toStdString();
 }
 
-CLorixApp::CLorixApp(const Options& options) {
+CLorixApp::CLorixApp(const Options& options) : ports(store_, options.extraPorts) {
     programFolder = options.programFolder.empty()
                         ? QCoreApplication::applicationDirPath().toStdString()
                         : options.programFolder;
-    devices = std::make_unique<SystemSerialDevices>(
-        ExtraPortPaths(std::getenv(kPortsVariable), options.extraPorts));
-    scanner = std::make_unique<PortScanner>(*devices, portNumbers, &store_);
 }
 
 CLorixApp::~CLorixApp() = default;
 
 void CLorixApp::LoadSettings() {
     settings = store_.Load();
-    store_.LoadComPorts(portNumbers);
     recordFolder = ChooseRecordFolder(programFolder);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "link/port_list.h"
-#include "link/port_numbers.h"
+#include "settings/logger_ports.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"
 
@@ -17,6 +17,8 @@ class CMainFrame;
 // The application object: settings that live between runs, the folders, and the state every
 // part shares (the record view, the download flag, the ports, the logger's information).
 class CLorixApp {
+    SettingsStore store_;  // first: the ports below are wired from it
+
 public:
     struct Options {
         std::string programFolder;            // empty: the executable's folder
@@ -38,14 +40,9 @@ public:
     CDataView* MainRecordView = nullptr;
     CTestCtrl testCtrl;
     PortList portList;
-    PortNumberTable portNumbers;
-    std::unique_ptr<SystemSerialDevices> devices;
-    std::unique_ptr<PortScanner> scanner;
+    LoggerPorts ports;
 
     SettingsStore& Store() { return store_; }
-
-private:
-    SettingsStore store_;
 };
 
 // Record folder: "REC" beside the program when it exists or can be made there, else

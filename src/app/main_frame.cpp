@@ -66,7 +66,7 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
     }
     prompts_ = prompts;
     recordFile_ = app_.settings.DatRecFile;
-    port_.SetResolver(&app_.portNumbers);
+    app_.ports.Attach(port_);
     resize(StoredOuterSize());  // the frame is not known yet: corrected once the desktop tells it
     setWindowTitle(text::kAppTitle);
     setAcceptDrops(true);

@@ -67,12 +67,8 @@ private:
 
 bool CMainFrame::ConnectLogger() {
     const int comm = app_.settings.Comm;
-    LoggerLink link{port_,
-                    *app_.scanner,
-                    *prompts_,
-                    app_.portList,
-                    app_.testCtrl.deviceInfo,
-                    app_.settings.Comm,
+    LoggerLink link{port_,          app_.ports.Scanner(),     *prompts_,
+                    app_.portList,  app_.testCtrl.deviceInfo, app_.settings.Comm,
                     lastLinkResult_};
     if (!kelvo::ConnectLogger(link)) return false;
     if (app_.settings.Comm != comm) app_.Store().SaveComm(app_.settings.Comm);

@@ -13,8 +13,6 @@ namespace kelvo::cli {
 
 namespace {
 
-constexpr const char* kPortsVariable = "KELVO_PORTS";
-
 bool IsYes(std::string answer) {
     for (auto& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return answer == "y" || answer == "yes" || answer == "ok";
@@ -48,26 +46,31 @@ int ComNumberArgument(const std::string& text) {
     return std::atoi(text.c_str() + 3);
 }
 
-CliSession::CliSession(std::string portArgument) : portArgument_(std::move(portArgument)) {
+namespace {
+
+// A device path given with --port joins the port list like one in KELVO_PORTS.
+std::vector<std::string> NamedDevice(const std::string& portArgument) {
+    if (portArgument.empty() || ComNumberArgument(portArgument) != 0) return {};
+    return {portArgument};
+}
+
+}  // namespace
+
+CliSession::CliSession(std::string portArgument)
+    : portArgument_(std::move(portArgument)), ports_(settings_, NamedDevice(portArgument_)) {
     values_ = settings_.Load();
-    settings_.LoadComPorts(numbers_);
-    std::vector<std::string> named;
-    if (!portArgument_.empty() && ComNumberArgument(portArgument_) == 0)
-        named.push_back(portArgument_);
-    devices_ =
-        std::make_unique<SystemSerialDevices>(ExtraPortPaths(std::getenv(kPortsVariable), named));
-    scanner_ = std::make_unique<PortScanner>(*devices_, numbers_, &settings_);
-    port_.SetResolver(&numbers_);
+    ports_.Attach(port_);
 }
 
 int CliSession::ListPorts(PortList& list) {
-    return scanner_->ListSerialPorts(list, 0);
+    return ports_.Scanner().ListSerialPorts(list, 0);
 }
 
 bool CliSession::Connect() {
     if (portArgument_.empty()) {
         int preferred = values_.Comm;
-        LoggerLink link{port_, *scanner_, prompts_, portList_, info_, preferred, lastLinkResult_};
+        LoggerLink link{port_, ports_.Scanner(), prompts_,       portList_,
+                        info_, preferred,        lastLinkResult_};
         if (!ConnectLogger(link)) return false;
         if (preferred != values_.Comm) {
             values_.Comm = preferred;
@@ -78,7 +81,7 @@ bool CliSession::Connect() {
     const int number = ComNumberArgument(portArgument_);
     if (number == 0) return ConnectTo(portArgument_, 0);
     ListPorts(portList_);  // hands out numbers to ports seen for the first time
-    const std::string device = numbers_.DevicePath(number);
+    const std::string device = ports_.Numbers().DevicePath(number);
     if (device.empty()) {
         prompts_.ShowWarning("<COM" + std::to_string(number) + "> Open failed!\nCOM" +
                              std::to_string(number) + " is not a serial port of this computer.");

@@ -6,6 +6,7 @@
 #include "link/connection.h"
 #include "link/port_list.h"
 #include "link/serial_port.h"
+#include "settings/logger_ports.h"
 #include "settings/settings.h"
 
 namespace kelvo::cli {
@@ -41,9 +42,7 @@ private:
     std::string portArgument_;
     SettingsStore settings_;
     AppSettings values_;
-    PortNumberTable numbers_;
-    std::unique_ptr<SystemSerialDevices> devices_;
-    std::unique_ptr<PortScanner> scanner_;
+    LoggerPorts ports_;
     CComm port_;
     TerminalPrompts prompts_;
     PortList portList_;

@@ -58,7 +58,7 @@ struct Program {
     // Makes the port of `device` the preferred one, so a connection tries it first.
     void Prefer(const std::string& device) {
         PortList list;
-        app->scanner->ListSerialPorts(list, 0);
+        app->ports.Scanner().ListSerialPorts(list, 0);
         for (const SSerInfo& p : list)
             if (p.devicePath == device) app->settings.Comm = p.portNumber;
     }

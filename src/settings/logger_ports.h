@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/port_list.h"
+#include "link/port_numbers.h"
+#include "link/serial_port.h"
+#include "settings.h"
+
+namespace kelvo {
+
+// The one wiring of the serial ports, shared by the window and the CLI: the COM numbers handed
+// out before (from the settings), the system's serial devices plus those named with --port and
+// KELVO_PORTS, the scanner that numbers new ones and remembers them, and the resolver that turns
+// a COM number back into a device.
+class LoggerPorts {
+public:
+    LoggerPorts(SettingsStore& store, const std::vector<std::string>& namedDevices);
+    LoggerPorts(const LoggerPorts&) = delete;
+    LoggerPorts& operator=(const LoggerPorts&) = delete;
+
+    // Lets `port` open COM numbers from this table.
+    void Attach(CComm& port) { port.SetResolver(&numbers_); }
+
+    PortScanner& Scanner() { return scanner_; }
+    PortNumberTable& Numbers() { return numbers_; }
+
+private:
+    PortNumberTable numbers_;
+    SystemSerialDevices devices_;
+    PortScanner scanner_;
+};
+
+}  // namespace kelvo
