@@ -1,5 +1,7 @@
 #include "cli_session.h"
 
+#include "link/com_name.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +43,7 @@ bool TerminalPrompts::AskOkCancel(const std::string& text) {
 }
 
 int ComNumberArgument(const std::string& text) {
-    if (text.size() < 4 || strncasecmp(text.c_str(), "COM", 3) != 0) return 0;
-    if (text.find_first_not_of("0123456789", 3) != std::string::npos || text.size() > 9) return 0;
-    return std::atoi(text.c_str() + 3);
+    return ParseComName(text, ComNameMatch::Whole).value_or(0);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "port_list.h"
 
+#include "com_name.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,12 +100,6 @@ std::string PortNameFromFriendlyName(const std::string& friendlyName) {
     return Upper(name);
 }
 
-int PortNumberFromPortName(const std::string& portName) {
-    const auto at = portName.find("COM");
-    if (at == std::string::npos) return -1;
-    return std::atoi(portName.c_str() + at + 3);  // 0 when no digit follows
-}
-
 int PortScanner::ListSerialPorts(PortList& list, int test) {
     list.clear();
     for (const SerialDevice& device : source_.Devices()) {
@@ -117,7 +113,7 @@ int PortScanner::ListSerialPorts(PortList& list, int test) {
         info.isUsb = device.isUsb ? 1 : 0;
         info.friendlyName = device.description + " (COM" + std::to_string(number) + ")";
         info.portName = PortNameFromFriendlyName(info.friendlyName);
-        info.portNumber = PortNumberFromPortName(info.portName);
+        info.portNumber = ParseComName(info.portName).value_or(-1);
         list.push_back(info);
     }
     return 1;

@@ -76,7 +76,5 @@ private:
 
 // "Some Device (COM7)" gives COM7; otherwise the whole name. Upper-cased.
 std::string PortNameFromFriendlyName(const std::string& friendlyName);
-// Digits directly after the first "COM" (0 when none follow); -1 without "COM".
-int PortNumberFromPortName(const std::string& portName);
 
 }  // namespace kelvo

@@ -1,5 +1,7 @@
 #include "serial_port.h"
 
+#include "com_name.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -96,15 +98,6 @@ std::string BuildLineSettings(int baud, int parityIndex, int stopBits) {
     return std::to_string(baud) + "," + kParityLetters[index] + ",8," + std::to_string(stopBits);
 }
 
-int PortNumberFromName(const std::string& name) {
-    std::string upper(name);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const auto at = upper.find("COM");
-    if (at == std::string::npos) return 1;
-    return std::atoi(upper.c_str() + at + 3);
-}
-
 CComm::~CComm() {
     Close();
 }
@@ -120,7 +113,8 @@ int CComm::Open(int portNumber, int baud, int /*dataBits*/, int parityIndex, int
 }
 
 int CComm::OpenDevice(const std::string& deviceName, const std::string& settingsText) {
-    return OpenPath(deviceName, settingsText, PortNumberFromName(deviceName));
+    // A device path without "COM" counts as port 1, as the logger's tools always did.
+    return OpenPath(deviceName, settingsText, ParseComName(deviceName).value_or(1));
 }
 
 int CComm::OpenPath(const std::string& path, const std::string& settingsText, int portNumber) {

@@ -27,9 +27,6 @@ bool ParseLineSettings(const std::string& text, LineSettings& settings);
 // The settings text that Open builds: baud, parity letter ("noems"[parity % 5]), 8, stop bits.
 std::string BuildLineSettings(int baud, int parityIndex, int stopBits);
 
-// Port number a device name carries: the digits after its first "COM" (any case), else 1.
-int PortNumberFromName(const std::string& name);
-
 // The serial port: exclusive, raw, DTR and RTS low, no flow control. Waits use poll() with a
 // deadline, so no call blocks past its limit and none spins.
 class CComm : public ComPort {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "link/com_name.h"
 #include "link/port_list.h"
 
 namespace kelvo {
@@ -41,7 +42,7 @@ TEST(PortNames, FromFriendlyNames) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PortNameFromFriendlyName(c.friendly), c.portName) << c.friendly;
-        EXPECT_EQ(PortNumberFromPortName(c.portName), c.number) << c.friendly;
+        EXPECT_EQ(ParseComName(c.portName).value_or(-1), c.number) << c.friendly;
     }
 }
 

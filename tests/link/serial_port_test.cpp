@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "link/com_name.h"
 #include "link/port_numbers.h"
 #include "link/serial_port.h"
 
@@ -190,6 +191,22 @@ TEST(SerialPortOpen, ComNumbersResolveThroughTheTable) {
     EXPECT_EQ(port.Open(9, 115200, 8, 0, 1), 0);
 }
 
+// A COM name typed on the command line must be exactly "COMn"; anything else is a device path.
+TEST(ComName, WholeTextForArguments) {
+    const struct {
+        const char* text;
+        std::optional<int> number;
+    } cases[] = {{"COM7", 7},
+                 {"com12", 12},
+                 {"COM0", 0},
+                 {"COM", std::nullopt},
+                 {"COM7x", std::nullopt},
+                 {"/dev/COM7", std::nullopt},
+                 {"COM1234567", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseComName(c.text, ComNameMatch::Whole), c.number) << c.text;
+}
+
 TEST(SerialPortSettings, TextsAndNames) {
     EXPECT_EQ(BuildLineSettings(115200, 0, 1), "115200,n,8,1");
     EXPECT_EQ(BuildLineSettings(9600, 2, 1), "9600,e,8,1");
@@ -199,7 +216,7 @@ TEST(SerialPortSettings, TextsAndNames) {
         const char* name;
         int number;
     } names[] = {{"\\\\.\\COM3", 3}, {"com12", 12}, {"/dev/ttyUSB0", 1}, {"COM", 0}};
-    for (const auto& c : names) EXPECT_EQ(PortNumberFromName(c.name), c.number) << c.name;
+    for (const auto& c : names) EXPECT_EQ(ParseComName(c.name).value_or(1), c.number) << c.name;
     LineSettings s;
     EXPECT_TRUE(ParseLineSettings("115200,n,8,1", s));
     EXPECT_EQ(s.baud, 115200);
