@@ -23,7 +23,8 @@ std::optional<int> ParseComName(const std::string& text, ComNameMatch match) {
     if (at == std::string::npos || (match == ComNameMatch::Whole && at != 0)) return std::nullopt;
     int number = 0;
     std::size_t digits = 0;
-    for (std::size_t i = at + kComLength; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    for (std::size_t i = at + kComLength;
+         i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         if (++digits > kMaxDigits) return std::nullopt;
         number = number * 10 + (text[i] - '0');
     }

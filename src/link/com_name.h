@@ -13,6 +13,7 @@ enum class ComNameMatch {
 // The one reader of COM names: the number after "COM" (any letter case), 0 when no digit follows
 // it; none when the text has no "COM" (or, matching the whole text, is anything but "COMn").
 // Each caller says what a name without a number means to it.
-std::optional<int> ParseComName(const std::string& text, ComNameMatch match = ComNameMatch::Anywhere);
+std::optional<int> ParseComName(const std::string& text,
+                                ComNameMatch match = ComNameMatch::Anywhere);
 
 }  // namespace kelvo

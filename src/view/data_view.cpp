@@ -1,5 +1,6 @@
 #include "data_view.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -125,7 +126,116 @@ constexpr float kGridLines = 10;        // a value axis is divided in tenths
 constexpr float kRoundStepsAbove = 20;  // steps above this are rounded down to tens on a refill
 constexpr float kStepRounding = 10;
 
+// The form, control by control, in dialog units: what it is, its text, where it goes and which
+// member or button group keeps it. Creation order is the tab order.
+struct FormControl {
+    FormKind kind;
+    const char* text;
+    int x, y, width, height;
+    FormSlot slot;
+};
+constexpr FormControl kForm[] = {
+    {FormKind::Group, "", 3, 1, 109, 343, FormSlot::None},
+    {FormKind::Button, "Data Download", 5, 7, 102, 20, FormSlot::Download},
+    {FormKind::Group, "Records", 3, 37, 109, 69, FormSlot::None},
+    {FormKind::Radio, "Alarm Records", 16, 49, 62, 9, FormSlot::AlarmRecords},
+    {FormKind::Radio, "All Records", 16, 63, 62, 9, FormSlot::AllRecords},
+    {FormKind::Group, "Temperature Units", 3, 78, 109, 28, FormSlot::None},
+    {FormKind::Radio, "\u2103", 16, 91, 29, 9, FormSlot::Celsius},
+    {FormKind::Radio, "\u2109", 51, 91, 29, 9, FormSlot::Fahrenheit},
+    {FormKind::Group, "List && Trend", 3, 113, 109, 232, FormSlot::None},
+    {FormKind::Radio, "Horizontal", 8, 124, 53, 12, FormSlot::Horizontal},
+    {FormKind::Radio, "Vertical", 8, 138, 53, 12, FormSlot::Vertical},
+    {FormKind::Separator, "", 62, 124, 1, 29, FormSlot::None},
+    {FormKind::Check, "List", 68, 124, 39, 12, FormSlot::ShowList},
+    {FormKind::Check, "Trend", 68, 138, 39, 12, FormSlot::ShowTrend},
+    {FormKind::Group, "Trend", 3, 153, 109, 192, FormSlot::None},
+    {FormKind::Label, "X-Axis:", 11, 163, 25, 12, FormSlot::None},
+    {FormKind::Combo, "", 42, 162, 65, 13, FormSlot::TimeZoom},
+    {FormKind::Label, "Y-Axis:", 11, 180, 25, 12, FormSlot::None},
+    {FormKind::Combo, "", 42, 179, 65, 13, FormSlot::ValueZoom},
+    {FormKind::Check, "Node Tag", 9, 192, 63, 12, FormSlot::NodeTag},
+    {FormKind::Frame, "", 5, 206, 106, 60, FormSlot::Legend},
+};
+// The curve check boxes: one row each inside the legend frame.
+constexpr int kCurveBoxX = 7, kCurveBoxY = 209, kCurveBoxWidth = 9, kCurveBoxPitch = 11;
+
+QWidget* MakeControl(FormKind kind, const QString& text, QWidget* parent) {
+    switch (kind) {
+        case FormKind::Group:
+            return new QGroupBox(text, parent);
+        case FormKind::Button:
+            return new QPushButton(text, parent);
+        case FormKind::Radio:
+            return new QRadioButton(text, parent);
+        case FormKind::Check:
+            return new QCheckBox(text, parent);
+        case FormKind::Label:
+            return new QLabel(text, parent);
+        case FormKind::Combo:
+            return new QComboBox(parent);
+        case FormKind::Separator: {
+            auto* line = new QFrame(parent);
+            line->setFrameShape(QFrame::VLine);
+            return line;
+        }
+        case FormKind::Frame: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::Box);
+            return frame;
+        }
+    }
+    return new QWidget(parent);
+}
+
 }  // namespace
+
+void CDataView::Keep(FormSlot slot, QWidget* widget) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    switch (slot) {
+        case FormSlot::None:
+            return;
+        case FormSlot::Download:
+            downloadButton_ = static_cast<QPushButton*>(widget);
+            return;
+        case FormSlot::AlarmRecords:
+            filterGroup_->addButton(button, AlarmRecords);
+            return;
+        case FormSlot::AllRecords:
+            filterGroup_->addButton(button, AllRecords);
+            return;
+        case FormSlot::Celsius:
+            unitGroup_->addButton(button, Celsius);
+            return;
+        case FormSlot::Fahrenheit:
+            unitGroup_->addButton(button, Fahrenheit);
+            return;
+        case FormSlot::Horizontal:
+            arrangementGroup_->addButton(button, kHorizontal);
+            return;
+        case FormSlot::Vertical:
+            arrangementGroup_->addButton(button, kVertical);
+            return;
+        case FormSlot::ShowList:
+            showListBox_ = static_cast<QCheckBox*>(widget);
+            return;
+        case FormSlot::ShowTrend:
+            showTrendBox_ = static_cast<QCheckBox*>(widget);
+            return;
+        case FormSlot::TimeZoom:
+            timeZoom_ = static_cast<QComboBox*>(widget);
+            return;
+        case FormSlot::ValueZoom:
+            valueZoom_ = static_cast<QComboBox*>(widget);
+            return;
+        case FormSlot::NodeTag:
+            nodeTagBox_ = static_cast<QCheckBox*>(widget);
+            return;
+        case FormSlot::Legend:
+            legendFrame_ = static_cast<QFrame*>(widget);
+            return;
+    }
+}
 
 CDataView::CDataView(RecordViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     formFont_ = font();
@@ -148,62 +258,21 @@ const TextTable& CDataView::SummaryTable() const {
 void CDataView::BuildForm() {
     setFont(formFont_);
     const DialogUnits du(formFont_);
-    auto group = [&](const char* title, QRect r) {
-        auto* box = new QGroupBox(QString::fromUtf8(title), this);
-        box->setGeometry(r);
-        box->lower();
-        return box;
-    };
-    auto radio = [&](const char* text, QRect r) {
-        auto* b = new QRadioButton(QString::fromUtf8(text), this);
-        b->setGeometry(r);
-        return b;
-    };
-    auto check = [&](const char* text, QRect r) {
-        auto* b = new QCheckBox(QString::fromUtf8(text), this);
-        b->setGeometry(r);
-        return b;
-    };
-    auto label = [&](const char* text, QRect r) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setGeometry(r);
-    };
-
-    group("", du.Rect(3, 1, 109, 343));
-    downloadButton_ = new QPushButton("Data Download", this);
-    downloadButton_->setGeometry(du.Rect(5, 7, 102, 20));
-    group("Records", du.Rect(3, 37, 109, 69));
     filterGroup_ = new QButtonGroup(this);
-    filterGroup_->addButton(radio("Alarm Records", du.Rect(16, 49, 62, 9)), AlarmRecords);
-    filterGroup_->addButton(radio("All Records", du.Rect(16, 63, 62, 9)), AllRecords);
-    group("Temperature Units", du.Rect(3, 78, 109, 28));
     unitGroup_ = new QButtonGroup(this);
-    unitGroup_->addButton(radio("\u2103", du.Rect(16, 91, 29, 9)), Celsius);
-    unitGroup_->addButton(radio("\u2109", du.Rect(51, 91, 29, 9)), Fahrenheit);
-    group("List && Trend", du.Rect(3, 113, 109, 232));
     arrangementGroup_ = new QButtonGroup(this);
-    arrangementGroup_->addButton(radio("Horizontal", du.Rect(8, 124, 53, 12)), 0);
-    arrangementGroup_->addButton(radio("Vertical", du.Rect(8, 138, 53, 12)), 1);
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setGeometry(du.Rect(62, 124, 1, 29));
-    showListBox_ = check("List", du.Rect(68, 124, 39, 12));
-    showTrendBox_ = check("Trend", du.Rect(68, 138, 39, 12));
-    group("Trend", du.Rect(3, 153, 109, 192));
-    label("X-Axis:", du.Rect(11, 163, 25, 12));
-    timeZoom_ = new QComboBox(this);
-    timeZoom_->setGeometry(du.Rect(42, 162, 65, 13));
-    label("Y-Axis:", du.Rect(11, 180, 25, 12));
-    valueZoom_ = new QComboBox(this);
-    valueZoom_->setGeometry(du.Rect(42, 179, 65, 13));
-    nodeTagBox_ = check("Node Tag", du.Rect(9, 192, 63, 12));
-    legendFrame_ = new QFrame(this);
-    legendFrame_->setFrameShape(QFrame::Box);
-    legendFrame_->setGeometry(du.Rect(5, 206, 106, 60));
-    legendFrame_->lower();
+    for (const FormControl& c : kForm) {
+        QWidget* widget = MakeControl(c.kind, QString::fromUtf8(c.text), this);
+        widget->setGeometry(du.Rect(c.x, c.y, c.width, c.height));
+        if (c.kind == FormKind::Group || c.kind == FormKind::Frame) widget->lower();  // behind
+        Keep(c.slot, widget);
+    }
     for (int k = 0; k < kCurveCount; ++k) {
-        curveBoxes_[static_cast<std::size_t>(k)] = check("", du.Rect(7, 209 + 11 * k, 9, 11));
-        curveBoxes_[static_cast<std::size_t>(k)]->hide();
+        auto* box = new QCheckBox(this);
+        box->setGeometry(
+            du.Rect(kCurveBoxX, kCurveBoxY + kCurveBoxPitch * k, kCurveBoxWidth, kCurveBoxPitch));
+        box->hide();
+        curveBoxes_[static_cast<std::size_t>(k)] = box;
     }
     placeholder_ = du.Rect(112, 9, 232, 206);
 
@@ -276,7 +345,7 @@ bool CDataView::OnInitialUpdate() {
     summaryModel_->SetTable(summary);
     SetColumnWidths(recordList_, recordModel_->Table());
     SetColumnWidths(summaryList_, summary);
-    arrangement_ = host_.TrendPos() == 1 ? 1 : 0;
+    arrangement_ = host_.TrendPos() == kVertical ? kVertical : kHorizontal;
     for (int k = 0; k < kCurveCount; ++k)
         curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
     ShowState();
@@ -331,7 +400,7 @@ void CDataView::SetUpChart() {
 void CDataView::ReadControls() {
     filter_ = filterGroup_->checkedId() == AlarmRecords ? AlarmRecords : AllRecords;
     unit_ = unitGroup_->checkedId() == Fahrenheit ? Fahrenheit : Celsius;
-    arrangement_ = arrangementGroup_->checkedId() == 1 ? 1 : 0;
+    arrangement_ = arrangementGroup_->checkedId() == kVertical ? kVertical : kHorizontal;
     showList_ = showListBox_->isChecked();
     showTrend_ = showTrendBox_->isChecked();
     nodeTag_ = nodeTagBox_->isChecked();
@@ -518,7 +587,7 @@ void CDataView::ArrangeView() {
         Place(summaryList_, split + 1, cTop, r - split - 1, height);
         return r;
     };
-    if (showList_ && showTrend_ && arrangement_ == 0) {
+    if (showList_ && showTrend_ && arrangement_ == kHorizontal) {
         int b = cBottom;
         if (cBottom - cTop < kMinArrangeExtent) b = cTop + kMinArrangeExtent;
         const int split = b - Trunc(2.0 * (b - cTop) / 5);

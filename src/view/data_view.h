@@ -22,6 +22,29 @@ class TextTableModel;
 
 // The record view: the control column on the left, the record and summary tables and the trend
 // chart, showing one display-sample set.
+// What the form's controls are and where the view keeps each (the table is in data_view.cpp).
+enum class FormKind { Group, Button, Radio, Check, Label, Combo, Separator, Frame };
+enum class FormSlot {
+    None,
+    Download,
+    AlarmRecords,
+    AllRecords,
+    Celsius,
+    Fahrenheit,
+    Horizontal,
+    Vertical,
+    ShowList,
+    ShowTrend,
+    TimeZoom,
+    ValueZoom,
+    NodeTag,
+    Legend
+};
+
+// The arrangement of tables and chart, as stored in TrendPos.
+inline constexpr int kHorizontal = 0;
+inline constexpr int kVertical = 1;
+
 class CDataView : public QWidget {
     Q_OBJECT
 
@@ -65,6 +88,7 @@ protected:
 
 private:
     void BuildForm();
+    void Keep(FormSlot slot, QWidget* widget);
     void SetUpChart();
     void ReadControls();
     void ShowState();
