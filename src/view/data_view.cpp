@@ -313,14 +313,18 @@ void CDataView::BuildForm() {
     chart_->setGeometry(du.Rect(279, 18, 129, 357));
 
     connect(downloadButton_, &QPushButton::clicked, this, [this] { host_.RequestDownload(); });
-    connect(filterGroup_, &QButtonGroup::idClicked, this, [this](int) { OnFilter(); });
-    connect(unitGroup_, &QButtonGroup::idClicked, this, [this](int) { OnUnit(); });
-    connect(arrangementGroup_, &QButtonGroup::idClicked, this, [this](int) { OnArrangement(); });
-    connect(showListBox_, &QCheckBox::clicked, this, [this] { OnListTrend(); });
-    connect(showTrendBox_, &QCheckBox::clicked, this, [this] { OnListTrend(); });
-    connect(nodeTagBox_, &QCheckBox::clicked, this, [this] { OnNodeTag(); });
-    for (QCheckBox* box : curveBoxes_)
-        connect(box, &QCheckBox::clicked, this, [this] { ApplyCurveChecks(); });
+    // The controls only report a change; the view keeps the state.
+    connect(filterGroup_, &QButtonGroup::idClicked, this, &CDataView::OnFilter);
+    connect(unitGroup_, &QButtonGroup::idClicked, this, &CDataView::OnUnit);
+    connect(arrangementGroup_, &QButtonGroup::idClicked, this, &CDataView::OnArrangement);
+    connect(showListBox_, &QCheckBox::clicked, this,
+            [this](bool on) { OnListTrend(on, showTrend_); });
+    connect(showTrendBox_, &QCheckBox::clicked, this,
+            [this](bool on) { OnListTrend(showList_, on); });
+    connect(nodeTagBox_, &QCheckBox::clicked, this, &CDataView::OnNodeTag);
+    for (int k = 0; k < kCurveCount; ++k)
+        connect(curveBoxes_[static_cast<std::size_t>(k)], &QCheckBox::clicked, this,
+                [this, k](bool checked) { OnCurveCheck(k, checked); });
     connect(timeZoom_, &QComboBox::activated, this, [this](int) { ApplyTimeZoom(); });
     connect(valueZoom_, &QComboBox::activated, this, [this](int) { ApplyValueZoom(); });
     connect(recordList_, &QTableView::doubleClicked, this, &CDataView::OnRecordDoubleClicked);
@@ -397,18 +401,6 @@ void CDataView::SetUpChart() {
     w.EnableRedraw(true);
 }
 
-void CDataView::ReadControls() {
-    filter_ = filterGroup_->checkedId() == AlarmRecords ? AlarmRecords : AllRecords;
-    unit_ = unitGroup_->checkedId() == Fahrenheit ? Fahrenheit : Celsius;
-    arrangement_ = arrangementGroup_->checkedId() == kVertical ? kVertical : kHorizontal;
-    showList_ = showListBox_->isChecked();
-    showTrend_ = showTrendBox_->isChecked();
-    nodeTag_ = nodeTagBox_->isChecked();
-    for (int k = 0; k < kCurveCount; ++k)
-        curveChecked_[static_cast<std::size_t>(k)] =
-            curveBoxes_[static_cast<std::size_t>(k)]->isChecked();
-}
-
 void CDataView::ShowState() {
     filterGroup_->button(filter_)->setChecked(true);
     unitGroup_->button(unit_)->setChecked(true);
@@ -432,7 +424,7 @@ void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
     kind_ = set->kind;
     curveCount_ = MeasuredQuantities(kind_) >= 3 ? kCurveCount : 0;
     exportPath_.clear();
-    ApplyCurveChecks();
+    ShowCurves();
     sampleSet_ = set;
     sampleCount_ = set->header.recordCount;
     valueZoom_->setCurrentIndex(0);
@@ -508,7 +500,7 @@ void CDataView::FillView(RecordFilter filter) {
                      GridStep::Rounded);
     w.EnableRedraw(true);
     ShowState();
-    ApplyCurveChecks();
+    ShowCurves();
     QApplication::restoreOverrideCursor();
 }
 
@@ -525,19 +517,25 @@ void CDataView::ApplyCurveRanges(float factor, GridStep grid) {
     }
 }
 
-void CDataView::ApplyCurveChecks() {
-    const auto copy = curveChecked_;
-    for (int k = 0; k < kCurveCount; ++k)
-        curveChecked_[static_cast<std::size_t>(k)] =
-            curveBoxes_[static_cast<std::size_t>(k)]->isChecked();
-    bool any = false;
-    for (int k = 0; k < curveCount_; ++k) any = any || curveChecked_[static_cast<std::size_t>(k)];
-    if (!any) {
-        curveChecked_ = copy;
-        ShowState();
+bool CDataView::AnyCurveShown(const std::array<bool, kCurveCount>& checked) const {
+    for (int k = 0; k < curveCount_; ++k)
+        if (checked[static_cast<std::size_t>(k)]) return true;
+    return false;
+}
+
+void CDataView::OnCurveCheck(int curve, bool checked) {
+    auto next = curveChecked_;
+    next[static_cast<std::size_t>(curve)] = checked;
+    if (!AnyCurveShown(next)) {  // the last curve shown stays shown
+        curveBoxes_[static_cast<std::size_t>(curve)]->setChecked(!checked);
         return;
     }
-    if (!host_.DataLoaded()) return;
+    curveChecked_ = next;
+    ShowCurves();
+}
+
+void CDataView::ShowCurves() {
+    if (!AnyCurveShown(curveChecked_) || !host_.DataLoaded()) return;
     chart_->EnableRedraw(false);
     for (int c = 0; c < kCurveCount; ++c)
         chart_->ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)]);
@@ -663,34 +661,35 @@ void CDataView::paintEvent(QPaintEvent*) {
     }
 }
 
-void CDataView::OnArrangement() {
-    ReadControls();
+void CDataView::OnArrangement(int arrangement) {
+    arrangement_ = arrangement == kVertical ? kVertical : kHorizontal;
     ArrangeView();
     host_.SetTrendPos(arrangement_);
 }
 
-void CDataView::OnListTrend() {
-    ReadControls();
+void CDataView::OnListTrend(bool showList, bool showTrend) {
+    showList_ = showList;
+    showTrend_ = showTrend;
     ArrangeView();
 }
 
-void CDataView::OnNodeTag() {
-    ReadControls();
+void CDataView::OnNodeTag(bool on) {
+    nodeTag_ = on;
     chart_->EnableRedraw(false);
     chart_->SetNodeRadius(nodeTag_ ? kNodeRadiusOn : 0);
     chart_->EnableRedraw(true);
 }
 
-void CDataView::OnFilter() {
-    ReadControls();
+void CDataView::OnFilter(int filter) {
+    filter_ = filter == AlarmRecords ? AlarmRecords : AllRecords;
     if (!sampleSet_ || sampleCount_ <= 0) return;
     FillView(filter_);
     ApplyTimeZoom();
     UpdateViewTitle();
 }
 
-void CDataView::OnUnit() {
-    ReadControls();
+void CDataView::OnUnit(int unit) {
+    unit_ = unit == Fahrenheit ? Fahrenheit : Celsius;
     host_.SetTempUnit(unit_);
     if (!sampleSet_ || sampleCount_ <= 0) return;
     FillView(filter_);

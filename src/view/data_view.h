@@ -90,11 +90,12 @@ private:
     void BuildForm();
     void Keep(FormSlot slot, QWidget* widget);
     void SetUpChart();
-    void ReadControls();
     void ShowState();
     void FillView(RecordFilter filter);
     void ClearView();
-    void ApplyCurveChecks();
+    bool AnyCurveShown(const std::array<bool, kCurveCount>& checked) const;
+    void OnCurveCheck(int curve, bool checked);
+    void ShowCurves();
     void ApplyTimeZoom();
     void ApplyValueZoom();
     enum class GridStep { Rounded, Exact };
@@ -103,11 +104,11 @@ private:
     void EnableZoomControls(bool enable);
     int LegendPitch() const;
 
-    void OnArrangement();
-    void OnListTrend();
-    void OnNodeTag();
-    void OnFilter();
-    void OnUnit();
+    void OnArrangement(int arrangement);
+    void OnListTrend(bool showList, bool showTrend);
+    void OnNodeTag(bool on);
+    void OnFilter(int filter);
+    void OnUnit(int unit);
     void OnRecordDoubleClicked(const QModelIndex& index);
     void OnChartNotify(int controlId, int curve, int sample);
 
