@@ -272,6 +272,12 @@ bool TrendModel::UsePaintMargins() {
     return true;
 }
 
+void TrendModel::PrepareForPaint(const Rect& clientRect) {
+    Layout(clientRect);
+    UsePaintMargins();
+    if (VisibleCurveCount() > 0 && sampleCount != 0) hoverIndex = ClampedHoverIndex();
+}
+
 bool TrendModel::ScrollBarNeeded() const {
     return visibleCount > 0 && sampleCount != 0 &&
            static_cast<float>(visibleCount) < xLast - xFirst;
@@ -422,8 +428,8 @@ LabelText SplitLabel(const std::string& text, int lines) {
 
 }  // namespace
 
-AxisDrawing TrendModel::Axes() const {
-    AxisDrawing out;
+TimeAxisDrawing TrendModel::TimeAxis() const {
+    TimeAxisDrawing out;
     const float pps = PxPerSample();
     const int end = scrollPos + visibleCount;
     const Rect labelRow{0, plot.bottom + kFrameWidth + 1, 0,
@@ -457,7 +463,7 @@ AxisDrawing TrendModel::Axes() const {
                 Trunc(static_cast<float>(plot.left) + (x - static_cast<float>(scrollPos)) * pps);
             if (plot.left < gx && gx < plot.right && gx != previousGrid &&
                 x != static_cast<float>(end)) {
-                out.verticalGridX.push_back(gx);
+                out.gridX.push_back(gx);
                 previousGrid = gx;
             }
             const Rect box = boxFor(gx, SplitLabel(labelFor(x, false), xLabelLines));
@@ -478,12 +484,16 @@ AxisDrawing TrendModel::Axes() const {
             if (!wanted || (drewAny && t.whole == lastDrawn)) continue;
             TimeLabel label{boxFor(gx, t), t.split ? t.after : t.whole,
                             t.split ? t.before : std::string()};
-            out.timeLabels.push_back(label);
+            out.labels.push_back(label);
             lastDrawn = t.whole;
             drewAny = true;
         }
     }
+    return out;
+}
 
+ValueAxesDrawing TrendModel::ValueAxes() const {
+    ValueAxesDrawing out;
     const bool several = VisibleCurveCount() > 1;
     auto valueAxis = [&](const Rect& r, float min, float max, float step, int decimals, bool left,
                          ColorRef color) {
@@ -494,7 +504,7 @@ AxisDrawing TrendModel::Axes() const {
         for (int guard = 0; v <= max && guard < kMaxGridLines; ++guard, v += step) {
             const int y = Trunc(static_cast<float>(r.bottom - 1) - (v - min) * ppu);
             if (left && r.top < y && y < r.bottom - 1 && y != previousY && v != max) {
-                out.horizontalGridY.push_back(y);
+                out.gridY.push_back(y);
                 previousY = y;
             }
             ValueLabel label;
@@ -519,7 +529,7 @@ AxisDrawing TrendModel::Axes() const {
                 label.box.top = label.box.bottom - charHeight;
                 label.vertical = 1;
             }
-            out.valueLabels.emplace_back(color, label);
+            out.labels.emplace_back(color, label);
         }
     };
     if (dualAxes) {

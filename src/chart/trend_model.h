@@ -82,11 +82,16 @@ struct ValueLabel {
     int vertical = 0;         // -1 top, 0 centred, 1 bottom of the box
 };
 
-struct AxisDrawing {
-    std::vector<int> verticalGridX;    // dotted lines at these columns
-    std::vector<int> horizontalGridY;  // dotted lines at these rows (left axis only)
-    std::vector<TimeLabel> timeLabels;
-    std::vector<std::pair<ColorRef, ValueLabel>> valueLabels;
+// The time axis: its grid columns and the labels under the plot.
+struct TimeAxisDrawing {
+    std::vector<int> gridX;  // dotted lines at these columns
+    std::vector<TimeLabel> labels;
+};
+
+// The value axes: the left axis's grid rows and the labels of one or both axes.
+struct ValueAxesDrawing {
+    std::vector<int> gridY;  // dotted lines at these rows (left axis only)
+    std::vector<std::pair<ColorRef, ValueLabel>> labels;
 };
 
 struct ReadoutBox {
@@ -150,12 +155,16 @@ public:
     int ClampedHoverIndex() const;
 
     // --- what the painter draws ---
-    AxisDrawing Axes() const;
+    TimeAxisDrawing TimeAxis() const;
+    ValueAxesDrawing ValueAxes() const;
     std::string TimeText(std::uint32_t seconds) const;
     std::vector<ReadoutBox> Readout(int sample,
                                     const std::function<int(const std::string&)>& measure) const;
     // Margins the painter sets before every paint; true when they changed.
     bool UsePaintMargins();
+    // Everything a paint needs settled first: the layout for the client, the painter's margins,
+    // and the hover index clamped into the visible window.
+    void PrepareForPaint(const Rect& clientRect);
 
     // --- state ---
     std::array<TrendCurve, kMaxCurves> curves;

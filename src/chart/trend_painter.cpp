@@ -79,17 +79,18 @@ void PaintMargins(const TrendModel& m, QPainter& p) {
 }
 
 void PaintAxes(const TrendModel& m, QPainter& p) {
-    const AxisDrawing axes = m.Axes();
+    const TimeAxisDrawing time = m.TimeAxis();
+    const ValueAxesDrawing values = m.ValueAxes();
     std::vector<QPoint> dots;
-    for (int x : axes.verticalGridX)
+    for (int x : time.gridX)
         for (int j = 0; 2 * j < m.plotHeight; ++j) dots.emplace_back(x, m.plot.top + 2 * j);
-    for (int y : axes.horizontalGridY)
+    for (int y : values.gridY)
         for (int j = 0; 2 * j < m.plotWidth; ++j) dots.emplace_back(m.plot.left + 2 * j, y);
     p.setPen(QPen(ToQColor(m.gridColor), 1));
     p.drawPoints(dots.data(), static_cast<int>(dots.size()));
 
     p.setPen(ToQColor(kBlack));
-    for (const TimeLabel& label : axes.timeLabels) {
+    for (const TimeLabel& label : time.labels) {
         p.drawText(ToQRect(label.box),
                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                    Text(label.upper));
@@ -98,7 +99,7 @@ void PaintAxes(const TrendModel& m, QPainter& p) {
                        Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip,
                        Text(label.lower));
     }
-    for (const auto& [color, label] : axes.valueLabels) {
+    for (const auto& [color, label] : values.labels) {
         p.setPen(ToQColor(color));
         const int vertical = label.vertical < 0   ? Qt::AlignTop
                              : label.vertical > 0 ? Qt::AlignBottom
@@ -300,9 +301,7 @@ Rect ReadoutStrip(const TrendModel& m) {
     return {m.plot.left - kFrameWidth, top - 1, m.plot.right + kFrameWidth, bottom + 1};
 }
 
-void PaintTrend(TrendModel& m, QImage& image, const QFont& font, bool hasFocus) {
-    m.Layout({0, 0, image.width(), image.height()});
-    m.UsePaintMargins();
+void PaintTrend(const TrendModel& m, QImage& image, const QFont& font, bool hasFocus) {
     // A plot smaller than its margins leaves nothing to draw in: the window shows its background.
     if (!m.PlotBigEnough()) return;
     QPainter p(&image);
@@ -323,7 +322,6 @@ void PaintTrend(TrendModel& m, QImage& image, const QFont& font, bool hasFocus) 
         const TrendCurve& curve = m.curves[static_cast<std::size_t>(c)];
         if (curve.visible && !curve.values.empty()) PaintCurve(m, p, curve);
     }
-    m.hoverIndex = m.ClampedHoverIndex();
     PaintReadoutRow(m, p, font, m.hoverIndex);
 }
 

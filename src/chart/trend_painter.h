@@ -19,9 +19,9 @@ QString TrendLabelFamily();
 // Whether the font leaves any ink for the character.
 bool DrawsGlyph(const QFont& font, char32_t c);
 
-// Paints the whole picture of the chart into `image` (already the client size), laying the model
-// out for it first.
-void PaintTrend(TrendModel& model, QImage& image, const QFont& font, bool hasFocus);
+// Paints the whole picture of the chart into `image`, for a model that PrepareForPaint laid out
+// for the image's size. The model is only read.
+void PaintTrend(const TrendModel& model, QImage& image, const QFont& font, bool hasFocus);
 
 // The read-out row for one sample, painted over an existing picture.
 void PaintReadout(const TrendModel& model, QImage& image, const QFont& font, int sample);

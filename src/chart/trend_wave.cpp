@@ -198,6 +198,7 @@ QImage CTrendWave::Render(const QSize& size) const {
     copy.Layout({0, 0, size.width(), size.height()});
     copy.SetUpScrollBar();
     copy.RecomputeVisibleWindow();
+    copy.PrepareForPaint({0, 0, size.width(), size.height()});
     PaintTrend(copy, image, font_, false);
     return image;
 }
@@ -213,6 +214,7 @@ void CTrendWave::Repaint(const QRect& invalid) {
         if (back_.size() != size()) back_ = QImage(size(), QImage::Format_RGB32);
         back_.fill(palette().color(QPalette::Window));
         model_.crosshairX = model_.crosshairY = -1;  // the new picture has no hover line
+        model_.PrepareForPaint({0, 0, width(), height()});
         PaintTrend(model_, back_, font_, hasFocus());
         ++paints_;
         ApplyScrollBar();

@@ -166,19 +166,18 @@ TEST(TrendModel, TimeGridAndLabelThinning) {
         TrendModel m = Chart(101, c.width, 300, 100);
         m.SetTimeFormat("%Y-%m-%d");  // ten characters: 70 pixels
         m.SetXGridStep(10);
-        const AxisDrawing axes = m.Axes();
-        ASSERT_EQ(axes.verticalGridX.size(), 9u) << "none on the frame at 0 and 100";
-        EXPECT_EQ(axes.verticalGridX.front(), m.SampleX(10));
-        ASSERT_EQ(axes.timeLabels.size(), c.labels);
-        EXPECT_EQ(axes.timeLabels.front().upper, "2024-01-01");
-        EXPECT_EQ(axes.timeLabels.back().upper, "2024-04-10")
-            << "sample 100; position 110 repeats it";
-        EXPECT_EQ(axes.timeLabels.front().box.Width(), 70);
+        const TimeAxisDrawing time = m.TimeAxis();
+        ASSERT_EQ(time.gridX.size(), 9u) << "none on the frame at 0 and 100";
+        EXPECT_EQ(time.gridX.front(), m.SampleX(10));
+        ASSERT_EQ(time.labels.size(), c.labels);
+        EXPECT_EQ(time.labels.front().upper, "2024-01-01");
+        EXPECT_EQ(time.labels.back().upper, "2024-04-10") << "sample 100; position 110 repeats it";
+        EXPECT_EQ(time.labels.front().box.Width(), 70);
     }
     TrendModel scrolled = Chart(1000, 800, 300, 100);
     scrolled.ThumbTrack(15);
     scrolled.RecomputeVisibleWindow();
-    EXPECT_EQ(scrolled.Axes().verticalGridX.front(), scrolled.SampleX(20));
+    EXPECT_EQ(scrolled.TimeAxis().gridX.front(), scrolled.SampleX(20));
 }
 
 TEST(TrendModel, TwoLabelLinesSplitAtTheLastSpace) {
@@ -187,7 +186,7 @@ TEST(TrendModel, TwoLabelLinesSplitAtTheLastSpace) {
     m.SetXLabelLines(2);
     m.Layout({0, 0, 600, 300});
     m.SetXGridStep(5);
-    const auto labels = m.Axes().timeLabels;
+    const auto labels = m.TimeAxis().labels;
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels[0].upper, "00:00:00");
     EXPECT_EQ(labels[0].lower, "01/01/24");
@@ -214,7 +213,7 @@ TEST(TrendModel, ValueAxisLabels) {
         m.SetCurveGridStep(0, c.step, changed);
         m.SetAxisDecimals(0, c.decimals);
         std::vector<std::string> texts;
-        for (const auto& [color, label] : m.Axes().valueLabels) texts.push_back(label.text);
+        for (const auto& [color, label] : m.ValueAxes().labels) texts.push_back(label.text);
         EXPECT_EQ(texts, c.texts);
     }
     EXPECT_EQ(AxisNumber(20.0f, 2), "20");
@@ -228,13 +227,13 @@ TEST(TrendModel, TopLabelMovesInsideWithSeveralCurves) {
     m.SetCurveRange(0, 0, 100);
     bool changed;
     m.SetCurveGridStep(0, 10, changed);
-    const auto labels = m.Axes().valueLabels;
+    const auto labels = m.ValueAxes().labels;
     const ValueLabel& top = labels[10].second;
     EXPECT_EQ(top.box.top, m.plot.top - 3);
     EXPECT_EQ(top.vertical, -1);
     EXPECT_TRUE(labels[10].second.alignRight);
     EXPECT_FALSE(labels.back().second.alignRight) << "right axis labels are left-aligned";
-    EXPECT_EQ(m.Axes().horizontalGridY.size(), 9u) << "only the left axis draws grid lines";
+    EXPECT_EQ(m.ValueAxes().gridY.size(), 9u) << "only the left axis draws grid lines";
 }
 
 TEST(TrendModel, ReadoutBoxes) {
