@@ -8,8 +8,17 @@
 
 namespace kelvo {
 
-// Colours as the chart's callers give them: 0x00BBGGRR.
-using ColorRef = std::uint32_t;
+// A colour as the chart's callers give it: 0x00BBGGRR, blue in the high byte. A type of its own,
+// so that the tables' 0xRRGGBB colours (RgbColour) can never be passed for one.
+struct ColorRef {
+    constexpr ColorRef(std::uint32_t value = 0) : bgr(value) {}  // NOLINT: written as literals
+    constexpr bool operator==(const ColorRef&) const = default;
+    // The whole value shifted (the cursor mark's colour), and channels added (the focus frame).
+    constexpr ColorRef operator>>(int bits) const { return bgr >> bits; }
+    constexpr ColorRef operator|(ColorRef other) const { return bgr | other.bgr; }
+
+    std::uint32_t bgr;
+};
 
 // A pixel rectangle; right and bottom are outside it.
 struct Rect {

@@ -8,8 +8,9 @@
 
 namespace kelvo {
 
+// The one conversion of a chart colour.
 inline QColor ToQColor(ColorRef c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return QColor(c.bgr & 0xFF, (c.bgr >> 8) & 0xFF, (c.bgr >> 16) & 0xFF);
 }
 
 // The chart's label font for a character cell, in the face TrendLabelFamily() chose.

@@ -6,7 +6,9 @@
 namespace kelvo {
 
 namespace {
-QColor FromRgb(std::uint32_t rgb) {
+// The one conversion of a table colour.
+QColor FromRgb(RgbColour colour) {
+    const std::uint32_t rgb = colour.rgb;
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 }  // namespace

@@ -115,7 +115,7 @@ private slots:
 
     void setShownEndToEnd() {
         Fixture f;
-        QCOMPARE(f.view.Chart()->Model().plotBkColor, 0x32281Eu);
+        QCOMPARE(f.view.Chart()->Model().plotBkColor.bgr, 0x32281Eu);
         QVERIFY(!f.view.TimeZoomList()->isEnabled());
         const DisplaySampleSet set = Samples(2880, 300);
         f.Show(set);
@@ -123,14 +123,14 @@ private slots:
         QCOMPARE(f.host.titleUpdates, 1);
         QCOMPARE(f.view.RecordList()->model()->rowCount(), 2880);
         QCOMPARE(f.view.RecordTable().Columns(), 7u);
-        QCOMPARE(f.view.RecordTable().rowBackground[0], 0xFFDF7Au);
-        QCOMPARE(f.view.RecordTable().rowBackground[1], 0xFAFAFAu);
+        QCOMPARE(f.view.RecordTable().rowBackground[0].rgb, 0xFFDF7Au);
+        QCOMPARE(f.view.RecordTable().rowBackground[1].rgb, 0xFAFAFAu);
         const TextTable& summary = f.view.SummaryTable();
         QCOMPARE(summary.Cell(0, 1), std::string("05/03/2024 14:07:09"));
         QCOMPARE(summary.Cell(2, 1), std::string("300 s"));
         QCOMPARE(summary.Cell(4, 1), std::string("288"));
         QCOMPARE(f.view.Chart()->Model().sampleCount, 2880);
-        QCOMPARE(f.view.Chart()->Model().plotBkColor, 0x000000u);
+        QCOMPARE(f.view.Chart()->Model().plotBkColor.bgr, 0x000000u);
         QVERIFY(f.view.TimeZoomList()->isEnabled());
         QVERIFY(!f.view.CurveBox(0)->isHidden());
         QVERIFY(!f.view.Chart()->Model().curves[2].visible);  // the dew point starts hidden
