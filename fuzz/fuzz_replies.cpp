@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 2: {
-            const int result = SetDeviceClockTo(port, WallClock{2024, 3, 5, 14, 7, 9, 0, 0});
+            const int result =
+                LinkCode(SetDeviceClockTo(port, WallClock{2024, 3, 5, 14, 7, 9, 0, 0}));
             if (result > 0) __builtin_trap();
             break;
         }

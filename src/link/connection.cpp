@@ -66,14 +66,14 @@ int ConnectLogger(LoggerLink& link) {
 }
 
 int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult) {
-    const int result = SetDeviceClock(port);
-    lastLinkResult = result;
-    if (result >= 0) {
+    const LinkResult result = SetDeviceClock(port);
+    lastLinkResult = LinkCode(result);
+    if (result == LinkResult::Ok) {
         prompts.ShowInformation("Set the time OK");
         return 1;
     }
-    prompts.ShowWarning("Communication failure,can not set the time!(" + std::to_string(result) +
-                        ")");
+    prompts.ShowWarning("Communication failure,can not set the time!(" +
+                        std::to_string(LinkCode(result)) + ")");
     return 0;
 }
 

@@ -26,34 +26,31 @@ bool FrameChecksumOk(const std::uint8_t* frame, std::size_t size) {
     return frame[size - 2] == (crc & 0xFF) && frame[size - 1] == (crc >> 8);
 }
 
-int CheckReply(const std::uint8_t* reply, std::size_t received, std::size_t expectedSize,
-               std::uint8_t requestCommand) {
-    if (received < expectedSize) return kLinkShortReply;
+LinkResult CheckReply(const std::uint8_t* reply, std::size_t received, std::size_t expectedSize,
+                      std::uint8_t requestCommand) {
+    if (received < expectedSize) return LinkResult::ShortReply;
     const auto lengthByte = static_cast<std::uint8_t>(expectedSize - kFrameLengthBytesBefore);
     if (reply[0] != kFrameStart0 || reply[1] != kFrameStart1 || reply[2] != lengthByte ||
         reply[3] != (requestCommand | kReplyFlag))
-        return kLinkBadHeader;
+        return LinkResult::BadHeader;
 #ifndef KELVO_FUZZING  // fuzzing builds reach the decoding behind the checksum
-    if (!FrameChecksumOk(reply, expectedSize)) return kLinkBadChecksum;
+    if (!FrameChecksumOk(reply, expectedSize)) return LinkResult::BadChecksum;
 #endif
-    return kLinkOk;
+    return LinkResult::Ok;
 }
 
-}  // namespace kelvo
-
-namespace kelvo {
-const char* LinkResultText(int result) {
-    switch (result) {
-        case kLinkWriteFailed:
+const char* LinkResultText(int code) {
+    switch (static_cast<LinkResult>(code)) {
+        case LinkResult::WriteFailed:
             return "the request could not be written to the port";
-        case kLinkShortReply:
+        case LinkResult::ShortReply:
             return "no complete reply within the time limit";
-        case kLinkBadHeader:
+        case LinkResult::BadHeader:
             return "the reply does not start like the logger's";
-        case kLinkBadChecksum:
+        case LinkResult::BadChecksum:
             return "the reply's checksum does not match";
         default:
-            return result >= 0 ? "success" : "unknown failure";
+            return code >= 0 ? "success" : "unknown failure";
     }
 }
 }  // namespace kelvo

@@ -19,14 +19,20 @@ enum LoggerCommand : std::uint8_t {
     kCmdSetClock = 0x02,
 };
 
-// Results of a logger exchange; 0 or more is success.
-enum LinkResult : int {
-    kLinkOk = 0,
-    kLinkWriteFailed = -1,
-    kLinkShortReply = -2,
-    kLinkBadHeader = -3,
-    kLinkBadChecksum = -4,
+// Results of a logger exchange.
+enum class LinkResult : int {
+    Ok = 0,
+    WriteFailed = -1,
+    ShortReply = -2,
+    BadHeader = -3,
+    BadChecksum = -4,
 };
+
+// The code of a result as an integer: what LastLinkResult keeps and what the commands that count
+// records return in place of a count (0 or more is success).
+constexpr int LinkCode(LinkResult result) {
+    return static_cast<int>(result);
+}
 
 // 5A A5, length, command, payload, CRC low byte first.
 std::vector<std::uint8_t> BuildFrame(std::uint8_t command, const std::uint8_t* payload,
@@ -41,9 +47,9 @@ constexpr std::size_t FrameSize(std::uint8_t lengthByte) {
 bool FrameChecksumOk(const std::uint8_t* frame, std::size_t size);
 
 // Checks a reply in the logger's order: size, then head (start bytes, length, command), then
-// checksum. Returns kLinkOk or the failure code.
-int CheckReply(const std::uint8_t* reply, std::size_t received, std::size_t expectedSize,
-               std::uint8_t requestCommand);
+// checksum.
+LinkResult CheckReply(const std::uint8_t* reply, std::size_t received, std::size_t expectedSize,
+                      std::uint8_t requestCommand);
 
 inline std::uint16_t ReadBigEndian16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
@@ -54,9 +60,6 @@ inline void WriteBigEndian16(std::uint8_t* p, std::uint16_t value) {
     p[1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
-}  // namespace kelvo
-
-namespace kelvo {
-// A short explanation of a negative LinkResult, for messages.
-const char* LinkResultText(int result);
+// A short explanation of a negative link code, for messages.
+const char* LinkResultText(int code);
 }  // namespace kelvo

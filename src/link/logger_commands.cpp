@@ -15,12 +15,12 @@ namespace {
 constexpr std::size_t kReadingOffsets[] = {wire::kCo2, wire::kTemperature, wire::kHumidity};
 
 // One request/reply exchange; on success `reply` holds the whole reply frame.
-int Exchange(SerialLink& link, std::uint8_t command, const std::uint8_t* payload,
-             std::size_t payloadSize, std::uint8_t* reply, std::size_t replySize) {
+LinkResult Exchange(SerialLink& link, std::uint8_t command, const std::uint8_t* payload,
+                    std::size_t payloadSize, std::uint8_t* reply, std::size_t replySize) {
     const std::vector<std::uint8_t> request = BuildFrame(command, payload, payloadSize);
     link.Purge(1, 1);
     if (!link.Write(request.data(), static_cast<int>(request.size()), kWriteLimitMs))
-        return kLinkWriteFailed;
+        return LinkResult::WriteFailed;
     const int got = link.Read(reply, static_cast<int>(replySize), kReadLimitMs);
     return CheckReply(reply, static_cast<std::size_t>(std::max(got, 0)), replySize, command);
 }
@@ -48,8 +48,8 @@ BcdDateTime WireDateToBcd(const std::uint8_t* r) {
 
 int ReadDeviceInfo(SerialLink& link, DeviceInfo& info) {
     std::uint8_t reply[kInfoReplySize];
-    const int result = Exchange(link, kCmdReadInfo, nullptr, 0, reply, sizeof reply);
-    if (result < 0) return result;
+    const LinkResult result = Exchange(link, kCmdReadInfo, nullptr, 0, reply, sizeof reply);
+    if (result != LinkResult::Ok) return LinkCode(result);
     const std::uint8_t* payload = reply + kFrameHeadSize;
     info.recordCount = ReadBigEndian16(payload);
     info.co2AlarmPpm = ReadBigEndian16(payload + 2);
@@ -65,8 +65,9 @@ int ReadRecordBlock(SerialLink& link, int count, int start, std::uint8_t* dest) 
     payload[2] = static_cast<std::uint8_t>(count);
     std::uint8_t reply[RecordReplySize(kMaxBlockRecords)];
     const std::size_t replySize = RecordReplySize(count);
-    const int result = Exchange(link, kCmdReadRecords, payload, sizeof payload, reply, replySize);
-    if (result < 0) return result;
+    const LinkResult result =
+        Exchange(link, kCmdReadRecords, payload, sizeof payload, reply, replySize);
+    if (result != LinkResult::Ok) return LinkCode(result);
     const std::size_t dataSize = kWireRecordSize * static_cast<std::size_t>(count);
     std::memcpy(dest, reply + kFrameHeadSize, dataSize);
     for (std::size_t r = 0; r < dataSize; r += kWireRecordSize)
@@ -75,17 +76,16 @@ int ReadRecordBlock(SerialLink& link, int count, int start, std::uint8_t* dest) 
     return count;
 }
 
-int SetDeviceClockTo(SerialLink& link, const WallClock& t) {
+LinkResult SetDeviceClockTo(SerialLink& link, const WallClock& t) {
     const std::uint8_t payload[6] = {
         static_cast<std::uint8_t>(t.year % 100), static_cast<std::uint8_t>(t.month),
         static_cast<std::uint8_t>(t.day),        static_cast<std::uint8_t>(t.hour),
         static_cast<std::uint8_t>(t.minute),     static_cast<std::uint8_t>(t.second)};
     std::uint8_t reply[kSetClockReplySize];
-    const int result = Exchange(link, kCmdSetClock, payload, sizeof payload, reply, sizeof reply);
-    return result < 0 ? result : kLinkOk;
+    return Exchange(link, kCmdSetClock, payload, sizeof payload, reply, sizeof reply);
 }
 
-int SetDeviceClock(SerialLink& link) {
+LinkResult SetDeviceClock(SerialLink& link) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -109,7 +109,7 @@ MeasurementRecord DecodeWireRecord(const std::uint8_t* r) {
 }
 
 int LoadRecordBlock(SerialLink& link, int count, int start, RecordSet& set, int* lastLinkResult) {
-    if (lastLinkResult) *lastLinkResult = kLinkOk;
+    if (lastLinkResult) *lastLinkResult = LinkCode(LinkResult::Ok);
     std::uint8_t block[kWireRecordSize * kMaxBlockRecords];
     const int result = ReadRecordBlock(link, count, start, block);
     if (result < 0) {

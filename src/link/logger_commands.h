@@ -5,6 +5,7 @@
 
 #include "core/calendar.h"
 #include "core/record_set.h"
+#include "frame.h"
 #include "serial_link.h"
 
 namespace kelvo {
@@ -35,8 +36,8 @@ int ReadDeviceInfo(SerialLink& link, DeviceInfo& info);
 int ReadRecordBlock(SerialLink& link, int count, int start, std::uint8_t* dest);
 
 // Command 0x02 with the computer's local time; 0 on success or a negative code.
-int SetDeviceClock(SerialLink& link);
-int SetDeviceClockTo(SerialLink& link, const WallClock& localTime);
+LinkResult SetDeviceClock(SerialLink& link);
+LinkResult SetDeviceClockTo(SerialLink& link, const WallClock& localTime);
 
 // Reads one block into the set at its logger index; 1 on success, 0 on failure with the code in
 // *lastLinkResult. Records at index 20000 and above are never stored.

@@ -151,9 +151,13 @@ TEST(DownloadEngine, OneImmediateRetry) {
     } cases[] = {
         {"crc-once@0", kDownloadComplete, {}, 3, 0},
         {"crc-once@15", kDownloadComplete, {}, 3, 0},
-        {"crc-always@15", kDownloadError, {"Download Error!"}, 3, kLinkBadChecksum},
-        {"silent@0", kDownloadError, {"Download Error!"}, 2, kLinkShortReply},
-        {"hangup@1", kDownloadError, {"Download Error!"}, 2, kLinkWriteFailed},
+        {"crc-always@15",
+         kDownloadError,
+         {"Download Error!"},
+         3,
+         LinkCode(LinkResult::BadChecksum)},
+        {"silent@0", kDownloadError, {"Download Error!"}, 2, LinkCode(LinkResult::ShortReply)},
+        {"hangup@1", kDownloadError, {"Download Error!"}, 2, LinkCode(LinkResult::WriteFailed)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);

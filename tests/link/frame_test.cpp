@@ -57,23 +57,23 @@ TEST(Frame, ReplyChecksInOrder) {
         const char* name;
         Bytes reply;
         std::size_t received;
-        int result;
+        LinkResult result;
     } cases[] = {
-        {"good", good, 12, kLinkOk},
-        {"cut short, even with a bad head", with(0, 0x00), 11, kLinkShortReply},
-        {"nothing", good, 0, kLinkShortReply},
-        {"first start byte", with(0, 0x5B), 12, kLinkBadHeader},
-        {"second start byte", with(1, 0xA4), 12, kLinkBadHeader},
-        {"length byte", with(2, 0x08), 12, kLinkBadHeader},
-        {"reply command without bit 7", with(3, 0x00), 12, kLinkBadHeader},
+        {"good", good, 12, LinkResult::Ok},
+        {"cut short, even with a bad head", with(0, 0x00), 11, LinkResult::ShortReply},
+        {"nothing", good, 0, LinkResult::ShortReply},
+        {"first start byte", with(0, 0x5B), 12, LinkResult::BadHeader},
+        {"second start byte", with(1, 0xA4), 12, LinkResult::BadHeader},
+        {"length byte", with(2, 0x08), 12, LinkResult::BadHeader},
+        {"reply command without bit 7", with(3, 0x00), 12, LinkResult::BadHeader},
         {"checksum bytes swapped",
          [&] {
              Bytes b = good;
              std::swap(b[10], b[11]);
              return b;
          }(),
-         12, kLinkBadChecksum},
-        {"payload changed", with(5, 0x2D), 12, kLinkBadChecksum},
+         12, LinkResult::BadChecksum},
+        {"payload changed", with(5, 0x2D), 12, LinkResult::BadChecksum},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckReply(c.reply.data(), c.received, 12, 0x00), c.result) << c.name;

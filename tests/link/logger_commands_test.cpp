@@ -61,10 +61,11 @@ TEST(ReadDeviceInfo, Outcomes) {
         int result;
     } cases[] = {
         {"worked example", good, false, 300},
-        {"checksum bytes swapped", swapped, false, kLinkBadChecksum},
-        {"silent logger", {}, false, kLinkShortReply},
-        {"cut short", Bytes(good.begin(), good.begin() + 8), false, kLinkShortReply},
-        {"request not written", good, true, kLinkWriteFailed},
+        {"checksum bytes swapped", swapped, false, LinkCode(LinkResult::BadChecksum)},
+        {"silent logger", {}, false, LinkCode(LinkResult::ShortReply)},
+        {"cut short", Bytes(good.begin(), good.begin() + 8), false,
+         LinkCode(LinkResult::ShortReply)},
+        {"request not written", good, true, LinkCode(LinkResult::WriteFailed)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +150,7 @@ TEST(ReadRecordBlock, WrongLengthByteIsABadHeaderEvenWithGoodChecksum) {
     ScriptedLink link;
     link.nextReply = reply;
     std::uint8_t dest[kWireRecordSize * kMaxBlockRecords];
-    EXPECT_EQ(ReadRecordBlock(link, 2, 0, dest), kLinkBadHeader);
+    EXPECT_EQ(ReadRecordBlock(link, 2, 0, dest), LinkCode(LinkResult::BadHeader));
 }
 
 TEST(WireRecord, DateBytesBecomePackedDecimal) {
@@ -209,7 +210,7 @@ TEST_F(LoadRecordBlockTest, FailureKeepsTheCodeAndStoresNothing) {
     link.nextReply.back() ^= 0xFF;
     int last = 0;
     EXPECT_EQ(LoadRecordBlock(link, 15, 0, Set(), &last), 0);
-    EXPECT_EQ(last, kLinkBadChecksum);
+    EXPECT_EQ(last, LinkCode(LinkResult::BadChecksum));
     EXPECT_EQ(Set().records[0].co2, 0xCCCC);
 }
 
@@ -242,14 +243,14 @@ TEST(SetDeviceClock, SendsBinaryFieldsAndIgnoresReplyPayload) {
         int result;
     } cases[] = {
         {"any payload", BuildFrame(0x82, anything, 6), 0},
-        {"wrong reply command", BuildFrame(0x80, anything, 6), kLinkBadHeader},
-        {"no reply", {}, kLinkShortReply},
+        {"wrong reply command", BuildFrame(0x80, anything, 6), LinkCode(LinkResult::BadHeader)},
+        {"no reply", {}, LinkCode(LinkResult::ShortReply)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedLink link;
         link.nextReply = c.reply;
-        EXPECT_EQ(SetDeviceClockTo(link, when), c.result);
+        EXPECT_EQ(LinkCode(SetDeviceClockTo(link, when)), c.result);
         EXPECT_EQ(link.writes.at(0),
                   (Bytes{0x5A, 0xA5, 0x09, 0x02, 0x18, 0x03, 0x05, 0x0E, 0x07, 0x09, 0x93, 0x7A}));
     }

@@ -67,13 +67,15 @@ TEST(SimulatedLogger, Faults) {
         int start;
         std::vector<int> results;  // LoadRecordBlock's code on successive tries of the block
     } cases[] = {
-        {"crc-once@15", 15, {kLinkBadChecksum, kLinkOk}},
-        {"crc-always@15", 15, {kLinkBadChecksum, kLinkBadChecksum}},
-        {"crc-once@15", 30, {kLinkOk}},
-        {"silent@0", 0, {kLinkShortReply, kLinkShortReply}},
-        {"short@0", 0, {kLinkShortReply}},
-        {"garbage", 0, {kLinkBadHeader}},
-        {"hangup@0", 0, {kLinkShortReply, kLinkWriteFailed}},
+        {"crc-once@15", 15, {LinkCode(LinkResult::BadChecksum), LinkCode(LinkResult::Ok)}},
+        {"crc-always@15",
+         15,
+         {LinkCode(LinkResult::BadChecksum), LinkCode(LinkResult::BadChecksum)}},
+        {"crc-once@15", 30, {LinkCode(LinkResult::Ok)}},
+        {"silent@0", 0, {LinkCode(LinkResult::ShortReply), LinkCode(LinkResult::ShortReply)}},
+        {"short@0", 0, {LinkCode(LinkResult::ShortReply)}},
+        {"garbage", 0, {LinkCode(LinkResult::BadHeader)}},
+        {"hangup@0", 0, {LinkCode(LinkResult::ShortReply), LinkCode(LinkResult::WriteFailed)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " at " + std::to_string(c.start));
@@ -106,7 +108,7 @@ TEST(SimulatedLogger, SilentInfoStillServesRecords) {
     ASSERT_TRUE(ParseSimFault("silent-info", fault));
     SimulatorLink link(Options({fault}));
     DeviceInfo info{};
-    EXPECT_EQ(ReadDeviceInfo(link, info), kLinkShortReply);
+    EXPECT_EQ(ReadDeviceInfo(link, info), LinkCode(LinkResult::ShortReply));
     std::uint8_t block[kWireRecordSize * kMaxBlockRecords];
     EXPECT_EQ(ReadRecordBlock(link, 3, 0, block), 3);
 }
@@ -128,7 +130,7 @@ TEST(SimulatedLogger, SkipsNoiseAndBadFramesAndKeepsPartialOnes) {
 
 TEST(SimulatedLogger, RemembersTheClockItWasSetTo) {
     SimulatorLink link(Options());
-    EXPECT_EQ(SetDeviceClockTo(link, {2024, 3, 5, 14, 7, 9, 0, 0}), 0);
+    EXPECT_EQ(SetDeviceClockTo(link, {2024, 3, 5, 14, 7, 9, 0, 0}), LinkResult::Ok);
     ASSERT_TRUE(link.logger.ClockWasSet());
     EXPECT_EQ(link.logger.ClockSetTo().year, 2024);
     EXPECT_EQ(link.logger.ClockSetTo().second, 9);
