@@ -263,22 +263,26 @@ QString TrendLabelFamily() {
     // Chosen by what the face really draws, its fallbacks shut off: a face may claim the degree
     // signs and draw them blank, and then the read-out loses its unit and F looks like C.
     static const QString family = [] {
-        QStringList candidates = {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
-                                  "DejaVu Sans",
-                                  "WenQuanYi Micro Hei",
-                                  "Noto Sans",
-                                  "Liberation Sans",
-                                  "Noto Sans CJK SC"};
-        candidates += QFontDatabase::families();
-        for (const QString& name : candidates) {
+        auto draws = [](const QString& name) {
             QFont probe(name);
             probe.setPixelSize(kProbePixels);
             probe.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::NoAntialias));
-            if (QFontInfo(probe).family() != name) continue;  // not installed
-            if (DrawsGlyph(probe, U'\u2103') && DrawsGlyph(probe, U'\u2109') &&
-                DrawsGlyph(probe, U'0'))
-                return name;
-        }
+            if (QFontInfo(probe).family() != name) return false;  // not installed
+            return DrawsGlyph(probe, U'\u2103') && DrawsGlyph(probe, U'\u2109') &&
+                   DrawsGlyph(probe, U'0');
+        };
+        const QStringList preferred = {
+            QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+            "DejaVu Sans",
+            "WenQuanYi Micro Hei",
+            "Noto Sans",
+            "Liberation Sans",
+            "Noto Sans CJK SC"};
+        for (const QString& name : preferred)
+            if (draws(name)) return name;
+        // Only when none of those will do is every installed face listed: that costs the start.
+        for (const QString& name : QFontDatabase::families())
+            if (draws(name)) return name;
         return QString();  // none: the desktop's default face and its fallbacks
     }();
     return family;

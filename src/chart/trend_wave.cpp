@@ -301,7 +301,7 @@ void CTrendWave::RemoveHoverLine() {
     model_.crosshairX = model_.crosshairY = -1;
 }
 
-void CTrendWave::Hover(const QPoint& at, bool) {
+void CTrendWave::Hover(const QPoint& at) {
     if (!BigEnough()) return;
     if (model_.visibleCount <= 0 || model_.sampleCount == 0 || back_.isNull()) return;
     const Rect r = model_.HoverRect();
@@ -327,7 +327,7 @@ void CTrendWave::Hover(const QPoint& at, bool) {
 
 void CTrendWave::mouseMoveEvent(QMouseEvent* event) {
     if (BigEnough() && model_.visibleCount > 0 && model_.sampleCount != 0) {
-        Hover(event->position().toPoint(), true);
+        Hover(event->position().toPoint());
         if (cursor().shape() != Qt::ArrowCursor) setCursor(Qt::ArrowCursor);
     }
     QWidget::mouseMoveEvent(event);
@@ -335,7 +335,7 @@ void CTrendWave::mouseMoveEvent(QMouseEvent* event) {
 
 void CTrendWave::mousePressEvent(QMouseEvent* event) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-    if (event->button() == Qt::LeftButton) Hover(event->position().toPoint(), false);
+    if (event->button() == Qt::LeftButton) Hover(event->position().toPoint());
     QWidget::mousePressEvent(event);
 }
 

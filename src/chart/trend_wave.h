@@ -83,7 +83,7 @@ private:
     void WindowRecompute();
     void ApplyScrollBar();
     void OnScrollAction(int action);
-    void Hover(const QPoint& at, bool fromMove);
+    void Hover(const QPoint& at);
     void RemoveHoverLine();
     bool BigEnough() const;
 

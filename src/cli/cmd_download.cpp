@@ -114,7 +114,6 @@ public:
     }
 
     Progress ProgressNow() const { return progress_.Now(); }
-    std::string ProgressTextNow() const { return progress_.Text(); }
     std::mutex& Terminal() { return terminal_; }
     void LineStarted() { lineOpen_ = true; }
     void EndLine() {
@@ -156,7 +155,7 @@ int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
         if (progress.count == 0) continue;  // no block read yet
         const int done = progress.done, count = progress.count;
         const int percent = ProgressPercent(done, count);
-        const std::string text = host.ProgressTextNow();
+        const std::string text = ProgressText(done, count);  // of the same snapshot
         std::lock_guard<std::mutex> lock(host.Terminal());
         if (!drawBar) {
             // Only a printed line counts as seen: the text may move on before its notification

@@ -36,12 +36,17 @@ Result NotRegularFile(mode_t mode) {
 
 }  // namespace
 
+std::size_t SealRecordImage(RecordSet& set) {
+    set.magic = kRecordMagic;
+    set.recordCount = std::min<std::uint16_t>(set.recordCount, kMaxRecords);
+    return RecordImageSize(set.recordCount);
+}
+
 Result WriteRecordFile(const std::string& path, RecordSet* set) {
     if (path.empty()) return Result::SystemError(ENOENT);
     if (!set) return Result::SystemError(EINVAL);
-    set->magic = kRecordMagic;
-    set->recordCount = std::min<std::uint16_t>(set->recordCount, kMaxRecords);
-    return WriteFileSafely(path, set, RecordImageSize(set->recordCount));
+    const std::size_t size = SealRecordImage(*set);
+    return WriteFileSafely(path, set, size);
 }
 
 Result ReadRecordFile(const std::string& path, RecordSet* set) {

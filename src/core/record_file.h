@@ -7,6 +7,10 @@
 
 namespace kelvo {
 
+// Readies the set's image for writing: sets `magic`, caps `recordCount` at 20000; returns the
+// number of bytes the file holds.
+std::size_t SealRecordImage(RecordSet& set);
+
 // Writes the set as a record file, safely: a failed write leaves any earlier file of that name
 // untouched. Sets `magic` and caps `recordCount` at 20000 in memory.
 Result WriteRecordFile(const std::string& path, RecordSet* set);

@@ -1,9 +1,11 @@
 #include "rescue_file.h"
 
+#include "record_file.h"
+#include "safe_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -57,20 +59,6 @@ std::string TempRescueFolder() {
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-Result WriteAll(int fd, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Result::SystemError(errno);
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return ::fsync(fd) == 0 ? Result::Ok() : Result::SystemError(errno);
-}
-
 Result WriteInto(const std::string& folder, RecordSet& set, std::string& path) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
@@ -80,9 +68,8 @@ Result WriteInto(const std::string& folder, RecordSet& set, std::string& path) {
     std::string pattern = folder + "/kelvo-rescue-" + stamp + "-XXXXXX.CRec";
     const int fd = ::mkostemps(pattern.data(), kSuffixLength, O_CLOEXEC);
     if (fd < 0) return Result::SystemError(errno);
-    set.magic = kRecordMagic;
-    set.recordCount = std::min<std::uint16_t>(set.recordCount, kMaxRecords);
-    Result written = WriteAll(fd, &set, RecordImageSize(set.recordCount));
+    Result written = WriteAll(fd, &set, SealRecordImage(set));
+    if (written && ::fsync(fd) != 0) written = Result::SystemError(errno);
     if (::close(fd) != 0 && written) written = Result::SystemError(errno);
     if (!written) {
         ::unlink(pattern.c_str());

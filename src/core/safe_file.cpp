@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "paths.h"
 #include "utf8.h"
 
 namespace kelvo {
@@ -43,16 +44,11 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string NameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The temporary name beside the target: ".NAME.XXXXXX", with NAME cut (on a character boundary)
 // so that a target name of the full 255 bytes still gives a legal temporary name.
 std::string TempPattern(const std::string& target) {
     const std::size_t room = kNameMax - 1 - std::strlen(kTempSuffix);
-    return FolderOf(target) + "." + Utf8Prefix(NameOf(target), room) + kTempSuffix;
+    return FolderOf(target) + "." + Utf8Prefix(FileBaseName(target).name, room) + kTempSuffix;
 }
 
 Result NotRegular(mode_t mode) {
@@ -157,19 +153,25 @@ Result SafeFile::Create(const std::string& targetPath) {
     return status_;
 }
 
-bool SafeFile::Write(const void* data, std::size_t size) {
-    if (fd_ < 0 || !status_) return false;
+Result WriteAll(int fd, const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
+        const ssize_t n = ::write(fd, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return FailWithErrno();
+            return Result::SystemError(errno);
         }
         p += n;
         size -= static_cast<std::size_t>(n);
     }
-    return true;
+    return Result::Ok();
+}
+
+bool SafeFile::Write(const void* data, std::size_t size) {
+    if (fd_ < 0 || !status_) return false;
+    Result written = WriteAll(fd_, data, size);
+    if (!written) Fail(std::move(written));
+    return status_.ok;
 }
 
 Result SafeFile::Commit() {

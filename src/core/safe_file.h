@@ -49,6 +49,9 @@ private:
     Result status_;
 };
 
+// Writes the whole buffer to an open descriptor, through interrupted and partial writes.
+Result WriteAll(int fd, const void* data, std::size_t size);
+
 // Writes the whole buffer safely; the target is unchanged on failure.
 Result WriteFileSafely(const std::string& targetPath, const void* data, std::size_t size);
 

@@ -75,9 +75,24 @@ TEST_F(SettingsTest, LoadRules) {
         {"RECORD/MaxN", 20000, &AppSettings::MaxN, 20000},
         {"WINSIZE/Cx", -5, &AppSettings::Cx, 1000},  // an absurd size loads like a missing one
         {"TREND/TrendPos", 7, &AppSettings::TrendPos, 7},
+        // Whatever a damaged or hostile file holds loads as something the program can use: the
+        // default where the stored value is not a value of its kind.
+        {"WINSIZE/Cx", "garbage", &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", 0, &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", 2147483647, &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", "99999999999999999999", &AppSettings::Cx, 1000},
+        {"WINSIZE/Cx", 800, &AppSettings::Cx, 800},
+        {"WINSIZE/Cy", 1000000, &AppSettings::Cy, 700},
+        {"WINSIZE/Cy", "1e9", &AppSettings::Cy, 700},
+        {"WINSIZE/Cy", QStringList{"1", "2"}, &AppSettings::Cy, 700},
+        {"WINSIZE/Cy", 600, &AppSettings::Cy, 600},
+        {"SELCOMM/Comm", "COM3", &AppSettings::Comm, 1},
+        {"RECORD/TempUnit", "x", &AppSettings::TempUnit, 0},
+        {"RECORD/MaxN", -2147483647, &AppSettings::MaxN, 14400},
+        {"TREND/TrendPos", "Vertical", &AppSettings::TrendPos, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
         Raw().clear();
         Raw().setValue(kGroup + c.key, c.stored);
         Raw().sync();
@@ -112,44 +127,6 @@ TEST_F(SettingsTest, RoundTripWithRecentFilesAndComPorts) {
     EXPECT_EQ(table.NumberOf("/dev/serial/by-id/usb-X-if00"), 2);
     EXPECT_EQ(table.NumberOf("/dev/pts/7"), 5);
     EXPECT_EQ(table.Assign("/dev/ttyS9", "/dev/ttyS9"), 1) << "lowest free number";
-}
-
-// Whatever a damaged or hostile settings file holds, each value loads as something the program
-// can use: the default where the stored one is not a value of its kind.
-TEST_F(SettingsTest, HostileValuesLoadAsDefaults) {
-    struct Case {
-        const char* key;
-        QVariant stored;
-        int AppSettings::*member;
-        int expected;
-    };
-    const Case cases[] = {
-        {"WINSIZE/Cx", "garbage", &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", -5, &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", 0, &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", 2147483647, &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", "99999999999999999999", &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", 800, &AppSettings::Cx, 800},
-        {"WINSIZE/Cy", 1000000, &AppSettings::Cy, 700},
-        {"WINSIZE/Cy", "1e9", &AppSettings::Cy, 700},
-        {"WINSIZE/Cy", QStringList{"1", "2"}, &AppSettings::Cy, 700},
-        {"WINSIZE/Cy", 600, &AppSettings::Cy, 600},
-        {"SELCOMM/Comm", -3, &AppSettings::Comm, 1},
-        {"SELCOMM/Comm", "COM3", &AppSettings::Comm, 1},
-        {"RECORD/TempUnit", 2, &AppSettings::TempUnit, 0},
-        {"RECORD/TempUnit", "x", &AppSettings::TempUnit, 0},
-        {"RECORD/MaxN", 100, &AppSettings::MaxN, 14400},
-        {"RECORD/MaxN", -2147483647, &AppSettings::MaxN, 14400},
-        {"TREND/TrendPos", "Vertical", &AppSettings::TrendPos, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
-        Raw().clear();
-        Raw().setValue(kGroup + c.key, c.stored);
-        Raw().sync();
-        SettingsStore store;
-        EXPECT_EQ(store.Load().*c.member, c.expected);
-    }
 }
 
 TEST_F(SettingsTest, StoredPathsAreCheckedAndMadeAbsolute) {
