@@ -78,11 +78,11 @@ void BM_Hover(benchmark::State& state) {
     PaintCounter paints;
     w.installEventFilter(&paints);
     const TrendModel& m = w.Model();
-    int x = m.plot.left + 10;
+    int x = m.Plot().left + 10;
     for (auto _ : state) {
-        x = x + 7 < m.plot.right - 2 ? x + 7 : m.plot.left + 10;
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, m.plot.top + 50),
-                         QPointF(x, m.plot.top + 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        x = x + 7 < m.Plot().right - 2 ? x + 7 : m.Plot().left + 10;
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, m.Plot().top + 50),
+                         QPointF(x, m.Plot().top + 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &move);
         QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // the paint it asked for
     }

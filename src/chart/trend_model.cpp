@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/calendar.h"
 #include "core/numbers.h"
@@ -44,86 +45,114 @@ std::string AxisNumber(float value, int decimals) {
 
 TrendModel::TrendModel() {
     for (int c = 0; c < kMaxCurves; ++c)
-        curves[static_cast<std::size_t>(c)].color = kDefaultCurveColors[c];
-    readoutWidths.fill(10);
-    marginLeft = kInitialLeftMarginChars * charWidth;
-    marginRight = kMarginChars * charWidth;
-    marginTop = 2 * charHeight - 2;
-    marginBottom = xLabelLines * charHeight + 4;
+        curves_[static_cast<std::size_t>(c)].color = kDefaultCurveColors[c];
+    readoutWidths_.fill(10);
+    margins_.left = kInitialLeftMarginChars * charWidth_;
+    margins_.right = kMarginChars * charWidth_;
+    margins_.top = 2 * charHeight_ - 2;
+    margins_.bottom = xLabelLines_ * charHeight_ + 4;
+}
+
+ColorRef TrendModel::SetPlotBkColor(ColorRef color) {
+    return std::exchange(plotBkColor_, color);
+}
+
+void TrendModel::SetMarginColor(ColorRef color) {
+    marginColor_ = color;
+}
+
+int TrendModel::SetNodeRadius(int radius) {
+    return std::exchange(nodeRadius_, std::clamp(radius, 0, kMaxNodeRadius));
+}
+
+bool TrendModel::SetDualAxes(bool dual) {
+    return std::exchange(dualAxes_, dual);
+}
+
+int TrendModel::SetAxisCurve(int side, int curve) {
+    return std::exchange(axisCurve_[side <= 0 ? 0 : 1], curve);
+}
+
+bool TrendModel::UseReadoutWidths(bool use) {
+    return std::exchange(useReadoutWidths_, use);
+}
+
+bool TrendModel::EnableRedraw(bool enable) {
+    return std::exchange(redrawEnabled_, enable);
 }
 
 bool TrendModel::InitData(int newCurveCount, int newSampleCount) {
     if (newCurveCount < 1 || newCurveCount > kMaxCurves || newSampleCount < 0) return false;
     newSampleCount = std::min(newSampleCount, kMaxSamples);
     const auto slots = static_cast<std::size_t>(newSampleCount) + 2;
-    times.assign(slots, 0);
+    times_.assign(slots, 0);
     for (int c = 0; c < newCurveCount; ++c) {
-        TrendCurve& curve = curves[static_cast<std::size_t>(c)];
+        TrendCurve& curve = curves_[static_cast<std::size_t>(c)];
         if (curve.values.size() != slots) curve.values.assign(slots, 0.0f);
         curve.visible = true;
     }
-    for (int c = newCurveCount; c < std::max(curveCount, newCurveCount); ++c)
-        curves[static_cast<std::size_t>(c)].values.clear();
+    for (int c = newCurveCount; c < std::max(curveCount_, newCurveCount); ++c)
+        curves_[static_cast<std::size_t>(c)].values.clear();
     for (int c = newCurveCount; c < kMaxCurves; ++c)
-        curves[static_cast<std::size_t>(c)].values.clear();
-    sampleCount = newSampleCount;
-    capacity = newSampleCount;
-    curveCount = newCurveCount;
-    cursorIndex = -1;
+        curves_[static_cast<std::size_t>(c)].values.clear();
+    sampleCount_ = newSampleCount;
+    capacity_ = newSampleCount;
+    curveCount_ = newCurveCount;
+    cursorIndex_ = -1;
     SetUpScrollBar();
     return true;
 }
 
 int TrendModel::SelectCurve(int curve) {
-    const int previous = selectedCurve;
-    selectedCurve = ValidCurve(curve, curveCount) ? curve : 0;
+    const int previous = selectedCurve_;
+    selectedCurve_ = ValidCurve(curve, curveCount_) ? curve : 0;
     return previous;
 }
 
 void TrendModel::SetSampleValue(int sample, float value) {
-    auto& values = curves[static_cast<std::size_t>(selectedCurve)].values;
-    if (sample < 0 || sample > capacity + 1 || values.empty()) return;
+    auto& values = curves_[static_cast<std::size_t>(selectedCurve_)].values;
+    if (sample < 0 || sample > capacity_ + 1 || values.empty()) return;
     values[static_cast<std::size_t>(sample)] = value;
 }
 
 void TrendModel::SetSampleTime(int sample, std::uint32_t seconds) {
-    if (sample < 0 || sample > capacity + 1 || times.empty()) return;
-    times[static_cast<std::size_t>(sample)] = seconds;
+    if (sample < 0 || sample > capacity_ + 1 || times_.empty()) return;
+    times_[static_cast<std::size_t>(sample)] = seconds;
 }
 
 bool TrendModel::SetXRange(float first, float last) {
     if (!(last > first)) return false;
-    xFirst = first;
-    xLast = last;
+    xFirst_ = first;
+    xLast_ = last;
     SetUpScrollBar();
     RecomputeVisibleWindow();
     return true;
 }
 
 void TrendModel::SetVisibleCount(int samples) {
-    visibleCount = std::max(samples, 1);
+    visibleCount_ = std::max(samples, 1);
     SetUpScrollBar();
     RecomputeVisibleWindow();
 }
 
 float TrendModel::SetXGridStep(float step) {
-    const float previous = xGridStep;
-    xGridStep = step;
+    const float previous = xGridStep_;
+    xGridStep_ = step;
     return previous;
 }
 
 bool TrendModel::SetCurveRange(int curve, float min, float max) {
-    if (!ValidCurve(curve, curveCount) || !(max > min)) return false;
-    curves[static_cast<std::size_t>(curve)].minValue = min;
-    curves[static_cast<std::size_t>(curve)].maxValue = max;
+    if (!ValidCurve(curve, curveCount_) || !(max > min)) return false;
+    curves_[static_cast<std::size_t>(curve)].minValue = min;
+    curves_[static_cast<std::size_t>(curve)].maxValue = max;
     return true;
 }
 
 float TrendModel::SetCurveGridStep(int curve, float step, bool& changed) {
     changed = false;
-    if (!ValidCurve(curve, curveCount)) return -1.0f;
-    const float previous = curves[static_cast<std::size_t>(curve)].gridStep;
-    curves[static_cast<std::size_t>(curve)].gridStep = step;
+    if (!ValidCurve(curve, curveCount_)) return -1.0f;
+    const float previous = curves_[static_cast<std::size_t>(curve)].gridStep;
+    curves_[static_cast<std::size_t>(curve)].gridStep = step;
     changed = true;
     return previous;
 }
@@ -131,32 +160,32 @@ float TrendModel::SetCurveGridStep(int curve, float step, bool& changed) {
 ColorRef TrendModel::SetCurveColor(int curve, ColorRef color, bool& changed) {
     changed = false;
     if (curve < 0 || curve >= kMaxCurves) return 0;
-    const ColorRef previous = curves[static_cast<std::size_t>(curve)].color;
-    curves[static_cast<std::size_t>(curve)].color = color;
+    const ColorRef previous = curves_[static_cast<std::size_t>(curve)].color;
+    curves_[static_cast<std::size_t>(curve)].color = color;
     changed = previous != color;
     return previous;
 }
 
 void TrendModel::SetCurvePen(int width, int style) {
-    if (!ValidCurve(selectedCurve, curveCount)) return;
-    curves[static_cast<std::size_t>(selectedCurve)].penWidth = width;
-    curves[static_cast<std::size_t>(selectedCurve)].penStyle = style;
+    if (!ValidCurve(selectedCurve_, curveCount_)) return;
+    curves_[static_cast<std::size_t>(selectedCurve_)].penWidth = width;
+    curves_[static_cast<std::size_t>(selectedCurve_)].penStyle = style;
 }
 
 bool TrendModel::ShowCurve(int curve, bool show, bool& valid) {
-    valid = ValidCurve(curve, curveCount);
+    valid = ValidCurve(curve, curveCount_);
     if (!valid) return false;
-    const bool previous = curves[static_cast<std::size_t>(curve)].visible;
-    curves[static_cast<std::size_t>(curve)].visible = show;
+    const bool previous = curves_[static_cast<std::size_t>(curve)].visible;
+    curves_[static_cast<std::size_t>(curve)].visible = show;
     return previous;
 }
 
 bool TrendModel::SetAxisName(int axis, const char* name, const char* unit) {
     TrendAxisText* text = nullptr;
     if (axis < 0)
-        text = &xText;
-    else if (axis < curveCount)
-        text = &curves[static_cast<std::size_t>(axis)].text;
+        text = &xText_;
+    else if (axis < curveCount_)
+        text = &curves_[static_cast<std::size_t>(axis)].text;
     if (!text) return false;
     if (name) text->name = Utf8CutChars(name, kMaxNameLength);
     if (unit) text->unit = Utf8CutChars(unit, kMaxUnitLength);
@@ -164,27 +193,27 @@ bool TrendModel::SetAxisName(int axis, const char* name, const char* unit) {
 }
 
 void TrendModel::SetValueDecimals(int axis, int decimals) {
-    if (ValidCurve(axis, curveCount))
-        curves[static_cast<std::size_t>(axis)].text.valueDecimals =
+    if (ValidCurve(axis, curveCount_))
+        curves_[static_cast<std::size_t>(axis)].text.valueDecimals =
             std::clamp(decimals, 0, kMaxValueDecimals);
 }
 
 void TrendModel::SetAxisDecimals(int axis, int decimals) {
-    if (ValidCurve(axis, curveCount))
-        curves[static_cast<std::size_t>(axis)].axisDecimals =
+    if (ValidCurve(axis, curveCount_))
+        curves_[static_cast<std::size_t>(axis)].axisDecimals =
             std::clamp(decimals, 0, kMaxAxisDecimals);
 }
 
 bool TrendModel::EnableLimitLines(int curve, bool first, bool second) {
-    if (!ValidCurve(curve, curveCount)) return false;
-    curves[static_cast<std::size_t>(curve)].limitEnabled = {first, second};
+    if (!ValidCurve(curve, curveCount_)) return false;
+    curves_[static_cast<std::size_t>(curve)].limitEnabled = {first, second};
     return true;
 }
 
 bool TrendModel::SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
                                const int styles[2]) {
-    if (!ValidCurve(curve, curveCount)) return false;
-    TrendCurve& c = curves[static_cast<std::size_t>(curve)];
+    if (!ValidCurve(curve, curveCount_)) return false;
+    TrendCurve& c = curves_[static_cast<std::size_t>(curve)];
     for (int i = 0; i < 2; ++i) {
         c.limitValue[static_cast<std::size_t>(i)] = values[i];
         c.limitColor[static_cast<std::size_t>(i)] = colors[i];
@@ -195,46 +224,46 @@ bool TrendModel::SetLimitLines(int curve, const float values[2], const ColorRef 
 
 void TrendModel::SetReadoutWidths(int count, const int widths[]) {
     for (int i = 0; i < std::min(count, kReadoutWidthCount); ++i)
-        readoutWidths[static_cast<std::size_t>(i)] = widths[i];
+        readoutWidths_[static_cast<std::size_t>(i)] = widths[i];
 }
 
 void TrendModel::SetTimeFormat(const std::string& format) {
-    timeFormat = Utf8CutChars(format, kMaxTimeFormatLength);
+    timeFormat_ = Utf8CutChars(format, kMaxTimeFormatLength);
 }
 
 void TrendModel::SetTextFontCell(int w, int h) {
-    charWidth = std::max(w, 1);
-    charHeight = std::max(h, 1);
+    charWidth_ = std::max(w, 1);
+    charHeight_ = std::max(h, 1);
 }
 
 void TrendModel::SetXLabelLines(int lines) {
-    xLabelLines = lines;
-    marginBottom = lines * charHeight + 4;
+    xLabelLines_ = lines;
+    margins_.bottom = lines * charHeight_ + 4;
 }
 
 int TrendModel::SetCursorIndex(int s) {
-    const int old = cursorIndex;
+    const int old = cursorIndex_;
     if (s < 0)
         s = -1;
-    else if (s >= sampleCount)
-        s = sampleCount - 1;
-    cursorIndex = s;
+    else if (s >= sampleCount_)
+        s = sampleCount_ - 1;
+    cursorIndex_ = s;
     if (s == -1) return old;
-    const int margin = visibleCount / 10;
+    const int margin = visibleCount_ / 10;
     bool scrolled = false;
-    if (s < scrollPos) {
-        scrollPos = s - margin;
+    if (s < scrollPos_) {
+        scrollPos_ = s - margin;
         scrolled = true;
-    } else if (s >= scrollPos + visibleCount) {
-        scrollPos = s - visibleCount + margin;
+    } else if (s >= scrollPos_ + visibleCount_) {
+        scrollPos_ = s - visibleCount_ + margin;
         scrolled = true;
     }
     if (scrolled) {
-        if (scrollPos < xFirst) scrollPos = Trunc(xFirst);
-        if (scrollBar.shown) scrollBar.position = Trunc(scrollPos / scrollScale);
+        if (scrollPos_ < xFirst_) scrollPos_ = Trunc(xFirst_);
+        if (scrollBar_.shown) scrollBar_.position = Trunc(scrollPos_ / scrollScale_);
     }
-    for (int c = 0; c < curveCount; ++c) {
-        TrendCurve& curve = curves[static_cast<std::size_t>(c)];
+    for (int c = 0; c < curveCount_; ++c) {
+        TrendCurve& curve = curves_[static_cast<std::size_t>(c)];
         if (!curve.visible || curve.values.empty()) continue;
         const float v = curve.values[static_cast<std::size_t>(s)];
         const int y = ValueY(curve, v);
@@ -247,98 +276,99 @@ int TrendModel::SetCursorIndex(int s) {
             curve.maxValue = curve.minValue + span;
         }
     }
-    hoverIndex = s;
+    hoverIndex_ = s;
     if (scrolled) RecomputeVisibleWindow();
     return old;
 }
 
 void TrendModel::Layout(const Rect& clientRect) {
-    client = clientRect;
-    plot = {client.left + marginLeft + kFrameWidth, client.top + marginTop + kFrameWidth,
-            client.right - marginRight - kFrameWidth, client.bottom - marginBottom - kFrameWidth};
-    plotWidth = plot.Width();
-    plotHeight = plot.Height();
-    if (ScrollBarNeeded()) plotHeight -= kScrollBarHeight;
-    for (TrendCurve& curve : curves)
-        curve.area = {plot.left, plot.top, plot.right, plot.top + plotHeight};
+    client_ = clientRect;
+    plot_ = {client_.left + margins_.left + kFrameWidth, client_.top + margins_.top + kFrameWidth,
+             client_.right - margins_.right - kFrameWidth,
+             client_.bottom - margins_.bottom - kFrameWidth};
+    plotWidth_ = plot_.Width();
+    plotHeight_ = plot_.Height();
+    if (ScrollBarNeeded()) plotHeight_ -= kScrollBarHeight;
+    for (TrendCurve& curve : curves_)
+        curve.area = {plot_.left, plot_.top, plot_.right, plot_.top + plotHeight_};
 }
 
 bool TrendModel::UsePaintMargins() {
-    const int left = kMarginChars * charWidth, right = kMarginChars * charWidth;
-    if (left == marginLeft && right == marginRight) return false;
-    marginLeft = left;
-    marginRight = right;
-    Layout(client);
+    const int left = kMarginChars * charWidth_, right = kMarginChars * charWidth_;
+    if (left == margins_.left && right == margins_.right) return false;
+    margins_.left = left;
+    margins_.right = right;
+    Layout(client_);
     return true;
 }
 
 void TrendModel::PrepareForPaint(const Rect& clientRect) {
     Layout(clientRect);
     UsePaintMargins();
-    if (VisibleCurveCount() > 0 && sampleCount != 0) hoverIndex = ClampedHoverIndex();
+    if (VisibleCurveCount() > 0 && sampleCount_ != 0) hoverIndex_ = ClampedHoverIndex();
 }
 
 bool TrendModel::ScrollBarNeeded() const {
-    return visibleCount > 0 && sampleCount != 0 &&
-           static_cast<float>(visibleCount) < xLast - xFirst;
+    return visibleCount_ > 0 && sampleCount_ != 0 &&
+           static_cast<float>(visibleCount_) < xLast_ - xFirst_;
 }
 
 void TrendModel::SetUpScrollBar() {
-    scrollScale = 1.0f;
+    scrollScale_ = 1.0f;
     if (!ScrollBarNeeded()) {
-        lineStep = 1;
-        scrollPos = Trunc(xFirst);
-        scrollBar.shown = false;
+        lineStep_ = 1;
+        scrollPos_ = Trunc(xFirst_);
+        scrollBar_.shown = false;
         return;
     }
-    if (xLast > kMaxScrollUnits) scrollScale = xLast / kMaxScrollUnits;
+    if (xLast_ > kMaxScrollUnits) scrollScale_ = xLast_ / kMaxScrollUnits;
     // In double precision: 100000 over the float scale is 32766.99..., not a rounded 32767.
-    const double scale = scrollScale;
-    scrollBar.rangeMin = static_cast<int>(xFirst / scale);
-    scrollBar.rangeMax = static_cast<int>(xLast / scale) - 1;
-    scrollBar.page = static_cast<int>(visibleCount / scale);
-    if (scrollBar.position < scrollBar.rangeMin || scrollBar.position > scrollBar.rangeMax)
-        scrollBar.position = scrollBar.rangeMin;
+    const double scale = scrollScale_;
+    scrollBar_.rangeMin = static_cast<int>(xFirst_ / scale);
+    scrollBar_.rangeMax = static_cast<int>(xLast_ / scale) - 1;
+    scrollBar_.page = static_cast<int>(visibleCount_ / scale);
+    if (scrollBar_.position < scrollBar_.rangeMin || scrollBar_.position > scrollBar_.rangeMax)
+        scrollBar_.position = scrollBar_.rangeMin;
     // A standard bar keeps its position where a whole page still fits.
-    const int last = std::max(scrollBar.rangeMin, scrollBar.rangeMax - scrollBar.page + 1);
-    scrollBar.position = std::clamp(scrollBar.position, scrollBar.rangeMin, last);
-    lineStep = std::max(visibleCount / 20, 1);
-    scrollPos = Trunc(static_cast<float>(scrollBar.position) * scrollScale);
-    scrollBar.shown = true;
+    const int last = std::max(scrollBar_.rangeMin, scrollBar_.rangeMax - scrollBar_.page + 1);
+    scrollBar_.position = std::clamp(scrollBar_.position, scrollBar_.rangeMin, last);
+    lineStep_ = std::max(visibleCount_ / 20, 1);
+    scrollPos_ = Trunc(static_cast<float>(scrollBar_.position) * scrollScale_);
+    scrollBar_.shown = true;
 }
 
 void TrendModel::RecomputeVisibleWindow() {
-    const long first = std::max<long>(scrollPos, 0);
-    const long last = std::min<long>(static_cast<long>(scrollPos) + visibleCount,
-                                     static_cast<long>(sampleCount) - 1);
+    const long first = std::max<long>(scrollPos_, 0);
+    const long last = std::min<long>(static_cast<long>(scrollPos_) + visibleCount_,
+                                     static_cast<long>(sampleCount_) - 1);
     if (first > last) {
-        firstVisible = 0;
-        visibleSamples = 0;
+        firstVisible_ = 0;
+        visibleSamples_ = 0;
         return;
     }
-    firstVisible = static_cast<int>(first);
-    visibleSamples = static_cast<int>(last - first + 1);
+    firstVisible_ = static_cast<int>(first);
+    visibleSamples_ = static_cast<int>(last - first + 1);
 }
 
 bool TrendModel::ScrollBy(int distance) {
-    const int lo = Trunc(xFirst);
-    const int hi = Trunc(xLast) - visibleCount;
-    int p = scrollPos + distance;
+    const int lo = Trunc(xFirst_);
+    const int hi = Trunc(xLast_) - visibleCount_;
+    int p = scrollPos_ + distance;
     if (p <= lo) p = lo;
     if (p >= hi) p = hi;
-    if (p == scrollPos) return false;
-    scrollPos = p;
-    scrollBar.position = Trunc(static_cast<float>(p) / scrollScale);
+    if (p == scrollPos_) return false;
+    scrollPos_ = p;
+    scrollBar_.position = Trunc(static_cast<float>(p) / scrollScale_);
     return true;
 }
 
 void TrendModel::ThumbTrack(unsigned position) {
-    scrollPos = Trunc(static_cast<float>(position) * scrollScale);
-    scrollBar.position = static_cast<int>(position);
+    scrollPos_ = Trunc(static_cast<float>(position) * scrollScale_);
+    scrollBar_.position = static_cast<int>(position);
 }
 
 float TrendModel::PxPerSample() const {
-    return static_cast<float>(plotWidth - 1) / static_cast<float>(std::max(visibleCount, 1));
+    return static_cast<float>(plotWidth_ - 1) / static_cast<float>(std::max(visibleCount_, 1));
 }
 
 float TrendModel::PxPerUnit(const TrendCurve& c) const {
@@ -346,7 +376,7 @@ float TrendModel::PxPerUnit(const TrendCurve& c) const {
 }
 
 int TrendModel::SampleX(float position) const {
-    return plot.left + Trunc((position - static_cast<float>(scrollPos)) * PxPerSample());
+    return plot_.left + Trunc((position - static_cast<float>(scrollPos_)) * PxPerSample());
 }
 
 int TrendModel::ValueY(const TrendCurve& c, float value) const {
@@ -354,14 +384,14 @@ int TrendModel::ValueY(const TrendCurve& c, float value) const {
 }
 
 int TrendModel::SampleAtColumn(int x, int* hoverX) const {
-    const int d = x - plot.left;
-    if (visibleSamples <= 0 || d < 0 || d >= plotWidth) return -1;
+    const int d = x - plot_.left;
+    if (visibleSamples_ <= 0 || d < 0 || d >= plotWidth_) return -1;
     const float pps = PxPerSample();
     auto column = [&](int k) {
-        return Trunc(static_cast<float>(firstVisible + k - scrollPos) * pps);
+        return Trunc(static_cast<float>(firstVisible_ + k - scrollPos_) * pps);
     };
     // Columns rise with k: find the last sample whose columns start at or before d.
-    int lo = 0, hi = visibleSamples - 1;
+    int lo = 0, hi = visibleSamples_ - 1;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
         if (column(mid) <= d)
@@ -369,43 +399,43 @@ int TrendModel::SampleAtColumn(int x, int* hoverX) const {
         else
             hi = mid - 1;
     }
-    const int end = lo + 1 < visibleSamples ? column(lo + 1) : plotWidth;
+    const int end = lo + 1 < visibleSamples_ ? column(lo + 1) : plotWidth_;
     if (d >= end) return -1;
-    if (hoverX) *hoverX = plot.left + column(lo);
-    return firstVisible + lo;
+    if (hoverX) *hoverX = plot_.left + column(lo);
+    return firstVisible_ + lo;
 }
 
 Rect TrendModel::HoverRect() const {
-    const int height = plotHeight - (scrollBar.shown ? kScrollBarHeight : 0);
-    return {plot.left, plot.top, plot.right, plot.top + height};
+    const int height = plotHeight_ - (scrollBar_.shown ? kScrollBarHeight : 0);
+    return {plot_.left, plot_.top, plot_.right, plot_.top + height};
 }
 
 float TrendModel::ClampedValue(int curve, int sample) const {
-    const auto& values = curves[static_cast<std::size_t>(curve)].values;
-    if (visibleSamples <= 0 || values.empty()) return 0.0f;
-    sample = std::clamp(sample, firstVisible, firstVisible + visibleSamples - 1);
+    const auto& values = curves_[static_cast<std::size_t>(curve)].values;
+    if (visibleSamples_ <= 0 || values.empty()) return 0.0f;
+    sample = std::clamp(sample, firstVisible_, firstVisible_ + visibleSamples_ - 1);
     return values[static_cast<std::size_t>(sample)];
 }
 
 std::uint32_t TrendModel::ClampedTime(int sample) const {
-    if (visibleSamples <= 0 || times.empty()) return 0;
-    sample = std::clamp(sample, firstVisible, firstVisible + visibleSamples - 1);
-    return times[static_cast<std::size_t>(sample)];
+    if (visibleSamples_ <= 0 || times_.empty()) return 0;
+    sample = std::clamp(sample, firstVisible_, firstVisible_ + visibleSamples_ - 1);
+    return times_[static_cast<std::size_t>(sample)];
 }
 
 int TrendModel::VisibleCurveCount() const {
     int n = 0;
-    for (int c = 0; c < curveCount; ++c) n += curves[static_cast<std::size_t>(c)].visible ? 1 : 0;
+    for (int c = 0; c < curveCount_; ++c) n += curves_[static_cast<std::size_t>(c)].visible ? 1 : 0;
     return n;
 }
 
 int TrendModel::ClampedHoverIndex() const {
-    if (visibleSamples <= 0) return hoverIndex;
-    return std::clamp(hoverIndex, firstVisible, firstVisible + visibleSamples - 1);
+    if (visibleSamples_ <= 0) return hoverIndex_;
+    return std::clamp(hoverIndex_, firstVisible_, firstVisible_ + visibleSamples_ - 1);
 }
 
 std::string TrendModel::TimeText(std::uint32_t seconds) const {
-    return FormatWallClock(seconds, timeFormat.c_str());
+    return FormatWallClock(seconds, timeFormat_.c_str());
 }
 
 namespace {
@@ -431,55 +461,55 @@ LabelText SplitLabel(const std::string& text, int lines) {
 TimeAxisDrawing TrendModel::TimeAxis() const {
     TimeAxisDrawing out;
     const float pps = PxPerSample();
-    const int end = scrollPos + visibleCount;
-    const Rect labelRow{0, plot.bottom + kFrameWidth + 1, 0,
-                        plot.bottom + kFrameWidth + 1 + marginBottom - 2};
+    const int end = scrollPos_ + visibleCount_;
+    const Rect labelRow{0, plot_.bottom + kFrameWidth + 1, 0,
+                        plot_.bottom + kFrameWidth + 1 + margins_.bottom - 2};
 
     auto labelFor = [&](float x, bool lastWhenBeyond) {
         long i = static_cast<long>(x);
-        if (lastWhenBeyond && i >= sampleCount) i = sampleCount - 1;
-        if (i < 0 || i >= sampleCount) return std::string();
-        return Utf8CutChars(TimeText(times[static_cast<std::size_t>(i)]), kMaxLabelLength);
+        if (lastWhenBeyond && i >= sampleCount_) i = sampleCount_ - 1;
+        if (i < 0 || i >= sampleCount_) return std::string();
+        return Utf8CutChars(TimeText(times_[static_cast<std::size_t>(i)]), kMaxLabelLength);
     };
     auto boxFor = [&](int gx, const LabelText& t) {
         const std::size_t n = t.split ? std::max(Utf8CharCount(t.before), Utf8CharCount(t.after))
                                       : Utf8CharCount(t.whole);
         Rect box = labelRow;
-        box.left = gx - static_cast<int>(n) * charWidth / 2;
-        box.right = box.left + static_cast<int>(n) * charWidth;
+        box.left = gx - static_cast<int>(n) * charWidth_ / 2;
+        box.right = box.left + static_cast<int>(n) * charWidth_;
         return box;
     };
 
-    if (xGridStep > 0) {
-        const float k0 = std::ceil(static_cast<float>(scrollPos) / xGridStep);
+    if (xGridStep_ > 0) {
+        const float k0 = std::ceil(static_cast<float>(scrollPos_) / xGridStep_);
         int labelCount = 0;
         bool overlap = false;
         int previousRight = 0;
         int previousGrid = -1;
-        float x = k0 * xGridStep;
+        float x = k0 * xGridStep_;
         for (int guard = 0; x <= static_cast<float>(end) && guard < kMaxGridLines;
-             ++guard, x += xGridStep) {
+             ++guard, x += xGridStep_) {
             const int gx =
-                Trunc(static_cast<float>(plot.left) + (x - static_cast<float>(scrollPos)) * pps);
-            if (plot.left < gx && gx < plot.right && gx != previousGrid &&
+                Trunc(static_cast<float>(plot_.left) + (x - static_cast<float>(scrollPos_)) * pps);
+            if (plot_.left < gx && gx < plot_.right && gx != previousGrid &&
                 x != static_cast<float>(end)) {
                 out.gridX.push_back(gx);
                 previousGrid = gx;
             }
-            const Rect box = boxFor(gx, SplitLabel(labelFor(x, false), xLabelLines));
+            const Rect box = boxFor(gx, SplitLabel(labelFor(x, false), xLabelLines_));
             if (labelCount > 0 && previousRight >= box.left) overlap = true;
             previousRight = box.right;
             ++labelCount;
         }
         std::string lastDrawn;
         bool drewAny = false;
-        x = k0 * xGridStep;
+        x = k0 * xGridStep_;
         for (int number = 1;
-             labelCount > 0 && x <= static_cast<float>(end) + xGridStep && number <= kMaxGridLines;
-             ++number, x += xGridStep) {
+             labelCount > 0 && x <= static_cast<float>(end) + xGridStep_ && number <= kMaxGridLines;
+             ++number, x += xGridStep_) {
             const int gx =
-                Trunc(static_cast<float>(plot.left) + (x - static_cast<float>(scrollPos)) * pps);
-            const LabelText t = SplitLabel(labelFor(x, true), xLabelLines);
+                Trunc(static_cast<float>(plot_.left) + (x - static_cast<float>(scrollPos_)) * pps);
+            const LabelText t = SplitLabel(labelFor(x, true), xLabelLines_);
             const bool wanted = labelCount <= 1 || !overlap || number == 1 || number == labelCount;
             if (!wanted || (drewAny && t.whole == lastDrawn)) continue;
             TimeLabel label{boxFor(gx, t), t.split ? t.after : t.whole,
@@ -509,39 +539,39 @@ ValueAxesDrawing TrendModel::ValueAxes() const {
             }
             ValueLabel label;
             label.text = Utf8CutChars(AxisNumber(v, decimals), kMaxLabelLength);
-            const int w = static_cast<int>(Utf8CharCount(label.text)) * charWidth;
+            const int w = static_cast<int>(Utf8CharCount(label.text)) * charWidth_;
             if (left) {
-                label.box.right = r.left - kFrameWidth - charWidth / 2;
+                label.box.right = r.left - kFrameWidth - charWidth_ / 2;
                 label.box.left = label.box.right - w;
                 label.alignRight = true;
             } else {
-                label.box.left = r.right + kFrameWidth + charWidth / 2;
+                label.box.left = r.right + kFrameWidth + charWidth_ / 2;
                 label.box.right = label.box.left + w;
             }
-            label.box.top = y - charHeight / 2;
-            label.box.bottom = label.box.top + charHeight;
+            label.box.top = y - charHeight_ / 2;
+            label.box.bottom = label.box.top + charHeight_;
             if (several && label.box.top < r.top) {
-                label.box.top = r.top - charWidth / 2;
-                label.box.bottom = label.box.top + charHeight;
+                label.box.top = r.top - charWidth_ / 2;
+                label.box.bottom = label.box.top + charHeight_;
                 label.vertical = -1;
             } else if (several && label.box.bottom >= r.bottom) {
-                label.box.bottom = r.bottom + charWidth / 2;
-                label.box.top = label.box.bottom - charHeight;
+                label.box.bottom = r.bottom + charWidth_ / 2;
+                label.box.top = label.box.bottom - charHeight_;
                 label.vertical = 1;
             }
             out.labels.emplace_back(color, label);
         }
     };
-    if (dualAxes) {
+    if (dualAxes_) {
         for (int side = 0; side < 2; ++side) {
-            const int c = axisCurve[static_cast<std::size_t>(side)];
+            const int c = axisCurve_[static_cast<std::size_t>(side)];
             if (c < 0 || c >= kMaxCurves) continue;
-            const TrendCurve& curve = curves[static_cast<std::size_t>(c)];
+            const TrendCurve& curve = curves_[static_cast<std::size_t>(c)];
             valueAxis(curve.area, curve.minValue, curve.maxValue, curve.gridStep,
                       curve.axisDecimals, side == 0, curve.color);
         }
     } else {
-        const Rect area{plot.left, plot.top, plot.right, plot.top + plotHeight};
+        const Rect area{plot_.left, plot_.top, plot_.right, plot_.top + plotHeight_};
         valueAxis(area, kSingleAxisMin, kSingleAxisMax, kSingleAxisStep, kSingleAxisDecimals, true,
                   0x000000);
     }
@@ -551,9 +581,9 @@ ValueAxesDrawing TrendModel::ValueAxes() const {
 std::vector<ReadoutBox> TrendModel::Readout(
     int h, const std::function<int(const std::string&)>& measure) const {
     std::vector<ReadoutBox> boxes;
-    const int bottom = plot.top - kFrameWidth - 4;
-    const int top = bottom - charHeight - 2;
-    int x = plot.right;
+    const int bottom = plot_.top - kFrameWidth - 4;
+    const int top = bottom - charHeight_ - 2;
+    int x = plot_.right;
     auto add = [&](const std::string& storedName, const std::string& shownName,
                    const std::string& value, int widthChars, ColorRef color) {
         ReadoutBox b;
@@ -562,15 +592,15 @@ std::vector<ReadoutBox> TrendModel::Readout(
         b.nameColor = color;
         b.nameBox = {x, top, x + measure(storedName) + 4, bottom};
         const int n = std::max(widthChars, 1);
-        b.valueBox = {b.nameBox.right + 1, top, b.nameBox.right + 1 + charWidth * n + 4, bottom};
+        b.valueBox = {b.nameBox.right + 1, top, b.nameBox.right + 1 + charWidth_ * n + 4, bottom};
         x = b.valueBox.right + 1;
         boxes.push_back(b);
     };
     const std::string time = Utf8CutChars(TimeText(ClampedTime(h)), kMaxLabelLength);
-    add(xText.name, xText.name, time,
-        useReadoutWidths ? readoutWidths[0] : static_cast<int>(Utf8CharCount(time)), 0x000000);
-    for (int c = 0; c < curveCount; ++c) {
-        const TrendCurve& curve = curves[static_cast<std::size_t>(c)];
+    add(xText_.name, xText_.name, time,
+        useReadoutWidths_ ? readoutWidths_[0] : static_cast<int>(Utf8CharCount(time)), 0x000000);
+    for (int c = 0; c < curveCount_; ++c) {
+        const TrendCurve& curve = curves_[static_cast<std::size_t>(c)];
         if (!curve.visible) continue;
         const float v = ClampedValue(c, h);
         std::string value;
@@ -582,11 +612,11 @@ std::vector<ReadoutBox> TrendModel::Readout(
                 Utf8CutChars(std::string(number) + " " + curve.text.unit, kMaxReadoutValueLength);
         }
         const std::string shown = curve.text.name.empty() ? std::to_string(c + 1) : curve.text.name;
-        const int n = useReadoutWidths ? readoutWidths[static_cast<std::size_t>(c) + 1]
-                                       : static_cast<int>(Utf8CharCount(value));
+        const int n = useReadoutWidths_ ? readoutWidths_[static_cast<std::size_t>(c) + 1]
+                                        : static_cast<int>(Utf8CharCount(value));
         add(curve.text.name, shown, value, n, curve.color);
     }
-    const int overshoot = boxes.empty() ? 0 : boxes.back().valueBox.right - plot.right;
+    const int overshoot = boxes.empty() ? 0 : boxes.back().valueBox.right - plot_.right;
     for (ReadoutBox& b : boxes) {
         b.nameBox.left -= overshoot;
         b.nameBox.right -= overshoot;

@@ -103,6 +103,11 @@ struct ValueAxesDrawing {
     std::vector<std::pair<ColorRef, ValueLabel>> labels;
 };
 
+// The bands around the plot, in pixels.
+struct Margins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct ReadoutBox {
     Rect nameBox;
     Rect valueBox;
@@ -175,50 +180,96 @@ public:
     // and the hover index clamped into the visible window.
     void PrepareForPaint(const Rect& clientRect);
 
-    // --- state ---
-    std::array<TrendCurve, kMaxCurves> curves;
-    int curveCount = 0;
-    int selectedCurve = 0;
-    int sampleCount = 0;
-    int capacity = 0;
-    std::vector<std::uint32_t> times;
-    TrendAxisText xText;
-    float xFirst = 0, xLast = 0;
-    int visibleCount = 100;
-    int scrollPos = 0;
-    int lineStep = 1;
-    float scrollScale = 1.0f;
-    int firstVisible = 0, visibleSamples = 0;
-    float xGridStep = 10.0f;
-    int xLabelLines = 1;
-    std::string timeFormat = "%y-%m-%d %H:%M:%S";
-    ColorRef plotBkColor = 0xFFFFFF;
-    ColorRef marginColor = 0xC0C0C0;
-    ColorRef frameColor = 0x000000;
-    ColorRef gridColor = 0xC0C0C0;
-    int nodeRadius = 0;
-    bool dualAxes = false;
-    std::array<int, 2> axisCurve{-1, -1};
-    std::array<int, kReadoutWidthCount> readoutWidths;
-    bool useReadoutWidths = false;
-    int charWidth = 7, charHeight = 14;
-    int marginLeft, marginTop, marginRight, marginBottom;
-    bool redrawEnabled = true;
-    bool dblClkNotify = false;
-    int cursorIndex = -1;
-    int hoverIndex = 0;
-    int crosshairX = -1, crosshairY = -1;
-    int lastDblClkCurve = -1, lastDblClkSample = -1;
-    ScrollBarState scrollBar;
+    // --- settings the widget repaints for; each returns the previous value ---
+    ColorRef SetPlotBkColor(ColorRef color);
+    void SetMarginColor(ColorRef color);
+    int SetNodeRadius(int radius);  // clamped to 0..10
+    bool SetDualAxes(bool dual);
+    int SetAxisCurve(int side, int curve);
+    bool UseReadoutWidths(bool use);
+    bool EnableRedraw(bool enable);
+    // The sample the read-out shows.
+    void SetHoverIndex(int sample) { hoverIndex_ = sample; }
+    // A double click's cursor: taken as it is, and the view is not scrolled to it.
+    void MarkCursor(int sample) { cursorIndex_ = sample; }
 
-    // Layout results.
-    Rect client;
-    Rect plot;
-    int plotWidth = 0, plotHeight = 0;
+    // --- state, read by the painter, the widget and tests ---
+    const TrendCurve& Curve(int curve) const { return curves_[static_cast<std::size_t>(curve)]; }
+    const std::array<TrendCurve, kMaxCurves>& Curves() const { return curves_; }
+    int CurveCount() const { return curveCount_; }
+    int SelectedCurve() const { return selectedCurve_; }
+    int SampleCount() const { return sampleCount_; }
+    int Capacity() const { return capacity_; }
+    int VisibleCount() const { return visibleCount_; }
+    float XGridStep() const { return xGridStep_; }
+    int ScrollPos() const { return scrollPos_; }
+    int LineStep() const { return lineStep_; }
+    float ScrollScale() const { return scrollScale_; }
+    int FirstVisible() const { return firstVisible_; }
+    int VisibleSamples() const { return visibleSamples_; }
+    const ScrollBarState& ScrollBar() const { return scrollBar_; }
+    ColorRef PlotBkColor() const { return plotBkColor_; }
+    ColorRef MarginColor() const { return marginColor_; }
+    ColorRef FrameColor() const { return frameColor_; }
+    ColorRef GridColor() const { return gridColor_; }
+    int NodeRadius() const { return nodeRadius_; }
+    bool DualAxes() const { return dualAxes_; }
+    int AxisCurve(int side) const { return axisCurve_[side <= 0 ? 0 : 1]; }
+    bool UsesReadoutWidths() const { return useReadoutWidths_; }
+    int CharWidth() const { return charWidth_; }
+    int CharHeight() const { return charHeight_; }
+    const Margins& PaintMargins() const { return margins_; }
+    bool RedrawEnabled() const { return redrawEnabled_; }
+    int CursorIndex() const { return cursorIndex_; }
+    int HoverIndex() const { return hoverIndex_; }
+    const Rect& Client() const { return client_; }
+    const Rect& Plot() const { return plot_; }
+    int PlotWidth() const { return plotWidth_; }
+    int PlotHeight() const { return plotHeight_; }
 
     // Whether the plot has room to be drawn at all (at least 32 x 32); below that only the
     // window's background shows.
-    bool PlotBigEnough() const { return plotWidth >= kMinPaintSize && plotHeight >= kMinPaintSize; }
+    bool PlotBigEnough() const {
+        return plotWidth_ >= kMinPaintSize && plotHeight_ >= kMinPaintSize;
+    }
+
+private:
+    std::array<TrendCurve, kMaxCurves> curves_;
+    int curveCount_ = 0;
+    int selectedCurve_ = 0;
+    int sampleCount_ = 0;
+    int capacity_ = 0;
+    std::vector<std::uint32_t> times_;
+    TrendAxisText xText_;
+    float xFirst_ = 0, xLast_ = 0;
+    int visibleCount_ = 100;
+    int scrollPos_ = 0;
+    int lineStep_ = 1;
+    float scrollScale_ = 1.0f;
+    int firstVisible_ = 0, visibleSamples_ = 0;
+    float xGridStep_ = 10.0f;
+    int xLabelLines_ = 1;
+    std::string timeFormat_ = "%y-%m-%d %H:%M:%S";
+    ColorRef plotBkColor_ = 0xFFFFFF;
+    ColorRef marginColor_ = 0xC0C0C0;
+    ColorRef frameColor_ = 0x000000;
+    ColorRef gridColor_ = 0xC0C0C0;
+    int nodeRadius_ = 0;
+    bool dualAxes_ = false;
+    std::array<int, 2> axisCurve_{-1, -1};
+    std::array<int, kReadoutWidthCount> readoutWidths_;
+    bool useReadoutWidths_ = false;
+    int charWidth_ = 7, charHeight_ = 14;
+    Margins margins_;
+    bool redrawEnabled_ = true;
+    int cursorIndex_ = -1;
+    int hoverIndex_ = 0;
+    ScrollBarState scrollBar_;
+
+    // Layout results.
+    Rect client_;
+    Rect plot_;
+    int plotWidth_ = 0, plotHeight_ = 0;
 };
 
 // "20.00" -> "20", "2.50" -> "2.5", "-0.0" -> "-0".

@@ -66,16 +66,19 @@ bool RowOf(const TrendModel& m, const TrendCurve& c, float value, int& y) {
 }
 
 void PaintMargins(const TrendModel& m, QPainter& p) {
-    const Rect& c = m.client;
-    const QColor color = ToQColor(m.marginColor);
-    p.fillRect(
-        QRect(c.left, c.top + m.marginTop, m.marginLeft, c.Height() - m.marginTop - m.marginBottom),
-        color);
-    p.fillRect(QRect(c.right - m.marginRight, c.top + m.marginTop, m.marginRight,
-                     c.Height() - m.marginTop - m.marginBottom),
+    const Rect& c = m.Client();
+    const QColor color = ToQColor(m.MarginColor());
+    p.fillRect(QRect(c.left, c.top + m.PaintMargins().top, m.PaintMargins().left,
+                     c.Height() - m.PaintMargins().top - m.PaintMargins().bottom),
                color);
-    p.fillRect(QRect(c.left, c.top, c.Width(), m.marginTop), color);
-    p.fillRect(QRect(c.left, c.bottom - m.marginBottom, c.Width(), m.marginBottom), color);
+    p.fillRect(
+        QRect(c.right - m.PaintMargins().right, c.top + m.PaintMargins().top,
+              m.PaintMargins().right, c.Height() - m.PaintMargins().top - m.PaintMargins().bottom),
+        color);
+    p.fillRect(QRect(c.left, c.top, c.Width(), m.PaintMargins().top), color);
+    p.fillRect(
+        QRect(c.left, c.bottom - m.PaintMargins().bottom, c.Width(), m.PaintMargins().bottom),
+        color);
 }
 
 void PaintAxes(const TrendModel& m, QPainter& p) {
@@ -83,10 +86,10 @@ void PaintAxes(const TrendModel& m, QPainter& p) {
     const ValueAxesDrawing values = m.ValueAxes();
     std::vector<QPoint> dots;
     for (int x : time.gridX)
-        for (int j = 0; 2 * j < m.plotHeight; ++j) dots.emplace_back(x, m.plot.top + 2 * j);
+        for (int j = 0; 2 * j < m.PlotHeight(); ++j) dots.emplace_back(x, m.Plot().top + 2 * j);
     for (int y : values.gridY)
-        for (int j = 0; 2 * j < m.plotWidth; ++j) dots.emplace_back(m.plot.left + 2 * j, y);
-    p.setPen(QPen(ToQColor(m.gridColor), 1));
+        for (int j = 0; 2 * j < m.PlotWidth(); ++j) dots.emplace_back(m.Plot().left + 2 * j, y);
+    p.setPen(QPen(ToQColor(m.GridColor()), 1));
     p.drawPoints(dots.data(), static_cast<int>(dots.size()));
 
     p.setPen(ToQColor(kBlack));
@@ -113,8 +116,8 @@ void PaintAxes(const TrendModel& m, QPainter& p) {
 }
 
 void PaintLimitLines(const TrendModel& m, QPainter& p) {
-    for (int c = 0; c < m.curveCount; ++c) {
-        const TrendCurve& curve = m.curves[static_cast<std::size_t>(c)];
+    for (int c = 0; c < m.CurveCount(); ++c) {
+        const TrendCurve& curve = m.Curve(c);
         if (!curve.visible) continue;
         for (std::size_t k = 0; k < 2; ++k) {
             const float v = curve.limitValue[k];
@@ -136,13 +139,13 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     const float pps = m.PxPerSample();
-    const int r = m.nodeRadius;
+    const int r = m.NodeRadius();
     // A solid column span is a plain rectangle: far cheaper than stroking a wide pen.
     const bool solid = curve.penStyle == 0;
     const int width = std::max(curve.penWidth, 1);
     std::vector<QLine> lines;
     std::vector<QRect> spans;
-    lines.reserve(static_cast<std::size_t>(std::min(m.visibleSamples, 2 * m.plotWidth + 8)));
+    lines.reserve(static_cast<std::size_t>(std::min(m.VisibleSamples(), 2 * m.PlotWidth() + 8)));
     bool havePrevious = false;
     int prevX = 0, prevY = 0;
     int columnX = 0, columnMin = 0, columnMax = 0;
@@ -159,9 +162,10 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
         }
         columnOpen = false;
     };
-    for (int k = 0; k < m.visibleSamples; ++k) {
-        const int i = m.firstVisible + k;
-        const int px = m.plot.left + static_cast<int>(static_cast<float>(i - m.scrollPos) * pps);
+    for (int k = 0; k < m.VisibleSamples(); ++k) {
+        const int i = m.FirstVisible() + k;
+        const int px =
+            m.Plot().left + static_cast<int>(static_cast<float>(i - m.ScrollPos()) * pps);
         int py = 0;
         if (!RowOf(m, curve, curve.values[static_cast<std::size_t>(i)], py)) {
             closeColumn();
@@ -181,7 +185,7 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
         const bool circle = r > 0 && (!havePrevious || std::abs(prevX - px) > r ||
                                       (prevX == px && std::abs(prevY - py) > r));
         if (circle) p.drawEllipse(QRect(px - r, py - r, 2 * r, 2 * r));
-        if (i == m.cursorIndex) {
+        if (i == m.CursorIndex()) {
             cursorX = px;
             cursorY = py;
             cursorSeen = true;
@@ -213,7 +217,7 @@ void PaintReadoutRow(const TrendModel& m, QPainter& p, const QFont& font, int sa
         m.Readout(sample, [&](const std::string& s) { return metrics.horizontalAdvance(Text(s)); });
     if (boxes.empty()) return;
     const Rect strip = ReadoutStrip(m);
-    p.fillRect(ToQRect(strip), ToQColor(m.marginColor));
+    p.fillRect(ToQRect(strip), ToQColor(m.MarginColor()));
     p.setFont(font);
     const int flags = Qt::TextSingleLine;
     for (const ReadoutBox& b : boxes) {
@@ -300,9 +304,9 @@ QFont TrendLabelFont(int charWidth, int charHeight) {
 }
 
 Rect ReadoutStrip(const TrendModel& m) {
-    const int bottom = m.plot.top - kFrameWidth - 4;
-    const int top = bottom - m.charHeight - 2;
-    return {m.plot.left - kFrameWidth, top - 1, m.plot.right + kFrameWidth, bottom + 1};
+    const int bottom = m.Plot().top - kFrameWidth - 4;
+    const int top = bottom - m.CharHeight() - 2;
+    return {m.Plot().left - kFrameWidth, top - 1, m.Plot().right + kFrameWidth, bottom + 1};
 }
 
 void PaintTrend(const TrendModel& m, QImage& image, const QFont& font, bool hasFocus) {
@@ -313,24 +317,24 @@ void PaintTrend(const TrendModel& m, QImage& image, const QFont& font, bool hasF
     PaintMargins(m, p);
     p.setFont(font);
     p.setBackgroundMode(Qt::TransparentMode);
-    Outline(p, Grow(m.plot, 1), m.frameColor);
+    Outline(p, Grow(m.Plot(), 1), m.FrameColor());
     if (hasFocus) {
-        Outline(p, Grow(m.plot, 1), m.frameColor | kFocusBlue);
-        Outline(p, Grow(m.plot, 2), m.frameColor | kFocusBlue);
+        Outline(p, Grow(m.Plot(), 1), m.FrameColor() | kFocusBlue);
+        Outline(p, Grow(m.Plot(), 2), m.FrameColor() | kFocusBlue);
     }
-    p.fillRect(ToQRect(m.plot), ToQColor(m.plotBkColor));
+    p.fillRect(ToQRect(m.Plot()), ToQColor(m.PlotBkColor()));
     PaintAxes(m, p);
     PaintLimitLines(m, p);
-    if (m.VisibleCurveCount() == 0 || m.sampleCount == 0) return;
-    for (int c = 0; c < m.curveCount; ++c) {
-        const TrendCurve& curve = m.curves[static_cast<std::size_t>(c)];
+    if (m.VisibleCurveCount() == 0 || m.SampleCount() == 0) return;
+    for (int c = 0; c < m.CurveCount(); ++c) {
+        const TrendCurve& curve = m.Curve(c);
         if (curve.visible && !curve.values.empty()) PaintCurve(m, p, curve);
     }
-    PaintReadoutRow(m, p, font, m.hoverIndex);
+    PaintReadoutRow(m, p, font, m.HoverIndex());
 }
 
 void PaintReadout(const TrendModel& m, QImage& image, const QFont& font, int sample) {
-    if (!m.PlotBigEnough() || m.VisibleCurveCount() == 0 || m.sampleCount == 0) return;
+    if (!m.PlotBigEnough() || m.VisibleCurveCount() == 0 || m.SampleCount() == 0) return;
     QPainter p(&image);
     PaintReadoutRow(m, p, font, sample);
 }
@@ -338,16 +342,16 @@ void PaintReadout(const TrendModel& m, QImage& image, const QFont& font, int sam
 void PaintFocusFrame(const TrendModel& m, QImage& image, bool focused) {
     if (!m.PlotBigEnough()) return;
     QPainter p(&image);
-    const ColorRef frame = focused ? (m.frameColor | kFocusBlue) : m.frameColor;
-    Outline(p, Grow(m.plot, 1), frame);
-    Outline(p, Grow(m.plot, 2), focused ? frame : m.marginColor);
+    const ColorRef frame = focused ? (m.FrameColor() | kFocusBlue) : m.FrameColor();
+    Outline(p, Grow(m.Plot(), 1), frame);
+    Outline(p, Grow(m.Plot(), 2), focused ? frame : m.MarginColor());
 }
 
 void ToggleHoverLine(const TrendModel& m, QImage& image, int x) {
     if (!m.PlotBigEnough()) return;
     QPainter p(&image);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.fillRect(QRect(x, m.plot.top, 1, m.plotHeight), ToQColor(kHoverColor));
+    p.fillRect(QRect(x, m.Plot().top, 1, m.PlotHeight()), ToQColor(kHoverColor));
 }
 
 }  // namespace kelvo

@@ -104,34 +104,29 @@ void CTrendWave::SetAxisDecimals(int axis, int decimals) {
 }
 
 ColorRef CTrendWave::SetPlotBkColor(ColorRef color) {
-    const ColorRef previous = model_.plotBkColor;
-    model_.plotBkColor = color;
+    const ColorRef previous = model_.SetPlotBkColor(color);
     if (previous != color) Redraw();
     return previous;
 }
 
 void CTrendWave::SetMarginColor(ColorRef color) {
-    model_.marginColor = color;
+    model_.SetMarginColor(color);
 }
 
 int CTrendWave::SetNodeRadius(int radius) {
-    const int previous = model_.nodeRadius;
-    model_.nodeRadius = std::clamp(radius, 0, kMaxNodeRadius);
-    if (previous != model_.nodeRadius) Redraw();
+    const int previous = model_.SetNodeRadius(radius);
+    if (previous != model_.NodeRadius()) Redraw();
     return previous;
 }
 
 bool CTrendWave::SetDualAxes(bool dual) {
-    const bool previous = model_.dualAxes;
-    model_.dualAxes = dual;
+    const bool previous = model_.SetDualAxes(dual);
     if (previous != dual) Redraw();
     return previous;
 }
 
 int CTrendWave::SetAxisCurve(int side, int curve) {
-    const std::size_t s = side <= 0 ? 0 : 1;
-    const int previous = model_.axisCurve[s];
-    model_.axisCurve[s] = curve;
+    const int previous = model_.SetAxisCurve(side, curve);
     if (previous != curve) Redraw();
     return previous;
 }
@@ -151,8 +146,7 @@ void CTrendWave::SetReadoutWidths(int count, const int widths[]) {
 }
 
 bool CTrendWave::UseReadoutWidths(bool use) {
-    const bool previous = model_.useReadoutWidths;
-    model_.useReadoutWidths = use;
+    const bool previous = model_.UseReadoutWidths(use);
     Redraw();
     return previous;
 }
@@ -163,28 +157,27 @@ void CTrendWave::SetTimeFormat(const std::string& format) {
 
 void CTrendWave::SetTextFont(int charWidth, int charHeight) {
     model_.SetTextFontCell(charWidth, charHeight);
-    font_ = TrendLabelFont(model_.charWidth, model_.charHeight);
+    font_ = TrendLabelFont(model_.CharWidth(), model_.CharHeight());
 }
 
 void CTrendWave::SetXLabelLines(int lines) {
     model_.SetXLabelLines(lines);
 }
 void CTrendWave::EnableDblClkNotify(bool enable) {
-    model_.dblClkNotify = enable;
+    dblClkNotify_ = enable;
 }
 
 bool CTrendWave::EnableRedraw(bool enable) {
-    const bool previous = model_.redrawEnabled;
-    model_.redrawEnabled = enable;
+    const bool previous = model_.EnableRedraw(enable);
     Redraw();
     return previous;
 }
 
 int CTrendWave::SetCursorIndex(int sample) {
     const int old = model_.SetCursorIndex(sample);
-    if (model_.scrollBar.shown) {
+    if (model_.ScrollBar().shown) {
         applyingBar_ = true;
-        bar_->setValue(model_.scrollBar.position);
+        bar_->setValue(model_.ScrollBar().position);
         applyingBar_ = false;
     }
     Redraw();
@@ -204,7 +197,7 @@ QImage CTrendWave::Render(const QSize& size) const {
 }
 
 void CTrendWave::Redraw() {
-    if (!model_.redrawEnabled) return;
+    if (!model_.RedrawEnabled()) return;
     model_.Layout({0, 0, width(), height()});
     Repaint();
 }
@@ -213,7 +206,7 @@ void CTrendWave::Repaint(const QRect& invalid) {
     if (width() > 0 || height() > 0) {
         if (back_.size() != size()) back_ = QImage(size(), QImage::Format_RGB32);
         back_.fill(palette().color(QPalette::Window));
-        model_.crosshairX = model_.crosshairY = -1;  // the new picture has no hover line
+        hoverLineX_ = -1;  // the new picture has no hover line
         model_.PrepareForPaint({0, 0, width(), height()});
         PaintTrend(model_, back_, font_, hasFocus());
         ++paints_;
@@ -242,7 +235,7 @@ void CTrendWave::WindowRecompute() {
 }
 
 void CTrendWave::ApplyScrollBar() {
-    const ScrollBarState& s = model_.scrollBar;
+    const ScrollBarState& s = model_.ScrollBar();
     if (!s.shown || !BigEnough()) {  // no plot to scroll: nothing of the chart shows
         bar_->hide();
         return;
@@ -252,8 +245,8 @@ void CTrendWave::ApplyScrollBar() {
     bar_->setPageStep(std::max(s.page, 1));
     bar_->setSingleStep(1);
     bar_->setValue(s.position);
-    bar_->setGeometry(model_.plot.left, model_.plot.bottom - kScrollBarHeight, model_.plot.Width(),
-                      kScrollBarHeight);
+    bar_->setGeometry(model_.Plot().left, model_.Plot().bottom - kScrollBarHeight,
+                      model_.Plot().Width(), kScrollBarHeight);
     bar_->show();
     applyingBar_ = false;
 }
@@ -268,19 +261,19 @@ void CTrendWave::resizeEvent(QResizeEvent* event) {
 
 void CTrendWave::OnScrollAction(int action) {
     if (applyingBar_) return;
-    const int oldPos = model_.scrollPos;
+    const int oldPos = model_.ScrollPos();
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub:
-            model_.ScrollBy(-model_.lineStep);
+            model_.ScrollBy(-model_.LineStep());
             break;
         case QAbstractSlider::SliderSingleStepAdd:
-            model_.ScrollBy(model_.lineStep);
+            model_.ScrollBy(model_.LineStep());
             break;
         case QAbstractSlider::SliderPageStepSub:
-            model_.ScrollBy(-model_.visibleCount);
+            model_.ScrollBy(-model_.VisibleCount());
             break;
         case QAbstractSlider::SliderPageStepAdd:
-            model_.ScrollBy(model_.visibleCount);
+            model_.ScrollBy(model_.VisibleCount());
             break;
         case QAbstractSlider::SliderMove:
             model_.ThumbTrack(static_cast<unsigned>(std::max(bar_->sliderPosition(), 0)));
@@ -288,22 +281,22 @@ void CTrendWave::OnScrollAction(int action) {
         default:
             return;
     }
-    if (action != QAbstractSlider::SliderMove) bar_->setSliderPosition(model_.scrollBar.position);
-    if (model_.scrollPos != oldPos) model_.RecomputeVisibleWindow();
+    if (action != QAbstractSlider::SliderMove) bar_->setSliderPosition(model_.ScrollBar().position);
+    if (model_.ScrollPos() != oldPos) model_.RecomputeVisibleWindow();
     model_.Layout({0, 0, width(), height()});
     Repaint();
 }
 
 void CTrendWave::RemoveHoverLine() {
-    if (model_.crosshairX < 0) return;
-    ToggleHoverLine(model_, back_, model_.crosshairX);
-    update(QRect(model_.crosshairX, model_.plot.top, 1, model_.plotHeight));
-    model_.crosshairX = model_.crosshairY = -1;
+    if (hoverLineX_ < 0) return;
+    ToggleHoverLine(model_, back_, hoverLineX_);
+    update(QRect(hoverLineX_, model_.Plot().top, 1, model_.PlotHeight()));
+    hoverLineX_ = -1;
 }
 
 void CTrendWave::Hover(const QPoint& at) {
     if (!BigEnough()) return;
-    if (model_.visibleCount <= 0 || model_.sampleCount == 0 || back_.isNull()) return;
+    if (model_.VisibleCount() <= 0 || model_.SampleCount() == 0 || back_.isNull()) return;
     const Rect r = model_.HoverRect();
     const bool inside =
         at.x() >= r.left && at.x() < r.right && at.y() >= r.top && at.y() < r.bottom;
@@ -313,20 +306,19 @@ void CTrendWave::Hover(const QPoint& at) {
         RemoveHoverLine();
         return;
     }
-    if (hoverX == model_.crosshairX && model_.crosshairY == -1) return;
+    if (hoverX == hoverLineX_) return;
     RemoveHoverLine();
     ToggleHoverLine(model_, back_, hoverX);
-    update(QRect(hoverX, model_.plot.top, 1, model_.plotHeight));
-    model_.crosshairX = hoverX;
-    model_.crosshairY = -1;
+    update(QRect(hoverX, model_.Plot().top, 1, model_.PlotHeight()));
+    hoverLineX_ = hoverX;
     PaintReadout(model_, back_, font_, sample);
     const Rect strip = ReadoutStrip(model_);
     update(QRect(strip.left, strip.top, strip.Width(), strip.Height()));
-    model_.hoverIndex = sample;
+    model_.SetHoverIndex(sample);
 }
 
 void CTrendWave::mouseMoveEvent(QMouseEvent* event) {
-    if (BigEnough() && model_.visibleCount > 0 && model_.sampleCount != 0) {
+    if (BigEnough() && model_.VisibleCount() > 0 && model_.SampleCount() != 0) {
         Hover(event->position().toPoint());
         if (cursor().shape() != Qt::ArrowCursor) setCursor(Qt::ArrowCursor);
     }
@@ -341,17 +333,17 @@ void CTrendWave::mousePressEvent(QMouseEvent* event) {
 
 void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-    if (model_.dblClkNotify) {
+    if (dblClkNotify_) {
         const int sample = model_.SampleAtColumn(event->position().toPoint().x());
         const int curve = -1;  // every curve shares one area: none is singled out
-        if (curve != model_.lastDblClkCurve || sample != model_.lastDblClkSample) {
-            model_.lastDblClkCurve = curve;
-            model_.lastDblClkSample = sample;
-            model_.cursorIndex = sample;
+        if (curve != lastDblClkCurve_ || sample != lastDblClkSample_) {
+            lastDblClkCurve_ = curve;
+            lastDblClkSample_ = sample;
+            model_.MarkCursor(sample);
             emit trendNotify(controlId_, curve, sample);
-            model_.crosshairX = model_.crosshairY = -1;
-            Repaint(QRect(model_.plot.left, model_.plot.top, model_.plot.Width(),
-                          model_.plot.Height()));
+            hoverLineX_ = -1;
+            Repaint(QRect(model_.Plot().left, model_.Plot().top, model_.Plot().Width(),
+                          model_.Plot().Height()));
         }
     }
     // Not passed on: QWidget would treat it as a press, whose hover would bring the line back

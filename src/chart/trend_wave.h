@@ -61,6 +61,7 @@ public:
     // The painted picture (what the window copies), for tests.
     const QImage& BackBuffer() const { return back_; }
     const TrendModel& Model() const { return model_; }
+    int HoverLineX() const { return hoverLineX_; }
     int PaintCount() const { return paints_; }
     QScrollBar* ScrollBar() const { return bar_; }
 
@@ -93,6 +94,9 @@ private:
     QScrollBar* bar_ = nullptr;
     int controlId_ = 0;
     int paints_ = 0;
+    int hoverLineX_ = -1;  // the column the hover line is drawn at in back_, or -1
+    bool dblClkNotify_ = false;
+    int lastDblClkCurve_ = -1, lastDblClkSample_ = -1;
     bool applyingBar_ = false;
 };
 

@@ -85,7 +85,7 @@ private slots:
         QVERIFY(!p.frame->Action(kCmdExport)->isEnabled());
         QVERIFY(!p.frame->Action(kCmdCopyTrend)->isEnabled());
         QVERIFY(p.frame->View() != nullptr);
-        QCOMPARE(p.frame->View()->Chart()->Model().plotBkColor, 0x32281Eu);
+        QCOMPARE(p.frame->View()->Chart()->Model().PlotBkColor(), 0x32281Eu);
     }
 
     void exitAsksFirst() {

@@ -23,15 +23,15 @@ TrendModel Chart(int samples, int width, int height, int visible = 100) {
 TEST(TrendModel, Layout300x200) {
     TrendModel m;
     m.Layout({0, 0, 300, 200});
-    EXPECT_EQ(m.plot.left, 71) << "before the first paint the left margin is ten characters";
+    EXPECT_EQ(m.Plot().left, 71) << "before the first paint the left margin is ten characters";
     m.UsePaintMargins();
-    EXPECT_EQ(m.plot, (Rect{43, 27, 257, 181}));
-    EXPECT_EQ(m.plotWidth, 214);
-    EXPECT_EQ(m.plotHeight, 154);
-    for (const auto& curve : m.curves) EXPECT_EQ(curve.area, (Rect{43, 27, 257, 181}));
+    EXPECT_EQ(m.Plot(), (Rect{43, 27, 257, 181}));
+    EXPECT_EQ(m.PlotWidth(), 214);
+    EXPECT_EQ(m.PlotHeight(), 154);
+    for (const auto& curve : m.Curves()) EXPECT_EQ(curve.area, (Rect{43, 27, 257, 181}));
     m.SetXLabelLines(2);
     m.Layout({0, 0, 300, 200});
-    EXPECT_EQ(m.plot.bottom, 200 - 32 - 1);
+    EXPECT_EQ(m.Plot().bottom, 200 - 32 - 1);
 }
 
 TEST(TrendModel, InterfaceClampsAndResults) {
@@ -39,24 +39,24 @@ TEST(TrendModel, InterfaceClampsAndResults) {
     EXPECT_FALSE(m.InitData(0, 10));
     EXPECT_FALSE(m.InitData(9, 10));
     EXPECT_FALSE(m.InitData(2, -1));
-    EXPECT_EQ(m.curveCount, 0);
+    EXPECT_EQ(m.CurveCount(), 0);
     ASSERT_TRUE(m.InitData(4, 70000));
-    EXPECT_EQ(m.capacity, 65536);
-    EXPECT_EQ(m.sampleCount, 65536);
+    EXPECT_EQ(m.Capacity(), 65536);
+    EXPECT_EQ(m.SampleCount(), 65536);
     ASSERT_TRUE(m.InitData(4, 10));
     bool valid = false;
     m.ShowCurve(2, false, valid);
     EXPECT_TRUE(valid);
     m.InitData(4, 10);
-    EXPECT_TRUE(m.curves[2].visible) << "InitData shows every curve again";
+    EXPECT_TRUE(m.Curve(2).visible) << "InitData shows every curve again";
 
     m.SelectCurve(2);
     EXPECT_EQ(m.SelectCurve(7), 2);
-    EXPECT_EQ(m.selectedCurve, 0);
+    EXPECT_EQ(m.SelectedCurve(), 0);
     m.SetSampleValue(11, 5.0f);  // capacity + 1: kept
     m.SetSampleValue(12, 6.0f);  // capacity + 2: ignored
-    EXPECT_EQ(m.curves[0].values[11], 5.0f);
-    EXPECT_EQ(m.curves[0].values.size(), 12u);
+    EXPECT_EQ(m.Curve(0).values[11], 5.0f);
+    EXPECT_EQ(m.Curve(0).values.size(), 12u);
 
     EXPECT_FALSE(m.SetCurveRange(0, 5, 5));
     EXPECT_FALSE(m.SetXRange(10, 2));
@@ -64,15 +64,15 @@ TEST(TrendModel, InterfaceClampsAndResults) {
     EXPECT_EQ(m.SetCurveGridStep(-1, 3, changed), -1.0f);
     EXPECT_EQ(m.SetCurveColor(8, 0x123456, changed), 0u);
     m.SetAxisName(1, "TwelveChars!", "NineChars");
-    EXPECT_EQ(m.curves[1].text.name, "TwelveChar");
-    EXPECT_EQ(m.curves[1].text.unit, "NineChar");
+    EXPECT_EQ(m.Curve(1).text.name, "TwelveChar");
+    EXPECT_EQ(m.Curve(1).text.unit, "NineChar");
     m.SetAxisName(1, nullptr, "%RH");
-    EXPECT_EQ(m.curves[1].text.name, "TwelveChar") << "a missing name keeps the old one";
+    EXPECT_EQ(m.Curve(1).text.name, "TwelveChar") << "a missing name keeps the old one";
     EXPECT_FALSE(m.SetAxisName(4, "x", "y"));
     m.SetValueDecimals(0, 12);
-    EXPECT_EQ(m.curves[0].text.valueDecimals, 8);
+    EXPECT_EQ(m.Curve(0).text.valueDecimals, 8);
     m.SetAxisDecimals(0, -3);
-    EXPECT_EQ(m.curves[0].axisDecimals, 0);
+    EXPECT_EQ(m.Curve(0).axisDecimals, 0);
 }
 
 TEST(TrendModel, ScrollBar) {
@@ -80,32 +80,32 @@ TEST(TrendModel, ScrollBar) {
     m.InitData(1, 1000);
     m.SetXRange(0, 999);
     m.SetVisibleCount(100);
-    EXPECT_TRUE(m.scrollBar.shown);
-    EXPECT_EQ(m.scrollBar.rangeMin, 0);
-    EXPECT_EQ(m.scrollBar.rangeMax, 998);
-    EXPECT_EQ(m.scrollBar.page, 100);
-    EXPECT_EQ(m.lineStep, 5);
+    EXPECT_TRUE(m.ScrollBar().shown);
+    EXPECT_EQ(m.ScrollBar().rangeMin, 0);
+    EXPECT_EQ(m.ScrollBar().rangeMax, 998);
+    EXPECT_EQ(m.ScrollBar().page, 100);
+    EXPECT_EQ(m.LineStep(), 5);
     m.ThumbTrack(897);
-    EXPECT_TRUE(m.ScrollBy(m.lineStep));
-    EXPECT_EQ(m.scrollPos, 899);
-    EXPECT_FALSE(m.ScrollBy(m.lineStep));
+    EXPECT_TRUE(m.ScrollBy(m.LineStep()));
+    EXPECT_EQ(m.ScrollPos(), 899);
+    EXPECT_FALSE(m.ScrollBy(m.LineStep()));
 
     TrendModel big;
     big.InitData(1, 65536);
     big.SetXRange(0, 100000);
     big.SetVisibleCount(1000);
-    EXPECT_FLOAT_EQ(big.scrollScale, 100000.0f / 32767.0f);
-    EXPECT_EQ(big.scrollBar.rangeMax, 32765);
-    EXPECT_EQ(big.scrollBar.page, 327);
+    EXPECT_FLOAT_EQ(big.ScrollScale(), 100000.0f / 32767.0f);
+    EXPECT_EQ(big.ScrollBar().rangeMax, 32765);
+    EXPECT_EQ(big.ScrollBar().page, 327);
     big.ThumbTrack(1);
-    EXPECT_EQ(big.scrollPos, 3);
+    EXPECT_EQ(big.ScrollPos(), 3);
 
     TrendModel exact;
     exact.InitData(1, 101);
     exact.SetXRange(5, 105);
     exact.SetVisibleCount(100);
-    EXPECT_FALSE(exact.scrollBar.shown);
-    EXPECT_EQ(exact.scrollPos, 5);
+    EXPECT_FALSE(exact.ScrollBar().shown);
+    EXPECT_EQ(exact.ScrollPos(), 5);
 }
 
 TEST(TrendModel, SetCursorIndex) {
@@ -122,13 +122,13 @@ TEST(TrendModel, SetCursorIndex) {
         m.ThumbTrack(static_cast<unsigned>(c.scrollPos));
         m.RecomputeVisibleWindow();
         m.SetCursorIndex(c.index);
-        EXPECT_EQ(m.scrollPos, c.scrollAfter);
-        EXPECT_EQ(m.cursorIndex, c.cursorAfter);
-        EXPECT_EQ(m.firstVisible, c.firstVisible);
+        EXPECT_EQ(m.ScrollPos(), c.scrollAfter);
+        EXPECT_EQ(m.CursorIndex(), c.cursorAfter);
+        EXPECT_EQ(m.FirstVisible(), c.firstVisible);
     }
     TrendModel m = Chart(1000, 800, 400, 100);
     m.SetCursorIndex(950);
-    EXPECT_EQ(m.visibleSamples, 101) << "samples 860..960";
+    EXPECT_EQ(m.VisibleSamples(), 101) << "samples 860..960";
 }
 
 TEST(TrendModel, CursorBringsAnOffScaleValueToTheMiddle) {
@@ -137,7 +137,7 @@ TEST(TrendModel, CursorBringsAnOffScaleValueToTheMiddle) {
     m.SelectCurve(0);
     m.SetSampleValue(3, 250.0f);
     m.SetCursorIndex(3);
-    const TrendCurve& c = m.curves[0];
+    const TrendCurve& c = m.Curve(0);
     EXPECT_FLOAT_EQ(c.maxValue - c.minValue, 100.0f);
     const int mid = (c.area.top + c.area.bottom) / 2;
     EXPECT_NEAR(m.ValueY(c, 250.0f), mid, 1);
@@ -146,14 +146,14 @@ TEST(TrendModel, CursorBringsAnOffScaleValueToTheMiddle) {
 TEST(TrendModel, SampleUnderAColumn) {
     TrendModel m = Chart(101, 300, 200, 100);  // 214 columns: 2.13 pixels a sample
     int x = 0;
-    EXPECT_EQ(m.SampleAtColumn(m.plot.left, &x), 0);
-    EXPECT_EQ(x, m.plot.left);
-    EXPECT_EQ(m.SampleAtColumn(m.plot.left + 1, &x), 0);
-    EXPECT_EQ(m.SampleAtColumn(m.plot.left + 3, &x), 1);
-    EXPECT_EQ(x, m.plot.left + 2) << "sample 1 owns the columns from its own position on";
-    EXPECT_EQ(m.SampleAtColumn(m.plot.right - 1), 100);
-    EXPECT_EQ(m.SampleAtColumn(m.plot.right), -1);
-    EXPECT_EQ(m.SampleAtColumn(m.plot.left - 1), -1);
+    EXPECT_EQ(m.SampleAtColumn(m.Plot().left, &x), 0);
+    EXPECT_EQ(x, m.Plot().left);
+    EXPECT_EQ(m.SampleAtColumn(m.Plot().left + 1, &x), 0);
+    EXPECT_EQ(m.SampleAtColumn(m.Plot().left + 3, &x), 1);
+    EXPECT_EQ(x, m.Plot().left + 2) << "sample 1 owns the columns from its own position on";
+    EXPECT_EQ(m.SampleAtColumn(m.Plot().right - 1), 100);
+    EXPECT_EQ(m.SampleAtColumn(m.Plot().right), -1);
+    EXPECT_EQ(m.SampleAtColumn(m.Plot().left - 1), -1);
 }
 
 TEST(TrendModel, TimeGridAndLabelThinning) {
@@ -205,8 +205,9 @@ TEST(TrendModel, ValueAxisLabels) {
     };
     for (const auto& c : cases) {
         TrendModel m = Chart(10, 600, 400, 9);
-        m.dualAxes = true;
-        m.axisCurve = {0, -1};
+        m.SetDualAxes(true);
+        m.SetAxisCurve(0, 0);
+        m.SetAxisCurve(1, -1);
         const float max = c.step == 2.5f ? 10.0f : 100.0f;
         m.SetCurveRange(0, 0, max);
         bool changed;
@@ -222,14 +223,15 @@ TEST(TrendModel, ValueAxisLabels) {
 
 TEST(TrendModel, TopLabelMovesInsideWithSeveralCurves) {
     TrendModel m = Chart(10, 600, 400, 9);
-    m.dualAxes = true;
-    m.axisCurve = {0, 3};
+    m.SetDualAxes(true);
+    m.SetAxisCurve(0, 0);
+    m.SetAxisCurve(1, 3);
     m.SetCurveRange(0, 0, 100);
     bool changed;
     m.SetCurveGridStep(0, 10, changed);
     const auto labels = m.ValueAxes().labels;
     const ValueLabel& top = labels[10].second;
-    EXPECT_EQ(top.box.top, m.plot.top - 3);
+    EXPECT_EQ(top.box.top, m.Plot().top - 3);
     EXPECT_EQ(top.vertical, -1);
     EXPECT_TRUE(labels[10].second.alignRight);
     EXPECT_FALSE(labels.back().second.alignRight) << "right axis labels are left-aligned";
@@ -246,12 +248,12 @@ TEST(TrendModel, ReadoutBoxes) {
     auto measure = [](const std::string& s) { return static_cast<int>(s.size()) * 6; };
     const auto boxes = m.Readout(0, measure);
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes.back().valueBox.right, m.plot.right);
+    EXPECT_EQ(boxes.back().valueBox.right, m.Plot().right);
     EXPECT_EQ(boxes[0].nameBox.Width(), 4) << "the time axis has no name";
     EXPECT_EQ(boxes[2].name, "2") << "an unnamed curve shows its number";
     EXPECT_EQ(boxes[2].nameBox.Width(), 4);
     EXPECT_EQ(boxes[1].value, "0 C");
-    EXPECT_EQ(boxes[0].nameBox.bottom, m.plot.top - 5);
+    EXPECT_EQ(boxes[0].nameBox.bottom, m.Plot().top - 5);
 }
 
 }  // namespace

@@ -63,15 +63,15 @@ private slots:
         const QImage& img = w.BackBuffer();
         const TrendModel& m = w.Model();
         QCOMPARE(img.size(), QSize(600, 400));
-        QCOMPARE(Pixel(img, m.plot.left - 1, m.plot.top + 50), Rgb(0x000000));  // frame
-        QCOMPARE(Pixel(img, 5, 200), Rgb(0xC0C0C0));                            // margin
-        const TrendCurve& temp = m.curves[0];
+        QCOMPARE(Pixel(img, m.Plot().left - 1, m.Plot().top + 50), Rgb(0x000000));  // frame
+        QCOMPARE(Pixel(img, 5, 200), Rgb(0xC0C0C0));                                // margin
+        const TrendCurve& temp = m.Curve(0);
         const int x = m.SampleX(45);
         const int y = m.ValueY(temp, 15.0f);
         QCOMPARE(Pixel(img, x, y), Rgb(temp.color));     // curve 0 at 15
         QCOMPARE(Pixel(img, x, y - 10), Rgb(0x000000));  // plot background
-        QCOMPARE(Pixel(img, x, m.ValueY(m.curves[3], 75.0f)),
-                 Rgb(m.curves[3].color));  // curve 3 at 75
+        QCOMPARE(Pixel(img, x, m.ValueY(m.Curve(3), 75.0f)),
+                 Rgb(m.Curve(3).color));  // curve 3 at 75
     }
 
     void cursorTriangleAndHiddenCurves() {
@@ -80,17 +80,18 @@ private slots:
         Fill(w, 101);
         w.SetCursorIndex(40);
         const TrendModel& m = w.Model();
-        const int cx = m.SampleX(40), cy = m.ValueY(m.curves[0], 15.0f);
-        QCOMPARE(Pixel(w.BackBuffer(), cx, cy - 4), Rgb(m.curves[0].color >> 1));
-        QCOMPARE(Pixel(w.BackBuffer(), cx - 2, cy - 6), Rgb(m.curves[0].color >> 1));
+        const int cx = m.SampleX(40), cy = m.ValueY(m.Curve(0), 15.0f);
+        QCOMPARE(Pixel(w.BackBuffer(), cx, cy - 4), Rgb(m.Curve(0).color >> 1));
+        QCOMPARE(Pixel(w.BackBuffer(), cx - 2, cy - 6), Rgb(m.Curve(0).color >> 1));
         w.EnableRedraw(false);
         for (int c = 0; c < 4; ++c) w.ShowCurve(c, false);
         w.EnableRedraw(true);
         const QImage& img = w.BackBuffer();
         for (int c = 0; c < 4; ++c)
-            QCOMPARE(Pixel(img, m.SampleX(45), m.ValueY(m.curves[c], 15.0f + 20.0f * c)),
+            QCOMPARE(Pixel(img, m.SampleX(45), m.ValueY(m.Curve(c), 15.0f + 20.0f * c)),
                      Rgb(0x000000));
-        QCOMPARE(Pixel(img, m.plot.right - 2, m.plot.top - 10), Rgb(0xC0C0C0));  // no read-out row
+        QCOMPARE(Pixel(img, m.Plot().right - 2, m.Plot().top - 10),
+                 Rgb(0xC0C0C0));  // no read-out row
     }
 
     void redrawBracketing() {
@@ -120,20 +121,21 @@ private slots:
         QCOMPARE(spy.count(), 0);  // a fresh chart: (-1, -1) is what it reported last
 
         Fill(w, 101);
-        const QPoint onSample40(m.SampleX(40) + 1, m.plot.top + 50);
+        const QPoint onSample40(m.SampleX(40) + 1, m.Plot().top + 50);
         QTest::mouseDClick(target, Qt::LeftButton, {}, onSample40);
         QTest::mouseDClick(target, Qt::LeftButton, {}, onSample40);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 711);
         QCOMPARE(spy.at(0).at(1).toInt(), -1);
         QCOMPARE(spy.at(0).at(2).toInt(), 40);
-        QCOMPARE(m.cursorIndex, 40);
-        QCOMPARE(m.crosshairX, -1);  // the hover line comes back only when the mouse moves
+        QCOMPARE(m.CursorIndex(), 40);
+        QCOMPARE(w.HoverLineX(), -1);  // the hover line comes back only when the mouse moves
 
-        QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(m.plot.left - 5, m.plot.top + 50));
+        QTest::mouseDClick(target, Qt::LeftButton, {},
+                           QPoint(m.Plot().left - 5, m.Plot().top + 50));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(1).at(2).toInt(), -1);
-        QCOMPARE(m.cursorIndex, -1);
+        QCOMPARE(m.CursorIndex(), -1);
     }
 
     void hoverDrawsOnlyTheLineAndReadout() {
@@ -144,16 +146,16 @@ private slots:
         const QImage before = w.BackBuffer().copy();
         const int paints = w.PaintCount();
         const int x = m.SampleX(30);
-        MoveMouse(w, QPoint(x + 1, m.plot.top + 40));
+        MoveMouse(w, QPoint(x + 1, m.Plot().top + 40));
         QCOMPARE(w.PaintCount(), paints);
-        QCOMPARE(m.crosshairX, x);
-        QCOMPARE(m.hoverIndex, 30);
+        QCOMPARE(w.HoverLineX(), x);
+        QCOMPARE(m.HoverIndex(), 30);
         const QImage& after = w.BackBuffer();
-        const int y = m.plot.top + 40;
+        const int y = m.Plot().top + 40;
         QCOMPARE(Pixel(after, x, y), Pixel(before, x, y) ^ 0xFF00FF);
         // Leaving the plot takes the line away again.
         MoveMouse(w, QPoint(3, 3));
-        QCOMPARE(m.crosshairX, -1);
+        QCOMPARE(w.HoverLineX(), -1);
         QCOMPARE(Pixel(w.BackBuffer(), x, y), Pixel(before, x, y));
     }
 
@@ -161,7 +163,7 @@ private slots:
         CTrendWave w;
         w.resize(100, 80);
         Fill(w, 20);
-        QVERIFY(w.Model().plotWidth < 32);
+        QVERIFY(w.Model().PlotWidth() < 32);
         QImage shown(w.size(), QImage::Format_RGB32);
         shown.fill(Qt::red);
         w.render(&shown);
@@ -238,11 +240,11 @@ private slots:
         w.resize(600, 400);
         Fill(w, 1000);
         w.SetVisibleCount(100);
-        QVERIFY(w.Model().scrollBar.shown);
+        QVERIFY(w.Model().ScrollBar().shown);
         QVERIFY(!w.ScrollBar()->isHidden());
         w.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QCOMPARE(w.Model().scrollPos, 100);
-        QCOMPARE(w.Model().firstVisible, 100);
+        QCOMPARE(w.Model().ScrollPos(), 100);
+        QCOMPARE(w.Model().FirstVisible(), 100);
         w.SetVisibleCount(999);
         QVERIFY(w.ScrollBar()->isHidden());
     }
@@ -253,7 +255,7 @@ private slots:
         Fill(w, 50);
         const QImage image = w.Render(QSize(800, 500));
         QCOMPARE(image.size(), QSize(800, 500));
-        QCOMPARE(w.Model().plot.right, 257);  // the widget's own layout is untouched
+        QCOMPARE(w.Model().Plot().right, 257);  // the widget's own layout is untouched
         if (qEnvironmentVariableIsSet("KELVO_SCREENSHOTS"))
             image.save(qEnvironmentVariable("KELVO_SCREENSHOTS") + "/chart.png");
     }

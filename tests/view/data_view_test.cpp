@@ -97,25 +97,25 @@ private slots:
         const DisplaySampleSet set = Samples(500);
         f.Show(set);
         f.Pick(f.view.TimeZoomList(), 2);  // Zoom Out 2X
-        QCOMPARE(f.view.Chart()->Model().visibleCount, 998);
-        QCOMPARE(f.view.Chart()->Model().xGridStep, 100.0f);
+        QCOMPARE(f.view.Chart()->Model().VisibleCount(), 998);
+        QCOMPARE(f.view.Chart()->Model().XGridStep(), 100.0f);
         f.Pick(f.view.TimeZoomList(), 6);  // Zoom In 10X
-        QCOMPARE(f.view.Chart()->Model().visibleCount, 49);
-        QCOMPARE(f.view.Chart()->Model().xGridStep, 5.0f);
+        QCOMPARE(f.view.Chart()->Model().VisibleCount(), 49);
+        QCOMPARE(f.view.Chart()->Model().XGridStep(), 5.0f);
         f.Pick(f.view.ValueZoomList(), 4);  // Zoom In 4X: temperature and humidity share (0, 100)
-        const TrendCurve& temp = f.view.Chart()->Model().curves[0];
+        const TrendCurve& temp = f.view.Chart()->Model().Curve(0);
         QCOMPARE(temp.minValue, 0.0f);
         QCOMPARE(temp.maxValue, 25.0f);
         QCOMPARE(temp.gridStep, 2.5f);
         // A unit change refills and keeps the zoom the list shows.
         f.view.UnitGroup()->button(Fahrenheit)->click();
-        QCOMPARE(f.view.Chart()->Model().curves[0].maxValue, 25.0f);
+        QCOMPARE(f.view.Chart()->Model().Curve(0).maxValue, 25.0f);
         QCOMPARE(f.host.tempUnit, 1);
     }
 
     void setShownEndToEnd() {
         Fixture f;
-        QCOMPARE(f.view.Chart()->Model().plotBkColor.bgr, 0x32281Eu);
+        QCOMPARE(f.view.Chart()->Model().PlotBkColor().bgr, 0x32281Eu);
         QVERIFY(!f.view.TimeZoomList()->isEnabled());
         const DisplaySampleSet set = Samples(2880, 300);
         f.Show(set);
@@ -129,12 +129,12 @@ private slots:
         QCOMPARE(summary.Cell(0, 1), std::string("05/03/2024 14:07:09"));
         QCOMPARE(summary.Cell(2, 1), std::string("300 s"));
         QCOMPARE(summary.Cell(4, 1), std::string("288"));
-        QCOMPARE(f.view.Chart()->Model().sampleCount, 2880);
-        QCOMPARE(f.view.Chart()->Model().plotBkColor.bgr, 0x000000u);
+        QCOMPARE(f.view.Chart()->Model().SampleCount(), 2880);
+        QCOMPARE(f.view.Chart()->Model().PlotBkColor().bgr, 0x000000u);
         QVERIFY(f.view.TimeZoomList()->isEnabled());
         QVERIFY(!f.view.CurveBox(0)->isHidden());
-        QVERIFY(!f.view.Chart()->Model().curves[2].visible);  // the dew point starts hidden
-        const TrendCurve& co2 = f.view.Chart()->Model().curves[3];
+        QVERIFY(!f.view.Chart()->Model().Curve(2).visible);  // the dew point starts hidden
+        const TrendCurve& co2 = f.view.Chart()->Model().Curve(3);
         QVERIFY(co2.limitEnabled[1] && !co2.limitEnabled[0]);
         QCOMPARE(co2.limitValue[1], 1000.0f);
 
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(f.view.ShownCount(), 288);
         QCOMPARE(f.view.RecordTable().Cell(1, 0), std::string("2"));
         QCOMPARE(f.view.SummaryTable().Cell(1, 1), std::string("2880"));
-        QCOMPARE(f.view.Chart()->Model().sampleCount, 288);
+        QCOMPARE(f.view.Chart()->Model().SampleCount(), 288);
     }
 
     void lastCurveBoxCannotBeCleared() {
@@ -153,10 +153,10 @@ private slots:
         f.Show(set);
         f.view.CurveBox(0)->click();
         f.view.CurveBox(1)->click();
-        QVERIFY(!f.view.Chart()->Model().curves[1].visible);
+        QVERIFY(!f.view.Chart()->Model().Curve(1).visible);
         f.view.CurveBox(3)->click();  // the last checked one
         QVERIFY(f.view.CurveBox(3)->isChecked());
-        QVERIFY(f.view.Chart()->Model().curves[3].visible);
+        QVERIFY(f.view.Chart()->Model().Curve(3).visible);
     }
 
     void tableAndChartFollowEachOther() {
@@ -165,7 +165,7 @@ private slots:
         f.Show(set);
         QTableView* list = f.view.RecordList();
         emit list->doubleClicked(list->model()->index(7, 0));
-        QCOMPARE(f.view.Chart()->Model().cursorIndex, 7);
+        QCOMPARE(f.view.Chart()->Model().CursorIndex(), 7);
         emit f.view.Chart()->trendNotify(711, -1, 12);
         QCOMPARE(list->currentIndex().row(), 12);
         // Sorted by CO2 the rows keep their records: a double click still marks its own sample.
@@ -174,7 +174,7 @@ private slots:
         const int record = list->model()->data(second).toInt();
         QCOMPARE(record % 10, 1);  // an alarm record (1200 ppm) sorts to the top
         emit list->doubleClicked(second);
-        QCOMPARE(f.view.Chart()->Model().cursorIndex, record - 1);
+        QCOMPARE(f.view.Chart()->Model().CursorIndex(), record - 1);
     }
 
     void exportCommand() {
