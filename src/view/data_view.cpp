@@ -126,6 +126,26 @@ constexpr float kGridLines = 10;        // a value axis is divided in tenths
 constexpr float kRoundStepsAbove = 20;  // steps above this are rounded down to tens on a refill
 constexpr float kStepRounding = 10;
 
+// The chart as the view sets it up: its label font cell, the read-out's columns in characters
+// (time, then one per curve), the curves' pen and the range they start with before any data.
+constexpr int kChartCharWidth = 7, kChartCharHeight = 14;
+constexpr int kReadoutWidths[] = {18, 10, 10, 10, 10};
+constexpr int kCurvePenWidth = 2, kSolidStyle = 0;
+constexpr float kStartRangeMax = 100, kStartGridStep = 10;
+constexpr int kValueDecimalsBeforeData = 2;
+constexpr int kTimeGridLines = 10;  // the time axis too is divided in tenths
+
+// Where the tables share the room, the second (the summary) gets two fifths of it.
+int SummaryShare(int extent) {
+    return Trunc(2.0 * extent / 5);
+}
+
+// The form's parts placed in code rather than from the control table, in dialog units.
+constexpr int kPlaceholder[] = {112, 9, 232, 206};
+constexpr int kRecordListRect[] = {113, 151, 222, 69};
+constexpr int kSummaryListRect[] = {115, 224, 221, 96};
+constexpr int kChartRect[] = {279, 18, 129, 357};
+
 // The form, control by control, in dialog units: what it is, its text, where it goes and which
 // member or button group keeps it. Creation order is the tab order.
 struct FormControl {
@@ -274,7 +294,8 @@ void CDataView::BuildForm() {
         box->hide();
         curveBoxes_[static_cast<std::size_t>(k)] = box;
     }
-    placeholder_ = du.Rect(112, 9, 232, 206);
+    auto rect = [&du](const int(&r)[4]) { return du.Rect(r[0], r[1], r[2], r[3]); };
+    placeholder_ = rect(kPlaceholder);
 
     recordModel_ = new TextTableModel(this);
     recordModel_->SetFont(viewFont_);
@@ -300,17 +321,17 @@ void CDataView::BuildForm() {
         view->setItemDelegate(new TableCellDelegate(view));
         return view;
     };
-    recordList_ = table(recordSort_, du.Rect(113, 151, 222, 69));
+    recordList_ = table(recordSort_, rect(kRecordListRect));
     recordList_->setSelectionMode(QAbstractItemView::SingleSelection);
     recordList_->setSortingEnabled(true);
     recordList_->horizontalHeader()->setSortIndicatorShown(false);
-    summaryList_ = table(summaryModel_, du.Rect(115, 224, 221, 96));
+    summaryList_ = table(summaryModel_, rect(kSummaryListRect));
     summaryList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     summaryList_->horizontalHeader()->setSectionsClickable(false);
 
     chart_ = new CTrendWave(this);
     chart_->SetControlId(kIdTrendChart);
-    chart_->setGeometry(du.Rect(279, 18, 129, 357));
+    chart_->setGeometry(rect(kChartRect));
 
     connect(downloadButton_, &QPushButton::clicked, this, [this] { host_.RequestDownload(); });
     // The controls only report a change; the view keeps the state.
@@ -371,11 +392,10 @@ void CDataView::SetUpChart() {
     w.SetVisibleCount(1);
     w.SetXGridStep(0.1f);
     w.SetAxisName(-1, "", nullptr);
-    w.SetValueDecimals(-1, 2);
+    w.SetValueDecimals(-1, kValueDecimalsBeforeData);
     w.UseReadoutWidths(true);
-    w.SetTextFont(7, 14);
-    const int widths[] = {18, 10, 10, 10, 10};
-    w.SetReadoutWidths(5, widths);
+    w.SetTextFont(kChartCharWidth, kChartCharHeight);
+    w.SetReadoutWidths(static_cast<int>(std::size(kReadoutWidths)), kReadoutWidths);
     w.SetTimeFormat(kRecordTimeFormat);
     w.SetXLabelLines(2);
     w.SetValueDecimals(-1, 0);
@@ -384,13 +404,13 @@ void CDataView::SetUpChart() {
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveSetup& s = kCurveSetup[c];
         w.SelectCurve(c);
-        w.SetCurvePen(2, 0);
+        w.SetCurvePen(kCurvePenWidth, kSolidStyle);
         w.SetAxisName(c, s.name, s.unit);
         w.SetCurveColor(c, s.color);
         w.SetValueDecimals(c, s.decimals);
         w.SetAxisDecimals(c, s.decimals);
-        w.SetCurveRange(c, 0, 100);
-        w.SetCurveGridStep(c, 10);
+        w.SetCurveRange(c, 0, kStartRangeMax);
+        w.SetCurveGridStep(c, kStartGridStep);
     }
     w.SetNodeRadius(0);
     w.InitData(kCurveCount, 0);
@@ -549,7 +569,7 @@ void CDataView::ApplyTimeZoom() {
     chart_->EnableRedraw(false);
     span = std::max(span, 1.0f);
     chart_->SetVisibleCount(Trunc(span));
-    chart_->SetXGridStep(static_cast<float>(std::max(Trunc(span / 10 + 0.5), 1)));
+    chart_->SetXGridStep(static_cast<float>(std::max(Trunc(span / kTimeGridLines + 0.5), 1)));
     chart_->EnableRedraw(true);
 }
 
@@ -580,7 +600,7 @@ void CDataView::ArrangeView() {
     auto tablesSideBySide = [&](int height) {
         int r = cRight;
         if (r - pLeft < kMinArrangeExtent) r = pLeft + kMinArrangeExtent;
-        const int split = r - Trunc(2.0 * (r - pLeft) / 5);
+        const int split = r - SummaryShare(r - pLeft);
         Place(recordList_, pLeft, cTop, split - pLeft, height);
         Place(summaryList_, split + 1, cTop, r - split - 1, height);
         return r;
@@ -588,7 +608,7 @@ void CDataView::ArrangeView() {
     if (showList_ && showTrend_ && arrangement_ == kHorizontal) {
         int b = cBottom;
         if (cBottom - cTop < kMinArrangeExtent) b = cTop + kMinArrangeExtent;
-        const int split = b - Trunc(2.0 * (b - cTop) / 5);
+        const int split = b - SummaryShare(b - cTop);
         Place(recordList_, pLeft, cTop, pRight - pLeft, split - cTop);
         Place(summaryList_, pLeft, split + 1, pRight - pLeft, b - split - 1);
         Place(chart_, pRight, cTop, cRight - pRight, b - cTop);
