@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "app_ids.h"
+#include "core/paths.h"
 #include "core/safe_file.h"
 #include "main_frame.h"
 #include "qt_prompts.h"
@@ -21,16 +22,17 @@ namespace {
 
 constexpr const char* kDocumentsSubfolder = "KelvoTest/REC";
 
-bool WritableFolder(const QString& path) {
-    if (!QDir().mkpath(path)) return false;
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
-
 }  // namespace
 
 std::string ChooseRecordFolder(const std::string& programFolder) {
-    const QString beside = QString::fromStdString(programFolder) + "/" + text::kRecordFolderName;
-    if (WritableFolder(beside)) return beside.toStdString();
+    // The real folder: a link into /usr from elsewhere is still an installed program.
+    QString folder = QFileInfo(QString::fromStdString(programFolder)).canonicalFilePath();
+    if (folder.isEmpty()) folder = QString::fromStdString(programFolder);
+    const bool writable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    if (ChooseRecordPlace(folder.toStdString(), writable) == RecordPlace::BesideProgram) {
+        const QString beside = folder + "/" + text::kRecordFolderName;
+        if (QDir().mkpath(beside)) return beside.toStdString();
+    }
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty()) documents = QDir::homePath();
     const QString fallback = documents + "/" + kDocumentsSubfolder;

@@ -45,7 +45,7 @@ public:
     SettingsStore& Store() { return store_; }
 };
 
-// Record folder: "REC" beside the program when it exists or can be made there, else
+// Record folder: "REC" beside a program that is not installed (see ChooseRecordPlace), else
 // KelvoTest/REC in the user's documents folder.
 std::string ChooseRecordFolder(const std::string& programFolder);
 

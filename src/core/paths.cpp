@@ -74,4 +74,18 @@ std::optional<std::string> AcceptedExportPath(const std::string& chosen) {
     return path;
 }
 
+bool InSystemPrefix(const std::string& folder) {
+    for (const std::string prefix : {"/usr", "/opt", "/bin", "/sbin"}) {
+        if (folder.compare(0, prefix.size(), prefix) != 0) continue;
+        if (folder.size() == prefix.size() || folder[prefix.size()] == '/') return true;
+    }
+    return false;
+}
+
+RecordPlace ChooseRecordPlace(const std::string& programFolder, bool folderWritable) {
+    if (programFolder.empty() || programFolder[0] != '/') return RecordPlace::Documents;
+    if (InSystemPrefix(programFolder) || !folderWritable) return RecordPlace::Documents;
+    return RecordPlace::BesideProgram;
+}
+
 }  // namespace kelvo

@@ -29,4 +29,13 @@ std::string AbbreviatePath(const std::string& path, std::size_t limit);
 // and a file name without an extension dot, or whose only dot leads it, is no export target.
 std::optional<std::string> AcceptedExportPath(const std::string& chosen);
 
+// Where record files go by default. Beside the program only for a program that is not installed:
+// one outside the system prefixes, in a folder this user can write. An installed program, also
+// one run as root, never writes under the system folders.
+enum class RecordPlace { BesideProgram, Documents };
+RecordPlace ChooseRecordPlace(const std::string& programFolder, bool folderWritable);
+
+// True for a folder at or under /usr (so also /usr/local), /opt, /bin or /sbin.
+bool InSystemPrefix(const std::string& folder);
+
 }  // namespace kelvo

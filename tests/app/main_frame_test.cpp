@@ -23,6 +23,7 @@
 #include "support/record_fixtures.h"
 #include "support/simulator_process.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "view/data_view.h"
 #include "view/view_ids.h"
 
@@ -86,6 +87,18 @@ private slots:
         QVERIFY(!p.frame->Action(kCmdCopyTrend)->isEnabled());
         QVERIFY(p.frame->View() != nullptr);
         QCOMPARE(p.frame->View()->Chart()->Model().PlotBkColor(), 0x32281Eu);
+    }
+
+    // A program folder this user cannot write holds no records, and gets no REC folder made in it.
+    void readOnlyProgramFolderKeepsNoRecords() {
+        test::TempDir folder;
+        ::chmod(folder.Path().c_str(), 0555);
+        const std::string beside = folder.File("REC");
+        QVERIFY(test::AsOrdinaryUser([&] {
+            return ChooseRecordFolder(folder.Path().string()) != beside &&
+                   !std::filesystem::exists(beside);
+        }));
+        ::chmod(folder.Path().c_str(), 0755);
     }
 
     void exitAsksFirst() {

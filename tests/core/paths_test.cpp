@@ -54,5 +54,31 @@ TEST(Paths, ExportTargetRules) {
     }
 }
 
+// Records go beside the program only when it is not installed; root's ability to write anywhere
+// must not bring them under /usr.
+TEST(Paths, RecordPlace) {
+    const struct {
+        const char* folder;
+        bool writable;
+        RecordPlace place;
+        const char* what;
+    } cases[] = {
+        {"/usr/bin", false, RecordPlace::Documents, "installed, as a user"},
+        {"/usr/bin", true, RecordPlace::Documents, "installed, as root"},
+        {"/usr/local/bin", true, RecordPlace::Documents, "local prefix, as root"},
+        {"/opt/kelvo/bin", true, RecordPlace::Documents, "under /opt, as root"},
+        {"/usr", true, RecordPlace::Documents, "the prefix itself"},
+        {"/bin", true, RecordPlace::Documents, "merged /bin"},
+        {"/home/ann/kelvo/build/src/app", true, RecordPlace::BesideProgram, "a build folder"},
+        {"/usrdata/kelvo", true, RecordPlace::BesideProgram, "a name that only starts like /usr"},
+        {"/optical/kelvo", true, RecordPlace::BesideProgram, "a name that only starts like /opt"},
+        {"/home/ann/ro", false, RecordPlace::Documents, "a folder the user cannot write"},
+        {"", true, RecordPlace::Documents, "no folder known"},
+        {"relative/bin", true, RecordPlace::Documents, "not an absolute path"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseRecordPlace(c.folder, c.writable), c.place) << c.what;
+}
+
 }  // namespace
 }  // namespace kelvo
