@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app_ids.h"
 #include "core/paths.h"
@@ -57,25 +58,50 @@ void CLorixApp::SaveSettings() {
     store_.Save(settings);
 }
 
-int RunKelvo(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    QApplication::setApplicationName(text::kAppTitle);
-    QApplication::setApplicationVersion(KELVO_VERSION);
-    QCommandLineParser parser;
+namespace {
+
+void DefineOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(text::kAppTitle);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption port("port", "Add a serial device to the port list (repeatable).",
-                                  "DEV");
-    const QCommandLineOption screenshot(
-        "screenshot", "Start, open FILE if given, save the window as a picture, exit.", "PNG");
-    parser.addOption(port);
-    parser.addOption(screenshot);
+    parser.addOption({"port", "Add a serial device to the port list (repeatable).", "DEV"});
+    parser.addOption(
+        {"screenshot", "Start, open FILE if given, save the window as a picture, exit.", "PNG"});
     parser.addPositionalArgument("FILE", "A record file (*.CRec) to open.");
+}
+
+// --help and --version are answered before the window's application object exists, which needs
+// a display. Returns only when neither was asked for.
+void AnswerWithoutDisplay(int argc, char** argv) {
+    bool asked = false;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        for (const char* word : {"-h", "--help", "--help-all", "-?", "-v", "--version"})
+            asked = asked || std::strcmp(argv[i], word) == 0;
+    if (!asked) return;
+    QCoreApplication core(argc, argv);
+    QCommandLineParser parser;
+    DefineOptions(parser);
+    // Qt's own window options (-platform and the like) are unknown here: only the two answers
+    // matter, and both end the program.
+    (void)parser.parse(QCoreApplication::arguments());
+    if (parser.isSet("help") || parser.isSet("help-all")) parser.showHelp(0);
+    parser.showVersion();
+}
+
+}  // namespace
+
+int RunKelvo(int argc, char** argv) {
+    QCoreApplication::setApplicationName(text::kAppTitle);
+    QCoreApplication::setApplicationVersion(KELVO_VERSION);
+    AnswerWithoutDisplay(argc, argv);
+    QApplication qt(argc, argv);
+    QCommandLineParser parser;
+    DefineOptions(parser);
     parser.process(qt);
 
+    const QString screenshot = "screenshot";
     CLorixApp::Options options;
-    for (const QString& device : parser.values(port))
+    for (const QString& device : parser.values("port"))
         options.extraPorts.push_back(device.toStdString());
     CLorixApp app(options);
     app.LoadSettings();

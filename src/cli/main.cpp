@@ -22,7 +22,9 @@ void PrintUsage(std::FILE* to) {
         summary = summary.substr(0, summary.find('\n'));
         std::fprintf(to, "  %-10s %s\n", c->spec.name, summary.c_str());
     }
-    std::fprintf(to, "\n'kelvo-cli COMMAND --help' describes a command's options.\n");
+    std::fprintf(to,
+                 "\n'kelvo-cli COMMAND --help' describes a command's options;\n"
+                 "'kelvo-cli --version' prints the version.\n");
 }
 
 }  // namespace
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         PrintUsage(stdout);
+        return kExitOk;
+    }
+    if (name == "--version" || name == "-V") {
+        std::printf("kelvo-cli %s\n", KELVO_VERSION);
         return kExitOk;
     }
     for (const Command* command : kCommands) {

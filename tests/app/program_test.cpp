@@ -56,6 +56,29 @@ std::string Section(const std::string& values) {
     return "[KelvoTest%20Communication%20Tool]\n" + values;
 }
 
+// Answered on a machine without any display: no window system is asked for at all.
+TEST(Program, HelpAndVersionNeedNoDisplay) {
+    const struct {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"--version", "KelvoTest Communication Tool " KELVO_VERSION "\n"},
+        {"-v", "KelvoTest Communication Tool " KELVO_VERSION "\n"},
+        {"--help", "--screenshot <PNG>"},
+        {"-h", "--port <DEV>"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);  // would abort if a window system were opened
+        const test::ProcessResult r =
+            test::RunProcess({"/usr/bin/timeout", "-s", "KILL", kBound, KELVO_APP_PATH, c.word});
+        EXPECT_EQ(r.exitCode, 0) << c.word << ": " << r.err;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.word << ": " << r.out;
+    }
+}
+
 TEST(Program, StartsUnderHostileSettings) {
     static const char kGarbage[] = "\x00\xff[[[\n=\n\x01\x02garbage";
     std::string manyRecent = "[KelvoTest%20Communication%20Tool]\n";

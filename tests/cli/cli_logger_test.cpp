@@ -88,6 +88,11 @@ TEST(CliLogger, EveryCommandHasHelp) {
         EXPECT_NE(r.out.find(std::string("usage: kelvo-cli ") + command), std::string::npos);
     }
     EXPECT_EQ(RunProcess({kCli, "--help"}).exitCode, 0);
+    for (const char* word : {"--version", "-V"}) {
+        const ProcessResult r = RunProcess({kCli, word});
+        EXPECT_EQ(r.exitCode, 0) << word;
+        EXPECT_EQ(r.out, std::string("kelvo-cli ") + KELVO_VERSION + "\n") << word;
+    }
 }
 
 }  // namespace
