@@ -16,5 +16,6 @@ const Command& PortsCommand();
 const Command& DownloadCommand();
 const Command& ShowCommand();
 const Command& ExportCommand();
+const Command& UdevRuleCommand();
 
 }  // namespace kelvo::cli

@@ -66,6 +66,11 @@ int CliSession::ListPorts(PortList& list) {
     return ports_.Scanner().ListSerialPorts(list, 0);
 }
 
+std::string CliSession::DeviceOf(int number) {
+    ListPorts(portList_);  // hands out numbers to ports seen for the first time
+    return ports_.Numbers().DevicePath(number);
+}
+
 bool CliSession::Connect() {
     if (portArgument_.empty()) {
         int preferred = values_.Comm;
@@ -80,8 +85,7 @@ bool CliSession::Connect() {
     }
     const int number = ComNumberArgument(portArgument_);
     if (number == 0) return ConnectTo(portArgument_, 0);
-    ListPorts(portList_);  // hands out numbers to ports seen for the first time
-    const std::string device = ports_.Numbers().DevicePath(number);
+    const std::string device = DeviceOf(number);
     if (device.empty()) {
         prompts_.ShowWarning("<COM" + std::to_string(number) + "> Open failed!\nCOM" +
                              std::to_string(number) + " is not a serial port of this computer.");
@@ -100,7 +104,7 @@ bool CliSession::ConnectTo(const std::string& device, int comNumber) {
     if (!opened) {
         const int error = port_.LastOpenError();
         std::string text = "<" + name + "> Open failed!\n" + device + ": " + std::strerror(error);
-        if (PermissionDenied(error)) text += std::string("\n") + kDialoutHint;
+        if (PermissionDenied(error)) text += "\n" + PermissionHint(device);
         prompts_.ShowWarning(text);
         return false;
     }

@@ -30,6 +30,8 @@ public:
     bool Connect();
     // The ports of this computer, with their COM numbers.
     int ListPorts(PortList& list);
+    // The device of COM`number`, or "" when this computer has no such port.
+    std::string DeviceOf(int number);
 
     CComm& Port() { return port_; }
     const DeviceInfo& Info() const { return info_; }

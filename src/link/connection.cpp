@@ -17,6 +17,14 @@ int OpenLoggerPort(ComPort& port, int number) {
     return port.Open(number, kLoggerBaud, kLoggerDataBits, kLoggerParity, kLoggerStopBits);
 }
 
+std::string PermissionHint(const std::string& device) {
+    return "You may not use this serial port. To let whoever sits at this computer use the "
+           "logger, run in a terminal:\n    sudo kelvo-cli udev-rule --port " +
+           device +
+           " --install\nthen plug the logger in again. Or join the \"dialout\" group (sudo "
+           "adduser $USER dialout), then log out and in again.";
+}
+
 bool PermissionDenied(int error) {
     return error == EACCES || error == EPERM;
 }
@@ -36,7 +44,7 @@ int ConnectLogger(LoggerLink& link) {
     std::string openFailures = "COM";
     std::string readFailures = "COM";
     std::size_t openFailureCount = 0;
-    bool permissionDenied = false;
+    std::string deniedDevice;  // the first port whose rights were missing
     for (const SSerInfo& entry : link.portList) {
         const int n = entry.portNumber;
         if (n == 0) continue;
@@ -44,7 +52,9 @@ int ConnectLogger(LoggerLink& link) {
         if (!OpenLoggerPort(link.port, n)) {
             openFailures += std::to_string(n) + ",";
             ++openFailureCount;
-            permissionDenied = permissionDenied || PermissionDenied(link.port.LastOpenError());
+            if (deniedDevice.empty() && PermissionDenied(link.port.LastOpenError()))
+                deniedDevice =
+                    entry.devicePath.empty() ? "COM" + std::to_string(n) : entry.devicePath;
             continue;
         }
         link.lastLinkResult = ReadDeviceInfo(link.port, link.deviceInfo);
@@ -57,7 +67,7 @@ int ConnectLogger(LoggerLink& link) {
 
     if (openFailureCount == link.portList.size()) {
         std::string text = "<" + openFailures + "> Open failed!";
-        if (permissionDenied) text += std::string("\n") + kDialoutHint;
+        if (!deniedDevice.empty()) text += "\n" + PermissionHint(deniedDevice);
         link.prompts.ShowWarning(text);
     } else {
         link.prompts.ShowWarning("Failed to read information from <" + readFailures + ">!");

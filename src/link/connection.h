@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/record_set.h"
 #include "port_list.h"
 #include "prompts.h"
@@ -12,10 +14,9 @@ inline constexpr int kLoggerDataBits = 8;
 inline constexpr int kLoggerParity = 0;
 inline constexpr int kLoggerStopBits = 1;
 
-// Second line of an open failure caused by missing rights on the device.
-inline constexpr const char* kDialoutHint =
-    "You may not use this serial port: add yourself to the \"dialout\" group "
-    "(sudo adduser $USER dialout), then log out and in again.";
+// What follows an open failure caused by missing rights on `device`: what to run for a device
+// rule, or for the group. Said, never run: the window does not call sudo.
+std::string PermissionHint(const std::string& device);
 
 bool PermissionDenied(int openError);
 

@@ -109,6 +109,9 @@ TEST(CliFaults, NoPermissionOnTheDevice) {
     EXPECT_NE(r.err.find("Open failed!"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("dialout"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sudo kelvo-cli udev-rule --port " + sim.device + " --install"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST(CliFaults, MoreRecordsThanASetHolds) {

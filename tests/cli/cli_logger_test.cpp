@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "support/fake_sysfs.h"
 #include "support/process.h"
 #include "support/simulator_process.h"
 
@@ -81,8 +84,46 @@ TEST(CliLogger, FailuresNameTheDeviceAndTheCode) {
     }
 }
 
+TEST(CliUdevRule, PrintsInstallsAndRefuses) {
+    test::FakeSysfs sysfs;
+    sysfs.AddTty("ttyUSB0", {{"idVendor", "0403"}, {"idProduct", "6001"}, {"serial", "A1"}});
+    ::setenv("KELVO_SYSFS", sysfs.Root().c_str(), 1);
+    const ProcessResult printed = RunProcess({kCli, "udev-rule", "--port", "/dev/ttyUSB0"});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_NE(printed.out.find("ATTRS{serial}==\"A1\", TAG+=\"uaccess\""), std::string::npos)
+        << printed.out;
+
+    test::TempDir dir;
+    const std::string target = dir.File("70-kelvo-logger.rules");
+    ::setenv("KELVO_UDEV_RULE", target.c_str(), 1);
+    const ProcessResult installed =
+        RunProcess({kCli, "udev-rule", "--port", "/dev/ttyUSB0", "--install"});
+    ::unsetenv("KELVO_UDEV_RULE");
+    EXPECT_EQ(installed.exitCode, 0) << installed.err;
+    EXPECT_EQ(test::ReadBytes(target), printed.out);
+
+    // The real rules folder is root's: an ordinary user is told what to run instead.
+    std::vector<std::string> asUser = {kCli, "udev-rule", "--port", "/dev/ttyUSB0", "--install"};
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
+        asUser.insert(asUser.begin(),
+                      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const ProcessResult refused = RunProcess(asUser);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("sudo kelvo-cli udev-rule --port /dev/ttyUSB0 --install"),
+              std::string::npos)
+        << refused.err;
+
+    SimulatorFixture sim({});
+    const ProcessResult pty = RunProcess({kCli, "udev-rule", "--port", sim.device});
+    ::unsetenv("KELVO_SYSFS");
+    EXPECT_EQ(pty.exitCode, 1);
+    EXPECT_NE(pty.err.find("is a pseudo-terminal"), std::string::npos) << pty.err;
+}
+
 TEST(CliLogger, EveryCommandHasHelp) {
-    for (const char* command : {"info", "set-time", "simulate"}) {
+    for (const char* command : {"info", "set-time", "simulate", "udev-rule"}) {
         const ProcessResult r = RunProcess({kCli, command, "--help"});
         EXPECT_EQ(r.exitCode, 0) << command;
         EXPECT_NE(r.out.find(std::string("usage: kelvo-cli ") + command), std::string::npos);

@@ -162,7 +162,7 @@ TEST(ConnectLogger, Cases) {
          0,
          {7, 4},
          7,
-         {std::string("<COM4,> Open failed!\n") + kDialoutHint},
+         {"<COM4,> Open failed!\n" + PermissionHint("COM4")},
          1},
     };
     for (const auto& c : cases) {
