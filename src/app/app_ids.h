@@ -18,6 +18,8 @@ inline constexpr int kDownloadStartDelayMs = 50;  // timer 3
 // The program's own texts.
 namespace text {
 inline constexpr const char* kAppTitle = "KelvoTest Communication Tool";
+// The reverse-DNS name the desktop entry, the icon and the software-centre data share.
+inline constexpr const char* kAppId = "com.tarnwick.kelvo";
 inline constexpr const char* kCannotClose = "Cannot close this window!";
 inline constexpr const char* kAskExit = "Are you sure to exit?";
 inline constexpr const char* kOpenTitle = "Open Record File";

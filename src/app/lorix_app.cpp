@@ -95,6 +95,7 @@ int RunKelvo(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(KELVO_VERSION);
     AnswerWithoutDisplay(argc, argv);
     QApplication qt(argc, argv);
+    QGuiApplication::setDesktopFileName(text::kAppId);  // the panel finds the entry and icon
     QCommandLineParser parser;
     DefineOptions(parser);
     parser.process(qt);

@@ -61,14 +61,17 @@ std::string ChooseDevice(CliSession& session, const std::string& portArgument) {
         if (port.isUsb) usb.push_back(port.devicePath);
     if (usb.size() == 1) return usb.front();
     if (usb.size() > 1) {
-        std::fprintf(stderr, "Several USB serial ports: looking for the one the logger answers on.\n");
+        std::fprintf(stderr,
+                     "Several USB serial ports: looking for the one the logger answers on.\n");
         if (session.Connect()) return session.Port().DevicePath();
     }
     if (usb.empty()) {
-        std::fprintf(stderr, "No USB serial port was found: plug the logger in, or name its "
-                             "port with --port DEV.\n");
+        std::fprintf(stderr,
+                     "No USB serial port was found: plug the logger in, or name its "
+                     "port with --port DEV.\n");
     } else {
-        std::fprintf(stderr, "Several USB serial ports were found; name the logger's with --port:\n");
+        std::fprintf(stderr,
+                     "Several USB serial ports were found; name the logger's with --port:\n");
         for (const std::string& device : usb) std::fprintf(stderr, "  %s\n", device.c_str());
     }
     return {};
@@ -81,6 +84,12 @@ int RunUdevRule(const ParsedArgs& args) {
     if (device.empty()) return kExitFailure;
     const bool install = !args.Values("install").empty();
     const std::string target = RulePath();
+    const AdapterLookup found = FindUsbAdapter(device, SysfsRoot());
+    if (!found.adapter) {
+        std::fprintf(stderr, "%s\n", found.reason.c_str());
+        return kExitFailure;
+    }
+    const std::string rule = UdevRule(*found.adapter);
     if (install && ::geteuid() != 0 && target == kUdevRulePath) {
         std::fprintf(stderr,
                      "Installing the rule needs root. Run:\n  sudo kelvo-cli udev-rule --port %s "
@@ -88,12 +97,6 @@ int RunUdevRule(const ParsedArgs& args) {
                      device.c_str());
         return kExitFailure;
     }
-    const AdapterLookup found = FindUsbAdapter(device, SysfsRoot());
-    if (!found.adapter) {
-        std::fprintf(stderr, "%s\n", found.reason.c_str());
-        return kExitFailure;
-    }
-    const std::string rule = UdevRule(*found.adapter);
     if (!install) {
         std::fputs(rule.c_str(), stdout);
         return kExitOk;
@@ -108,8 +111,9 @@ int RunUdevRule(const ParsedArgs& args) {
         Run({"udevadm", "trigger", "--action=add", "--subsystem-match=tty"})) {
         std::printf("udev has read it: unplug the logger and plug it in again if it was in use.\n");
     } else {
-        std::printf("udev could not be told; run:\n  udevadm control --reload-rules && udevadm "
-                    "trigger --action=add --subsystem-match=tty\n");
+        std::printf(
+            "udev could not be told; run:\n  udevadm control --reload-rules && udevadm "
+            "trigger --action=add --subsystem-match=tty\n");
     }
     return kExitOk;
 }

@@ -71,8 +71,8 @@ AdapterLookup FindUsbAdapter(const std::string& device, const std::string& sysfs
     // Up from the serial interface to the USB device that carries the ids.
     const std::string devices = RealPath(sysfsRoot + "/devices");
     if (devices.empty()) return {std::nullopt, "No device tree under " + sysfsRoot + "."};
-    for (std::string folder = deviceFolder; folder.size() > devices.size() &&
-                                            folder.compare(0, devices.size(), devices) == 0;
+    for (std::string folder = deviceFolder;
+         folder.size() > devices.size() && folder.compare(0, devices.size(), devices) == 0;
          folder = Parent(folder)) {
         const std::string vendor = Attribute(folder, "idVendor");
         const std::string productId = Attribute(folder, "idProduct");

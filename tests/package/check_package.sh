@@ -25,5 +25,43 @@ expect "kelvo-cli --help" 'usage: kelvo-cli' "$("$work/root/usr/bin/kelvo-cli" -
 expect "kelvo --help" '--screenshot' "$(QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/kelvo" --help 2>&1)"
 test -s "$work/root/usr/share/kelvo/Help.PDF" || fail "Help.PDF missing"
 test -s "$work/root/usr/share/mime/packages/kelvo-crec.xml" || fail "MIME type missing"
-desktop-file-validate "$work/root/usr/share/applications/kelvo.desktop" || fail "desktop file"
-echo "package: $(basename "$deb") unpacks and runs"
+app_id=com.tarnwick.kelvo
+desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" || fail "desktop file"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log" >&2; fail "metainfo"; }
+for size in 32x32 48x48 64x64 128x128 256x256 scalable; do
+  ls "$work/root/usr/share/icons/hicolor/$size/apps/$app_id".* >/dev/null 2>&1 || fail "icon $size"
+done
+
+# Lintian at its default level: no error, no warning. Root is what CI runs as; lintian only
+# warns about it.
+lintian_out=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+[ -z "$lintian_out" ] || fail "lintian:"$'\n'"$lintian_out"
+
+# Stripped, hardened programs; the debug information is in the -dbgsym package.
+for program in kelvo kelvo-cli; do
+  binary=$work/root/usr/bin/$program
+  [[ $(file -b "$binary") != *"not stripped"* ]] || fail "$program is not stripped"
+  hardening=$(hardening-check --nocfprotection "$binary" 2>&1) ||
+    fail "$program hardening:"$'\n'"$hardening"
+done
+ls "$work"/out/kelvo-dbgsym_*.ddeb >/dev/null 2>&1 || fail "no -dbgsym package"
+
+# The manual pages render, and name every command and option the programs know.
+for page in kelvo kelvo-cli; do
+  rendered=$(MANWIDTH=80 man -l "$work/root/usr/share/man/man1/$page.1.gz" 2>&1) || fail "man $page"
+  expect "man $page" 'EXIT STATUS' "$rendered"
+  declare "man_${page//-/_}=$rendered"
+done
+cli=$work/root/usr/bin/kelvo-cli
+for command in $("$cli" --help | awk '/^commands:/ { on = 1; next } on && !NF { exit } on { print $1 }'); do
+  expect "kelvo-cli(1) command" "$command" "$man_kelvo_cli"
+  for option in $("$cli" "$command" --help | grep -oE '^  (-[a-zA-Z], )?--[a-z-]+' | grep -oE '\-\-[a-z-]+'); do
+    expect "kelvo-cli(1) option of $command" "$option" "$man_kelvo_cli"
+  done
+done
+for option in --port --screenshot --help --version; do
+  expect "kelvo(1) option" "$option" "$man_kelvo"
+done
+expect "version" '^kelvo-cli [0-9]+\.[0-9]+' "$("$cli" --version)"
+echo "package: $(basename "$deb") unpacks and runs; lintian, metainfo, hardening and manual pages pass"

@@ -28,6 +28,8 @@ public:
         fs::create_symlink(interface, entry / "device");
     }
     std::string Root() const { return root_.Path().string(); }
+    // Readable by everyone, as the real one is.
+    FakeSysfs() { std::filesystem::permissions(root_.Path(), std::filesystem::perms(0755)); }
 
 private:
     TempDir root_;

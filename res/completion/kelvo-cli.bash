@@ -1,0 +1,70 @@
+# bash completion for kelvo-cli
+
+_kelvo_cli_ports()
+{
+    local devices=() device
+    for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger; do
+        [[ -c $device ]] && devices+=("$device")
+    done
+    # COM numbers as the program hands them out: the ports it lists.
+    devices+=($(kelvo-cli ports 2>/dev/null | awk '/^COM[0-9]+/ { print $1 }'))
+    COMPREPLY=($(compgen -W "${devices[*]}" -- "$cur"))
+}
+
+_kelvo_cli()
+{
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="ports info set-time download show export simulate udev-rule"
+    if ((cword == 1)); then
+        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+        return
+    fi
+
+    local command=${words[1]} options
+    case $command in
+        ports) options="--port" ;;
+        info | set-time) options="--port" ;;
+        download) options="--port -o --output --yes" ;;
+        show) options="--alarms --fahrenheit" ;;
+        export) options="-o --output --alarms --fahrenheit" ;;
+        simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
+        udev-rule) options="--port --install" ;;
+        *) return ;;
+    esac
+
+    case $prev in
+        --port)
+            _kelvo_cli_ports
+            return
+            ;;
+        -o | --output)
+            if [[ $command == download ]]; then
+                _filedir CRec
+            else
+                _filedir '@(xls|xlsx|txt)'
+            fi
+            return
+            ;;
+        --link)
+            _filedir
+            return
+            ;;
+        --fault)
+            COMPREPLY=($(compgen -W "crc-once@ crc-always@ silent@ short@ garbage hangup@ silent-info hangup-info" -- "$cur"))
+            compopt -o nospace 2>/dev/null
+            return
+            ;;
+        --records | --alarm | --interval | --start | --seed | --baud)
+            return
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+    elif [[ $command == show || $command == export ]]; then
+        _filedir CRec
+    fi
+} &&
+    complete -F _kelvo_cli kelvo-cli
