@@ -298,7 +298,6 @@ QFont TrendLabelFont(int charWidth, int charHeight) {
     if (!family.isEmpty()) font.setFamily(family);
     font.setPixelSize(std::max(charHeight - 3, 6));
     font.setWeight(QFont::Medium);
-    font.setStyleStrategy(QFont::NoAntialias);
     (void)charWidth;  // widths are counted in cells, never measured
     return font;
 }

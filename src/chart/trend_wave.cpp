@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QtMath>
 
 #include "trend_painter.h"
 
@@ -10,7 +11,11 @@ namespace kelvo {
 
 namespace {
 constexpr int kDefaultBarWidth = 100;
+
+QSize DevicePixels(const QSize& size, qreal ratio) {
+    return QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
 }
+}  // namespace
 
 CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent), font_(TrendLabelFont(7, 14)) {
     setMouseTracking(true);
@@ -184,8 +189,9 @@ int CTrendWave::SetCursorIndex(int sample) {
     return old;
 }
 
-QImage CTrendWave::Render(const QSize& size) const {
-    QImage image(size, QImage::Format_RGB32);
+QImage CTrendWave::Render(const QSize& size, qreal pixelRatio) const {
+    QImage image(DevicePixels(size, pixelRatio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(palette().color(QPalette::Window));
     TrendModel copy = model_;
     copy.Layout({0, 0, size.width(), size.height()});
@@ -204,7 +210,13 @@ void CTrendWave::Redraw() {
 
 void CTrendWave::Repaint(const QRect& invalid) {
     if (width() > 0 || height() > 0) {
-        if (back_.size() != size()) back_ = QImage(size(), QImage::Format_RGB32);
+        // Drawn at the screen's pixels, in the widget's own coordinates: sharp at any ratio.
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = DevicePixels(size(), ratio);
+        if (back_.size() != pixels || back_.devicePixelRatio() != ratio) {
+            back_ = QImage(pixels, QImage::Format_RGB32);
+            back_.setDevicePixelRatio(ratio);
+        }
         back_.fill(palette().color(QPalette::Window));
         hoverLineX_ = -1;  // the new picture has no hover line
         model_.PrepareForPaint({0, 0, width(), height()});
@@ -225,7 +237,10 @@ bool CTrendWave::BigEnough() const {
 void CTrendWave::paintEvent(QPaintEvent* event) {
     if (!BigEnough() || back_.width() < 2 || back_.height() < 2) return;
     QPainter p(this);
-    p.drawImage(event->rect(), back_, event->rect());
+    const QRect r = event->rect();
+    const qreal ratio = back_.devicePixelRatio();
+    p.drawImage(r, back_,
+                QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
 void CTrendWave::WindowRecompute() {

@@ -57,7 +57,7 @@ public:
     int SetCursorIndex(int sample);
 
     // The chart as it would look at `size`, for the clipboard, tests and screenshots.
-    QImage Render(const QSize& size) const;
+    QImage Render(const QSize& size, qreal pixelRatio = 1.0) const;
     // The painted picture (what the window copies), for tests.
     const QImage& BackBuffer() const { return back_; }
     const TrendModel& Model() const { return model_; }

@@ -756,7 +756,7 @@ void CDataView::OnExport() {
 void CDataView::CopyTrendToClipboard() {
     if (!host_.DataLoaded() || !chart_) return;
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setImage(chart_->Render(chart_->size()));
+        clipboard->setImage(chart_->Render(chart_->size(), chart_->devicePixelRatioF()));
 }
 
 }  // namespace kelvo

@@ -1,0 +1,112 @@
+// The chart on a screen of more than one pixel per unit (run under QT_SCALE_FACTOR): drawn at the
+// screen's pixels, not stretched, and the hover still only a strip of the picture.
+#include <QtTest>
+#include <cmath>
+#include <cstring>
+
+#include "chart/trend_wave.h"
+
+using namespace kelvo;
+
+namespace {
+
+// Rising and falling curves: lines that no stretched picture could draw at the finer pixels.
+void FillRamps(CTrendWave& w, int samples) {
+    w.EnableRedraw(false);
+    w.InitData(4, samples);
+    w.SetXRange(0, static_cast<float>(samples - 1));
+    w.SetVisibleCount(samples - 1);
+    w.SetXGridStep(10);
+    w.SetXLabelLines(2);
+    w.SetPlotBkColor(0x000000);
+    for (int c = 0; c < 4; ++c) {
+        w.SelectCurve(c);
+        w.SetCurvePen(1, 0);
+        w.SetCurveRange(c, 0, 100);
+        w.SetCurveGridStep(c, 10);
+        for (int k = 0; k < samples; ++k)
+            w.SetSampleValue(k, c % 2 ? 100.0f * k / samples : 100.0f - 77.0f * k / samples);
+    }
+    for (int k = 0; k < samples; ++k) w.SetSampleTime(k, 1767600000u + 60u * k);
+    w.SetDualAxes(true);
+    w.SetAxisCurve(0, 0);
+    w.SetAxisCurve(1, 1);
+    w.EnableRedraw(true);
+}
+
+void MoveMouse(QWidget& w, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
+}
+
+}  // namespace
+
+class TrendWaveRatioTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drawnAtTheScreensPixels() {
+        CTrendWave w;
+        w.resize(601, 401);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        FillRamps(w, 200);
+        const qreal ratio = w.devicePixelRatioF();
+        QVERIFY2(ratio > 1, "run with QT_SCALE_FACTOR above 1");
+        const QImage& back = w.BackBuffer();
+        QCOMPARE(back.devicePixelRatio(), ratio);
+        QCOMPARE(back.size(), QSize(int(std::ceil(601 * ratio)), int(std::ceil(401 * ratio))));
+
+        // A stretched picture repeats every pixel in whole blocks; count the blocks that are
+        // not uniform inside the plot.
+        const int block = int(std::round(ratio));
+        if (std::abs(ratio - block) < 1e-9) {
+            const Rect plot = w.Model().Plot();
+            int mixed = 0;
+            for (int y = plot.top * block; y + block <= plot.bottom * block; y += block)
+                for (int x = plot.left * block; x + block <= plot.right * block; x += block) {
+                    const QRgb first = back.pixel(x, y);
+                    bool uniform = true;
+                    for (int dy = 0; dy < block; ++dy)
+                        for (int dx = 0; dx < block; ++dx)
+                            uniform = uniform && back.pixel(x + dx, y + dy) == first;
+                    if (!uniform) ++mixed;
+                }
+            QVERIFY2(mixed > 100, qPrintable(QString("only %1 mixed blocks").arg(mixed)));
+        }
+        // The copy for the clipboard is the same picture and carries the ratio.
+        const QImage copy = w.Render(w.size(), ratio);
+        QCOMPARE(copy.devicePixelRatio(), ratio);
+        QCOMPARE(copy.size(), back.size());
+    }
+
+    void hoverIsAStripAtAnyRatio() {
+        CTrendWave w;
+        w.resize(600, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        FillRamps(w, 100);
+        const TrendModel& m = w.Model();
+        const QImage before = w.BackBuffer().copy();
+        const int paints = w.PaintCount();
+        MoveMouse(w, QPoint(m.SampleX(40) + 1, m.Plot().top + 40));
+        QCOMPARE(w.HoverLineX(), m.SampleX(40));
+        QCOMPARE(w.PaintCount(), paints);  // no curve drawn again
+        QVERIFY(w.BackBuffer() != before);
+        MoveMouse(w, QPoint(m.SampleX(60) + 1, m.Plot().top + 40));
+        MoveMouse(w, QPoint(2, 2));
+        QCOMPARE(w.HoverLineX(), -1);
+        // The line is gone without a trace; only the read-out row shows the last sample.
+        const QImage after = w.BackBuffer();
+        const qreal ratio = w.devicePixelRatioF();
+        const int stripBottom = int(std::ceil((m.Plot().top - 1) * ratio));
+        for (int y = stripBottom; y < after.height(); ++y)
+            QVERIFY2(std::memcmp(after.constScanLine(y), before.constScanLine(y),
+                                 std::size_t(after.bytesPerLine())) == 0,
+                     qPrintable(QString("row %1 differs").arg(y)));
+    }
+};
+
+QTEST_MAIN(TrendWaveRatioTest)
+#include "trend_wave_ratio_test.moc"
