@@ -58,6 +58,18 @@ void BM_Repaint100WithNodes(benchmark::State& state) {
     }
 }
 
+// The whole picture of a full logger at 1000 x 600 units on a screen of 1 and of 2 pixels per
+// unit: the second draws four times the pixels, the curves' points stay the same.
+void BM_RenderAtRatio(benchmark::State& state) {
+    CTrendWave w;
+    Fill(w, kSamples - 1, 0);
+    const qreal ratio = static_cast<qreal>(state.range(0));
+    for (auto _ : state) {
+        const QImage picture = w.Render(QSize(1000, 600), ratio);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+
 // Counts the paints a widget receives, to show that each hover was really drawn.
 class PaintCounter : public QObject {
 public:
@@ -102,6 +114,7 @@ BENCHMARK(BM_RepaintAllVisible)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Repaint100WithNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hover)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderAtRatio)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvo
