@@ -54,8 +54,14 @@ void SetColumnWidths(QTableView* view, const TextTable& table) {
     }
 }
 
-// Cells keep the colours the table gives them, except while the view is disabled (a download
-// runs): then the text greys like every other control's.
+bool DarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+
+// Cells keep the colours the table gives them, with two exceptions. While the view is disabled (a
+// download runs) the text greys like every other control's. Under a dark desktop palette the
+// plain rows take the palette's own colours, so the list is not the one light panel left; the
+// alarm rows keep their colour, which is their meaning.
 class TableCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -63,9 +69,16 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (!(option->state & QStyle::State_Enabled) && option->widget)
-            option->palette.setBrush(QPalette::Text, option->widget->palette().brush(
-                                                         QPalette::Disabled, QPalette::Text));
+        if (!option->widget) return;
+        const QPalette& palette = option->widget->palette();
+        if (DarkPalette(palette) &&
+            option->backgroundBrush.color() == FromRgbColour(kRowBackground)) {
+            option->backgroundBrush = palette.base();
+            option->palette.setBrush(QPalette::Text, palette.text());
+        }
+        if (!(option->state & QStyle::State_Enabled))
+            option->palette.setBrush(QPalette::Text,
+                                     palette.brush(QPalette::Disabled, QPalette::Text));
     }
 };
 

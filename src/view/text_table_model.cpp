@@ -5,13 +5,10 @@
 
 namespace kelvo {
 
-namespace {
-// The one conversion of a table colour.
-QColor FromRgb(RgbColour colour) {
+QColor FromRgbColour(RgbColour colour) {
     const std::uint32_t rgb = colour.rgb;
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
-}  // namespace
 
 void TextTableModel::SetTable(TextTable table) {
     beginResetModel();
@@ -36,7 +33,7 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
                 table_.Cell(row, static_cast<std::size_t>(index.column())));
         case Qt::BackgroundRole:
             if (row < table_.rowBackground.size())
-                return QBrush(FromRgb(table_.rowBackground[row]));
+                return QBrush(FromRgbColour(table_.rowBackground[row]));
             return {};
         case Qt::ForegroundRole:
             if (!table_.rowBackground.empty()) return QBrush(Qt::black);

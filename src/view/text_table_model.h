@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QFont>
 
 #include "tables/text_table.h"
@@ -8,6 +9,9 @@
 namespace kelvo {
 
 // A text table on screen: cells, titles and row colours straight from the table builder.
+// The one conversion of a table colour.
+QColor FromRgbColour(RgbColour colour);
+
 class TextTableModel : public QAbstractTableModel {
     Q_OBJECT
 

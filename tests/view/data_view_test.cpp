@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QtTest>
 #include <cmath>
+#include <map>
 
 #include "chart/trend_painter.h"
 #include "support/fake_view_host.h"
@@ -291,6 +292,71 @@ private slots:
                            header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
         QVERIFY2(table->columnWidth(0) >= needed,
                  qPrintable(QString::number(table->columnWidth(0))));
+    }
+
+    // The plain rows follow a dark desktop palette, readably; under the light one they keep their
+    // own (250, 250, 250); the alarm rows keep their colour under both.
+    void tableFollowsADarkPalette() {
+        auto luminance = [](QRgb c) {
+            auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) +
+                   0.0722 * channel(qBlue(c));
+        };
+        auto contrast = [&](QRgb a, QRgb b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 45));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(50, 50, 50));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        for (const bool darkTheme : {false, true}) {
+            Fixture f;
+            if (darkTheme) f.view.setPalette(dark);
+            f.view.show();
+            const DisplaySampleSet set = Samples(30);
+            f.Show(set);
+            QTableView* table = f.view.RecordList();
+            const QImage image = table->viewport()->grab().toImage();
+            // The cell's own colour (the commonest) and its text's contrast against it.
+            auto cell = [&](int row) {
+                const QRect r = table->visualRect(table->model()->index(row, 1));
+                std::map<QRgb, int> counts;
+                for (int y = r.top() + 1; y < r.bottom(); ++y)
+                    for (int x = r.left() + 1; x < r.right(); ++x)
+                        ++counts[image.pixel(x, y) & 0xFFFFFF];
+                const QRgb background =
+                    std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                    })->first;
+                double best = 1;
+                for (const auto& [colour, n] : counts)
+                    best = std::max(best, contrast(colour, background));
+                return std::make_pair(background, best);
+            };
+            int plain = -1, alarm = -1;
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const QColor shade =
+                    table->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+                (shade == QColor(250, 250, 250) ? plain : alarm) = row;
+            }
+            QVERIFY(plain >= 0 && alarm >= 0);
+            const auto [plainBackground, plainContrast] = cell(plain);
+            const auto [alarmBackground, alarmContrast] = cell(alarm);
+            QVERIFY2(plainContrast >= 4.5, qPrintable(QString::number(plainContrast)));
+            QVERIFY2(alarmContrast >= 4.5, qPrintable(QString::number(alarmContrast)));
+            QCOMPARE(alarmBackground, QColor(0xFF, 0xDF, 0x7A).rgb() & 0xFFFFFF);
+            if (darkTheme)
+                QVERIFY(QColor(plainBackground).lightness() < 128);
+            else
+                QCOMPARE(plainBackground, QColor(250, 250, 250).rgb() & 0xFFFFFF);
+        }
     }
 
     void secondViewRefuses() {
