@@ -19,7 +19,7 @@ QSize DevicePixels(const QSize& size, qreal ratio) {
 
 CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent), font_(TrendLabelFont(7, 14)) {
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);  // also reached with Tab, for keyboard users
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(true);
     bar_ = new QScrollBar(Qt::Horizontal, this);
@@ -221,6 +221,7 @@ void CTrendWave::Repaint(const QRect& invalid) {
         hoverLineX_ = -1;  // the new picture has no hover line
         model_.PrepareForPaint({0, 0, width(), height()});
         PaintTrend(model_, back_, font_, hasFocus());
+        setAccessibleDescription(Describe());
         ++paints_;
         ApplyScrollBar();
     }
@@ -228,6 +229,28 @@ void CTrendWave::Repaint(const QRect& invalid) {
         update();
     else
         update(invalid);
+}
+
+QString CTrendWave::Describe() const {
+    const TrendModel& m = model_;
+    QStringList curves;
+    for (int c = 0; c < m.CurveCount(); ++c)
+        if (m.Curve(c).visible) curves << QString::fromStdString(m.Curve(c).text.name);
+    if (curves.isEmpty() || m.SampleCount() == 0 || m.VisibleSamples() <= 0)
+        return tr("No curve shown.");
+    const int first = m.FirstVisible(), last = first + m.VisibleSamples() - 1;
+    QString text =
+        tr("Curves: %1. From %2 to %3.")
+            .arg(curves.join(", "), QString::fromStdString(m.TimeText(m.ClampedTime(first))),
+                 QString::fromStdString(m.TimeText(m.ClampedTime(last))));
+    const int at = m.CursorIndex() >= 0 ? m.CursorIndex() : m.HoverIndex();
+    const auto row = m.Readout(at, [](const std::string& s) { return static_cast<int>(s.size()); });
+    QStringList values;
+    for (std::size_t i = 1; i < row.size(); ++i)
+        values << QString::fromStdString(row[i].name + " " + row[i].value);
+    if (!row.empty())
+        text += " " + tr("At %1: %2.").arg(QString::fromStdString(row[0].value), values.join(", "));
+    return text;
 }
 
 bool CTrendWave::BigEnough() const {

@@ -87,6 +87,8 @@ private:
     void Hover(const QPoint& at);
     void RemoveHoverLine();
     bool BigEnough() const;
+    // For screen readers: the curves shown, the time span, and the read-out at the cursor.
+    QString Describe() const;
 
     TrendModel model_;
     QImage back_;

@@ -294,14 +294,26 @@ void CDataView::BuildForm() {
     filterGroup_ = new QButtonGroup(this);
     unitGroup_ = new QButtonGroup(this);
     arrangementGroup_ = new QButtonGroup(this);
+    QLabel* lastLabel = nullptr;
     for (const FormControl& c : kForm) {
         QWidget* widget = MakeControl(c.kind, QString::fromUtf8(c.text), this);
         widget->setGeometry(du.Rect(c.x, c.y, c.width, c.height));
         if (c.kind == FormKind::Group || c.kind == FormKind::Frame) widget->lower();  // behind
+        // A list is named by the label before it, for screen readers as for Alt+letter.
+        if (c.kind == FormKind::Label) lastLabel = static_cast<QLabel*>(widget);
+        if (c.kind == FormKind::Combo && lastLabel) {
+            lastLabel->setBuddy(widget);
+            widget->setAccessibleName(lastLabel->text().remove(':'));
+        }
         Keep(c.slot, widget);
     }
+    // The curve boxes have no text of their own (the legend row beside each is unlabelled):
+    // screen readers get the curve's name.
+    const QString curveNames[kCurveCount] = {tr("Temperature"), tr("Humidity"), tr("Dew point"),
+                                             tr("CO2")};
     for (int k = 0; k < kCurveCount; ++k) {
         auto* box = new QCheckBox(this);
+        box->setAccessibleName(curveNames[k]);
         box->setGeometry(
             du.Rect(kCurveBoxX, kCurveBoxY + kCurveBoxPitch * k, kCurveBoxWidth, kCurveBoxPitch));
         box->hide();
@@ -335,14 +347,17 @@ void CDataView::BuildForm() {
         return view;
     };
     recordList_ = table(recordSort_, rect(kRecordListRect));
+    recordList_->setAccessibleName(tr("Records"));
     recordList_->setSelectionMode(QAbstractItemView::SingleSelection);
     recordList_->setSortingEnabled(true);
     recordList_->horizontalHeader()->setSortIndicatorShown(false);
     summaryList_ = table(summaryModel_, rect(kSummaryListRect));
+    summaryList_->setAccessibleName(tr("Record parameters"));
     summaryList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     summaryList_->horizontalHeader()->setSectionsClickable(false);
 
     chart_ = new CTrendWave(this);
+    chart_->setAccessibleName(tr("Trend chart"));
     chart_->SetControlId(kIdTrendChart);
     chart_->setGeometry(rect(kChartRect));
 

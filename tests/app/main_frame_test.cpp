@@ -1,6 +1,7 @@
 // The program's main window with scripted prompts, settings in a temporary folder and the
 // simulated logger on a pseudo-terminal.
 #include <sys/stat.h>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/app_ids.h"
 #include "app/lorix_app.h"
@@ -99,6 +101,42 @@ private slots:
                    !std::filesystem::exists(beside);
         }));
         ::chmod(folder.Path().c_str(), 0755);
+    }
+
+    // What a screen reader meets: every control that can be used has a name, the curve boxes
+    // are named after their curves, and the chart describes what it shows.
+    void accessibilityTreeNamesEveryControl() {
+        Program p;
+        p.frame->show();
+        p.frame->OpenFromCommandLine(WriteRecordFixture(p.folder.File("run7.CRec"), 30));
+        QApplication::processEvents();
+        const QSet<QAccessible::Role> interactive = {
+            QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton,
+            QAccessible::ComboBox,   QAccessible::Table,    QAccessible::MenuItem,
+            QAccessible::SpinBox,    QAccessible::Slider,   QAccessible::EditableText};
+        QStringList unnamed, checkBoxes;
+        int visited = 0;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (!node || node->state().invisible) return;
+            ++visited;
+            const QString name = node->text(QAccessible::Name);
+            if (interactive.contains(node->role()) && name.trimmed().isEmpty())
+                unnamed << QString("%1 under %2")
+                               .arg(int(node->role()))
+                               .arg(node->parent() ? node->parent()->text(QAccessible::Name)
+                                                   : QString());
+            if (node->role() == QAccessible::CheckBox) checkBoxes << name;
+            if (node->role() == QAccessible::Table) return;  // its cells are data, not controls
+            for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(p.frame.get()));
+        QVERIFY(visited > 20);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
+        for (const char* curve : {"Temperature", "Humidity", "Dew point", "CO2"})
+            QVERIFY2(checkBoxes.contains(curve), qPrintable(checkBoxes.join(", ")));
+        const QString description = p.frame->View()->Chart()->accessibleDescription();
+        QVERIFY2(description.contains("CO2") && description.contains("05/03/24 14:07:09"),
+                 qPrintable(description));
     }
 
     void exitAsksFirst() {
