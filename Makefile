@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= 2
 
-.PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean release lint format
+.PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean release lint format translations
 
 all: build
 
@@ -53,6 +53,10 @@ lint: build
 
 format:
 	clang-format -i $(LINT_SOURCES)
+
+# Brings the catalogues in translations/ up to date with the window's texts.
+translations:
+	/usr/lib/qt6/bin/lupdate -locations none -no-obsolete src/app src/view src/chart -ts translations/kelvo_de.ts
 
 RELEASE_BUILD ?= build-release
 # The configuration people build and package: Release flags, warnings not fatal, but a warning

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace kelvo {
 
 // Commands of the main window.
@@ -15,21 +17,28 @@ enum AppCommandId : int {
 
 inline constexpr int kDownloadStartDelayMs = 50;  // timer 3
 
-// The program's own texts.
+// The program's own texts, in English; the window shows them through CMainFrame::tr.
 namespace text {
 inline constexpr const char* kAppTitle = "KelvoTest Communication Tool";
 // The reverse-DNS name the desktop entry, the icon and the software-centre data share.
 inline constexpr const char* kAppId = "com.tarnwick.kelvo";
-inline constexpr const char* kCannotClose = "Cannot close this window!";
-inline constexpr const char* kAskExit = "Are you sure to exit?";
-inline constexpr const char* kOpenTitle = "Open Record File";
-inline constexpr const char* kSaveTitle = "Save Record File";
-inline constexpr const char* kRecordFilter = "Record File (*.CRec) |*.CRec||";
+inline constexpr const char* kCannotClose =
+    QT_TRANSLATE_NOOP("kelvo::CMainFrame", "Cannot close this window!");
+inline constexpr const char* kAskExit =
+    QT_TRANSLATE_NOOP("kelvo::CMainFrame", "Are you sure to exit?");
+inline constexpr const char* kOpenTitle =
+    QT_TRANSLATE_NOOP("kelvo::CMainFrame", "Open Record File");
+inline constexpr const char* kSaveTitle =
+    QT_TRANSLATE_NOOP("kelvo::CMainFrame", "Save Record File");
+inline constexpr const char* kRecordFilter =
+    QT_TRANSLATE_NOOP("kelvo::CMainFrame", "Record File (*.CRec) |*.CRec||");
 inline constexpr const char* kRecordExtension = "CRec";
-inline constexpr const char* kUntitled = "Untitled";
-inline constexpr const char* kCannotOpen = "File:%1\nCan not be opened!";
-inline constexpr const char* kCannotSave = "File:%1\nCan not be saved!";
-inline constexpr const char* kReady = "Ready";
+inline constexpr const char* kUntitled = QT_TRANSLATE_NOOP("kelvo::CMainFrame", "Untitled");
+inline constexpr const char* kCannotOpen =
+    QT_TRANSLATE_NOOP("kelvo::CMainFrame", "File:%1\nCan not be opened!");
+inline constexpr const char* kCannotSave =
+    QT_TRANSLATE_NOOP("kelvo::CMainFrame", "File:%1\nCan not be saved!");
+inline constexpr const char* kReady = QT_TRANSLATE_NOOP("kelvo::CMainFrame", "Ready");
 inline constexpr const char* kHelpFile = "Help.PDF";
 inline constexpr const char* kRecordFolderName = "REC";
 }  // namespace text

@@ -6,7 +6,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,10 @@
 #include "core/safe_file.h"
 #include "main_frame.h"
 #include "qt_prompts.h"
+
+#ifndef KELVO_DATA_DIR
+#define KELVO_DATA_DIR "/usr/share/kelvo"
+#endif
 
 namespace kelvo {
 
@@ -90,12 +97,40 @@ void AnswerWithoutDisplay(int argc, char** argv) {
 
 }  // namespace
 
+std::vector<QTranslator*> InstallTranslations(const QLocale& locale,
+                                              const std::string& programFolder) {
+    std::vector<QTranslator*> installed;
+    const QString beside = QString::fromStdString(programFolder);
+    auto* own = new QTranslator(qApp);
+    for (const QString& folder : {beside + "/translations", beside + "/../share/kelvo/translations",
+                                  QString(KELVO_DATA_DIR "/translations")}) {
+        if (own->load(locale, "kelvo", "_", folder)) {
+            QCoreApplication::installTranslator(own);
+            installed.push_back(own);
+            own = nullptr;
+            break;
+        }
+    }
+    delete own;
+    // Qt's own words (the buttons of message boxes and file dialogs), where they are installed.
+    auto* qt = new QTranslator(qApp);
+    if (!installed.empty() &&
+        qt->load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt);
+        installed.push_back(qt);
+    } else {
+        delete qt;
+    }
+    return installed;
+}
+
 int RunKelvo(int argc, char** argv) {
     QCoreApplication::setApplicationName(text::kAppTitle);
     QCoreApplication::setApplicationVersion(KELVO_VERSION);
     AnswerWithoutDisplay(argc, argv);
     QApplication qt(argc, argv);
     QGuiApplication::setDesktopFileName(text::kAppId);  // the panel finds the entry and icon
+    InstallTranslations(QLocale(), QCoreApplication::applicationDirPath().toStdString());
     QCommandLineParser parser;
     DefineOptions(parser);
     parser.process(qt);

@@ -9,6 +9,9 @@
 #include "settings/settings.h"
 #include "tables/record_tables.h"
 
+class QLocale;
+class QTranslator;
+
 namespace kelvo {
 
 class CDataView;
@@ -48,6 +51,12 @@ public:
 // Record folder: "REC" beside a program that is not installed (see ChooseRecordPlace), else
 // KelvoTest/REC in the user's documents folder.
 std::string ChooseRecordFolder(const std::string& programFolder);
+
+// The window's language follows `locale`: its catalogue from beside the program (the build tree),
+// the installed share folder or the data folder, and Qt's own when the program's was found.
+// English, the texts' own language, needs none. Returns the translators installed.
+std::vector<QTranslator*> InstallTranslations(const QLocale& locale,
+                                              const std::string& programFolder);
 
 // `kelvo` itself: start-up, the event loop, shutdown. Returns the exit code.
 int RunKelvo(int argc, char** argv);

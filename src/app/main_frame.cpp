@@ -50,7 +50,7 @@ CChildFrame::CChildFrame(CMainFrame& frame, QWidget* parent)
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
     if (widget() && widget() == frame_.View()) {
-        frame_.Prompts().ShowWarning(text::kCannotClose);
+        frame_.Prompts().ShowWarning(CMainFrame::tr(text::kCannotClose).toStdString());
         event->ignore();
         return;
     }
@@ -87,49 +87,52 @@ CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::BuildMenus() {
     auto add = [&](QMenu* menu, const MenuItem& item, void (CMainFrame::*handler)()) {
-        QAction* action = menu->addAction(item.text);
+        QAction* action = menu->addAction(tr(item.text));
         if (item.shortcut) action->setShortcut(QKeySequence(item.shortcut));
-        if (item.prompt) action->setStatusTip(item.prompt);
+        if (item.prompt) action->setStatusTip(tr(item.prompt));
         connect(action, &QAction::triggered, this, handler);
         actions_[item.id] = action;
         return action;
     };
-    fileMenu_ = menuBar()->addMenu("&File");
-    add(fileMenu_, {kCmdFileOpen, "&Open...", "Ctrl+O", "Open a data record file"},
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    add(fileMenu_,
+        {kCmdFileOpen, QT_TR_NOOP("&Open..."), "Ctrl+O", QT_TR_NOOP("Open a data record file")},
         &CMainFrame::OnFileOpen);
-    QAction* exportAction = fileMenu_->addAction("&Export...");
-    exportAction->setStatusTip("Export to Excel or Text file");
+    QAction* exportAction = fileMenu_->addAction(tr("&Export..."));
+    exportAction->setStatusTip(tr("Export to Excel or Text file"));
     connect(exportAction, &QAction::triggered, this, [this] {
         if (view_) view_->OnExport();
     });
     actions_[kCmdExport] = exportAction;
-    QAction* copy = fileMenu_->addAction("&Copy Trend To Clipboard");
+    QAction* copy = fileMenu_->addAction(tr("&Copy Trend To Clipboard"));
     connect(copy, &QAction::triggered, this, [this] {
         if (view_) view_->CopyTrendToClipboard();
     });
     actions_[kCmdCopyTrend] = copy;
     fileMenu_->addSeparator();
-    recentAnchor_ = fileMenu_->addAction("Recent File");
-    recentAnchor_->setStatusTip("Open this document");
+    recentAnchor_ = fileMenu_->addAction(tr("Recent File"));
+    recentAnchor_->setStatusTip(tr("Open this document"));
     recentAnchor_->setEnabled(false);
     fileMenu_->addSeparator();
-    QAction* exit = fileMenu_->addAction("E&xit");
-    exit->setStatusTip("Quit the application; prompts to save documents");
+    QAction* exit = fileMenu_->addAction(tr("E&xit"));
+    exit->setStatusTip(tr("Quit the application; prompts to save documents"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     actions_[kCmdExit] = exit;
 
-    QMenu* comm = menuBar()->addMenu("&Communication");
-    add(comm, {kCmdSetTime, "Set &Time", nullptr, "Set current computer time to the instrument"},
+    QMenu* comm = menuBar()->addMenu(tr("&Communication"));
+    add(comm,
+        {kCmdSetTime, QT_TR_NOOP("Set &Time"), nullptr,
+         QT_TR_NOOP("Set current computer time to the instrument")},
         &CMainFrame::OnSetTime);
     add(comm,
-        {kCmdDataDownload, "&Data Download", nullptr,
-         "Download test data from from the instrument"},
+        {kCmdDataDownload, QT_TR_NOOP("&Data Download"), nullptr,
+         QT_TR_NOOP("Download test data from from the instrument")},
         &CMainFrame::OnDataDownload);
-    QMenu* help = menuBar()->addMenu("&Help");
-    add(help, {kCmdHelp, "&Help", nullptr, nullptr}, &CMainFrame::OnHelp);
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    add(help, {kCmdHelp, QT_TR_NOOP("&Help"), nullptr, nullptr}, &CMainFrame::OnHelp);
     add(help,
-        {kCmdAbout, "&About...", nullptr,
-         "Display program information, version number and copyright"},
+        {kCmdAbout, QT_TR_NOOP("&About..."), nullptr,
+         QT_TR_NOOP("Display program information, version number and copyright")},
         &CMainFrame::OnAbout);
     // "Record View" has no menu item; an action keeps its enable state with the others.
     auto* recordView = new QAction(this);
@@ -141,7 +144,7 @@ void CMainFrame::BuildMenus() {
 void CMainFrame::BuildStatusBar() {
     // "Ready" is the pane's resting text, not a passing message: a menu's prompts hide it only
     // while they show.
-    readyPane_ = new QLabel(text::kReady, this);
+    readyPane_ = new QLabel(tr(text::kReady), this);
     statusBar()->addWidget(readyPane_, 1);
     sparePane_ = new QLabel(this);
     sparePane_->setMinimumWidth(fontMetrics().horizontalAdvance(QString(kSparePaneChars, ' ')));
@@ -166,7 +169,7 @@ void CMainFrame::RebuildRecentMenu() {
         const QString path = QString::fromStdString(AbbreviatePath(files[i], kRecentNameChars));
         const QString name = QString("&%1 %2").arg(i + 1).arg(QString(path).replace("&", "&&"));
         auto* action = new QAction(name, this);
-        action->setStatusTip("Open this document");
+        action->setStatusTip(tr("Open this document"));
         const int entry = static_cast<int>(i);
         connect(action, &QAction::triggered, this, [this, entry] { OnRecentFile(entry); });
         fileMenu_->insertAction(recentAnchor_, action);
@@ -240,14 +243,17 @@ void CMainFrame::SetTrendPos(int pos) {
 }
 
 QString CMainFrame::DocumentTitle() const {
-    return QString::fromStdString(RecordTitle(dataLoaded_, recordFile_));
+    // RecordTitle's form, with the word in the window's language.
+    const QString record = tr("Record");
+    if (!dataLoaded_) return record;
+    return QString("%1[%2]").arg(record, QString::fromStdString(FileBaseName(recordFile_).Stem()));
 }
 
 void CMainFrame::UpdateRecordTitle() {
     if (!view_ || !child_) return;
     const QString title = DocumentTitle();
     child_->setWindowTitle(title);
-    setWindowTitle(QString("%1 - %2").arg(text::kAppTitle, title));
+    setWindowTitle(QString("%1 - %2").arg(QString(text::kAppTitle), title));
 }
 
 QString CMainFrame::MessagePaneText() const {
@@ -260,7 +266,7 @@ QString CMainFrame::SparePaneText() const {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (app_.Downloading || !prompts_->AskOkCancel(text::kAskExit)) {
+    if (app_.Downloading || !prompts_->AskOkCancel(tr(text::kAskExit).toStdString())) {
         event->ignore();
         return;
     }
@@ -317,9 +323,10 @@ void CMainFrame::OnHelp() {
 }
 
 void CMainFrame::OnAbout() {
-    QMessageBox::about(this, QString("About %1").arg(text::kAppTitle),
-                       QString("%1\nVersion %2\nBuilt with Qt %3, running on Qt %4")
-                           .arg(text::kAppTitle, KELVO_VERSION, QT_VERSION_STR, qVersion()));
+    QMessageBox::about(
+        this, tr("About %1").arg(QString(text::kAppTitle)),
+        tr("%1\nVersion %2\nBuilt with Qt %3, running on Qt %4")
+            .arg(QString(text::kAppTitle), KELVO_VERSION, QT_VERSION_STR, qVersion()));
 }
 
 }  // namespace kelvo

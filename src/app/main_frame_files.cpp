@@ -27,15 +27,16 @@ std::string AbsolutePath(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
 }
 
-QString Message(const char* format, const std::string& path) {
-    return QString::fromUtf8(format).arg(QString::fromStdString(path));
+// A text of the window in its language, with the path put in.
+std::string Message(const char* format, const std::string& path) {
+    return CMainFrame::tr(format).arg(QString::fromStdString(path)).toStdString();
 }
 
 FileDialogSpec RecordFileDialog(const char* caption, const std::string& initial, bool save) {
     FileDialogSpec spec;
-    spec.caption = caption;
+    spec.caption = CMainFrame::tr(caption).toStdString();
     spec.initialPath = initial;
-    spec.filter = text::kRecordFilter;
+    spec.filter = CMainFrame::tr(text::kRecordFilter).toStdString();
     spec.defaultExtension = text::kRecordExtension;
     spec.confirmOverwrite = save;
     return spec;
@@ -54,8 +55,7 @@ int CMainFrame::OpenRecordFile(const std::string& path) {
     const Result read = ReadRecordFile(path, recordBuffer_.get());
     if (!read) {
         // The Part's two lines, then why: a missing file and a damaged one need different help.
-        prompts_->ShowWarning(Message(text::kCannotOpen, path).toStdString() + "\n" +
-                              read.Reason());
+        prompts_->ShowWarning(Message(text::kCannotOpen, path) + "\n" + read.Reason());
         return 0;
     }
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
@@ -67,21 +67,22 @@ int CMainFrame::OpenRecordFile(const std::string& path) {
 }
 
 int CMainFrame::SaveRecordFile(RecordSet& set) {
-    const std::string initial =
-        recordFile_.empty() ? app_.recordFolder + "/" + text::kUntitled : recordFile_;
+    const std::string initial = recordFile_.empty()
+                                    ? app_.recordFolder + "/" + tr(text::kUntitled).toStdString()
+                                    : recordFile_;
     const auto chosen = prompts_->SaveFileName(RecordFileDialog(text::kSaveTitle, initial, true));
     if (!chosen) return 0;
     const Result written = WriteRecordFile(*chosen, &set);
     if (!written) {
         // The system's reason goes under the program's own message: a full disk needs saying.
-        std::string text =
-            Message(text::kCannotSave, *chosen).toStdString() + "\n" + written.Reason();
+        std::string text = Message(text::kCannotSave, *chosen) + "\n" + written.Reason();
         // A download is never lost: it is kept where only this user can reach it.
         std::string rescued;
         if (const Result kept = WriteRescueFile(set, rescued))
-            text += "\nThe records were kept in " + rescued;
+            text += "\n" + Message(QT_TR_NOOP("The records were kept in %1"), rescued);
         else
-            text += "\nThe records could not be kept anywhere: " + kept.Reason();
+            text += "\n" + Message(QT_TR_NOOP("The records could not be kept anywhere: %1"),
+                                   kept.Reason());
         prompts_->ShowWarning(text);
         return 0;
     }

@@ -51,7 +51,7 @@ CDlgWaitInfo::CDlgWaitInfo(const QString& message, ProgressState& state, QWidget
     QPalette barPalette = bar_->palette();
     barPalette.setColor(QPalette::Highlight, QColor(192, 192, 210));
     bar_->setPalette(barPalette);
-    cancel_ = new QPushButton("Cancel", this);
+    cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setGeometry(du.Rect(66, 42, 60, 21));
     connect(cancel_, &QPushButton::clicked, this, [this] { state_.RequestCancel(); });
 }

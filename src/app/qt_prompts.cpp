@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app_ids.h"
+#include "message_catalogue.h"
 
 namespace kelvo {
 
@@ -37,15 +38,15 @@ QString QtFileFilter(const std::string& barSeparated) {
 }
 
 void QtPrompts::ShowWarning(const std::string& text) {
-    QMessageBox::warning(owner_, text::kAppTitle, Q(text));
+    QMessageBox::warning(owner_, text::kAppTitle, TranslateMessage(text));
 }
 
 void QtPrompts::ShowInformation(const std::string& text) {
-    QMessageBox::information(owner_, text::kAppTitle, Q(text));
+    QMessageBox::information(owner_, text::kAppTitle, TranslateMessage(text));
 }
 
 bool QtPrompts::AskOkCancel(const std::string& text) {
-    return QMessageBox::question(owner_, text::kAppTitle, Q(text),
+    return QMessageBox::question(owner_, text::kAppTitle, TranslateMessage(text),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }

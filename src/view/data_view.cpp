@@ -48,8 +48,8 @@ void SetColumnWidths(QTableView* view, const TextTable& table) {
     for (int c = 0; c < static_cast<int>(table.widths.size()); ++c) {
         const auto column = static_cast<std::size_t>(c);
         const int wanted = table.widths[column];
-        const int title =
-            metrics.horizontalAdvance(QString::fromStdString(table.titles[column])) + room;
+        const QString shown = view->model()->headerData(c, Qt::Horizontal).toString();
+        const int title = metrics.horizontalAdvance(shown) + room;
         view->setColumnWidth(c, wanted > 0 ? std::max(wanted, title) : wanted);
     }
 }
@@ -96,8 +96,9 @@ constexpr int kLegendRowsKind7 = 5;
 constexpr const char* kLegendMeasureText = "Low Alarm(dB)";
 constexpr const char* kSecondViewWarning = "已有一个%1窗,不能再建!";
 constexpr const char* kRecordName = "Record";
-constexpr const char* kExportFilter =
-    "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|Text File(*.txt)|*.txt|";
+constexpr const char* kExportFilter = QT_TRANSLATE_NOOP(
+    "kelvo::CDataView",
+    "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|Text File(*.txt)|*.txt|");
 
 struct CurveSetup {
     const char* name;
@@ -121,16 +122,24 @@ constexpr LegendRow kLegendRows[kLegendRowsKind7] = {
     {"", 0x0080FF, Qt::SolidLine, true},
     {"", 0xFF0000, Qt::SolidLine, true},
     {"", 0x800000, Qt::SolidLine, true},
-    {"CO2 Alarm", kAlarmLineColour, Qt::DashLine, false}};
+    {QT_TRANSLATE_NOOP("kelvo::CDataView", "CO2 Alarm"), kAlarmLineColour, Qt::DashLine, false}};
 
-constexpr const char* kTimeZoomItems[] = {"Zoom Out 10X", "Zoom Out 5X", "Zoom Out 2X",
-                                          "Restore(1x)",  "Zoom In 2X",  "Zoom In 5X",
-                                          "Zoom In 10X"};
+constexpr const char* kTimeZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom Out 10X"),
+                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom Out 5X"),
+                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom Out 2X"),
+                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Restore(1x)"),
+                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 2X"),
+                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 5X"),
+                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 10X")};
 constexpr float kTimeZoomFactors[] = {10, 5, 2, 1, 0.5f, 1.0f / 5, 1.0f / 10};
 constexpr int kTimeZoomRestore = 3;
-constexpr const char* kValueZoomItems[] = {"Restore(1x)", "Zoom In 1.2X", "Zoom In 1.5X",
-                                           "Zoom In 2X",  "Zoom In 4X",   "Zoom In 8X",
-                                           "Zoom In 16X"};
+constexpr const char* kValueZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::CDataView", "Restore(1x)"),
+                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 1.2X"),
+                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 1.5X"),
+                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 2X"),
+                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 4X"),
+                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 8X"),
+                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 16X")};
 constexpr float kValueZoomFactors[] = {1, 1.2f, 1.5f, 2, 4, 8, 16};
 constexpr int kZoomSteps = 7;  // entries in each zoom list
 static_assert(std::size(kTimeZoomFactors) == kZoomSteps &&
@@ -169,25 +178,39 @@ struct FormControl {
 };
 constexpr FormControl kForm[] = {
     {FormKind::Group, "", 3, 1, 109, 343, FormSlot::None},
-    {FormKind::Button, "Data Download", 5, 7, 102, 20, FormSlot::Download},
-    {FormKind::Group, "Records", 3, 37, 109, 69, FormSlot::None},
-    {FormKind::Radio, "Alarm Records", 16, 49, 62, 9, FormSlot::AlarmRecords},
-    {FormKind::Radio, "All Records", 16, 63, 62, 9, FormSlot::AllRecords},
-    {FormKind::Group, "Temperature Units", 3, 78, 109, 28, FormSlot::None},
+    {FormKind::Button, QT_TRANSLATE_NOOP("kelvo::CDataView", "Data Download"), 5, 7, 102, 20,
+     FormSlot::Download},
+    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::CDataView", "Records"), 3, 37, 109, 69,
+     FormSlot::None},
+    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::CDataView", "Alarm Records"), 16, 49, 62, 9,
+     FormSlot::AlarmRecords},
+    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::CDataView", "All Records"), 16, 63, 62, 9,
+     FormSlot::AllRecords},
+    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::CDataView", "Temperature Units"), 3, 78, 109, 28,
+     FormSlot::None},
     {FormKind::Radio, "\u2103", 16, 91, 29, 9, FormSlot::Celsius},
     {FormKind::Radio, "\u2109", 51, 91, 29, 9, FormSlot::Fahrenheit},
-    {FormKind::Group, "List && Trend", 3, 113, 109, 232, FormSlot::None},
-    {FormKind::Radio, "Horizontal", 8, 124, 53, 12, FormSlot::Horizontal},
-    {FormKind::Radio, "Vertical", 8, 138, 53, 12, FormSlot::Vertical},
+    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::CDataView", "List && Trend"), 3, 113, 109, 232,
+     FormSlot::None},
+    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::CDataView", "Horizontal"), 8, 124, 53, 12,
+     FormSlot::Horizontal},
+    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::CDataView", "Vertical"), 8, 138, 53, 12,
+     FormSlot::Vertical},
     {FormKind::Separator, "", 62, 124, 1, 29, FormSlot::None},
-    {FormKind::Check, "List", 68, 124, 39, 12, FormSlot::ShowList},
-    {FormKind::Check, "Trend", 68, 138, 39, 12, FormSlot::ShowTrend},
-    {FormKind::Group, "Trend", 3, 153, 109, 192, FormSlot::None},
-    {FormKind::Label, "X-Axis:", 11, 163, 25, 12, FormSlot::None},
+    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::CDataView", "List"), 68, 124, 39, 12,
+     FormSlot::ShowList},
+    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::CDataView", "Trend"), 68, 138, 39, 12,
+     FormSlot::ShowTrend},
+    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::CDataView", "Trend"), 3, 153, 109, 192,
+     FormSlot::None},
+    {FormKind::Label, QT_TRANSLATE_NOOP("kelvo::CDataView", "X-Axis:"), 11, 163, 25, 12,
+     FormSlot::None},
     {FormKind::Combo, "", 42, 162, 65, 13, FormSlot::TimeZoom},
-    {FormKind::Label, "Y-Axis:", 11, 180, 25, 12, FormSlot::None},
+    {FormKind::Label, QT_TRANSLATE_NOOP("kelvo::CDataView", "Y-Axis:"), 11, 180, 25, 12,
+     FormSlot::None},
     {FormKind::Combo, "", 42, 179, 65, 13, FormSlot::ValueZoom},
-    {FormKind::Check, "Node Tag", 9, 192, 63, 12, FormSlot::NodeTag},
+    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::CDataView", "Node Tag"), 9, 192, 63, 12,
+     FormSlot::NodeTag},
     {FormKind::Frame, "", 5, 206, 106, 60, FormSlot::Legend},
 };
 // The curve check boxes: one row each inside the legend frame.
@@ -296,7 +319,7 @@ void CDataView::BuildForm() {
     arrangementGroup_ = new QButtonGroup(this);
     QLabel* lastLabel = nullptr;
     for (const FormControl& c : kForm) {
-        QWidget* widget = MakeControl(c.kind, QString::fromUtf8(c.text), this);
+        QWidget* widget = MakeControl(c.kind, tr(c.text), this);
         widget->setGeometry(du.Rect(c.x, c.y, c.width, c.height));
         if (c.kind == FormKind::Group || c.kind == FormKind::Frame) widget->lower();  // behind
         // A list is named by the label before it, for screen readers as for Alt+letter.
@@ -328,6 +351,7 @@ void CDataView::BuildForm() {
     recordSort_->setSourceModel(recordModel_);
     summaryModel_ = new TextTableModel(this);
     summaryModel_->SetFont(viewFont_);
+    summaryModel_->SetLabelColumn(0);
     auto table = [&](QAbstractItemModel* model, QRect r) {
         auto* view = new QTableView(this);
         view->setModel(model);
@@ -403,9 +427,9 @@ bool CDataView::OnInitialUpdate() {
         curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
     ShowState();
     SetUpChart();
-    for (const char* item : kTimeZoomItems) timeZoom_->addItem(item);
+    for (const char* item : kTimeZoomItems) timeZoom_->addItem(tr(item));
     timeZoom_->setCurrentIndex(kTimeZoomRestore);
-    for (const char* item : kValueZoomItems) valueZoom_->addItem(item);
+    for (const char* item : kValueZoomItems) valueZoom_->addItem(tr(item));
     valueZoom_->setCurrentIndex(0);
     EnableZoomControls(shownCount_ > 0);
     ArrangeView();
@@ -700,8 +724,7 @@ void CDataView::paintEvent(QPaintEvent*) {
                    n % 2 == 0 ? QColor(220, 220, 220) : QColor(200, 200, 200));
         p.setPen(ToQColor(row.color));
         p.drawText(QRect(rowLeft, top, right - rowLeft, pitch),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QString::fromUtf8(row.label));
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tr(row.label));
         p.setPen(QPen(ToQColor(row.color), 1, row.style));
         const int y = (top + bottom) / 2;
         p.drawLine(left + w + 4, y, right - 2, y);
@@ -765,7 +788,7 @@ void CDataView::OnExport() {
     FileDialogSpec spec;
     spec.caption = "Export";
     spec.initialPath = exportPath_;
-    spec.filter = kExportFilter;
+    spec.filter = tr(kExportFilter).toStdString();
     spec.defaultExtension = "xls";
     spec.confirmOverwrite = true;
     const auto chosen = host_.Prompts().SaveFileName(spec);

@@ -2,8 +2,39 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 
 namespace kelvo {
+
+namespace {
+
+// The tables are built in English, the same for the screen, the files and the CLI; on screen the
+// titles and the summary's labels show in the window's language. Files keep English: they are data.
+[[maybe_unused]] constexpr const char* kScreenTexts[] = {
+    QT_TRANSLATE_NOOP("kelvo::tables", "Record"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Time"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "TEMP(\u2103)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "TEMP(\u2109)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Humidity(%RH)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "DP(\u2103)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "DP(\u2109)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "CO2(PPM)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Alarm"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Record Parameters"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Content"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Start Time"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Total Records"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Record Interval"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "CO2 AlarmV"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Alarm Records"),
+};
+
+QString OnScreen(const std::string& english) {
+    const QByteArray utf8 = QByteArray::fromStdString(english);
+    return QCoreApplication::translate("kelvo::tables", utf8.constData());
+}
+
+}  // namespace
 
 QColor FromRgbColour(RgbColour colour) {
     const std::uint32_t rgb = colour.rgb;
@@ -28,9 +59,10 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
-        case Qt::DisplayRole:
-            return QString::fromStdString(
-                table_.Cell(row, static_cast<std::size_t>(index.column())));
+        case Qt::DisplayRole: {
+            const std::string& cell = table_.Cell(row, static_cast<std::size_t>(index.column()));
+            return index.column() == labelColumn_ ? OnScreen(cell) : QString::fromStdString(cell);
+        }
         case Qt::BackgroundRole:
             if (row < table_.rowBackground.size())
                 return QBrush(FromRgbColour(table_.rowBackground[row]));
@@ -51,8 +83,7 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(table_.Columns()))
         return {};
-    if (role == Qt::DisplayRole)
-        return QString::fromStdString(table_.titles[static_cast<std::size_t>(section)]);
+    if (role == Qt::DisplayRole) return OnScreen(table_.titles[static_cast<std::size_t>(section)]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }

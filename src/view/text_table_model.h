@@ -21,6 +21,8 @@ public:
     void SetTable(TextTable table);
     const TextTable& Table() const { return table_; }
     void SetFont(const QFont& font) { font_ = font; }
+    // The column whose cells are labels (shown in the window's language), or -1 for none.
+    void SetLabelColumn(int column) { labelColumn_ = column; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -30,6 +32,7 @@ public:
 private:
     TextTable table_;
     QFont font_;
+    int labelColumn_ = -1;
 };
 
 }  // namespace kelvo

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusTipEvent>
+#include <QTableView>
+#include <QTranslator>
 #include <QtTest>
 #include <algorithm>
 #include <cstdlib>
@@ -137,6 +139,38 @@ private slots:
         const QString description = p.frame->View()->Chart()->accessibleDescription();
         QVERIFY2(description.contains("CO2") && description.contains("05/03/24 14:07:09"),
                  qPrintable(description));
+    }
+
+    // The window speaks German under a German locale, English under C; files stay English.
+    void languageFollowsTheLocale() {
+        QCOMPARE(InstallTranslations(QLocale::c(), KELVO_APP_DIR).size(), std::size_t{0});
+        QCOMPARE(InstallTranslations(QLocale(QLocale::English), KELVO_APP_DIR).size(),
+                 std::size_t{0});
+        auto menus = [](const Program& p) {
+            QStringList titles;
+            for (QAction* menu : p.frame->menuBar()->actions()) titles << menu->text();
+            return titles;
+        };
+        const std::vector<QTranslator*> german =
+            InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+        QVERIFY(!german.empty());
+        {
+            Program p;
+            QCOMPARE(menus(p), QStringList({"&Datei", "&Kommunikation", "&Hilfe"}));
+            QCOMPARE(p.frame->MessagePaneText(), QString("Bereit"));
+            p.frame->OpenFromCommandLine(WriteRecordFixture(p.folder.File("run7.CRec"), 5));
+            QCOMPARE(p.frame->DocumentTitle(), QString("Aufzeichnung[run7]"));
+            QTableView* table = p.frame->View()->RecordList();
+            QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(),
+                     QString("Datensatz"));
+            QCOMPARE(p.frame->View()->RecordTable().titles.front(), std::string("Record"));
+        }
+        for (QTranslator* translator : german) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        Program p;
+        QCOMPARE(menus(p), QStringList({"&File", "&Communication", "&Help"}));
     }
 
     void exitAsksFirst() {

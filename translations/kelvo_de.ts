@@ -1,0 +1,470 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>kelvo::CDataView</name>
+    <message>
+        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|Text File(*.txt)|*.txt|</source>
+        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|Textdatei(*.txt)|*.txt|</translation>
+    </message>
+    <message>
+        <source>CO2 Alarm</source>
+        <translation>CO2-Alarm</translation>
+    </message>
+    <message>
+        <source>Zoom Out 10X</source>
+        <translation>Verkleinern 10x</translation>
+    </message>
+    <message>
+        <source>Zoom Out 5X</source>
+        <translation>Verkleinern 5x</translation>
+    </message>
+    <message>
+        <source>Zoom Out 2X</source>
+        <translation>Verkleinern 2x</translation>
+    </message>
+    <message>
+        <source>Restore(1x)</source>
+        <translation>Original (1x)</translation>
+    </message>
+    <message>
+        <source>Zoom In 2X</source>
+        <translation>Vergrößern 2x</translation>
+    </message>
+    <message>
+        <source>Zoom In 5X</source>
+        <translation>Vergrößern 5x</translation>
+    </message>
+    <message>
+        <source>Zoom In 10X</source>
+        <translation>Vergrößern 10x</translation>
+    </message>
+    <message>
+        <source>Zoom In 1.2X</source>
+        <translation>Vergrößern 1,2x</translation>
+    </message>
+    <message>
+        <source>Zoom In 1.5X</source>
+        <translation>Vergrößern 1,5x</translation>
+    </message>
+    <message>
+        <source>Zoom In 4X</source>
+        <translation>Vergrößern 4x</translation>
+    </message>
+    <message>
+        <source>Zoom In 8X</source>
+        <translation>Vergrößern 8x</translation>
+    </message>
+    <message>
+        <source>Zoom In 16X</source>
+        <translation>Vergrößern 16x</translation>
+    </message>
+    <message>
+        <source>Data Download</source>
+        <translation>Daten herunterladen</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Datensätze</translation>
+    </message>
+    <message>
+        <source>Alarm Records</source>
+        <translation>Alarmdatensätze</translation>
+    </message>
+    <message>
+        <source>All Records</source>
+        <translation>Alle Datensätze</translation>
+    </message>
+    <message>
+        <source>Temperature Units</source>
+        <translation>Temperatureinheit</translation>
+    </message>
+    <message>
+        <source>List &amp;&amp; Trend</source>
+        <translation>Liste &amp;&amp; Verlauf</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>Vertikal</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Liste</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>X-Axis:</source>
+        <translation>X-Achse:</translation>
+    </message>
+    <message>
+        <source>Y-Axis:</source>
+        <translation>Y-Achse:</translation>
+    </message>
+    <message>
+        <source>Node Tag</source>
+        <translation>Messpunkte</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Luftfeuchte</translation>
+    </message>
+    <message>
+        <source>Dew point</source>
+        <translation>Taupunkt</translation>
+    </message>
+    <message>
+        <source>CO2</source>
+        <translation>CO2</translation>
+    </message>
+    <message>
+        <source>Record parameters</source>
+        <translation>Aufzeichnungsparameter</translation>
+    </message>
+    <message>
+        <source>Trend chart</source>
+        <translation>Verlaufsdiagramm</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::CDlgWaitInfo</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::CMainFrame</name>
+    <message>
+        <source>Cannot close this window!</source>
+        <translation>Dieses Fenster kann nicht geschlossen werden!</translation>
+    </message>
+    <message>
+        <source>Are you sure to exit?</source>
+        <translation>Wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Open Record File</source>
+        <translation>Aufzeichnungsdatei öffnen</translation>
+    </message>
+    <message>
+        <source>Save Record File</source>
+        <translation>Aufzeichnungsdatei speichern</translation>
+    </message>
+    <message>
+        <source>Record File (*.CRec) |*.CRec||</source>
+        <translation>Aufzeichnungsdatei (*.CRec) |*.CRec||</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>File:%1
+Can not be opened!</source>
+        <translation>Datei:%1
+Kann nicht geöffnet werden!</translation>
+    </message>
+    <message>
+        <source>File:%1
+Can not be saved!</source>
+        <translation>Datei:%1
+Kann nicht gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>Open a data record file</source>
+        <translation>Eine Aufzeichnungsdatei öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren...</translation>
+    </message>
+    <message>
+        <source>Export to Excel or Text file</source>
+        <translation>In eine Excel- oder Textdatei exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Trend To Clipboard</source>
+        <translation>Verlauf in die &amp;Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Recent File</source>
+        <translation>Zuletzt geöffnete Datei</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Quit the application; prompts to save documents</source>
+        <translation>Das Programm beenden; fragt nach dem Speichern von Dokumenten</translation>
+    </message>
+    <message>
+        <source>&amp;Communication</source>
+        <translation>&amp;Kommunikation</translation>
+    </message>
+    <message>
+        <source>Set &amp;Time</source>
+        <translation>&amp;Uhrzeit stellen</translation>
+    </message>
+    <message>
+        <source>Set current computer time to the instrument</source>
+        <translation>Die Uhrzeit des Computers in das Gerät übertragen</translation>
+    </message>
+    <message>
+        <source>&amp;Data Download</source>
+        <translation>&amp;Daten herunterladen</translation>
+    </message>
+    <message>
+        <source>Download test data from from the instrument</source>
+        <translation>Messdaten aus dem Gerät herunterladen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>&amp;Über...</translation>
+    </message>
+    <message>
+        <source>Display program information, version number and copyright</source>
+        <translation>Programminformationen, Versionsnummer und Copyright anzeigen</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>%1
+Version %2
+Built with Qt %3, running on Qt %4</source>
+        <translation>%1
+Version %2
+Erstellt mit Qt %3, läuft mit Qt %4</translation>
+    </message>
+    <message>
+        <source>The records were kept in %1</source>
+        <translation>Die Datensätze wurden in %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>The records could not be kept anywhere: %1</source>
+        <translation>Die Datensätze konnten nirgends aufbewahrt werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::CTrendWave</name>
+    <message>
+        <source>No curve shown.</source>
+        <translation>Keine Kurve angezeigt.</translation>
+    </message>
+    <message>
+        <source>Curves: %1. From %2 to %3.</source>
+        <translation>Kurven: %1. Von %2 bis %3.</translation>
+    </message>
+    <message>
+        <source>At %1: %2.</source>
+        <translation>Bei %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::messages</name>
+    <message>
+        <source>No valid serial port was found, unable to receive!</source>
+        <translation>Keine gültige serielle Schnittstelle gefunden, Empfang nicht möglich!</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; Open failed!</source>
+        <translation>&lt;%1&gt; Öffnen fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>Failed to read information from &lt;%1&gt;!</source>
+        <translation>Informationen von &lt;%1&gt; konnten nicht gelesen werden!</translation>
+    </message>
+    <message>
+        <source>Failed to read information from &lt;%1&gt;! (%2)</source>
+        <translation>Informationen von &lt;%1&gt; konnten nicht gelesen werden! (%2)</translation>
+    </message>
+    <message>
+        <source>Set the time OK</source>
+        <translation>Uhrzeit gestellt</translation>
+    </message>
+    <message>
+        <source>Communication failure,can not set the time!(%1)</source>
+        <translation>Kommunikationsfehler, die Uhrzeit kann nicht gestellt werden! (%1)</translation>
+    </message>
+    <message>
+        <source>The logger holds %1 records; only the first %2 can be downloaded.</source>
+        <translation>Der Logger enthält %1 Datensätze; nur die ersten %2 können heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <source>Total %1 Records.</source>
+        <translation>Insgesamt %1 Datensätze.</translation>
+    </message>
+    <message>
+        <source>Are you sure to download data?</source>
+        <translation>Daten wirklich herunterladen?</translation>
+    </message>
+    <message>
+        <source>Download Error!</source>
+        <translation>Fehler beim Herunterladen!</translation>
+    </message>
+    <message>
+        <source>User Break!</source>
+        <translation>Vom Benutzer abgebrochen!</translation>
+    </message>
+    <message>
+        <source>Do you want to stop downloading records?</source>
+        <translation>Das Herunterladen der Datensätze abbrechen?</translation>
+    </message>
+    <message>
+        <source>No data record,you cannot download!</source>
+        <translation>Keine Datensätze vorhanden, nichts herunterzuladen!</translation>
+    </message>
+    <message>
+        <source>You may not use this serial port. To let whoever sits at this computer use the logger, run in a terminal:</source>
+        <translation>Sie dürfen diese serielle Schnittstelle nicht benutzen. Damit jeder an diesem Computer den Logger benutzen darf, führen Sie in einem Terminal aus:</translation>
+    </message>
+    <message>
+        <source>then plug the logger in again. Or join the &quot;dialout&quot; group (sudo adduser $USER dialout), then log out and in again.</source>
+        <translation>und stecken Sie den Logger neu ein. Oder treten Sie der Gruppe „dialout“ bei (sudo adduser $USER dialout) und melden Sie sich ab und wieder an.</translation>
+    </message>
+    <message>
+        <source>File:%1</source>
+        <translation>Datei:%1</translation>
+    </message>
+    <message>
+        <source>Successfully Exported.</source>
+        <translation>Erfolgreich exportiert.</translation>
+    </message>
+    <message>
+        <source>Export Failed!</source>
+        <translation>Export fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>It is not a regular file (a FIFO, device or socket)</source>
+        <translation>Es ist keine reguläre Datei (ein FIFO, Gerät oder Socket)</translation>
+    </message>
+    <message>
+        <source>The file is too short to be a record file</source>
+        <translation>Die Datei ist zu kurz für eine Aufzeichnungsdatei</translation>
+    </message>
+    <message>
+        <source>It is not a record file (unknown header)</source>
+        <translation>Es ist keine Aufzeichnungsdatei (unbekannter Kopf)</translation>
+    </message>
+    <message>
+        <source>It is a FIFO, not a regular file</source>
+        <translation>Es ist ein FIFO, keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>It is a device, not a regular file</source>
+        <translation>Es ist ein Gerät, keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>It is a socket, not a regular file</source>
+        <translation>Es ist ein Socket, keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file</source>
+        <translation>Es ist keine reguläre Datei</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::tables</name>
+    <message>
+        <source>Record</source>
+        <translation>Datensatz</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>TEMP(℃)</source>
+        <translation>TEMP(℃)</translation>
+    </message>
+    <message>
+        <source>TEMP(℉)</source>
+        <translation>TEMP(℉)</translation>
+    </message>
+    <message>
+        <source>Humidity(%RH)</source>
+        <translation>Feuchte(%rF)</translation>
+    </message>
+    <message>
+        <source>DP(℃)</source>
+        <translation>TP(℃)</translation>
+    </message>
+    <message>
+        <source>DP(℉)</source>
+        <translation>TP(℉)</translation>
+    </message>
+    <message>
+        <source>CO2(PPM)</source>
+        <translation>CO2(ppm)</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Record Parameters</source>
+        <translation>Aufzeichnungsparameter</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>Start Time</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>Total Records</source>
+        <translation>Datensätze gesamt</translation>
+    </message>
+    <message>
+        <source>Record Interval</source>
+        <translation>Aufzeichnungsintervall</translation>
+    </message>
+    <message>
+        <source>CO2 AlarmV</source>
+        <translation>CO2-Alarmwert</translation>
+    </message>
+    <message>
+        <source>Alarm Records</source>
+        <translation>Alarmdatensätze</translation>
+    </message>
+</context>
+</TS>
