@@ -244,7 +244,7 @@ void CMainFrame::SetTrendPos(int pos) {
 
 QString CMainFrame::DocumentTitle() const {
     // RecordTitle's form, with the word in the window's language.
-    const QString record = tr("Record");
+    QString record = tr("Record");
     if (!dataLoaded_) return record;
     return QString("%1[%2]").arg(record, QString::fromStdString(FileBaseName(recordFile_).Stem()));
 }

@@ -11,7 +11,9 @@ namespace {
 
 constexpr const char* kContext = "kelvo::messages";
 
-// The lines as the lower layers write them; %1, %2 stand for the parts put in.
+// The lines as the lower layers write them; %1, %2 stand for the parts put in. Long lines are
+// split literals, not missing commas.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 constexpr const char* kLines[] = {
     QT_TRANSLATE_NOOP("kelvo::messages", "No valid serial port was found, unable to receive!"),
     QT_TRANSLATE_NOOP("kelvo::messages", "<%1> Open failed!"),
@@ -44,6 +46,7 @@ constexpr const char* kLines[] = {
     QT_TRANSLATE_NOOP("kelvo::messages", "It is a socket, not a regular file"),
     QT_TRANSLATE_NOOP("kelvo::messages", "It is not a regular file"),
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 struct Line {
     const char* english;

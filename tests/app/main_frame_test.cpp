@@ -20,6 +20,7 @@
 #include "app/app_ids.h"
 #include "app/lorix_app.h"
 #include "app/main_frame.h"
+#include "app/message_catalogue.h"
 #include "app/qt_prompts.h"
 #include "core/record_file.h"
 #include "support/fake_view_host.h"
@@ -164,6 +165,11 @@ private slots:
             QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(),
                      QString("Datensatz"));
             QCOMPARE(p.frame->View()->RecordTable().titles.front(), std::string("Record"));
+            // Messages of the layers below: known lines translated with their parts kept.
+            QCOMPARE(TranslateMessage("<COM3,> Open failed!\n/dev/ttyUSB0: Permission denied"),
+                     QString("<COM3,> Öffnen fehlgeschlagen!\n/dev/ttyUSB0: Permission denied"));
+            QCOMPARE(TranslateMessage("Total 300 Records.\nAre you sure to download data?"),
+                     QString("Insgesamt 300 Datensätze.\nDaten wirklich herunterladen?"));
         }
         for (QTranslator* translator : german) {
             QCoreApplication::removeTranslator(translator);
