@@ -58,9 +58,11 @@ const std::vector<Line>& Lines() {
     static const std::vector<Line> lines = [] {
         std::vector<Line> built;
         for (const char* english : kLines) {
-            QString pattern = QRegularExpression::escape(QString::fromUtf8(english));
-            pattern.replace(QRegularExpression(R"(%\d)"), "(.*)");
-            built.push_back({english, QRegularExpression("^" + pattern + "$")});
+            QStringList pieces;
+            for (const QString& piece :
+                 QString::fromUtf8(english).split(QRegularExpression(R"(%\d)")))
+                pieces << QRegularExpression::escape(piece);
+            built.push_back({english, QRegularExpression("^" + pieces.join("(.*)") + "$")});
         }
         return built;
     }();
