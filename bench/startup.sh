@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Start-up to the first painted window, empty and with a full record file, as whole-process
-# figures: wall time and peak memory of `kelvo --screenshot` (which exits once it has painted).
+# Start-up to the first painted window, empty and with a full record file, against a bare Qt
+# Widgets program showing a table of as many rows (bench/startup_peer.cpp), run alternately:
+# CPU time (user + system) and peak memory of each whole process, medians of 9 runs.
 set -euo pipefail
 build=${1:-build}
+runs=${RUNS:-9}
 work=$(mktemp -d)
 trap 'kill "${sim:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -10,11 +12,23 @@ export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscre
 sim=$!
 sleep 0.5
 "$build/src/cli/kelvo-cli" download --port "$(head -n 1 "$work/sim")" -o "$work/full.CRec" --yes >/dev/null 2>&1
-for file in "" "$work/full.CRec"; do
-  label=${file:+20000 records}
-  label=${label:-empty}
-  for run in 1 2 3; do
-    /usr/bin/time -f "$label: %e s wall, %M KB peak" \
-      "$build/src/app/kelvo" $file --screenshot "$work/shot.png" 2>&1 | grep peak
+
+measure() {  # prints "cpu_seconds peak_kb", from getrusage (microseconds, unlike time(1))
+  "$build/bench/rusage" "$@" || true
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+for rows in 0 20000; do
+  file=""
+  [ "$rows" -eq 0 ] || file="$work/full.CRec"
+  : >"$work/kelvo" && : >"$work/peer"
+  for ((run = 0; run < runs; run++)); do
+    measure "$build/src/app/kelvo" $file --screenshot "$work/shot.png" >>"$work/kelvo"
+    measure "$build/bench/startup_peer" "$rows" "$work/peer.png" >>"$work/peer"
   done
+  kc=$(cut -d' ' -f1 "$work/kelvo" | median) km=$(cut -d' ' -f2 "$work/kelvo" | median)
+  pc=$(cut -d' ' -f1 "$work/peer" | median) pm=$(cut -d' ' -f2 "$work/peer" | median)
+  awk -v r="$rows" -v kc="$kc" -v km="$km" -v pc="$pc" -v pm="$pm" 'BEGIN {
+    printf "%5d rows: kelvo %.4f s CPU, %d KB peak; bare Qt table %.4f s, %d KB; ratio CPU %.2f, memory %.2f\n",
+      r, kc, km, pc, pm, kc / pc, km / pm }'
 done

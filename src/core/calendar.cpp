@@ -112,9 +112,61 @@ void SecondsToBcd(std::uint32_t seconds, BcdDateTime& bcd) {
     bcd.second = PackBcd(static_cast<unsigned>(clock.second));
 }
 
+namespace {
+
+// The numeric fields written directly: strftime looks at the time zone on every call, which is a
+// tenth of the start with a full table, and these fields do not depend on the locale. False for
+// a pattern with anything else, which then goes to strftime.
+bool FormatNumericFields(const WallClock& clock, const char* pattern, std::string& out) {
+    auto two = [&out](int value) {
+        out += static_cast<char>('0' + value / 10 % 10);
+        out += static_cast<char>('0' + value % 10);
+    };
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        switch (*++p) {
+            case 'd':
+                two(clock.day);
+                break;
+            case 'm':
+                two(clock.month);
+                break;
+            case 'y':
+                two(clock.year % 100);
+                break;
+            case 'Y':
+                if (clock.year < 1000 || clock.year > 9999) return false;
+                two(clock.year / 100);
+                two(clock.year % 100);
+                break;
+            case 'H':
+                two(clock.hour);
+                break;
+            case 'M':
+                two(clock.minute);
+                break;
+            case 'S':
+                two(clock.second);
+                break;
+            case '%':
+                out += '%';
+                break;
+            default:
+                return false;
+        }
+    }
+    return out.size() <= kMaxFormattedLength;
+}
+
+}  // namespace
+
 std::string FormatWallClock(std::uint32_t seconds, const char* pattern) {
     if (!pattern || !*pattern) return {};
     const WallClock clock = SecondsToWallClock(seconds);
+    if (std::string fast; FormatNumericFields(clock, pattern, fast)) return fast;
     std::tm fields{};
     fields.tm_year = clock.year - 1900;
     fields.tm_mon = clock.month - 1;

@@ -163,6 +163,33 @@ TEST_F(WallClockFormat, ShowsTheCalendarFieldsAsRecorded) {
     for (const auto& c : cases) EXPECT_EQ(FormatWallClock(c.seconds, c.pattern), c.text) << c.name;
 }
 
+// The numeric fields are written without strftime; they must read exactly as strftime writes them.
+TEST_F(WallClockFormat, NumericFieldsMatchStrftime) {
+    const char* patterns[] = {
+        "%d/%m/%y %H:%M:%S", "%d/%m/%Y %H:%M:%S", "%Y-%m-%d", "100%% %S%%", "%H:%M %p", "%", "x%"};
+    for (std::uint64_t t = 0; t <= 0xFFFFFFFFull; t += 7777777) {
+        for (std::uint32_t seconds : {static_cast<std::uint32_t>(t), 0xFFFFFFFFu}) {
+            const WallClock c = SecondsToWallClock(seconds);
+            std::tm fields{};
+            fields.tm_year = c.year - 1900;
+            fields.tm_mon = c.month - 1;
+            fields.tm_mday = c.day;
+            fields.tm_hour = c.hour;
+            fields.tm_min = c.minute;
+            fields.tm_sec = c.second;
+            fields.tm_wday = c.weekday;
+            fields.tm_yday = c.yearDay;
+            fields.tm_isdst = -1;
+            for (const char* pattern : patterns) {
+                char expected[200];
+                const std::size_t n = std::strftime(expected, sizeof expected, pattern, &fields);
+                ASSERT_EQ(FormatWallClock(seconds, pattern), std::string(expected, n))
+                    << pattern << " at " << seconds;
+            }
+        }
+    }
+}
+
 TEST_F(WallClockFormat, OverlongResultIsEmpty) {
     const std::string pattern(60, 'x');
     EXPECT_EQ(FormatWallClock(1000, (pattern + "%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y").c_str()),
