@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TemperatureUnit unit = size % 3 ? Celsius : Fahrenheit;
     const ViewTables tables = BuildViewTables(samples, filter, unit);
     if (tables.records.Rows() > samples.samples.size()) __builtin_trap();
-    for (const std::string& cell : tables.records.cells)
+    for (const std::string& cell : tables.records.cells.Strings())
         if (cell.find("nan") != std::string::npos || cell.find("inf") != std::string::npos)
             __builtin_trap();
     return 0;

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextTable records;
     records.titles = {texts.front(), "Time"};
     for (const std::string& t : texts) {
-        summary.cells.insert(summary.cells.end(), {t, "x"});
-        records.cells.insert(records.cells.end(), {"1", t});
+        for (std::string_view cell : {std::string_view(t), std::string_view("x")})
+            summary.cells.push_back(cell);
+        for (std::string_view cell : {std::string_view("1"), std::string_view(t)})
+            records.cells.push_back(cell);
     }
     const std::string bytes = BuildTextExport(summary, records);
     if (bytes.size() % 2 != 0 || bytes.compare(0, 2, "\xFF\xFE") != 0) __builtin_trap();

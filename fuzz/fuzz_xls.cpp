@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> texts = fuzz::Texts(data, size);
     TextTable table;
     table.titles = {"Record", "Time", "Text"};
-    for (const std::string& t : texts) table.cells.insert(table.cells.end(), {"1", t, t});
+    for (const std::string& t : texts)
+        for (std::string_view cell :
+             {std::string_view("1"), std::string_view(t), std::string_view(t)})
+            table.cells.push_back(cell);
     const std::vector<WorkbookSheet> sheets = {
         {"Data Record",
          table.titles,

@@ -36,12 +36,12 @@ void PrintAligned(const TextTable& table, bool withTitles) {
     for (std::size_t c = 0; c < table.Columns(); ++c) {
         if (withTitles) widths[c] = Utf8CharCount(table.titles[c]);
         for (std::size_t r = 0; r < table.Rows(); ++r)
-            widths[c] = std::max(widths[c], Utf8CharCount(table.Cell(r, c)));
+            widths[c] = std::max(widths[c], Utf8CharCount(std::string(table.Cell(r, c))));
     }
     auto line = [&](auto cell) {
         std::string text;
         for (std::size_t c = 0; c < table.Columns(); ++c) {
-            const std::string& value = cell(c);
+            const std::string value(cell(c));
             text += value;
             if (c + 1 < table.Columns())
                 text += std::string(widths[c] - Utf8CharCount(value) + 2, ' ');
@@ -49,9 +49,9 @@ void PrintAligned(const TextTable& table, bool withTitles) {
         while (!text.empty() && text.back() == ' ') text.pop_back();
         std::puts(text.c_str());
     };
-    if (withTitles) line([&](std::size_t c) -> const std::string& { return table.titles[c]; });
+    if (withTitles) line([&](std::size_t c) { return std::string_view(table.titles[c]); });
     for (std::size_t r = 0; r < table.Rows(); ++r)
-        line([&](std::size_t c) -> const std::string& { return table.Cell(r, c); });
+        line([&](std::size_t c) { return table.Cell(r, c); });
 }
 
 std::string FileArgument(const ParsedArgs& args, const char* command) {

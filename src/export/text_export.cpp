@@ -34,7 +34,7 @@ void AppendTable(std::string& out, const TextTable& table, bool withTitles) {
     for (std::size_t r = 0; r < table.Rows(); ++r) {
         line.clear();
         for (std::size_t c = 0; c < columns; ++c) {
-            line += CutUtf16(Utf8ToUtf16(table.Cell(r, c)), kCellLimit);
+            line += CutUtf16(Utf8ToUtf16(std::string(table.Cell(r, c))), kCellLimit);
             line += c + 1 < columns ? u"," : u"\r\n";
         }
         Append(out, line);

@@ -227,7 +227,7 @@ std::string SheetStream(const WorkbookSheet& sheet, bool first, SharedStrings& s
         label(0, c, CutUtf16(Utf8ToUtf16(sheet.columns[c]), kWorkbookTitleLimit));
     for (std::size_t r = 0; sheet.table && r < sheet.table->Rows(); ++r) {
         for (std::size_t c = 0; c < columns; ++c) {
-            const std::string& text = sheet.table->Cell(r, c);
+            const std::string text(sheet.table->Cell(r, c));
             double value = 0;
             if (sheet.types[c] == ColumnType::Number && ParseNumberCell(text, value)) {
                 Bytes b;

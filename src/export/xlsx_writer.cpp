@@ -38,7 +38,7 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
     for (std::size_t r = 0; sheet.table && r < sheet.table->Rows(); ++r) {
         const auto row = static_cast<lxw_row_t>(r + 1);
         for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
-            const std::string& text = sheet.table->Cell(r, c);
+            const std::string text(sheet.table->Cell(r, c));
             const auto column = static_cast<lxw_col_t>(c);
             double value = 0;
             lxw_error error = LXW_NO_ERROR;

@@ -48,7 +48,8 @@ TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms
 
     const std::vector<int> shown = ShownSamples(alarms, filter);
     const bool coloured = filter == AllRecords && alarms.count > 0;
-    table.cells.reserve(shown.size() * table.Columns());
+    constexpr std::size_t kCharactersPerRow = 48;  // a little more than a row's texts
+    table.cells.reserve(shown.size() * table.Columns(), shown.size() * kCharactersPerRow);
     table.rowSample = shown;
     if (coloured) table.rowBackground.assign(shown.size(), kRowBackground);
     for (std::size_t row = 0; row < shown.size(); ++row) {

@@ -60,8 +60,10 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole: {
-            const std::string& cell = table_.Cell(row, static_cast<std::size_t>(index.column()));
-            return index.column() == labelColumn_ ? OnScreen(cell) : QString::fromStdString(cell);
+            const std::string_view cell =
+                table_.Cell(row, static_cast<std::size_t>(index.column()));
+            if (index.column() == labelColumn_) return OnScreen(std::string(cell));
+            return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
         }
         case Qt::BackgroundRole:
             if (row < table_.rowBackground.size())

@@ -451,7 +451,8 @@ private slots:
             QVERIFY(!p.frame->DataLoaded());
         } else {
             QVERIFY(p.frame->DataLoaded());
-            QCOMPARE(p.frame->View()->SummaryTable().Cell(1, 1), std::to_string(shown));
+            QCOMPARE(std::string(p.frame->View()->SummaryTable().Cell(1, 1)),
+                     std::to_string(shown));
         }
     }
 

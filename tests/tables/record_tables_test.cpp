@@ -21,8 +21,9 @@ DisplaySampleSet Samples() {
 }
 
 std::vector<std::string> Row(const TextTable& t, std::size_t r) {
-    return {t.cells.begin() + static_cast<long>(r * t.Columns()),
-            t.cells.begin() + static_cast<long>((r + 1) * t.Columns())};
+    std::vector<std::string> row;
+    for (std::size_t c = 0; c < t.Columns(); ++c) row.emplace_back(t.Cell(r, c));
+    return row;
 }
 
 TEST(RecordTable, AllRecordsCelsius) {
@@ -75,7 +76,7 @@ TEST(SummaryTable, RowsAndViewTitle) {
     const TextTable t = BuildSummaryTable(samples, 17);
     EXPECT_EQ(t.titles, (std::vector<std::string>{"Record Parameters", "Content"}));
     EXPECT_EQ(t.widths, (std::vector<int>{125, 150}));
-    EXPECT_EQ(t.cells,
+    EXPECT_EQ(t.cells.Strings(),
               (std::vector<std::string>{"Start Time", "05/03/2024 14:07:09", "Total Records",
                                         "2880", "Record Interval", "300 s", "CO2 AlarmV",
                                         "1000 PPM", "Alarm Records", "17"}));

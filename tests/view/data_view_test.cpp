@@ -127,9 +127,9 @@ private slots:
         QCOMPARE(f.view.RecordTable().rowBackground[0].rgb, 0xFFDF7Au);
         QCOMPARE(f.view.RecordTable().rowBackground[1].rgb, 0xFAFAFAu);
         const TextTable& summary = f.view.SummaryTable();
-        QCOMPARE(summary.Cell(0, 1), std::string("05/03/2024 14:07:09"));
-        QCOMPARE(summary.Cell(2, 1), std::string("300 s"));
-        QCOMPARE(summary.Cell(4, 1), std::string("288"));
+        QCOMPARE(std::string(summary.Cell(0, 1)), std::string("05/03/2024 14:07:09"));
+        QCOMPARE(std::string(summary.Cell(2, 1)), std::string("300 s"));
+        QCOMPARE(std::string(summary.Cell(4, 1)), std::string("288"));
         QCOMPARE(f.view.Chart()->Model().SampleCount(), 2880);
         QCOMPARE(f.view.Chart()->Model().PlotBkColor().bgr, 0x000000u);
         QVERIFY(f.view.TimeZoomList()->isEnabled());
@@ -143,8 +143,8 @@ private slots:
         f.view.FilterGroup()->button(AlarmRecords)->click();
         QCOMPARE(f.view.RecordTable().Columns(), 6u);
         QCOMPARE(f.view.ShownCount(), 288);
-        QCOMPARE(f.view.RecordTable().Cell(1, 0), std::string("2"));
-        QCOMPARE(f.view.SummaryTable().Cell(1, 1), std::string("2880"));
+        QCOMPARE(std::string(f.view.RecordTable().Cell(1, 0)), std::string("2"));
+        QCOMPARE(std::string(f.view.SummaryTable().Cell(1, 1)), std::string("2880"));
         QCOMPARE(f.view.Chart()->Model().SampleCount(), 288);
     }
 
