@@ -79,9 +79,9 @@ int CMainFrame::SaveRecordFile(RecordSet& set) {
         // A download is never lost: it is kept where only this user can reach it.
         std::string rescued;
         if (const Result kept = WriteRescueFile(set, rescued))
-            text += "\n" + Message(QT_TR_NOOP("The records were kept in %1"), rescued);
+            text += '\n' + Message(QT_TR_NOOP("The records were kept in %1"), rescued);
         else
-            text += "\n" + Message(QT_TR_NOOP("The records could not be kept anywhere: %1"),
+            text += '\n' + Message(QT_TR_NOOP("The records could not be kept anywhere: %1"),
                                    kept.Reason());
         prompts_->ShowWarning(text);
         return 0;

@@ -104,7 +104,10 @@ bool CliSession::ConnectTo(const std::string& device, int comNumber) {
     if (!opened) {
         const int error = port_.LastOpenError();
         std::string text = "<" + name + "> Open failed!\n" + device + ": " + std::strerror(error);
-        if (PermissionDenied(error)) text += "\n" + PermissionHint(device);
+        if (PermissionDenied(error)) {
+            text += '\n';
+            text += PermissionHint(device);
+        }
         prompts_.ShowWarning(text);
         return false;
     }

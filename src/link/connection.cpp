@@ -25,6 +25,17 @@ std::string PermissionHint(const std::string& device) {
            "adduser $USER dialout), then log out and in again.";
 }
 
+namespace {
+
+// Built by appending: GCC 12 at -O3 warns falsely about "literal" + std::string.
+std::string ComPortName(int number) {
+    std::string name = "COM";
+    name += std::to_string(number);
+    return name;
+}
+
+}  // namespace
+
 bool PermissionDenied(int error) {
     return error == EACCES || error == EPERM;
 }
@@ -53,8 +64,7 @@ int ConnectLogger(LoggerLink& link) {
             openFailures += std::to_string(n) + ",";
             ++openFailureCount;
             if (deniedDevice.empty() && PermissionDenied(link.port.LastOpenError()))
-                deniedDevice =
-                    entry.devicePath.empty() ? "COM" + std::to_string(n) : entry.devicePath;
+                deniedDevice = entry.devicePath.empty() ? ComPortName(n) : entry.devicePath;
             continue;
         }
         link.lastLinkResult = ReadDeviceInfo(link.port, link.deviceInfo);
@@ -67,7 +77,10 @@ int ConnectLogger(LoggerLink& link) {
 
     if (openFailureCount == link.portList.size()) {
         std::string text = "<" + openFailures + "> Open failed!";
-        if (!deniedDevice.empty()) text += "\n" + PermissionHint(deniedDevice);
+        if (!deniedDevice.empty()) {
+            text += '\n';
+            text += PermissionHint(deniedDevice);
+        }
         link.prompts.ShowWarning(text);
     } else {
         link.prompts.ShowWarning("Failed to read information from <" + readFailures + ">!");
