@@ -16,6 +16,7 @@ const Command& PortsCommand();
 const Command& DownloadCommand();
 const Command& ShowCommand();
 const Command& ExportCommand();
+const Command& StatsCommand();
 const Command& UdevRuleCommand();
 
 }  // namespace kelvo::cli

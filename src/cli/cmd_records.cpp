@@ -1,4 +1,4 @@
-// Commands on record files: show and export.
+// Commands on record files: show, export and stats.
 #include <cstdio>
 #include <memory>
 
@@ -7,7 +7,9 @@
 #include "core/record_file.h"
 #include "core/utf8.h"
 #include "export/exporter.h"
+#include "settings/settings.h"
 #include "tables/record_tables.h"
+#include "tables/statistics.h"
 
 namespace kelvo::cli {
 
@@ -17,15 +19,22 @@ const OptionSpec kAlarmsOption{"alarms", nullptr,
                                "only the alarm records (CO2 above the alarm value)"};
 const OptionSpec kFahrenheitOption{"fahrenheit", nullptr, "temperatures in degrees Fahrenheit"};
 
-// The tables the record view shows for this file, or false after saying why.
-bool LoadTables(const std::string& path, const ParsedArgs& args, ViewTables& tables) {
+// The file's records as the record view shows them, or false after saying why.
+bool LoadSamples(const std::string& path, DisplaySampleSet& samples) {
     auto set = std::make_unique<RecordSet>();
     if (const Result read = ReadRecordFile(path, set.get()); !read) {
         std::fprintf(stderr, "File:%s\nCan not be opened!\n%s\n", path.c_str(),
                      read.Reason().c_str());
         return false;
     }
-    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
+    samples = ConvertRecordSet(*set, kDevType);
+    return true;
+}
+
+// The tables the record view shows for this file, or false after saying why.
+bool LoadTables(const std::string& path, const ParsedArgs& args, ViewTables& tables) {
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, samples)) return false;
     tables = BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords,
                              args.Has("fahrenheit") ? Fahrenheit : Celsius);
     return true;
@@ -99,7 +108,57 @@ int RunExport(const ParsedArgs& args) {
     return kExitOk;
 }
 
+int RunStats(const ParsedArgs& args) {
+    const std::string path = FileArgument(args, "stats");
+    if (path.empty()) return kExitUsage;
+    const std::string format = args.Value("format", "table");
+    if (format != "table" && format != "json") {
+        std::fprintf(stderr, "kelvo-cli stats: --format is table or json\n");
+        return kExitUsage;
+    }
+    // The levels given, else the ones kept in the settings (as the window uses).
+    std::vector<int> thresholds;
+    for (const std::string& text : args.Values("threshold")) {
+        long long ppm = 0;
+        if (!ParseInt(text, 1, 65535, ppm)) {
+            std::fprintf(stderr, "kelvo-cli stats: --threshold takes 1..65535 ppm, not '%s'\n",
+                         text.c_str());
+            return kExitUsage;
+        }
+        thresholds.push_back(static_cast<int>(ppm));
+    }
+    if (args.Values("threshold").empty()) thresholds = SettingsStore().Load().Co2Thresholds;
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, samples)) return kExitFailure;
+    const RecordStatistics stats =
+        ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius, thresholds);
+    if (format == "json") {
+        std::fputs(StatisticsJson(stats).c_str(), stdout);
+        return kExitOk;
+    }
+    PrintAligned(BuildStatisticsTable(stats), true);
+    std::puts("");
+    PrintAligned(BuildThresholdTable(stats), true);
+    return kExitOk;
+}
+
 }  // namespace
+
+const Command& StatsCommand() {
+    static const Command command{
+        {"stats",
+         "Prints a record file's statistics over all records: per channel the minimum and\n"
+         "maximum with their times, mean, standard deviation and counts, the mean kinetic\n"
+         "temperature, and per CO2 level (the logger's alarm value and the levels given, else\n"
+         "those kept in the settings) the time above it, its share, events and the peak.\n"
+         "usage: kelvo-cli stats FILE [--fahrenheit] [--threshold PPM]... [--format table|json]",
+         {kFahrenheitOption,
+          {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
+          {"format", "table|json", "the output: aligned tables (default) or JSON"}},
+         true},
+        RunStats};
+    return command;
+}
 
 const Command& ShowCommand() {
     static const Command command{

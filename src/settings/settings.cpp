@@ -97,6 +97,20 @@ SettingsStore::~SettingsStore() {
     delete impl_;
 }
 
+std::vector<int> ParseCo2Thresholds(const std::string& text) {
+    constexpr std::size_t kMaxThresholds = 16;
+    constexpr long kMaxPpm = 65535;
+    std::vector<int> levels;
+    for (const QString& part : QString::fromStdString(text).split(',')) {
+        bool ok = false;
+        const long ppm = part.trimmed().toLong(&ok);
+        if (!ok || ppm < 1 || ppm > kMaxPpm || levels.size() == kMaxThresholds) continue;
+        if (std::find(levels.begin(), levels.end(), ppm) == levels.end())
+            levels.push_back(static_cast<int>(ppm));
+    }
+    return levels;
+}
+
 AppSettings SettingsStore::Load() const {
     AppSettings a;
     if (!impl_->settings) return a;
@@ -111,6 +125,15 @@ AppSettings SettingsStore::Load() const {
     if (a.TempUnit != 0 && a.TempUnit != 1) a.TempUnit = 0;
     a.MaxN = std::max(kMinMaxN, ReadInt(s, "RECORD", "MaxN", a.MaxN));
     a.DatRecFile = ReadPath(s, Key("RECORD", "DatRecFile"));
+    const QVariant thresholds = s.value(Key("STATISTICS", "Co2Thresholds"));
+    if (thresholds.isValid()) {
+        // Written by hand without quotes, "800,1000" reads as a list.
+        const QString text = thresholds.typeId() == QMetaType::QStringList
+                                 ? thresholds.toStringList().join(',')
+                                 : thresholds.toString();
+        const std::vector<int> levels = ParseCo2Thresholds(text.toStdString());
+        if (!levels.empty()) a.Co2Thresholds = levels;
+    }
     for (int i = 1; i <= kRecentFileCount; ++i) {
         const std::string path =
             ReadPath(s, QString("%1/Recent File List/File%2").arg(kAppKey).arg(i));
@@ -134,6 +157,9 @@ void SettingsStore::Save(const AppSettings& a) {
     s.setValue(Key("RECORD", "MaxN"), a.MaxN);
     s.setValue(Key("RECORD", "DatRecFile"), QString::fromStdString(a.DatRecFile));
     s.setValue(Key("TREND", "TrendPos"), a.TrendPos);
+    QStringList levels;
+    for (int ppm : a.Co2Thresholds) levels << QString::number(ppm);
+    s.setValue(Key("STATISTICS", "Co2Thresholds"), levels.join(','));
     s.remove(QString("%1/Recent File List").arg(kAppKey));
     for (int i = 0; i < std::min<int>(kRecentFileCount, static_cast<int>(a.recentFiles.size()));
          ++i)

@@ -24,7 +24,12 @@ struct AppSettings {
     int MaxN = 432000;
     std::string DatRecFile;
     std::vector<std::string> recentFiles;  // most recent first, at most 8
+    // CO2 levels the statistics count the time above, besides the logger's alarm value.
+    std::vector<int> Co2Thresholds = {1000, 1400};
 };
+
+// "1000,1400" -> {1000, 1400}: levels of 1..65535 ppm, at most 16; nothing usable gives none.
+std::vector<int> ParseCo2Thresholds(const std::string& text);
 
 // The per-user settings file (INI through QSettings) shared by the window and the CLI.
 class SettingsStore : public PortNumberStore {

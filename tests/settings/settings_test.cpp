@@ -101,6 +101,35 @@ TEST_F(SettingsTest, LoadRules) {
     }
 }
 
+TEST_F(SettingsTest, Co2ThresholdsLoadRules) {
+    const struct {
+        QVariant stored;
+        std::vector<int> loaded;
+    } cases[] = {
+        {"800,1200", {800, 1200}},
+        {QStringList{"800", "1200"}, {800, 1200}},  // written by hand, without quotes
+        {" 900 , 900, 70000, -5, x, 0", {900}},     // blanks, repeats and junk dropped
+        {"garbage", {1000, 1400}},                  // nothing usable: the defaults
+        {"", {1000, 1400}},
+        {12345, {12345}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        Raw().clear();
+        Raw().setValue(kGroup + "STATISTICS/Co2Thresholds", c.stored);
+        Raw().sync();
+        EXPECT_EQ(SettingsStore().Load().Co2Thresholds, c.loaded);
+    }
+    EXPECT_EQ(ParseCo2Thresholds(std::string(100, ',') + "5"), std::vector<int>{5});
+    std::string many;
+    for (int i = 1; i <= 40; ++i) many += std::to_string(i) + ",";
+    EXPECT_EQ(ParseCo2Thresholds(many).size(), 16u);
+    AppSettings written;
+    written.Co2Thresholds = {600, 2000};
+    SettingsStore().Save(written);
+    EXPECT_EQ(SettingsStore().Load().Co2Thresholds, (std::vector<int>{600, 2000}));
+}
+
 TEST_F(SettingsTest, RoundTripWithRecentFilesAndComPorts) {
     AppSettings a;
     a.Cx = 1234;

@@ -1,0 +1,230 @@
+#include "statistics.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/calendar.h"
+#include "record_tables.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr double kKelvinOffset = 273.15;
+constexpr int kValueDecimals[kCurveCount] = {2, 2, 2, 0};  // as the record table shows them
+constexpr int kSummaryDecimals = 2;
+constexpr const char* kTableTime = "%d/%m/%Y %H:%M:%S";  // the summary's form
+constexpr const char* kIsoTime = "%Y-%m-%dT%H:%M:%S";
+constexpr const char* kNone = "-";
+
+double ToKelvin(double t, TemperatureUnit unit) {
+    return (unit == Fahrenheit ? (t - 32.0) * 5.0 / 9.0 : t) + kKelvinOffset;
+}
+double FromKelvin(double k, TemperatureUnit unit) {
+    const double c = k - kKelvinOffset;
+    return unit == Fahrenheit ? c * 9.0 / 5.0 + 32.0 : c;
+}
+
+std::string Number(double value, int decimals) {
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(text, end);
+}
+
+// A duration as hours:minutes:seconds; hours go past 24 rather than into days.
+std::string Duration(std::uint64_t seconds) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%llu:%02u:%02u",
+                  static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
+    return text;
+}
+
+std::string JsonTime(std::uint32_t seconds) {
+    return "\"" + FormatWallClock(seconds, kIsoTime) + "\"";
+}
+
+}  // namespace
+
+std::vector<ThresholdStatistics> ThresholdLevels(int loggerAlarm, const std::vector<int>& user) {
+    std::vector<ThresholdStatistics> levels;
+    ThresholdStatistics alarm;
+    alarm.ppm = loggerAlarm;
+    alarm.loggerAlarm = true;
+    levels.push_back(alarm);
+    for (int ppm : user) {
+        bool known = false;
+        for (const ThresholdStatistics& level : levels) known = known || level.ppm == ppm;
+        if (known) continue;
+        ThresholdStatistics level;
+        level.ppm = ppm;
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureUnit unit,
+                            double activationOverR, double& mkt) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (float t : temperatures) {
+        if (!std::isfinite(t)) continue;
+        sum += std::exp(-activationOverR / ToKelvin(t, unit));
+        ++n;
+    }
+    if (n == 0 || activationOverR <= 0) return false;
+    mkt = FromKelvin(activationOverR / -std::log(sum / static_cast<double>(n)), unit);
+    return std::isfinite(mkt);
+}
+
+RecordStatistics ComputeStatistics(const DisplaySampleSet& set, TemperatureUnit unit,
+                                   const std::vector<int>& userThresholds,
+                                   double activationOverR) {
+    RecordStatistics stats;
+    stats.unit = unit;
+    const std::size_t n = set.samples.size();
+    std::vector<CurveValues> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = DisplayValues(set.samples[i], unit, set.kind);
+
+    for (int c = 0; c < kCurveCount; ++c) {
+        ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float v = values[i][static_cast<std::size_t>(c)];
+            if (!std::isfinite(v)) {
+                ++ch.missing;
+                continue;
+            }
+            if (ch.count == 0 || v < ch.min) ch.min = v, ch.minTime = set.samples[i].time;
+            if (ch.count == 0 || v > ch.max) ch.max = v, ch.maxTime = set.samples[i].time;
+            sum += v;
+            ++ch.count;
+        }
+        if (ch.count == 0) continue;
+        ch.mean = sum / ch.count;
+        double squares = 0;  // a second pass: no cancellation on large, steady values
+        for (std::size_t i = 0; i < n; ++i) {
+            const float v = values[i][static_cast<std::size_t>(c)];
+            if (std::isfinite(v)) squares += (v - ch.mean) * (v - ch.mean);
+        }
+        ch.standardDeviation = std::sqrt(squares / ch.count);
+    }
+
+    std::vector<float> temperatures(n);
+    for (std::size_t i = 0; i < n; ++i) temperatures[i] = values[i][kCurveTemperature];
+    stats.hasMkt = MeanKineticTemperature(temperatures, unit, activationOverR, stats.mkt);
+
+    const std::uint64_t interval = set.header.recordIntervalS;
+    stats.thresholds = ThresholdLevels(set.header.co2AlarmPpm, userThresholds);
+    for (ThresholdStatistics& level : stats.thresholds) {
+        int run = 0;
+        for (std::size_t i = 0; i <= n; ++i) {
+            const bool above = i < n && values[i][kCurveCo2] > static_cast<float>(level.ppm);
+            if (above) {
+                ++level.recordsAbove;
+                level.peak = std::max(level.peak, values[i][kCurveCo2]);
+                if (run++ == 0) ++level.events;
+                continue;
+            }
+            if (run > level.longestRecords) {
+                level.longestRecords = run;
+                level.longestStart = set.samples[i - static_cast<std::size_t>(run)].time;
+            }
+            run = 0;
+        }
+        level.secondsAbove = static_cast<std::uint64_t>(level.recordsAbove) * interval;
+        level.longestSeconds = static_cast<std::uint64_t>(level.longestRecords) * interval;
+        level.shareAbove = n ? static_cast<double>(level.recordsAbove) / static_cast<double>(n) : 0;
+    }
+    return stats;
+}
+
+TextTable BuildStatisticsTable(const RecordStatistics& stats) {
+    TextTable table;
+    const std::string u = TemperatureUnitText(stats.unit);
+    table.titles = {"Statistics", "Temp(" + u + ")", "Humi(%RH)", "DP(" + u + ")", "CO2(PPM)"};
+    table.widths = {110, 130, 130, 130, 130};
+    auto row = [&](const char* label, auto cell) {
+        table.cells.push_back(label);
+        for (int c = 0; c < kCurveCount; ++c) {
+            const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+            table.cells.push_back(ch.count ? cell(ch, c) : std::string(kNone));
+        }
+    };
+    row("Minimum", [](const ChannelStatistics& ch, int c) { return Number(ch.min, kValueDecimals[c]); });
+    row("Minimum at", [](const ChannelStatistics& ch, int) { return FormatWallClock(ch.minTime, kTableTime); });
+    row("Maximum", [](const ChannelStatistics& ch, int c) { return Number(ch.max, kValueDecimals[c]); });
+    row("Maximum at", [](const ChannelStatistics& ch, int) { return FormatWallClock(ch.maxTime, kTableTime); });
+    row("Mean", [](const ChannelStatistics& ch, int) { return Number(ch.mean, kSummaryDecimals); });
+    row("Std. deviation", [](const ChannelStatistics& ch, int) {
+        return Number(ch.standardDeviation, kSummaryDecimals);
+    });
+    row("Values", [](const ChannelStatistics& ch, int) { return std::to_string(ch.count); });
+    table.cells.push_back("Left out");
+    for (const ChannelStatistics& ch : stats.channels) table.cells.push_back(std::to_string(ch.missing));
+    table.cells.push_back("MKT");
+    table.cells.push_back(stats.hasMkt ? Number(stats.mkt, kSummaryDecimals) : kNone);
+    for (int c = 1; c < kCurveCount; ++c) table.cells.push_back("");
+    return table;
+}
+
+TextTable BuildThresholdTable(const RecordStatistics& stats) {
+    TextTable table;
+    table.titles = {"CO2 above(PPM)", "Time above", "Share", "Events", "Longest event",
+                    "Longest from",   "Peak(PPM)"};
+    table.widths = {110, 90, 70, 60, 100, 140, 80};
+    for (const ThresholdStatistics& level : stats.thresholds) {
+        table.cells.push_back(std::to_string(level.ppm) + (level.loggerAlarm ? " (alarm)" : ""));
+        table.cells.push_back(Duration(level.secondsAbove));
+        table.cells.push_back(Number(level.shareAbove * 100, kSummaryDecimals) + " %");
+        table.cells.push_back(std::to_string(level.events));
+        table.cells.push_back(level.longestRecords ? Duration(level.longestSeconds) : kNone);
+        table.cells.push_back(level.longestRecords ? FormatWallClock(level.longestStart, kTableTime)
+                                                   : kNone);
+        table.cells.push_back(level.recordsAbove ? Number(level.peak, 0) : kNone);
+    }
+    return table;
+}
+
+std::string StatisticsJson(const RecordStatistics& stats) {
+    static const char* const kKeys[kCurveCount] = {"temperature", "humidity", "dew_point", "co2"};
+    std::string out = "{\n  \"unit\": \"";
+    out += stats.unit == Fahrenheit ? "F" : "C";
+    out += "\",\n  \"channels\": {";
+    for (int c = 0; c < kCurveCount; ++c) {
+        const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+        out += c ? ",\n" : "\n";
+        out += "    \"" + std::string(kKeys[c]) + "\": {\"count\": " + std::to_string(ch.count) +
+               ", \"missing\": " + std::to_string(ch.missing);
+        if (ch.count) {
+            out += ", \"min\": " + Number(ch.min, kValueDecimals[c]) +
+                   ", \"min_time\": " + JsonTime(ch.minTime) +
+                   ", \"max\": " + Number(ch.max, kValueDecimals[c]) +
+                   ", \"max_time\": " + JsonTime(ch.maxTime) + ", \"mean\": " + Number(ch.mean, 6) +
+                   ", \"stddev\": " + Number(ch.standardDeviation, 6);
+        }
+        out += "}";
+    }
+    out += "\n  },\n  \"mkt\": ";
+    out += stats.hasMkt ? Number(stats.mkt, 6) : "null";
+    out += ",\n  \"thresholds\": [";
+    for (std::size_t i = 0; i < stats.thresholds.size(); ++i) {
+        const ThresholdStatistics& t = stats.thresholds[i];
+        out += i ? ",\n" : "\n";
+        out += "    {\"ppm\": " + std::to_string(t.ppm) +
+               ", \"logger_alarm\": " + (t.loggerAlarm ? "true" : "false") +
+               ", \"records_above\": " + std::to_string(t.recordsAbove) +
+               ", \"seconds_above\": " + std::to_string(t.secondsAbove) +
+               ", \"share_above\": " + Number(t.shareAbove, 6) +
+               ", \"events\": " + std::to_string(t.events) +
+               ", \"longest_seconds\": " + std::to_string(t.longestSeconds) +
+               ", \"longest_start\": " + (t.longestRecords ? JsonTime(t.longestStart) : "null") +
+               ", \"peak\": " + (t.recordsAbove ? Number(t.peak, 0) : "null") + "}";
+    }
+    out += "\n  ]\n}\n";
+    return out;
+}
+
+}  // namespace kelvo

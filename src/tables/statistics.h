@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display_samples.h"
+#include "text_table.h"
+
+namespace kelvo {
+
+// Mean kinetic temperature's activation energy over the gas constant, in kelvin.
+inline constexpr double kDefaultActivationOverR = 10000.0;  // ΔH = 83.144 kJ/mol
+inline constexpr int kDefaultCo2Thresholds[] = {1000, 1400};
+
+// One channel over every record of a set, from the values the table shows.
+struct ChannelStatistics {
+    int count = 0;    // values taken
+    int missing = 0;  // values left out: not a number (a dew point at 0 %RH)
+    float min = 0, max = 0;
+    std::uint32_t minTime = 0, maxTime = 0;  // first occurrence
+    double mean = 0;
+    double standardDeviation = 0;  // population
+};
+
+// Records strictly above a CO2 level, as the logger's alarm counts them.
+struct ThresholdStatistics {
+    int ppm = 0;
+    bool loggerAlarm = false;  // the logger's own alarm value
+    int recordsAbove = 0;
+    std::uint64_t secondsAbove = 0;  // records above x the record interval
+    double shareAbove = 0;           // of all records
+    int events = 0;                  // maximal runs of consecutive records above
+    int longestRecords = 0;
+    std::uint32_t longestStart = 0;
+    std::uint64_t longestSeconds = 0;
+    float peak = 0;  // the highest value above it; 0 without any
+};
+
+struct RecordStatistics {
+    TemperatureUnit unit = Celsius;
+    std::array<ChannelStatistics, kCurveCount> channels{};
+    bool hasMkt = false;
+    double mkt = 0;  // in `unit`
+    std::vector<ThresholdStatistics> thresholds;
+};
+
+// The logger's alarm value first, then the user's levels that differ from it, in their order.
+std::vector<ThresholdStatistics> ThresholdLevels(int loggerAlarm, const std::vector<int>& user);
+
+RecordStatistics ComputeStatistics(const DisplaySampleSet& set, TemperatureUnit unit,
+                                   const std::vector<int>& userThresholds,
+                                   double activationOverR = kDefaultActivationOverR);
+
+// MKT of temperatures in `unit`, in `unit`; false for none.
+bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureUnit unit,
+                            double activationOverR, double& mkt);
+
+// The statistics as two tables for the screen and the CLI: per channel, and per CO2 level.
+TextTable BuildStatisticsTable(const RecordStatistics& stats);
+TextTable BuildThresholdTable(const RecordStatistics& stats);
+
+// The statistics as JSON: numbers as numbers, times in ISO 8601 without a zone (the logger's
+// wall clock).
+std::string StatisticsJson(const RecordStatistics& stats);
+
+}  // namespace kelvo

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""kelvo-cli stats against a model of its own: record files written here byte by byte, the
+statistics computed here from the readings, the CLI's JSON compared with them."""
+import datetime
+import json
+import math
+import random
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+MAGIC = 0x20210713
+
+
+def f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def dew_point(t, rh):
+    if rh <= 0:
+        return math.nan
+    l = f32(math.log10(rh))
+    a = f32(l - 2 + (7.5 * t / (t + 237.3) + 0.66077))
+    return f32((a - 0.66077) * 237.3 / (8.16077 - a))
+
+
+def shown(c, fahrenheit):
+    return f32(c * f32(1.8) + 32) if fahrenheit else c
+
+
+def write_file(path, readings, alarm, interval):
+    start = readings[0][0] if readings else 0
+    data = struct.pack("<IIHHHI", MAGIC, 0, len(readings), alarm, interval, start)
+    for t, co2, temp, hum in readings:
+        data += struct.pack("<iHHH", t, co2, temp, hum)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def iso(seconds):
+    """The logger's wall clock: calendar seconds since 1970 without a zone."""
+    stamp = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=seconds)
+    return stamp.strftime("%Y-%m-%dT%H:%M:%S")
+
+
+def model(readings, alarm, interval, levels, fahrenheit):
+    channels = {"temperature": [], "humidity": [], "dew_point": [], "co2": []}
+    for t, co2, temp, hum in readings:
+        c, h = f32(temp / 100), f32(hum / 100)
+        channels["temperature"].append((shown(c, fahrenheit), t))
+        channels["humidity"].append((h, t))
+        d = dew_point(c, h)
+        channels["dew_point"].append((shown(d, fahrenheit) if not math.isnan(d) else d, t))
+        channels["co2"].append((float(co2), t))
+    result = {"channels": {}}
+    for name, values in channels.items():
+        good = [(v, t) for v, t in values if not math.isnan(v)]
+        entry = {"count": len(good), "missing": len(values) - len(good)}
+        if good:
+            low = min(v for v, _ in good)
+            high = max(v for v, _ in good)
+            entry.update(min=low, min_time=iso(next(t for v, t in good if v == low)),
+                         max=high, max_time=iso(next(t for v, t in good if v == high)),
+                         mean=statistics.fmean(v for v, _ in good),
+                         stddev=statistics.pstdev([v for v, _ in good]))
+        result["channels"][name] = entry
+    kelvin = [((v - 32) * 5 / 9 if fahrenheit else v) + 273.15 for v, _ in channels["temperature"]]
+    if kelvin:
+        mkt = 10000 / -math.log(sum(math.exp(-10000 / k) for k in kelvin) / len(kelvin)) - 273.15
+        result["mkt"] = mkt * 9 / 5 + 32 if fahrenheit else mkt
+    thresholds = []
+    for level in [alarm] + [l for i, l in enumerate(levels) if l != alarm and l not in levels[:i]]:
+        above = [co2 > level for _, co2, _, _ in readings]
+        runs, run, best, best_start = 0, 0, 0, None
+        for i, a in enumerate(above + [False]):
+            if a:
+                runs += run == 0
+                run += 1
+            else:
+                if run > best:
+                    best, best_start = run, readings[i - run][0]
+                run = 0
+        thresholds.append({"ppm": level, "records_above": sum(above),
+                           "seconds_above": sum(above) * interval, "events": runs,
+                           "longest_seconds": best * interval,
+                           "longest_start": iso(best_start) if best else None,
+                           "peak": max((c for _, c, _, _ in readings if c > level), default=None)})
+    result["thresholds"] = thresholds
+    return result
+
+
+def check(name, readings, alarm=1000, interval=60, levels=(1000, 1400), fahrenheit=False):
+    with tempfile.TemporaryDirectory() as folder:
+        path = folder + "/set.CRec"
+        write_file(path, readings, alarm, interval)
+        command = [CLI, "stats", path, "--format", "json"]
+        command += [arg for level in levels for arg in ("--threshold", str(level))]
+        if fahrenheit:
+            command.append("--fahrenheit")
+        got = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
+    want = model(readings, alarm, interval, list(levels), fahrenheit)
+    problems = []
+    for channel, expected in want["channels"].items():
+        actual = got["channels"][channel]
+        for key, value in expected.items():
+            if key in ("mean", "stddev"):
+                ok = math.isclose(actual[key], value, rel_tol=1e-5, abs_tol=1e-5)
+            elif key in ("min", "max"):
+                ok = abs(actual[key] - value) < 0.006  # the JSON keeps the table's digits
+            else:
+                ok = actual[key] == value
+            if not ok:
+                problems.append(f"{channel}.{key}: {actual[key]} != {value}")
+    if "mkt" in want and not math.isclose(got["mkt"], want["mkt"], abs_tol=1e-3):
+        problems.append(f"mkt: {got['mkt']} != {want['mkt']}")
+    for actual, expected in zip(got["thresholds"], want["thresholds"]):
+        for key, value in expected.items():
+            if actual[key] != value:
+                problems.append(f"threshold {expected['ppm']} {key}: {actual[key]} != {value}")
+    if len(got["thresholds"]) != len(want["thresholds"]):
+        problems.append("threshold count")
+    if problems:
+        print(f"{name}:\n  " + "\n  ".join(problems))
+    return not problems
+
+
+def main():
+    rng = random.Random(7)
+    t0 = 1709647629  # 2024-03-05 14:07:09 on the logger's clock
+    def series(n, co2):  # some humidities of 0: dew points that are not numbers
+        return [(t0 + 60 * i, co2(i), rng.randint(1500, 3200),
+                 rng.choice([0, rng.randint(1000, 9000)])) for i in range(n)]
+    ok = True
+    ok &= check("random 500", series(500, lambda i: rng.randint(380, 1800)))
+    ok &= check("random in Fahrenheit", series(300, lambda i: rng.randint(380, 1800)),
+                fahrenheit=True)
+    ok &= check("single record", [(t0, 1200, 2150, 4000)])
+    ok &= check("constant", [(t0 + 60 * i, 1000, 2000, 5000) for i in range(50)])
+    ok &= check("events at both ends", [(t0 + 60 * i, c, 2000, 5000)
+                                        for i, c in enumerate([1500, 900, 1000, 1001, 1400, 1401])],
+                levels=(1400, 1000, 1400))
+    ok &= check("own alarm and interval", series(200, lambda i: 700 + (i % 40) * 20), alarm=1250,
+                interval=300, levels=(800,))
+    print("stats: the CLI agrees with the model" if ok else "stats: mismatches above")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

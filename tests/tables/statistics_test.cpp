@@ -1,0 +1,133 @@
+#include "tables/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/record_fixtures.h"
+
+namespace kelvo {
+namespace {
+
+using test::At;
+using test::MakeRecordSet;
+using test::Reading;
+
+const std::uint32_t kT0 = At(2024, 3, 5, 14, 7, 9);
+
+DisplaySampleSet Set(const std::vector<Reading>& readings, std::uint16_t alarm = 1000) {
+    return ConvertRecordSet(*MakeRecordSet(readings, alarm, 60), kDevType);
+}
+
+// CO2 runs as the readings' values, one a minute; temperature and humidity steady.
+std::vector<Reading> Co2Series(const std::vector<std::uint16_t>& ppm) {
+    std::vector<Reading> readings;
+    for (std::size_t i = 0; i < ppm.size(); ++i)
+        readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i), ppm[i], 2000, 5000});
+    return readings;
+}
+
+TEST(Statistics, ChannelsOverEveryRecord) {
+    // 20.00, 22.00, 24.00 degrees: mean 22, population deviation sqrt(8/3).
+    const DisplaySampleSet set = Set({{kT0, 800, 2000, 5000},
+                                      {kT0 + 60, 1200, 2400, 4000},
+                                      {kT0 + 120, 900, 2200, 0}});  // humidity 0: no dew point
+    const RecordStatistics s = ComputeStatistics(set, Celsius, {});
+    const ChannelStatistics& t = s.channels[kCurveTemperature];
+    EXPECT_EQ(t.count, 3);
+    EXPECT_FLOAT_EQ(t.min, 20.0f);
+    EXPECT_EQ(t.minTime, kT0);
+    EXPECT_FLOAT_EQ(t.max, 24.0f);
+    EXPECT_EQ(t.maxTime, kT0 + 60);
+    EXPECT_NEAR(t.mean, 22.0, 1e-9);
+    EXPECT_NEAR(t.standardDeviation, std::sqrt(8.0 / 3.0), 1e-6);
+    EXPECT_EQ(s.channels[kCurveDewPoint].count, 2);
+    EXPECT_EQ(s.channels[kCurveDewPoint].missing, 1) << "the dew point at 0 %RH is left out";
+    EXPECT_EQ(s.channels[kCurveCo2].maxTime, kT0 + 60);
+
+    const RecordStatistics f = ComputeStatistics(set, Fahrenheit, {});
+    EXPECT_NEAR(f.channels[kCurveTemperature].min, 68.0, 1e-4);
+    EXPECT_NEAR(f.channels[kCurveTemperature].mean, 71.6, 1e-4);
+    EXPECT_NEAR(f.channels[kCurveTemperature].standardDeviation, 1.8 * std::sqrt(8.0 / 3.0), 1e-4);
+    EXPECT_NEAR(f.mkt, s.mkt * 1.8 + 32, 1e-4) << "MKT in the chosen unit";
+}
+
+TEST(Statistics, SmallAndSteadySets) {
+    const RecordStatistics one = ComputeStatistics(Set({{kT0, 500, 2150, 4000}}), Celsius, {});
+    EXPECT_EQ(one.channels[kCurveTemperature].count, 1);
+    EXPECT_EQ(one.channels[kCurveTemperature].standardDeviation, 0);
+    EXPECT_NEAR(one.mkt, 21.5, 1e-9) << "one value: the MKT is that value";
+    // The first occurrence of a repeated extreme.
+    const RecordStatistics steady =
+        ComputeStatistics(Set(Co2Series({700, 700, 700, 700})), Celsius, {});
+    EXPECT_EQ(steady.channels[kCurveCo2].minTime, kT0);
+    EXPECT_EQ(steady.channels[kCurveCo2].maxTime, kT0);
+    EXPECT_EQ(steady.channels[kCurveCo2].standardDeviation, 0);
+    const RecordStatistics none = ComputeStatistics(Set({}), Celsius, {1000});
+    EXPECT_EQ(none.channels[kCurveCo2].count, 0);
+    EXPECT_FALSE(none.hasMkt);
+    EXPECT_EQ(none.thresholds[0].shareAbove, 0);
+    EXPECT_EQ(BuildStatisticsTable(none).Cell(0, 1), "-");
+}
+
+// The worked value: 20 and 30 degrees at 10000 K give ln(2 / (e^(-10000/293.15) +
+// e^(-10000/303.15))) and an MKT of 26.26 degrees, above the plain mean of 25.
+TEST(Statistics, MeanKineticTemperature) {
+    double mkt = 0;
+    ASSERT_TRUE(MeanKineticTemperature({20.0f, 30.0f}, Celsius, 10000, mkt));
+    const double expected =
+        10000 / -std::log((std::exp(-10000 / 293.15) + std::exp(-10000 / 303.15)) / 2) - 273.15;
+    EXPECT_NEAR(mkt, expected, 1e-9);
+    EXPECT_NEAR(mkt, 26.26, 0.01);
+    ASSERT_TRUE(MeanKineticTemperature({68.0f, 86.0f}, Fahrenheit, 10000, mkt));
+    EXPECT_NEAR(mkt, expected * 1.8 + 32, 1e-4);
+    EXPECT_FALSE(MeanKineticTemperature({NAN}, Celsius, 10000, mkt));
+    EXPECT_FALSE(MeanKineticTemperature({}, Celsius, 10000, mkt));
+}
+
+TEST(Statistics, TimeAboveCo2Levels) {
+    const struct {
+        const char* name;
+        std::vector<std::uint16_t> ppm;
+        int level;
+        int recordsAbove, events, longestRecords;
+        int longestStartIndex;
+        float peak;
+    } cases[] = {
+        {"equal is not above", {1000, 1000, 1000}, 1000, 0, 0, 0, -1, 0},
+        {"events at the first and last record", {1200, 900, 900, 1100, 1300}, 1000, 3, 2, 2, 3, 1300},
+        {"one long event", {1001, 1002, 1003, 1004}, 1000, 4, 1, 4, 0, 1004},
+        {"equal runs: the first is the longest", {1100, 900, 1100, 900}, 1000, 2, 2, 1, 0, 1100},
+        {"never above", {400, 500}, 1400, 0, 0, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordStatistics s = ComputeStatistics(Set(Co2Series(c.ppm), 5000), Celsius, {c.level});
+        ASSERT_EQ(s.thresholds.size(), 2u);
+        EXPECT_TRUE(s.thresholds[0].loggerAlarm);
+        const ThresholdStatistics& t = s.thresholds[1];
+        EXPECT_EQ(t.ppm, c.level);
+        EXPECT_EQ(t.recordsAbove, c.recordsAbove);
+        EXPECT_EQ(t.secondsAbove, 60u * static_cast<unsigned>(c.recordsAbove));
+        EXPECT_DOUBLE_EQ(t.shareAbove, static_cast<double>(c.recordsAbove) / c.ppm.size());
+        EXPECT_EQ(t.events, c.events);
+        EXPECT_EQ(t.longestRecords, c.longestRecords);
+        EXPECT_EQ(t.longestSeconds, 60u * static_cast<unsigned>(c.longestRecords));
+        if (c.longestStartIndex >= 0) {
+            EXPECT_EQ(t.longestStart, kT0 + 60u * static_cast<unsigned>(c.longestStartIndex));
+        }
+        EXPECT_FLOAT_EQ(t.peak, c.peak);
+    }
+}
+
+TEST(Statistics, LevelsListTheLoggerAlarmFirstAndOnce) {
+    const std::vector<ThresholdStatistics> levels = ThresholdLevels(1000, {1400, 1000, 800, 1400});
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0].ppm, 1000);
+    EXPECT_TRUE(levels[0].loggerAlarm);
+    EXPECT_EQ(levels[1].ppm, 1400);
+    EXPECT_EQ(levels[2].ppm, 800);
+}
+
+}  // namespace
+}  // namespace kelvo
