@@ -135,6 +135,14 @@
         <source>Trend chart</source>
         <translation>Verlaufsdiagramm</translation>
     </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Time above CO2 levels</source>
+        <translation>Zeit über CO2-Schwellen</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CDlgWaitInfo</name>
@@ -280,6 +288,30 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     <message>
         <source>The records could not be kept anywhere: %1</source>
         <translation>Die Datensätze konnten nirgends aufbewahrt werden: %1</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>CO2 &amp;Thresholds...</source>
+        <translation>CO2-&amp;Schwellen...</translation>
+    </message>
+    <message>
+        <source>The CO2 levels the statistics count the time above</source>
+        <translation>Die CO2-Werte, für die die Statistik die Zeit darüber zählt</translation>
+    </message>
+    <message>
+        <source>CO2 Thresholds</source>
+        <translation>CO2-Schwellen</translation>
+    </message>
+    <message>
+        <source>CO2 levels in ppm, separated by commas (the logger&apos;s alarm value is always counted):</source>
+        <translation>CO2-Werte in ppm, durch Kommas getrennt (der Alarmwert des Loggers wird immer gezählt):</translation>
+    </message>
+    <message>
+        <source>No CO2 level of 1 to 65535 ppm was given.</source>
+        <translation>Es wurde kein CO2-Wert von 1 bis 65535 ppm angegeben.</translation>
     </message>
 </context>
 <context>
@@ -465,6 +497,86 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     <message>
         <source>Alarm Records</source>
         <translation>Alarmdatensätze</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Temp(℃)</source>
+        <translation>Temp(℃)</translation>
+    </message>
+    <message>
+        <source>Temp(℉)</source>
+        <translation>Temp(℉)</translation>
+    </message>
+    <message>
+        <source>Humi(%RH)</source>
+        <translation>Feuchte(%rF)</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Minimum at</source>
+        <translation>Minimum am</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Maximum at</source>
+        <translation>Maximum am</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <source>Std. deviation</source>
+        <translation>Standardabw.</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>Werte</translation>
+    </message>
+    <message>
+        <source>Left out</source>
+        <translation>Ausgelassen</translation>
+    </message>
+    <message>
+        <source>MKT</source>
+        <translation>MKT</translation>
+    </message>
+    <message>
+        <source>CO2 above(PPM)</source>
+        <translation>CO2 über(ppm)</translation>
+    </message>
+    <message>
+        <source>Time above</source>
+        <translation>Zeit darüber</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Anteil</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Longest event</source>
+        <translation>Längstes Ereignis</translation>
+    </message>
+    <message>
+        <source>Longest from</source>
+        <translation>Längstes ab</translation>
+    </message>
+    <message>
+        <source>Peak(PPM)</source>
+        <translation>Spitze(ppm)</translation>
     </message>
 </context>
 </TS>

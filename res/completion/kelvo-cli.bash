@@ -16,7 +16,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export simulate udev-rule"
+    local commands="ports info set-time download show export stats simulate udev-rule"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -29,6 +29,7 @@ _kelvo_cli()
         download) options="--port -o --output --yes" ;;
         show) options="--alarms --fahrenheit" ;;
         export) options="-o --output --alarms --fahrenheit" ;;
+        stats) options="--fahrenheit --threshold --format" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install" ;;
         *) return ;;
@@ -56,14 +57,18 @@ _kelvo_cli()
             compopt -o nospace 2>/dev/null
             return
             ;;
-        --records | --alarm | --interval | --start | --seed | --baud)
+        --format)
+            COMPREPLY=($(compgen -W "table json" -- "$cur"))
+            return
+            ;;
+        --records | --alarm | --interval | --start | --seed | --baud | --threshold)
             return
             ;;
     esac
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
-    elif [[ $command == show || $command == export ]]; then
+    elif [[ $command == show || $command == export || $command == stats ]]; then
         _filedir CRec
     fi
 } &&

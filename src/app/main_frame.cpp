@@ -5,7 +5,9 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -128,6 +130,11 @@ void CMainFrame::BuildMenus() {
         {kCmdDataDownload, QT_TR_NOOP("&Data Download"), nullptr,
          QT_TR_NOOP("Download test data from from the instrument")},
         &CMainFrame::OnDataDownload);
+    // Beside the original menus: settings of what this program adds.
+    QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
+    QAction* thresholds = viewMenu->addAction(tr("CO2 &Thresholds..."));
+    thresholds->setStatusTip(tr("The CO2 levels the statistics count the time above"));
+    connect(thresholds, &QAction::triggered, this, &CMainFrame::OnCo2Thresholds);
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     add(help, {kCmdHelp, QT_TR_NOOP("&Help"), nullptr, nullptr}, &CMainFrame::OnHelp);
     add(help,
@@ -205,6 +212,7 @@ void CMainFrame::ActivateRecordView() {
         child_->setAttribute(Qt::WA_DeleteOnClose, false);
         mdi_->addSubWindow(child_);
         if (!view->OnInitialUpdate()) return;
+        view->SetCo2Thresholds(app_.settings.Co2Thresholds);
         child_->showMaximized();
         UpdateRecordTitle();
         return;
@@ -320,6 +328,24 @@ void CMainFrame::OnHelp() {
             return;
         }
     }
+}
+
+void CMainFrame::OnCo2Thresholds() {
+    QStringList current;
+    for (int ppm : app_.settings.Co2Thresholds) current << QString::number(ppm);
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        this, tr("CO2 Thresholds"),
+        tr("CO2 levels in ppm, separated by commas (the logger's alarm value is always counted):"),
+        QLineEdit::Normal, current.join(", "), &ok);
+    if (!ok) return;
+    const std::vector<int> levels = ParseCo2Thresholds(text.toStdString());
+    if (levels.empty() && !text.trimmed().isEmpty()) {
+        prompts_->ShowWarning(tr("No CO2 level of 1 to 65535 ppm was given.").toStdString());
+        return;
+    }
+    app_.settings.Co2Thresholds = levels;
+    if (view_) view_->SetCo2Thresholds(levels);
 }
 
 void CMainFrame::OnAbout() {

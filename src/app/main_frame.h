@@ -60,6 +60,7 @@ public:
     void OnSetTime();
     void OnHelp();
     void OnAbout();
+    void OnCo2Thresholds();
 
     // --- RecordViewHost ---
     bool RegisterRecordView(CDataView* view) override;

@@ -132,7 +132,8 @@ AppSettings SettingsStore::Load() const {
                                  ? thresholds.toStringList().join(',')
                                  : thresholds.toString();
         const std::vector<int> levels = ParseCo2Thresholds(text.toStdString());
-        if (!levels.empty()) a.Co2Thresholds = levels;
+        // An empty list is the user's choice; one with nothing usable keeps the defaults.
+        if (!levels.empty() || text.trimmed().isEmpty()) a.Co2Thresholds = levels;
     }
     for (int i = 1; i <= kRecentFileCount; ++i) {
         const std::string path =

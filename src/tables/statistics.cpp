@@ -80,8 +80,7 @@ bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureU
 }
 
 RecordStatistics ComputeStatistics(const DisplaySampleSet& set, TemperatureUnit unit,
-                                   const std::vector<int>& userThresholds,
-                                   double activationOverR) {
+                                   const std::vector<int>& userThresholds, double activationOverR) {
     RecordStatistics stats;
     stats.unit = unit;
     const std::size_t n = set.samples.size();
@@ -145,7 +144,7 @@ TextTable BuildStatisticsTable(const RecordStatistics& stats) {
     TextTable table;
     const std::string u = TemperatureUnitText(stats.unit);
     table.titles = {"Statistics", "Temp(" + u + ")", "Humi(%RH)", "DP(" + u + ")", "CO2(PPM)"};
-    table.widths = {110, 130, 130, 130, 130};
+    table.widths = {110, 150, 150, 150, 150};  // room for a time
     auto row = [&](const char* label, auto cell) {
         table.cells.push_back(label);
         for (int c = 0; c < kCurveCount; ++c) {
@@ -153,17 +152,22 @@ TextTable BuildStatisticsTable(const RecordStatistics& stats) {
             table.cells.push_back(ch.count ? cell(ch, c) : std::string(kNone));
         }
     };
-    row("Minimum", [](const ChannelStatistics& ch, int c) { return Number(ch.min, kValueDecimals[c]); });
-    row("Minimum at", [](const ChannelStatistics& ch, int) { return FormatWallClock(ch.minTime, kTableTime); });
-    row("Maximum", [](const ChannelStatistics& ch, int c) { return Number(ch.max, kValueDecimals[c]); });
-    row("Maximum at", [](const ChannelStatistics& ch, int) { return FormatWallClock(ch.maxTime, kTableTime); });
+    row("Minimum",
+        [](const ChannelStatistics& ch, int c) { return Number(ch.min, kValueDecimals[c]); });
+    row("Minimum at",
+        [](const ChannelStatistics& ch, int) { return FormatWallClock(ch.minTime, kTableTime); });
+    row("Maximum",
+        [](const ChannelStatistics& ch, int c) { return Number(ch.max, kValueDecimals[c]); });
+    row("Maximum at",
+        [](const ChannelStatistics& ch, int) { return FormatWallClock(ch.maxTime, kTableTime); });
     row("Mean", [](const ChannelStatistics& ch, int) { return Number(ch.mean, kSummaryDecimals); });
     row("Std. deviation", [](const ChannelStatistics& ch, int) {
         return Number(ch.standardDeviation, kSummaryDecimals);
     });
     row("Values", [](const ChannelStatistics& ch, int) { return std::to_string(ch.count); });
     table.cells.push_back("Left out");
-    for (const ChannelStatistics& ch : stats.channels) table.cells.push_back(std::to_string(ch.missing));
+    for (const ChannelStatistics& ch : stats.channels)
+        table.cells.push_back(std::to_string(ch.missing));
     table.cells.push_back("MKT");
     table.cells.push_back(stats.hasMkt ? Number(stats.mkt, kSummaryDecimals) : kNone);
     for (int c = 1; c < kCurveCount; ++c) table.cells.push_back("");
@@ -172,9 +176,9 @@ TextTable BuildStatisticsTable(const RecordStatistics& stats) {
 
 TextTable BuildThresholdTable(const RecordStatistics& stats) {
     TextTable table;
-    table.titles = {"CO2 above(PPM)", "Time above", "Share", "Events", "Longest event",
-                    "Longest from",   "Peak(PPM)"};
-    table.widths = {110, 90, 70, 60, 100, 140, 80};
+    table.titles = {"CO2 above(PPM)", "Time above",   "Share",    "Events",
+                    "Longest event",  "Longest from", "Peak(PPM)"};
+    table.widths = {110, 90, 70, 60, 100, 150, 80};
     for (const ThresholdStatistics& level : stats.thresholds) {
         table.cells.push_back(std::to_string(level.ppm) + (level.loggerAlarm ? " (alarm)" : ""));
         table.cells.push_back(Duration(level.secondsAbove));

@@ -379,6 +379,19 @@ void CDataView::BuildForm() {
     summaryList_->setAccessibleName(tr("Record parameters"));
     summaryList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     summaryList_->horizontalHeader()->setSectionsClickable(false);
+    statsModel_ = new TextTableModel(this);
+    statsModel_->SetFont(viewFont_);
+    statsModel_->SetLabelColumn(0);
+    levelsModel_ = new TextTableModel(this);
+    levelsModel_->SetFont(viewFont_);
+    statsList_ = table(statsModel_, rect(kSummaryListRect));
+    statsList_->setAccessibleName(tr("Statistics"));
+    levelsList_ = table(levelsModel_, rect(kSummaryListRect));
+    levelsList_->setAccessibleName(tr("Time above CO2 levels"));
+    for (QTableView* list : {statsList_, levelsList_}) {
+        list->horizontalHeader()->setSectionsClickable(false);
+        list->hide();
+    }
 
     chart_ = new CTrendWave(this);
     chart_->setAccessibleName(tr("Trend chart"));
@@ -504,6 +517,7 @@ void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
     FillView(filter_);
     ApplyTimeZoom();
     summaryModel_->SetTable(BuildSummaryTable(*set, alarms_.count));
+    RefreshStatistics();
     UpdateViewTitle();
     for (int k = 0; k < kCurveCount; ++k)
         curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
@@ -684,6 +698,7 @@ void CDataView::ArrangeView() {
         recordList_->show();
         summaryList_->show();
     }
+    ArrangeStatistics();
     const int pitch = LegendPitch();
     const QRect frame = legendFrame_->geometry();
     legendFrame_->setGeometry(frame.left(), frame.top(), frame.width(),
@@ -765,6 +780,50 @@ void CDataView::OnUnit(int unit) {
     if (!sampleSet_ || sampleCount_ <= 0) return;
     FillView(filter_);
     ApplyTimeZoom();
+    RefreshStatistics();
+}
+
+void CDataView::SetCo2Thresholds(std::vector<int> levels) {
+    co2Thresholds_ = std::move(levels);
+    RefreshStatistics();
+}
+
+void CDataView::RefreshStatistics() {
+    if (!sampleSet_ || sampleCount_ <= 0) {
+        statsModel_->SetTable({});
+        levelsModel_->SetTable({});
+    } else {
+        const RecordStatistics stats = ComputeStatistics(*sampleSet_, unit_, co2Thresholds_);
+        statsModel_->SetTable(BuildStatisticsTable(stats));
+        levelsModel_->SetTable(BuildThresholdTable(stats));
+        SetColumnWidths(statsList_, statsModel_->Table());
+        SetColumnWidths(levelsList_, levelsModel_->Table());
+    }
+    ArrangeStatistics();
+}
+
+// Below the summary's rows, over its empty part: the summary keeps its place and size, and the
+// statistics show only where there is room for a few of their rows.
+void CDataView::ArrangeStatistics() {
+    if (!statsList_) return;
+    const QRect summary = summaryList_->geometry();
+    const int rowHeight = summaryList_->verticalHeader()->defaultSectionSize();
+    const int headerHeight = summaryList_->horizontalHeader()->height();
+    constexpr int kGap = 6, kFewRows = 3;
+    const int top = summary.top() + 2 + headerHeight + summaryModel_->rowCount() * rowHeight + kGap;
+    const int room = summary.bottom() - 2 - top;
+    const bool shown = !summaryList_->isHidden() && statsModel_->rowCount() > 0 &&
+                       room >= 2 * (headerHeight + kFewRows * rowHeight);
+    statsList_->setVisible(shown);
+    levelsList_->setVisible(shown);
+    if (!shown) return;
+    const int statsHeight =
+        std::min(room / 2 + room / 4, headerHeight + statsModel_->rowCount() * rowHeight + 4);
+    const int left = summary.left() + 2, width = summary.width() - 4;
+    Place(statsList_, left, top, width, statsHeight);
+    Place(levelsList_, left, top + statsHeight + kGap, width, room - statsHeight - kGap);
+    statsList_->raise();
+    levelsList_->raise();
 }
 
 void CDataView::OnRecordDoubleClicked(const QModelIndex& index) {

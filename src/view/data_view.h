@@ -3,10 +3,12 @@
 #include <QWidget>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "chart/trend_wave.h"
 #include "record_view_host.h"
 #include "tables/record_tables.h"
+#include "tables/statistics.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -60,11 +62,15 @@ public:
     void OnExport();
     void CopyTrendToClipboard();
     void ArrangeView();
+    // The CO2 levels the statistics count the time above, besides the logger's alarm value.
+    void SetCo2Thresholds(std::vector<int> levels);
 
     // --- what tests and the host look at ---
     CTrendWave* Chart() const { return chart_; }
     QTableView* RecordList() const { return recordList_; }
     QTableView* SummaryList() const { return summaryList_; }
+    QTableView* StatisticsList() const { return statsList_; }
+    QTableView* LevelsList() const { return levelsList_; }
     const TextTable& RecordTable() const;
     const TextTable& SummaryTable() const;
     QComboBox* TimeZoomList() const { return timeZoom_; }
@@ -109,6 +115,8 @@ private:
     void OnNodeTag(bool on);
     void OnFilter(int filter);
     void OnUnit(int unit);
+    void RefreshStatistics();
+    void ArrangeStatistics();
     void OnRecordDoubleClicked(const QModelIndex& index);
     void OnChartNotify(int controlId, int curve, int sample);
 
@@ -130,6 +138,13 @@ private:
     QRect placeholder_;
     QTableView* recordList_ = nullptr;
     QTableView* summaryList_ = nullptr;
+    // The statistics, in the summary's empty rows: per channel, and per CO2 level.
+    QTableView* statsList_ = nullptr;
+    QTableView* levelsList_ = nullptr;
+    TextTableModel* statsModel_ = nullptr;
+    TextTableModel* levelsModel_ = nullptr;
+    std::vector<int> co2Thresholds_{std::begin(kDefaultCo2Thresholds),
+                                    std::end(kDefaultCo2Thresholds)};
     TextTableModel* recordModel_ = nullptr;
     RecordSortModel* recordSort_ = nullptr;
     TextTableModel* summaryModel_ = nullptr;

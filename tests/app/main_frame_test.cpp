@@ -157,7 +157,7 @@ private slots:
         QVERIFY(!german.empty());
         {
             Program p;
-            QCOMPARE(menus(p), QStringList({"&Datei", "&Kommunikation", "&Hilfe"}));
+            QCOMPARE(menus(p), QStringList({"&Datei", "&Kommunikation", "&Ansicht", "&Hilfe"}));
             QCOMPARE(p.frame->MessagePaneText(), QString("Bereit"));
             p.frame->OpenFromCommandLine(WriteRecordFixture(p.folder.File("run7.CRec"), 5));
             QCOMPARE(p.frame->DocumentTitle(), QString("Aufzeichnung[run7]"));
@@ -176,7 +176,7 @@ private slots:
             delete translator;
         }
         Program p;
-        QCOMPARE(menus(p), QStringList({"&File", "&Communication", "&Help"}));
+        QCOMPARE(menus(p), QStringList({"&File", "&Communication", "&View", "&Help"}));
     }
 
     void exitAsksFirst() {

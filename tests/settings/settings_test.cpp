@@ -110,7 +110,7 @@ TEST_F(SettingsTest, Co2ThresholdsLoadRules) {
         {QStringList{"800", "1200"}, {800, 1200}},  // written by hand, without quotes
         {" 900 , 900, 70000, -5, x, 0", {900}},     // blanks, repeats and junk dropped
         {"garbage", {1000, 1400}},                  // nothing usable: the defaults
-        {"", {1000, 1400}},
+        {"", {}},  // the user's choice: the logger's alarm value alone
         {12345, {12345}},
     };
     for (const auto& c : cases) {

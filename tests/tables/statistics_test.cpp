@@ -95,14 +95,22 @@ TEST(Statistics, TimeAboveCo2Levels) {
         float peak;
     } cases[] = {
         {"equal is not above", {1000, 1000, 1000}, 1000, 0, 0, 0, -1, 0},
-        {"events at the first and last record", {1200, 900, 900, 1100, 1300}, 1000, 3, 2, 2, 3, 1300},
+        {"events at the first and last record",
+         {1200, 900, 900, 1100, 1300},
+         1000,
+         3,
+         2,
+         2,
+         3,
+         1300},
         {"one long event", {1001, 1002, 1003, 1004}, 1000, 4, 1, 4, 0, 1004},
         {"equal runs: the first is the longest", {1100, 900, 1100, 900}, 1000, 2, 2, 1, 0, 1100},
         {"never above", {400, 500}, 1400, 0, 0, 0, -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RecordStatistics s = ComputeStatistics(Set(Co2Series(c.ppm), 5000), Celsius, {c.level});
+        const RecordStatistics s =
+            ComputeStatistics(Set(Co2Series(c.ppm), 5000), Celsius, {c.level});
         ASSERT_EQ(s.thresholds.size(), 2u);
         EXPECT_TRUE(s.thresholds[0].loggerAlarm);
         const ThresholdStatistics& t = s.thresholds[1];

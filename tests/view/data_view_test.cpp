@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
 #include <QtTest>
@@ -357,6 +358,41 @@ private slots:
             else
                 QCOMPARE(plainBackground, QColor(250, 250, 250).rgb() & 0xFFFFFF);
         }
+    }
+
+    // The statistics sit in the summary's empty rows: the summary keeps its place, the levels
+    // follow the thresholds at once, and a unit change recomputes them.
+    void statisticsBesideTheSummary() {
+        Fixture f;
+        f.view.show();
+        f.view.resize(1200, 800);
+        const DisplaySampleSet set = Samples(30);
+        f.Show(set);
+        const QRect summary = f.view.SummaryList()->geometry();
+        QVERIFY(f.view.StatisticsList()->isVisible());
+        QVERIFY(f.view.StatisticsList()->geometry().top() > summary.top());
+        QVERIFY(summary.contains(f.view.LevelsList()->geometry()));
+        QAbstractItemModel* stats = f.view.StatisticsList()->model();
+        QCOMPARE(stats->index(2, 4).data().toString(), QString("1200"));  // CO2 maximum
+        QCOMPARE(stats->index(0, 1).data().toString(), QString("23.45"));
+        QAbstractItemModel* levels = f.view.LevelsList()->model();
+        QCOMPARE(levels->rowCount(), 2);  // the alarm value (1000) and 1400
+        QCOMPARE(levels->index(0, 0).data().toString(), QString("1000 (alarm)"));
+        QCOMPARE(levels->index(0, 3).data().toString(), QString("3"));  // records 0, 10, 20
+        f.view.SetCo2Thresholds({700, 1400, 1100});
+        QCOMPARE(levels->rowCount(), 4);
+        QCOMPARE(levels->index(1, 2).data().toString(), QString("100.00 %"));
+        QCOMPARE(f.view.SummaryList()->geometry(), summary);
+        QButtonGroup* units = nullptr;
+        for (QButtonGroup* group : f.view.findChildren<QButtonGroup*>())
+            if (group->button(Fahrenheit) && group->button(Fahrenheit)->text() == QString("\u2109"))
+                units = group;
+        QVERIFY(units);
+        units->button(Fahrenheit)->click();
+        QCOMPARE(stats->index(0, 1).data().toString(), QString("74.21"));
+        // Too small for a few rows of each: the statistics give way.
+        f.view.resize(600, 300);
+        QVERIFY(!f.view.StatisticsList()->isVisible());
     }
 
     void secondViewRefuses() {
