@@ -96,8 +96,14 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set, TemperatureUnit 
                 ++ch.missing;
                 continue;
             }
-            if (ch.count == 0 || v < ch.min) ch.min = v, ch.minTime = set.samples[i].time;
-            if (ch.count == 0 || v > ch.max) ch.max = v, ch.maxTime = set.samples[i].time;
+            if (ch.count == 0 || v < ch.min) {
+                ch.min = v;
+                ch.minTime = set.samples[i].time;
+            }
+            if (ch.count == 0 || v > ch.max) {
+                ch.max = v;
+                ch.maxTime = set.samples[i].time;
+            }
             sum += v;
             ++ch.count;
         }
