@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 #include "core/calendar.h"
 #include "record_tables.h"
@@ -43,7 +45,10 @@ std::string Duration(std::uint64_t seconds) {
 }
 
 std::string JsonTime(std::uint32_t seconds) {
-    return "\"" + FormatWallClock(seconds, kIsoTime) + "\"";
+    std::string text = "\"";
+    text += FormatWallClock(seconds, kIsoTime);
+    text += '"';
+    return text;
 }
 
 }  // namespace
@@ -200,40 +205,50 @@ TextTable BuildThresholdTable(const RecordStatistics& stats) {
 
 std::string StatisticsJson(const RecordStatistics& stats) {
     static const char* const kKeys[kCurveCount] = {"temperature", "humidity", "dew_point", "co2"};
-    std::string out = "{\n  \"unit\": \"";
-    out += stats.unit == Fahrenheit ? "F" : "C";
-    out += "\",\n  \"channels\": {";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about a literal joined to a temporary.
+    std::string out;
+    auto add = [&out](std::initializer_list<std::string_view> parts) {
+        for (std::string_view part : parts) out += part;
+    };
+    add({"{\n  \"unit\": \"", stats.unit == Fahrenheit ? "F" : "C", "\",\n  \"channels\": {"});
     for (int c = 0; c < kCurveCount; ++c) {
         const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
-        out += c ? ",\n" : "\n";
-        out += "    \"" + std::string(kKeys[c]) + "\": {\"count\": " + std::to_string(ch.count) +
-               ", \"missing\": " + std::to_string(ch.missing);
+        add({c ? ",\n" : "\n", "    \"", kKeys[c], "\": {\"count\": ", std::to_string(ch.count),
+             ", \"missing\": ", std::to_string(ch.missing)});
         if (ch.count) {
-            out += ", \"min\": " + Number(ch.min, kValueDecimals[c]) +
-                   ", \"min_time\": " + JsonTime(ch.minTime) +
-                   ", \"max\": " + Number(ch.max, kValueDecimals[c]) +
-                   ", \"max_time\": " + JsonTime(ch.maxTime) + ", \"mean\": " + Number(ch.mean, 6) +
-                   ", \"stddev\": " + Number(ch.standardDeviation, 6);
+            add({", \"min\": ", Number(ch.min, kValueDecimals[c]), ", \"min_time\": ",
+                 JsonTime(ch.minTime), ", \"max\": ", Number(ch.max, kValueDecimals[c]),
+                 ", \"max_time\": ", JsonTime(ch.maxTime), ", \"mean\": ", Number(ch.mean, 6),
+                 ", \"stddev\": ", Number(ch.standardDeviation, 6)});
         }
-        out += "}";
+        add({"}"});
     }
-    out += "\n  },\n  \"mkt\": ";
-    out += stats.hasMkt ? Number(stats.mkt, 6) : "null";
-    out += ",\n  \"thresholds\": [";
+    add({"\n  },\n  \"mkt\": ", stats.hasMkt ? Number(stats.mkt, 6) : "null",
+         ",\n  \"thresholds\": ["});
     for (std::size_t i = 0; i < stats.thresholds.size(); ++i) {
         const ThresholdStatistics& t = stats.thresholds[i];
-        out += i ? ",\n" : "\n";
-        out += "    {\"ppm\": " + std::to_string(t.ppm) +
-               ", \"logger_alarm\": " + (t.loggerAlarm ? "true" : "false") +
-               ", \"records_above\": " + std::to_string(t.recordsAbove) +
-               ", \"seconds_above\": " + std::to_string(t.secondsAbove) +
-               ", \"share_above\": " + Number(t.shareAbove, 6) +
-               ", \"events\": " + std::to_string(t.events) +
-               ", \"longest_seconds\": " + std::to_string(t.longestSeconds) +
-               ", \"longest_start\": " + (t.longestRecords ? JsonTime(t.longestStart) : "null") +
-               ", \"peak\": " + (t.recordsAbove ? Number(t.peak, 0) : "null") + "}";
+        add({i ? ",\n" : "\n",
+             "    {\"ppm\": ",
+             std::to_string(t.ppm),
+             ", \"logger_alarm\": ",
+             t.loggerAlarm ? "true" : "false",
+             ", \"records_above\": ",
+             std::to_string(t.recordsAbove),
+             ", \"seconds_above\": ",
+             std::to_string(t.secondsAbove),
+             ", \"share_above\": ",
+             Number(t.shareAbove, 6),
+             ", \"events\": ",
+             std::to_string(t.events),
+             ", \"longest_seconds\": ",
+             std::to_string(t.longestSeconds),
+             ", \"longest_start\": ",
+             t.longestRecords ? JsonTime(t.longestStart) : "null",
+             ", \"peak\": ",
+             t.recordsAbove ? Number(t.peak, 0) : "null",
+             "}"});
     }
-    out += "\n  ]\n}\n";
+    add({"\n  ]\n}\n"});
     return out;
 }
 
