@@ -212,6 +212,7 @@ void CMainFrame::ActivateRecordView() {
         child_->setAttribute(Qt::WA_DeleteOnClose, false);
         mdi_->addSubWindow(child_);
         if (!view->OnInitialUpdate()) return;
+        view->SetMktActivation(app_.settings.MktActivationK);
         view->SetCo2Thresholds(app_.settings.Co2Thresholds);
         child_->showMaximized();
         UpdateRecordTitle();

@@ -127,11 +127,13 @@ int RunStats(const ParsedArgs& args) {
         }
         thresholds.push_back(static_cast<int>(ppm));
     }
-    if (args.Values("threshold").empty()) thresholds = SettingsStore().Load().Co2Thresholds;
+    const AppSettings settings = SettingsStore().Load();
+    if (args.Values("threshold").empty()) thresholds = settings.Co2Thresholds;
     DisplaySampleSet samples;
     if (!LoadSamples(path, samples)) return kExitFailure;
     const RecordStatistics stats =
-        ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius, thresholds);
+        ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius, thresholds,
+                          settings.MktActivationK);
     if (format == "json") {
         std::fputs(StatisticsJson(stats).c_str(), stdout);
         return kExitOk;

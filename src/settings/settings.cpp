@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -125,6 +126,13 @@ AppSettings SettingsStore::Load() const {
     if (a.TempUnit != 0 && a.TempUnit != 1) a.TempUnit = 0;
     a.MaxN = std::max(kMinMaxN, ReadInt(s, "RECORD", "MaxN", a.MaxN));
     a.DatRecFile = ReadPath(s, Key("RECORD", "DatRecFile"));
+    {
+        constexpr double kMinActivation = 1000, kMaxActivation = 100000;  // far beyond real ones
+        bool ok = false;
+        const double k = s.value(Key("STATISTICS", "MktActivationK")).toDouble(&ok);
+        if (ok && std::isfinite(k) && k >= kMinActivation && k <= kMaxActivation)
+            a.MktActivationK = k;
+    }
     const QVariant thresholds = s.value(Key("STATISTICS", "Co2Thresholds"));
     if (thresholds.isValid()) {
         // Written by hand without quotes, "800,1000" reads as a list.
@@ -161,6 +169,7 @@ void SettingsStore::Save(const AppSettings& a) {
     QStringList levels;
     for (int ppm : a.Co2Thresholds) levels << QString::number(ppm);
     s.setValue(Key("STATISTICS", "Co2Thresholds"), levels.join(','));
+    s.setValue(Key("STATISTICS", "MktActivationK"), a.MktActivationK);
     s.remove(QString("%1/Recent File List").arg(kAppKey));
     for (int i = 0; i < std::min<int>(kRecentFileCount, static_cast<int>(a.recentFiles.size()));
          ++i)

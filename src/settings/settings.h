@@ -26,6 +26,8 @@ struct AppSettings {
     std::vector<std::string> recentFiles;  // most recent first, at most 8
     // CO2 levels the statistics count the time above, besides the logger's alarm value.
     std::vector<int> Co2Thresholds = {1000, 1400};
+    // The mean kinetic temperature's activation energy over the gas constant, in kelvin.
+    double MktActivationK = 10000.0;
 };
 
 // "1000,1400" -> {1000, 1400}: levels of 1..65535 ppm, at most 16; nothing usable gives none.

@@ -788,12 +788,18 @@ void CDataView::SetCo2Thresholds(std::vector<int> levels) {
     RefreshStatistics();
 }
 
+void CDataView::SetMktActivation(double kelvin) {
+    mktActivation_ = kelvin;
+    RefreshStatistics();
+}
+
 void CDataView::RefreshStatistics() {
     if (!sampleSet_ || sampleCount_ <= 0) {
         statsModel_->SetTable({});
         levelsModel_->SetTable({});
     } else {
-        const RecordStatistics stats = ComputeStatistics(*sampleSet_, unit_, co2Thresholds_);
+        const RecordStatistics stats =
+            ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
         statsModel_->SetTable(BuildStatisticsTable(stats));
         levelsModel_->SetTable(BuildThresholdTable(stats));
         SetColumnWidths(statsList_, statsModel_->Table());

@@ -64,6 +64,8 @@ public:
     void ArrangeView();
     // The CO2 levels the statistics count the time above, besides the logger's alarm value.
     void SetCo2Thresholds(std::vector<int> levels);
+    // The mean kinetic temperature's activation energy over the gas constant, in kelvin.
+    void SetMktActivation(double kelvin);
 
     // --- what tests and the host look at ---
     CTrendWave* Chart() const { return chart_; }
@@ -145,6 +147,7 @@ private:
     TextTableModel* levelsModel_ = nullptr;
     std::vector<int> co2Thresholds_{std::begin(kDefaultCo2Thresholds),
                                     std::end(kDefaultCo2Thresholds)};
+    double mktActivation_ = kDefaultActivationOverR;
     TextTableModel* recordModel_ = nullptr;
     RecordSortModel* recordSort_ = nullptr;
     TextTableModel* summaryModel_ = nullptr;

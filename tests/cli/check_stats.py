@@ -2,6 +2,7 @@
 """kelvo-cli stats against a model of its own: record files written here byte by byte, the
 statistics computed here from the readings, the CLI's JSON compared with them."""
 import datetime
+import os
 import json
 import math
 import random
@@ -46,7 +47,7 @@ def iso(seconds):
     return stamp.strftime("%Y-%m-%dT%H:%M:%S")
 
 
-def model(readings, alarm, interval, levels, fahrenheit):
+def model(readings, alarm, interval, levels, fahrenheit, activation=10000):
     channels = {"temperature": [], "humidity": [], "dew_point": [], "co2": []}
     for t, co2, temp, hum in readings:
         c, h = f32(temp / 100), f32(hum / 100)
@@ -69,7 +70,8 @@ def model(readings, alarm, interval, levels, fahrenheit):
         result["channels"][name] = entry
     kelvin = [((v - 32) * 5 / 9 if fahrenheit else v) + 273.15 for v, _ in channels["temperature"]]
     if kelvin:
-        mkt = 10000 / -math.log(sum(math.exp(-10000 / k) for k in kelvin) / len(kelvin)) - 273.15
+        mean = sum(math.exp(-activation / k) for k in kelvin) / len(kelvin)
+        mkt = activation / -math.log(mean) - 273.15
         result["mkt"] = mkt * 9 / 5 + 32 if fahrenheit else mkt
     thresholds = []
     for level in [alarm] + [l for i, l in enumerate(levels) if l != alarm and l not in levels[:i]]:
@@ -92,16 +94,24 @@ def model(readings, alarm, interval, levels, fahrenheit):
     return result
 
 
-def check(name, readings, alarm=1000, interval=60, levels=(1000, 1400), fahrenheit=False):
+def check(name, readings, alarm=1000, interval=60, levels=(1000, 1400), fahrenheit=False,
+          activation=None):
     with tempfile.TemporaryDirectory() as folder:
         path = folder + "/set.CRec"
         write_file(path, readings, alarm, interval)
+        # Settings of its own: the MKT's activation comes from there.
+        os.environ["XDG_CONFIG_HOME"] = folder + "/config"
+        if activation:
+            os.makedirs(folder + "/config/Tarnwick")
+            with open(folder + "/config/Tarnwick/Kelvo_ENU.ini", "w") as ini:
+                ini.write("[KelvoTest%20Communication%20Tool]\n"
+                          f"STATISTICS\\MktActivationK={activation}\n")
         command = [CLI, "stats", path, "--format", "json"]
         command += [arg for level in levels for arg in ("--threshold", str(level))]
         if fahrenheit:
             command.append("--fahrenheit")
         got = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
-    want = model(readings, alarm, interval, list(levels), fahrenheit)
+    want = model(readings, alarm, interval, list(levels), fahrenheit, activation or 10000)
     problems = []
     for channel, expected in want["channels"].items():
         actual = got["channels"][channel]
@@ -144,6 +154,7 @@ def main():
                 levels=(1400, 1000, 1400))
     ok &= check("own alarm and interval", series(200, lambda i: 700 + (i % 40) * 20), alarm=1250,
                 interval=300, levels=(800,))
+    ok &= check("activation from the settings", series(100, lambda i: 900), activation=5000)
     print("stats: the CLI agrees with the model" if ok else "stats: mismatches above")
     return 0 if ok else 1
 

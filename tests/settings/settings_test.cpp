@@ -124,6 +124,18 @@ TEST_F(SettingsTest, Co2ThresholdsLoadRules) {
     std::string many;
     for (int i = 1; i <= 40; ++i) many += std::to_string(i) + ",";
     EXPECT_EQ(ParseCo2Thresholds(many).size(), 16u);
+    for (const auto& [stored, loaded] : std::vector<std::pair<QVariant, double>>{{9500, 9500},
+                                                                                 {"9.5e3", 9500},
+                                                                                 {0, 10000},
+                                                                                 {-1, 10000},
+                                                                                 {"nan", 10000},
+                                                                                 {1e12, 10000},
+                                                                                 {"warm", 10000}}) {
+        Raw().clear();
+        Raw().setValue(kGroup + "STATISTICS/MktActivationK", stored);
+        Raw().sync();
+        EXPECT_EQ(SettingsStore().Load().MktActivationK, loaded) << stored.toString().toStdString();
+    }
     AppSettings written;
     written.Co2Thresholds = {600, 2000};
     SettingsStore().Save(written);
