@@ -15,7 +15,9 @@ constexpr const char* kFahrenheit = "\u2109";
 constexpr int kRecordColumnWidths[] = {50, 145, 80, 100, 80, 90, 80};
 constexpr int kSummaryWidths[] = {125, 150};
 
-std::string Fixed(double value, int decimals) {
+}  // namespace
+
+std::string FormatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return {};
     char text[64];
     const auto result =
@@ -23,17 +25,15 @@ std::string Fixed(double value, int decimals) {
     return std::string(text, result.ptr);
 }
 
-}  // namespace
-
 const char* TemperatureUnitText(TemperatureUnit unit) {
     return unit == Fahrenheit ? kFahrenheit : kCelsius;
 }
 
 std::string FormatTwoDecimals(float value) {
-    return Fixed(value, 2);
+    return FormatFixed(value, 2);
 }
 std::string FormatWhole(float value) {
-    return Fixed(value, 0);
+    return FormatFixed(value, 0);
 }
 
 TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms,

@@ -65,7 +65,8 @@ std::string ViewTitleText(const std::string& name, int sampleCount, const std::s
                           int shownCount);
 
 // Cell texts, one formatter each, for every place that shows them.
-std::string FormatTwoDecimals(float value);  // "" when not a number
+std::string FormatFixed(double value, int decimals);  // "" when not a number
+std::string FormatTwoDecimals(float value);
 std::string FormatWhole(float value);
 
 }  // namespace kelvo

@@ -16,7 +16,6 @@ namespace {
 constexpr double kKelvinOffset = 273.15;
 constexpr int kValueDecimals[kCurveCount] = {2, 2, 2, 0};  // as the record table shows them
 constexpr int kSummaryDecimals = 2;
-constexpr const char* kTableTime = "%d/%m/%Y %H:%M:%S";  // the summary's form
 constexpr const char* kIsoTime = "%Y-%m-%dT%H:%M:%S";
 constexpr const char* kNone = "-";
 
@@ -26,13 +25,6 @@ double ToKelvin(double t, TemperatureUnit unit) {
 double FromKelvin(double k, TemperatureUnit unit) {
     const double c = k - kKelvinOffset;
     return unit == Fahrenheit ? c * 9.0 / 5.0 + 32.0 : c;
-}
-
-std::string Number(double value, int decimals) {
-    char text[64];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-    return std::string(text, end);
 }
 
 // A duration as hours:minutes:seconds; hours go past 24 rather than into days.
@@ -164,23 +156,26 @@ TextTable BuildStatisticsTable(const RecordStatistics& stats) {
         }
     };
     row("Minimum",
-        [](const ChannelStatistics& ch, int c) { return Number(ch.min, kValueDecimals[c]); });
-    row("Minimum at",
-        [](const ChannelStatistics& ch, int) { return FormatWallClock(ch.minTime, kTableTime); });
+        [](const ChannelStatistics& ch, int c) { return FormatFixed(ch.min, kValueDecimals[c]); });
+    row("Minimum at", [](const ChannelStatistics& ch, int) {
+        return FormatWallClock(ch.minTime, kStartTimeFormat);
+    });
     row("Maximum",
-        [](const ChannelStatistics& ch, int c) { return Number(ch.max, kValueDecimals[c]); });
-    row("Maximum at",
-        [](const ChannelStatistics& ch, int) { return FormatWallClock(ch.maxTime, kTableTime); });
-    row("Mean", [](const ChannelStatistics& ch, int) { return Number(ch.mean, kSummaryDecimals); });
+        [](const ChannelStatistics& ch, int c) { return FormatFixed(ch.max, kValueDecimals[c]); });
+    row("Maximum at", [](const ChannelStatistics& ch, int) {
+        return FormatWallClock(ch.maxTime, kStartTimeFormat);
+    });
+    row("Mean",
+        [](const ChannelStatistics& ch, int) { return FormatFixed(ch.mean, kSummaryDecimals); });
     row("Std. deviation", [](const ChannelStatistics& ch, int) {
-        return Number(ch.standardDeviation, kSummaryDecimals);
+        return FormatFixed(ch.standardDeviation, kSummaryDecimals);
     });
     row("Values", [](const ChannelStatistics& ch, int) { return std::to_string(ch.count); });
     table.cells.push_back("Left out");
     for (const ChannelStatistics& ch : stats.channels)
         table.cells.push_back(std::to_string(ch.missing));
     table.cells.push_back("MKT");
-    table.cells.push_back(stats.hasMkt ? Number(stats.mkt, kSummaryDecimals) : kNone);
+    table.cells.push_back(stats.hasMkt ? FormatFixed(stats.mkt, kSummaryDecimals) : kNone);
     for (int c = 1; c < kCurveCount; ++c) table.cells.push_back("");
     return table;
 }
@@ -193,12 +188,12 @@ TextTable BuildThresholdTable(const RecordStatistics& stats) {
     for (const ThresholdStatistics& level : stats.thresholds) {
         table.cells.push_back(std::to_string(level.ppm) + (level.loggerAlarm ? " (alarm)" : ""));
         table.cells.push_back(Duration(level.secondsAbove));
-        table.cells.push_back(Number(level.shareAbove * 100, kSummaryDecimals) + " %");
+        table.cells.push_back(FormatFixed(level.shareAbove * 100, kSummaryDecimals) + " %");
         table.cells.push_back(std::to_string(level.events));
         table.cells.push_back(level.longestRecords ? Duration(level.longestSeconds) : kNone);
-        table.cells.push_back(level.longestRecords ? FormatWallClock(level.longestStart, kTableTime)
-                                                   : kNone);
-        table.cells.push_back(level.recordsAbove ? Number(level.peak, 0) : kNone);
+        table.cells.push_back(
+            level.longestRecords ? FormatWallClock(level.longestStart, kStartTimeFormat) : kNone);
+        table.cells.push_back(level.recordsAbove ? FormatFixed(level.peak, 0) : kNone);
     }
     return table;
 }
@@ -216,14 +211,14 @@ std::string StatisticsJson(const RecordStatistics& stats) {
         add({c ? ",\n" : "\n", "    \"", kKeys[c], "\": {\"count\": ", std::to_string(ch.count),
              ", \"missing\": ", std::to_string(ch.missing)});
         if (ch.count) {
-            add({", \"min\": ", Number(ch.min, kValueDecimals[c]), ", \"min_time\": ",
-                 JsonTime(ch.minTime), ", \"max\": ", Number(ch.max, kValueDecimals[c]),
-                 ", \"max_time\": ", JsonTime(ch.maxTime), ", \"mean\": ", Number(ch.mean, 6),
-                 ", \"stddev\": ", Number(ch.standardDeviation, 6)});
+            add({", \"min\": ", FormatFixed(ch.min, kValueDecimals[c]), ", \"min_time\": ",
+                 JsonTime(ch.minTime), ", \"max\": ", FormatFixed(ch.max, kValueDecimals[c]),
+                 ", \"max_time\": ", JsonTime(ch.maxTime), ", \"mean\": ", FormatFixed(ch.mean, 6),
+                 ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
         }
         add({"}"});
     }
-    add({"\n  },\n  \"mkt\": ", stats.hasMkt ? Number(stats.mkt, 6) : "null",
+    add({"\n  },\n  \"mkt\": ", stats.hasMkt ? FormatFixed(stats.mkt, 6) : "null",
          ",\n  \"thresholds\": ["});
     for (std::size_t i = 0; i < stats.thresholds.size(); ++i) {
         const ThresholdStatistics& t = stats.thresholds[i];
@@ -237,7 +232,7 @@ std::string StatisticsJson(const RecordStatistics& stats) {
              ", \"seconds_above\": ",
              std::to_string(t.secondsAbove),
              ", \"share_above\": ",
-             Number(t.shareAbove, 6),
+             FormatFixed(t.shareAbove, 6),
              ", \"events\": ",
              std::to_string(t.events),
              ", \"longest_seconds\": ",
@@ -245,7 +240,7 @@ std::string StatisticsJson(const RecordStatistics& stats) {
              ", \"longest_start\": ",
              t.longestRecords ? JsonTime(t.longestStart) : "null",
              ", \"peak\": ",
-             t.recordsAbove ? Number(t.peak, 0) : "null",
+             t.recordsAbove ? FormatFixed(t.peak, 0) : "null",
              "}"});
     }
     add({"\n  ]\n}\n"});
