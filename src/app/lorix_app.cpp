@@ -97,14 +97,16 @@ void AnswerWithoutDisplay(int argc, char** argv) {
 
 }  // namespace
 
+std::vector<std::string> DataFolders(const std::string& programFolder) {
+    return {programFolder, programFolder + "/../share/kelvo", KELVO_DATA_DIR};
+}
+
 std::vector<QTranslator*> InstallTranslations(const QLocale& locale,
                                               const std::string& programFolder) {
     std::vector<QTranslator*> installed;
-    const QString beside = QString::fromStdString(programFolder);
     auto* own = new QTranslator(qApp);
-    for (const QString& folder : {beside + "/translations", beside + "/../share/kelvo/translations",
-                                  QString(KELVO_DATA_DIR "/translations")}) {
-        if (own->load(locale, "kelvo", "_", folder)) {
+    for (const std::string& folder : DataFolders(programFolder)) {
+        if (own->load(locale, "kelvo", "_", QString::fromStdString(folder + "/translations"))) {
             QCoreApplication::installTranslator(own);
             installed.push_back(own);
             own = nullptr;

@@ -52,6 +52,10 @@ public:
 // KelvoTest/REC in the user's documents folder.
 std::string ChooseRecordFolder(const std::string& programFolder);
 
+// Where the program's data (the guide, the translations) is looked for, in order: beside the
+// program (the build tree), the share folder of its prefix, the data folder it was built for.
+std::vector<std::string> DataFolders(const std::string& programFolder);
+
 // The window's language follows `locale`: its catalogue from beside the program (the build tree),
 // the installed share folder or the data folder, and Qt's own when the program's was found.
 // English, the texts' own language, needs none. Returns the translators installed.

@@ -24,9 +24,6 @@
 #include "view/data_view.h"
 #include "view/view_ids.h"
 
-#ifndef KELVO_DATA_DIR
-#define KELVO_DATA_DIR "/usr/share/kelvo"
-#endif
 #ifndef KELVO_VERSION
 #define KELVO_VERSION "0"
 #endif
@@ -321,8 +318,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 
 void CMainFrame::OnHelp() {
     if (app_.Downloading) return;
-    const std::string installed = app_.programFolder + "/../share/kelvo";
-    for (const std::string& folder : {app_.programFolder, installed, std::string(KELVO_DATA_DIR)}) {
+    for (const std::string& folder : DataFolders(app_.programFolder)) {
         const QString path = QString::fromStdString(folder + "/" + text::kHelpFile);
         if (QFileInfo::exists(path)) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
