@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "chart/trend_wave.h"
+#include "support/mouse.h"
 
 using namespace kelvo;
+using kelvo::test::MoveMouse;
 
 namespace {
 
@@ -32,12 +34,6 @@ void FillRamps(CTrendWave& w, int samples) {
     w.SetAxisCurve(0, 0);
     w.SetAxisCurve(1, 1);
     w.EnableRedraw(true);
-}
-
-void MoveMouse(QWidget& w, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(&w, &move);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include "chart/trend_painter.h"
 #include "chart/trend_wave.h"
+#include "support/mouse.h"
 
 using namespace kelvo;
+using kelvo::test::MoveMouse;
 
 namespace {
 
@@ -35,12 +37,6 @@ void Fill(CTrendWave& w, int samples) {
     w.SetAxisCurve(1, 3);
     w.EnableDblClkNotify(true);
     w.EnableRedraw(true);
-}
-
-void MoveMouse(QWidget& w, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(&w, &move);
 }
 
 QRgb Pixel(const QImage& image, int x, int y) {
