@@ -28,7 +28,7 @@ _kelvo_cli()
         info | set-time) options="--port" ;;
         download) options="--port -o --output --yes" ;;
         show) options="--alarms --fahrenheit" ;;
-        export) options="-o --output --alarms --fahrenheit" ;;
+        export) options="-o --output --alarms --fahrenheit --csv" ;;
         stats) options="--fahrenheit --threshold --format" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install" ;;
@@ -59,6 +59,10 @@ _kelvo_cli()
             ;;
         --format)
             COMPREPLY=($(compgen -W "table json" -- "$cur"))
+            return
+            ;;
+        --csv)
+            COMPREPLY=($(compgen -W "locale rfc4180" -- "$cur"))
             return
             ;;
         --records | --alarm | --interval | --start | --seed | --baud | --threshold)

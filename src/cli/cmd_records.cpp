@@ -7,6 +7,7 @@
 #include "core/record_file.h"
 #include "core/utf8.h"
 #include "export/exporter.h"
+#include "settings/locale_conventions.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
@@ -93,13 +94,33 @@ int RunExport(const ParsedArgs& args) {
     if (!accepted) {
         std::fprintf(
             stderr,
-            "kelvo-cli export: OUT needs a file name with an extension (.xls, .xlsx or .txt)\n");
+            "kelvo-cli export: OUT needs a file name with an extension (.xls, .xlsx, .csv or "
+            ".txt)\n");
         return kExitUsage;
     }
     const std::string& output = *accepted;
-    ViewTables tables;
-    if (!LoadTables(path, args, tables)) return kExitFailure;
-    if (const Result exported = ExportTables(output, tables.summary, tables.records); !exported) {
+    const std::string csv = args.Value("csv", "locale");
+    if (csv != "locale" && csv != "rfc4180") {
+        std::fprintf(stderr, "kelvo-cli export: --csv is locale or rfc4180\n");
+        return kExitUsage;
+    }
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, samples)) return kExitFailure;
+    const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
+    const ViewTables tables =
+        BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
+    const AppSettings settings = SettingsStore().Load();
+    const RecordStatistics stats =
+        ComputeStatistics(samples, unit, settings.Co2Thresholds, settings.MktActivationK);
+    const TextTable statistics = BuildStatisticsTable(stats);
+    const TextTable thresholds = BuildThresholdTable(stats);
+    ExportExtras extras;
+    extras.recordTimes = RecordRowTimes(tables.records, samples);
+    extras.statistics = &statistics;
+    extras.thresholds = &thresholds;
+    extras.csv = csv == "rfc4180" || !LocaleUsesDecimalComma() ? kRfc4180Csv : kDecimalCommaCsv;
+    if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
+        !exported) {
         std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
                      exported.Reason().c_str());
         return kExitFailure;
@@ -177,9 +198,14 @@ const Command& ExportCommand() {
     static const Command command{
         {"export",
          "Exports a record file as the record view's Export does: .xls or .xlsx workbook by the\n"
-         "ending of OUT, any other ending a UTF-16 text file.\n"
-         "usage: kelvo-cli export FILE -o OUT [--alarms] [--fahrenheit]",
-         {{"output", "OUT", "the file to write", 'o'}, kAlarmsOption, kFahrenheitOption},
+         "ending of OUT (the .xlsx with dates and a Statistics sheet), .csv the record table as\n"
+         "CSV, any other ending a UTF-16 text file.\n"
+         "usage: kelvo-cli export FILE -o OUT [--alarms] [--fahrenheit] [--csv locale|rfc4180]",
+         {{"output", "OUT", "the file to write", 'o'},
+          kAlarmsOption,
+          kFahrenheitOption,
+          {"csv", "locale|rfc4180",
+           "the CSV's separator and decimal mark: the locale's (default) or ',' and '.'"}},
          true},
         RunExport};
     return command;

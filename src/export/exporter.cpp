@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "csv_export.h"
 #include "text_export.h"
 #include "workbook.h"
 #include "xls_writer.h"
@@ -25,15 +26,23 @@ bool EndsWithNoCase(const std::string& text, const std::string& ending) {
 ExportFormat ExportFormatFor(const std::string& path) {
     if (EndsWithNoCase(path, "xls")) return ExportFormat::Xls;
     if (EndsWithNoCase(path, ".xlsx")) return ExportFormat::Xlsx;
+    if (EndsWithNoCase(path, ".csv")) return ExportFormat::Csv;
     return ExportFormat::Text;
 }
 
-Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records) {
+Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records,
+                    const ExportExtras& extras) {
     switch (ExportFormatFor(path)) {
         case ExportFormat::Xls:
             return ExportToXls(path, ExportSheets(summary, records));
-        case ExportFormat::Xlsx:
-            return ExportToXlsx(path, ExportSheets(summary, records));
+        case ExportFormat::Xlsx: {
+            TextTable statisticsSheet;
+            return ExportToXlsx(
+                path, ExportSheetsWithDates(summary, records, extras.recordTimes, extras.statistics,
+                                            extras.thresholds, statisticsSheet));
+        }
+        case ExportFormat::Csv:
+            return ExportToCsv(path, records, extras.recordTimes, extras.csv);
         case ExportFormat::Text:
             break;
     }

@@ -1,20 +1,32 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
+#include "csv_export.h"
 #include "tables/text_table.h"
 
 namespace kelvo {
 
-enum class ExportFormat { Text, Xls, Xlsx };
+enum class ExportFormat { Text, Xls, Xlsx, Csv };
 
 // By the path's ending: last three characters "xls" (any case) give .xls, ".xlsx" gives .xlsx,
-// anything else text.
+// ".csv" CSV, anything else text.
 ExportFormat ExportFormatFor(const std::string& path);
+
+// What an export holds beside the record view's two tables. The text and .xls exports ignore it.
+struct ExportExtras {
+    std::vector<std::uint32_t> recordTimes;  // calendar seconds of each record row
+    const TextTable* statistics = nullptr;   // with `thresholds`: the .xlsx "Statistics" sheet
+    const TextTable* thresholds = nullptr;
+    CsvStyle csv;
+};
 
 // Writes the record view's two tables to `path` in the format its ending asks for. On failure any
 // earlier file of that name is left as it was, and the result says why.
-Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records);
+Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records,
+                    const ExportExtras& extras = {});
 
 }  // namespace kelvo

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "core/calendar.h"
 #include "core/safe_file.h"
 #include "core/utf8.h"
 #include "utf16.h"
@@ -26,9 +27,53 @@ std::string Cut(const std::string& text, std::size_t limit) {
     return text.substr(0, bytes);
 }
 
+// Wide enough for "dd/mm/yy hh:mm:ss": a narrower date column shows only "###".
+constexpr double kDateColumnWidth = 18;
+
+lxw_error WriteCell(lxw_worksheet* ws, const WorkbookSheet& sheet, std::size_t r, std::size_t c,
+                    lxw_format* dateFormat) {
+    const auto row = static_cast<lxw_row_t>(r + 1);
+    const auto column = static_cast<lxw_col_t>(c);
+    const std::string_view text = sheet.table->Cell(r, c);
+    double value = 0;
+    switch (sheet.types[c]) {
+        case ColumnType::DateTime: {
+            const WallClock clock = SecondsToWallClock((*sheet.rowTimes)[r]);
+            lxw_datetime date{clock.year, clock.month,  clock.day,
+                              clock.hour, clock.minute, static_cast<double>(clock.second)};
+            return worksheet_write_datetime(ws, row, column, &date, dateFormat);
+        }
+        case ColumnType::Number:
+            if (!ParseNumberCell(text, value)) return LXW_NO_ERROR;  // a blank cell
+            return worksheet_write_number(ws, row, column, value, nullptr);
+        case ColumnType::Auto:
+            if (ParseNumberCell(text, value))
+                return worksheet_write_number(ws, row, column, value, nullptr);
+            break;
+        case ColumnType::Text:
+            break;
+    }
+    if (text.empty()) return LXW_NO_ERROR;
+    return worksheet_write_string(ws, row, column,
+                                  Cut(std::string(text), kWorkbookCellLimit).c_str(), nullptr);
+}
+
 bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
     lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name.c_str());
     if (!ws) return false;
+    lxw_format* dateFormat = nullptr;
+    if (sheet.dateFormat) {
+        dateFormat = workbook_add_format(book);
+        if (!dateFormat) return false;
+        format_set_num_format(dateFormat, sheet.dateFormat);
+    }
+    // Column widths go before the rows: the rows are streamed out as they are written.
+    for (std::size_t c = 0; c < sheet.types.size(); ++c) {
+        if (sheet.types[c] != ColumnType::DateTime) continue;
+        const auto column = static_cast<lxw_col_t>(c);
+        if (worksheet_set_column(ws, column, column, kDateColumnWidth, nullptr) != LXW_NO_ERROR)
+            return false;
+    }
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
         if (worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c),
                                    Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(),
@@ -36,21 +81,8 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
             return false;
     }
     for (std::size_t r = 0; sheet.table && r < sheet.table->Rows(); ++r) {
-        const auto row = static_cast<lxw_row_t>(r + 1);
-        for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
-            const std::string text(sheet.table->Cell(r, c));
-            const auto column = static_cast<lxw_col_t>(c);
-            double value = 0;
-            lxw_error error = LXW_NO_ERROR;
-            if (sheet.types[c] == ColumnType::Number && ParseNumberCell(text, value))
-                error = worksheet_write_number(ws, row, column, value, nullptr);
-            else if (text.empty() || sheet.types[c] == ColumnType::Number)
-                continue;  // a blank cell
-            else
-                error = worksheet_write_string(ws, row, column,
-                                               Cut(text, kWorkbookCellLimit).c_str(), nullptr);
-            if (error != LXW_NO_ERROR) return false;
-        }
+        for (std::size_t c = 0; c < sheet.columns.size(); ++c)
+            if (WriteCell(ws, sheet, r, c, dateFormat) != LXW_NO_ERROR) return false;
     }
     return true;
 }

@@ -106,6 +106,14 @@ ViewTables BuildViewTables(const DisplaySampleSet& set, RecordFilter filter, Tem
     return tables;
 }
 
+std::vector<std::uint32_t> RecordRowTimes(const TextTable& records, const DisplaySampleSet& set) {
+    std::vector<std::uint32_t> times;
+    times.reserve(records.rowSample.size());
+    for (int sample : records.rowSample)
+        times.push_back(set.samples[static_cast<std::size_t>(sample)].time);
+    return times;
+}
+
 std::string ViewTitleText(const std::string& name, int sampleCount, const std::string& browse,
                           int shownCount) {
     return name + " Total Records:" + std::to_string(sampleCount) + " Browse:" + browse +

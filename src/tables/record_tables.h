@@ -60,6 +60,9 @@ struct ViewTables {
 };
 ViewTables BuildViewTables(const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit);
 
+// The calendar seconds of each row of a record table built from `set`.
+std::vector<std::uint32_t> RecordRowTimes(const TextTable& records, const DisplaySampleSet& set);
+
 // The record view's own title: "%s Total Records:%d Browse:%s Records:%d".
 std::string ViewTitleText(const std::string& name, int sampleCount, const std::string& browse,
                           int shownCount);

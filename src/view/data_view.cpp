@@ -26,6 +26,7 @@
 #include "dialog_units.h"
 #include "export/exporter.h"
 #include "record_sort_model.h"
+#include "settings/locale_conventions.h"
 #include "text_table_model.h"
 #include "view_ids.h"
 
@@ -98,7 +99,8 @@ constexpr const char* kSecondViewWarning = "已有一个%1窗,不能再建!";
 constexpr const char* kRecordName = "Record";
 constexpr const char* kExportFilter = QT_TRANSLATE_NOOP(
     "kelvo::CDataView",
-    "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|Text File(*.txt)|*.txt|");
+    "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text "
+    "File(*.txt)|*.txt|");
 
 struct CurveSetup {
     const char* name;
@@ -861,7 +863,12 @@ void CDataView::OnExport() {
     const auto accepted = AcceptedExportPath(*chosen);
     if (!accepted) return;
     exportPath_ = *accepted;
-    const Result exported = ExportTables(exportPath_, SummaryTable(), RecordTable());
+    ExportExtras extras;
+    extras.recordTimes = RecordRowTimes(RecordTable(), *sampleSet_);
+    extras.statistics = &statsModel_->Table();
+    extras.thresholds = &levelsModel_->Table();
+    extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
+    const Result exported = ExportTables(exportPath_, SummaryTable(), RecordTable(), extras);
     if (exported) {
         host_.Prompts().ShowInformation("File:" + exportPath_ + "\nSuccessfully Exported.");
         return;

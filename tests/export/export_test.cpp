@@ -64,8 +64,8 @@ TEST(TextExport, GoldenBytes) {
     EXPECT_EQ(ReadBytes(dir.File("a.txt")), Utf16Le(expected));
 
     const ViewTables alarms = Tables(AlarmRecords, Fahrenheit);
-    ASSERT_TRUE(ExportTables(dir.File("b.csv"), alarms.summary, alarms.records).ok);
-    const std::string bytes = ReadBytes(dir.File("b.csv"));
+    ASSERT_TRUE(ExportTables(dir.File("b.dat"), alarms.summary, alarms.records).ok);
+    const std::string bytes = ReadBytes(dir.File("b.dat"));
     const std::u16string tail =
         u"\"Record\",\"Time\",\"TEMP(\u2109)\",\"Humidity(%RH)\",\"DP(\u2109)\",\"CO2(PPM)\"\r\n"
         u"1,05/03/24 14:08:09,75.20,51.00,55.84,1234\r\n";
@@ -104,15 +104,16 @@ TEST(ExportFormat, ByEnding) {
         ExportFormat format;
     } cases[] = {{"a.xls", ExportFormat::Xls},      {"A.XLS", ExportFormat::Xls},
                  {"a.XlSx", ExportFormat::Xlsx},    {"a.txt", ExportFormat::Text},
-                 {"a.csv", ExportFormat::Text},     {"axls", ExportFormat::Xls},
-                 {"a.xlsx.txt", ExportFormat::Text}};
+                 {"a.csv", ExportFormat::Csv},      {"A.CSV", ExportFormat::Csv},
+                 {"a.csv.txt", ExportFormat::Text}, {"acsv", ExportFormat::Text},
+                 {"axls", ExportFormat::Xls},       {"a.xlsx.txt", ExportFormat::Text}};
     for (const auto& c : cases) EXPECT_EQ(ExportFormatFor(c.path), c.format) << c.path;
 }
 
 // Failures of every format leave an earlier file as it was and no temporary file behind.
 TEST(Export, FailuresKeepTheEarlierFile) {
     const ViewTables all = Tables(AllRecords, Celsius);
-    for (const char* name : {"keep.txt", "keep.xls", "keep.xlsx"}) {
+    for (const char* name : {"keep.txt", "keep.xls", "keep.xlsx", "keep.csv"}) {
         SCOPED_TRACE(name);
         TempDir dir;
         const std::string path = dir.File(name);
@@ -281,19 +282,96 @@ TEST(CompoundFile, LargeStreamChainsAreConsistent) {
     EXPECT_EQ(back, stream);
 }
 
+TextTable Table(std::vector<std::string> titles, CellTexts cells) {
+    TextTable table;
+    table.titles = std::move(titles);
+    table.cells = std::move(cells);
+    return table;
+}
+
+std::string ReadXlsx(const std::string& path) {
+    const auto r = test::RunProcess({"/usr/bin/python3", KELVO_CHECK_XLSX, path});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
 TEST(XlsxExport, ReadsBackWithTypesAndTexts) {
     const ViewTables all = Tables(AllRecords, Celsius);
     TempDir dir;
     ASSERT_TRUE(ExportTables(dir.File("a.xlsx"), all.summary, all.records).ok);
-    const auto r = test::RunProcess({"/usr/bin/python3", KELVO_CHECK_XLSX, dir.File("a.xlsx")});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string& out = r.out;
+    const std::string out = ReadXlsx(dir.File("a.xlsx"));
     for (const char* line :
          {"sheets|Data Record|Parameters\n", "Data Record|0|2|text|TEMP(\u2103)\n",
           "Data Record|1|0|number|1.0\n", "Data Record|1|1|text|05/03/24 14:07:09\n",
           "Data Record|1|2|number|23.45\n", "Data Record|2|6|text|***\n",
           "Data Record|3|4|blank|\n", "Parameters|0|1|text|Content\n", "Parameters|2|1|text|3\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+// With the record times and the statistics: dates that show the table's text, the same numbers,
+// and a third sheet with both statistics tables, numbers as numbers.
+TEST(XlsxExport, DatesAndStatisticsSheet) {
+    const ViewTables all = Tables(AllRecords, Celsius);
+    const TextTable statistics =
+        Table({"Statistics", "Temp"}, {"Mean", "23.17", "Minimum at", "x"});
+    const TextTable levels =
+        Table({"CO2 above(PPM)", "Events", "Peak(PPM)"}, {"1000 (alarm)", "1", "1234"});
+    ExportExtras extras;
+    extras.recordTimes = {kT0, kT0 + 60, At(2031, 12, 31, 23, 59, 59)};
+    extras.statistics = &statistics;
+    extras.thresholds = &levels;
+    TempDir dir;
+    ASSERT_TRUE(ExportTables(dir.File("a.xlsx"), all.summary, all.records, extras).ok);
+    const std::string out = ReadXlsx(dir.File("a.xlsx"));
+    for (const char* line :
+         {"sheets|Data Record|Parameters|Statistics\n", "Data Record|0|1|text|Time\n",
+          "Data Record|1|1|date|05/03/24 14:07:09\n", "Data Record|3|1|date|31/12/31 23:59:59\n",
+          "Data Record|1|2|number|23.45\n", "Data Record|2|6|text|***\n", "Parameters|2|1|text|3\n",
+          "Statistics|0|0|text|Statistics\n", "Statistics|1|1|number|23.17\n",
+          "Statistics|2|0|text|Minimum at\n", "Statistics|3|0|blank|\n",
+          "Statistics|4|2|text|Peak(PPM)\n", "Statistics|5|0|text|1000 (alarm)\n",
+          "Statistics|5|2|number|1234.0\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    std::size_t dates = 0;
+    for (std::size_t at = out.find("|date|"); at != std::string::npos;
+         at = out.find("|date|", at + 1))
+        ++dates;
+    EXPECT_EQ(dates, 3u) << "only the Time column holds dates";
+}
+
+// Locale and RFC 4180 styles: decimal mark, separator, quoting, the time column and a blank dew
+// point, byte for byte.
+TEST(CsvExport, Bytes) {
+    const ViewTables all = Tables(AllRecords, Celsius);
+    const std::vector<std::uint32_t> times{kT0, kT0 + 60, kT0 + 120};
+    const std::string head =
+        "\xEF\xBB\xBFRecord%sTime (logger "
+        "clock)%sTEMP(\u2103)%sHumidity(%%RH)%sDP(\u2103)%sCO2(PPM)%s"
+        "Alarm\r\n";
+    struct Case {
+        CsvStyle style;
+        const char* separator;
+        const char* rows;
+    } cases[] = {
+        {kRfc4180Csv, ",",
+         "1,2024-03-05 14:07:09,23.45,50.12,12.47,812,\r\n"
+         "2,2024-03-05 14:08:09,24.00,51.00,13.24,1234,***\r\n"
+         "3,2024-03-05 14:09:09,21.00,0.00,,700,\r\n"},
+        {kDecimalCommaCsv, ";",
+         "1;2024-03-05 14:07:09;\"23,45\";\"50,12\";\"12,47\";812;\r\n"
+         "2;2024-03-05 14:08:09;\"24,00\";\"51,00\";\"13,24\";1234;***\r\n"
+         "3;2024-03-05 14:09:09;\"21,00\";\"0,00\";;700;\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string expected(512, '\0');
+        const char* s = c.separator;
+        expected.resize(static_cast<std::size_t>(
+            std::snprintf(expected.data(), expected.size(), head.c_str(), s, s, s, s, s, s)));
+        EXPECT_EQ(BuildCsvExport(all.records, times, c.style), expected + c.rows) << c.separator;
+    }
+    const TextTable odd = Table({"a;b", "Time", "q\"uote"}, {"x,y", "t", "line\nbreak"});
+    EXPECT_EQ(BuildCsvExport(odd, {}, kRfc4180Csv),
+              "\xEF\xBB\xBF\"a;b\",Time,\"q\"\"uote\"\r\n\"x,y\",t,\"line\nbreak\"\r\n");
 }
 
 }  // namespace

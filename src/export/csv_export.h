@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "tables/text_table.h"
+
+namespace kelvo {
+
+// The list separator and decimal mark of a CSV file. Where the decimal mark is a comma the
+// spreadsheets of that language split lines at semicolons.
+struct CsvStyle {
+    char separator = ',';
+    char decimalMark = '.';
+};
+inline constexpr CsvStyle kRfc4180Csv{',', '.'};
+inline constexpr CsvStyle kDecimalCommaCsv{';', ','};
+
+inline constexpr const char* kCsvTimeTitle = "Time (logger clock)";
+
+// The record table as CSV: UTF-8 with a byte-order mark, CR LF, the table's titles with the time
+// as "Time (logger clock)" in YYYY-MM-DD HH:MM:SS, numbers with the style's decimal mark, fields
+// quoted only where they hold a comma, semicolon, tab, quote or line break.
+std::string BuildCsvExport(const TextTable& records, const std::vector<std::uint32_t>& times,
+                           CsvStyle style);
+
+// Writes the CSV export safely; on failure any earlier file of that name is left as it was.
+Result ExportToCsv(const std::string& path, const TextTable& records,
+                   const std::vector<std::uint32_t>& times, CsvStyle style);
+
+}  // namespace kelvo
