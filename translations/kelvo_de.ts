@@ -4,10 +4,6 @@
 <context>
     <name>kelvo::CDataView</name>
     <message>
-        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|Text File(*.txt)|*.txt|</source>
-        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|Textdatei(*.txt)|*.txt|</translation>
-    </message>
-    <message>
         <source>CO2 Alarm</source>
         <translation>CO2-Alarm</translation>
     </message>
@@ -142,6 +138,18 @@
     <message>
         <source>Time above CO2 levels</source>
         <translation>Zeit über CO2-Schwellen</translation>
+    </message>
+    <message>
+        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text File(*.txt)|*.txt|</source>
+        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|CSV-Datei(*.csv)|*.csv|Textdatei(*.txt)|*.txt|</translation>
+    </message>
+    <message>
+        <source>PDF File(*.pdf)|*.pdf|</source>
+        <translation>PDF-Datei(*.pdf)|*.pdf|</translation>
+    </message>
+    <message>
+        <source>Export Report</source>
+        <translation>Bericht exportieren</translation>
     </message>
 </context>
 <context>
@@ -312,6 +320,30 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     <message>
         <source>No CO2 level of 1 to 65535 ppm was given.</source>
         <translation>Es wurde kein CO2-Wert von 1 bis 65535 ppm angegeben.</translation>
+    </message>
+    <message>
+        <source>Export &amp;Report...</source>
+        <translation>&amp;Bericht exportieren...</translation>
+    </message>
+    <message>
+        <source>Write a PDF report of the records: settings, statistics, chart</source>
+        <translation>Einen PDF-Bericht der Aufzeichnungen schreiben: Einstellungen, Statistik, Diagramm</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken...</translation>
+    </message>
+    <message>
+        <source>Print the report of the records</source>
+        <translation>Den Bericht der Aufzeichnungen drucken</translation>
+    </message>
+    <message>
+        <source>KelvoTest report</source>
+        <translation>KelvoTest-Bericht</translation>
+    </message>
+    <message>
+        <source>The report could not be printed.</source>
+        <translation>Der Bericht konnte nicht gedruckt werden.</translation>
     </message>
 </context>
 <context>

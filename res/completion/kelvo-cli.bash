@@ -16,7 +16,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export stats simulate udev-rule"
+    local commands="ports info set-time download show export stats report simulate udev-rule"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -30,6 +30,7 @@ _kelvo_cli()
         show) options="--alarms --fahrenheit" ;;
         export) options="-o --output --alarms --fahrenheit --csv" ;;
         stats) options="--fahrenheit --threshold --format" ;;
+        report) options="-o --output --fahrenheit --threshold --with-records --page" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install" ;;
         *) return ;;
@@ -65,6 +66,10 @@ _kelvo_cli()
             COMPREPLY=($(compgen -W "locale rfc4180" -- "$cur"))
             return
             ;;
+        --page)
+            COMPREPLY=($(compgen -W "a4 letter" -- "$cur"))
+            return
+            ;;
         --records | --alarm | --interval | --start | --seed | --baud | --threshold)
             return
             ;;
@@ -72,7 +77,7 @@ _kelvo_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
-    elif [[ $command == show || $command == export || $command == stats ]]; then
+    elif [[ $command == show || $command == export || $command == stats || $command == report ]]; then
         _filedir CRec
     fi
 } &&

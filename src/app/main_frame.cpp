@@ -1,6 +1,7 @@
 #include "main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
@@ -108,6 +111,18 @@ void CMainFrame::BuildMenus() {
         if (view_) view_->CopyTrendToClipboard();
     });
     actions_[kCmdCopyTrend] = copy;
+    // Beside the original items: the report, to a PDF file or a printer.
+    QAction* report = fileMenu_->addAction(tr("Export &Report..."));
+    report->setStatusTip(tr("Write a PDF report of the records: settings, statistics, chart"));
+    connect(report, &QAction::triggered, this, [this] {
+        if (view_) view_->OnExportReport();
+    });
+    actions_[kCmdExportReport] = report;
+    QAction* print = fileMenu_->addAction(tr("&Print..."));
+    print->setShortcut(QKeySequence::Print);
+    print->setStatusTip(tr("Print the report of the records"));
+    connect(print, &QAction::triggered, this, &CMainFrame::OnPrint);
+    actions_[kCmdPrint] = print;
     fileMenu_->addSeparator();
     recentAnchor_ = fileMenu_->addAction(tr("Recent File"));
     recentAnchor_->setStatusTip(tr("Open this document"));
@@ -195,6 +210,8 @@ void CMainFrame::UpdateCommandStates() {
     const bool busy = app_.Downloading;
     if (auto* a = Action(kCmdExport)) a->setEnabled(dataLoaded_);
     if (auto* a = Action(kCmdCopyTrend)) a->setEnabled(dataLoaded_);
+    if (auto* a = Action(kCmdExportReport)) a->setEnabled(dataLoaded_);
+    if (auto* a = Action(kCmdPrint)) a->setEnabled(dataLoaded_);
     for (int id : {kCmdDataDownload, kCmdHelp, kCmdRecordView})
         if (auto* a = Action(id)) a->setEnabled(!busy);
     for (QAction* a : recentActions_) a->setEnabled(!busy);
@@ -325,6 +342,19 @@ void CMainFrame::OnHelp() {
             return;
         }
     }
+}
+
+void CMainFrame::OnPrint() {
+    if (!view_ || !dataLoaded_) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(tr("KelvoTest report"));
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RecordReport report = view_->BuildReport();
+    const bool printed = PaintReport(printer, report.Content());
+    QApplication::restoreOverrideCursor();
+    if (!printed) prompts_->ShowWarning(tr("The report could not be printed.").toStdString());
 }
 
 void CMainFrame::OnCo2Thresholds() {

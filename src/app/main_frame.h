@@ -61,6 +61,7 @@ public:
     void OnHelp();
     void OnAbout();
     void OnCo2Thresholds();
+    void OnPrint();
 
     // --- RecordViewHost ---
     bool RegisterRecordView(CDataView* view) override;

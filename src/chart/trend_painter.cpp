@@ -312,6 +312,11 @@ void PaintTrend(const TrendModel& m, QImage& image, const QFont& font, bool hasF
     // A plot smaller than its margins leaves nothing to draw in: the window shows its background.
     if (!m.PlotBigEnough()) return;
     QPainter p(&image);
+    PaintTrend(m, p, font, hasFocus);
+}
+
+void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFocus) {
+    if (!m.PlotBigEnough()) return;
     p.setRenderHint(QPainter::Antialiasing, false);
     PaintMargins(m, p);
     p.setFont(font);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 
 #include "trend_model.h"
 
@@ -23,6 +24,8 @@ bool DrawsGlyph(const QFont& font, char32_t c);
 // Paints the whole picture of the chart into `image`, for a model that PrepareForPaint laid out
 // for the image's size. The model is only read.
 void PaintTrend(const TrendModel& model, QImage& image, const QFont& font, bool hasFocus);
+// The same on any painter, in its current coordinates: a PDF page gets the chart as vectors.
+void PaintTrend(const TrendModel& model, QPainter& painter, const QFont& font, bool hasFocus);
 
 // The read-out row for one sample, painted over an existing picture.
 void PaintReadout(const TrendModel& model, QImage& image, const QFont& font, int sample);

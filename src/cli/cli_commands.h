@@ -17,6 +17,7 @@ const Command& DownloadCommand();
 const Command& ShowCommand();
 const Command& ExportCommand();
 const Command& StatsCommand();
+const Command& ReportCommand();
 const Command& UdevRuleCommand();
 
 }  // namespace kelvo::cli

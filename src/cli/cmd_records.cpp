@@ -1,5 +1,7 @@
 // Commands on record files: show, export and stats.
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "cli_commands.h"
@@ -7,6 +9,7 @@
 #include "core/record_file.h"
 #include "core/utf8.h"
 #include "export/exporter.h"
+#include "export/report.h"
 #include "settings/locale_conventions.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"
@@ -69,6 +72,24 @@ std::string FileArgument(const ParsedArgs& args, const char* command) {
     if (files.size() == 1) return files.front();
     std::fprintf(stderr, "kelvo-cli %s: name one record file\n", command);
     return {};
+}
+
+// The levels given, else the ones kept in the settings (as the window uses); false after saying
+// what is wrong with one.
+bool Thresholds(const ParsedArgs& args, const char* command, const AppSettings& settings,
+                std::vector<int>& thresholds) {
+    thresholds.clear();
+    for (const std::string& text : args.Values("threshold")) {
+        long long ppm = 0;
+        if (!ParseInt(text, 1, 65535, ppm)) {
+            std::fprintf(stderr, "kelvo-cli %s: --threshold takes 1..65535 ppm, not '%s'\n",
+                         command, text.c_str());
+            return false;
+        }
+        thresholds.push_back(static_cast<int>(ppm));
+    }
+    if (args.Values("threshold").empty()) thresholds = settings.Co2Thresholds;
+    return true;
 }
 
 int RunShow(const ParsedArgs& args) {
@@ -137,19 +158,9 @@ int RunStats(const ParsedArgs& args) {
         std::fprintf(stderr, "kelvo-cli stats: --format is table or json\n");
         return kExitUsage;
     }
-    // The levels given, else the ones kept in the settings (as the window uses).
-    std::vector<int> thresholds;
-    for (const std::string& text : args.Values("threshold")) {
-        long long ppm = 0;
-        if (!ParseInt(text, 1, 65535, ppm)) {
-            std::fprintf(stderr, "kelvo-cli stats: --threshold takes 1..65535 ppm, not '%s'\n",
-                         text.c_str());
-            return kExitUsage;
-        }
-        thresholds.push_back(static_cast<int>(ppm));
-    }
     const AppSettings settings = SettingsStore().Load();
-    if (args.Values("threshold").empty()) thresholds = settings.Co2Thresholds;
+    std::vector<int> thresholds;
+    if (!Thresholds(args, "stats", settings, thresholds)) return kExitUsage;
     DisplaySampleSet samples;
     if (!LoadSamples(path, samples)) return kExitFailure;
     const RecordStatistics stats =
@@ -165,7 +176,65 @@ int RunStats(const ParsedArgs& args) {
     return kExitOk;
 }
 
+int RunReport(const ParsedArgs& args) {
+    const std::string path = FileArgument(args, "report");
+    if (path.empty()) return kExitUsage;
+    if (!args.Has("output")) {
+        std::fprintf(stderr, "kelvo-cli report: -o OUT.pdf is required\n");
+        return kExitUsage;
+    }
+    const std::string paper = args.Value("page", LocaleUsesLetterPaper() ? "letter" : "a4");
+    if (paper != "a4" && paper != "letter") {
+        std::fprintf(stderr, "kelvo-cli report: --page is a4 or letter\n");
+        return kExitUsage;
+    }
+    const std::string output = args.Value("output");
+    const AppSettings settings = SettingsStore().Load();
+    ReportRequest request;
+    request.fileName = FileBaseName(path).name;
+    request.unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
+    request.activationOverR = settings.MktActivationK;
+    request.withRecords = args.Has("with-records");
+    if (!Thresholds(args, "report", settings, request.thresholds)) return kExitUsage;
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, samples)) return kExitFailure;
+    // Fonts need a GUI application; no display is needed for a PDF.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "kelvo-cli";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    const RecordReport report = BuildRecordReport(samples, request);
+    const Result written = WriteReportPdf(output, report.Content(),
+                                          paper == "letter" ? PaperSize::Letter : PaperSize::A4);
+    if (!written) {
+        std::fprintf(stderr, "File:%s\nReport Failed!\n%s\n", output.c_str(),
+                     written.Reason().c_str());
+        return kExitFailure;
+    }
+    std::printf("File:%s\nReport written.\n", output.c_str());
+    return kExitOk;
+}
+
 }  // namespace
+
+const Command& ReportCommand() {
+    static const Command command{
+        {"report",
+         "Writes a PDF report of a record file: the logger settings, the statistics and the time\n"
+         "above each CO2 level, the trend chart, the CO2 events above the alarm and, with\n"
+         "--with-records, every record. The page size follows the locale unless given.\n"
+         "usage: kelvo-cli report FILE -o OUT.pdf [--fahrenheit] [--threshold PPM]...\n"
+         "                        [--with-records] [--page a4|letter]",
+         {{"output", "OUT.pdf", "the PDF file to write", 'o'},
+          kFahrenheitOption,
+          {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
+          {"with-records", nullptr, "the record table as well"},
+          {"page", "a4|letter", "the page size (default: the locale's)"}},
+         true},
+        RunReport};
+    return command;
+}
 
 const Command& StatsCommand() {
     static const Command command{

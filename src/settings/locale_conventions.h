@@ -2,8 +2,8 @@
 
 namespace kelvo {
 
-// What the desktop's locale (LC_ALL, LC_NUMERIC, LC_MEASUREMENT, LANG) says about numbers and paper,
-// for the files made for the user's own spreadsheet and printer.
+// What the desktop's locale (LC_ALL, LC_NUMERIC, LC_MEASUREMENT, LANG) says about numbers and
+// paper, for the files made for the user's own spreadsheet and printer.
 bool LocaleUsesDecimalComma();
 bool LocaleUsesLetterPaper();
 

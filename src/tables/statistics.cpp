@@ -1,5 +1,6 @@
 #include "statistics.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -194,6 +195,39 @@ TextTable BuildThresholdTable(const RecordStatistics& stats) {
         table.cells.push_back(
             level.longestRecords ? FormatWallClock(level.longestStart, kStartTimeFormat) : kNone);
         table.cells.push_back(level.recordsAbove ? FormatFixed(level.peak, 0) : kNone);
+    }
+    return table;
+}
+
+std::vector<Co2Event> Co2Events(const DisplaySampleSet& set, int ppm) {
+    std::vector<Co2Event> events;
+    bool inEvent = false;
+    for (const DisplaySample& sample : set.samples) {
+        const float co2 = DisplayValues(sample, Celsius, set.kind)[kCurveCo2];
+        if (!(co2 > static_cast<float>(ppm))) {
+            inEvent = false;
+            continue;
+        }
+        if (!inEvent) events.push_back({sample.time, sample.time, 0, 0, co2});
+        inEvent = true;
+        Co2Event& event = events.back();
+        event.end = sample.time;
+        ++event.records;
+        event.seconds = static_cast<std::uint64_t>(event.records) * set.header.recordIntervalS;
+        event.peak = std::max(event.peak, co2);
+    }
+    return events;
+}
+
+TextTable BuildEventTable(const std::vector<Co2Event>& events) {
+    TextTable table;
+    table.titles = {"Start", "End", "Duration", "Peak(PPM)"};
+    table.widths = {150, 150, 90, 80};
+    for (const Co2Event& event : events) {
+        table.cells.push_back(FormatWallClock(event.start, kStartTimeFormat));
+        table.cells.push_back(FormatWallClock(event.end, kStartTimeFormat));
+        table.cells.push_back(Duration(event.seconds));
+        table.cells.push_back(FormatFixed(event.peak, 0));
     }
     return table;
 }

@@ -61,6 +61,18 @@ bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureU
 TextTable BuildStatisticsTable(const RecordStatistics& stats);
 TextTable BuildThresholdTable(const RecordStatistics& stats);
 
+// A maximal run of consecutive records with CO2 strictly above a level.
+struct Co2Event {
+    std::uint32_t start = 0;  // the first record's time
+    std::uint32_t end = 0;    // the last record's time
+    int records = 0;
+    std::uint64_t seconds = 0;  // records x the record interval, as the time above counts it
+    float peak = 0;
+};
+std::vector<Co2Event> Co2Events(const DisplaySampleSet& set, int ppm);
+// "Start", "End", "Duration", "Peak(PPM)": one row per event.
+TextTable BuildEventTable(const std::vector<Co2Event>& events);
+
 // The statistics as JSON: numbers as numbers, times in ISO 8601 without a zone (the logger's
 // wall clock).
 std::string StatisticsJson(const RecordStatistics& stats);

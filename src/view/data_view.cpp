@@ -20,6 +20,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "chart/record_chart.h"
 #include "chart/trend_painter.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -87,11 +88,6 @@ protected:
 void Place(QWidget* widget, int x, int y, int width, int height) {
     widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
 }
-constexpr ColorRef kInitialPlotBackground = 0x32281E;
-constexpr ColorRef kPlotBackground = 0x000000;
-constexpr ColorRef kChartMargin = 0xD2D2D2;
-constexpr ColorRef kAlarmLineColour = 0x6478DC;
-constexpr int kDashStyle = 1, kDashDotDotStyle = 4;
 constexpr int kNodeRadiusOn = 3;
 constexpr int kLegendRowsKind7 = 5;
 constexpr const char* kLegendMeasureText = "Low Alarm(dB)";
@@ -102,16 +98,8 @@ constexpr const char* kExportFilter = QT_TRANSLATE_NOOP(
     "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text "
     "File(*.txt)|*.txt|");
 
-struct CurveSetup {
-    const char* name;
-    const char* unit;
-    ColorRef color;
-    int decimals;
-};
-constexpr CurveSetup kCurveSetup[kCurveCount] = {{"Temp", "\u2103", 0x000080, 2},
-                                                 {"Humi", "%RH", 0x0080FF, 2},
-                                                 {"DP", "\u2103", 0xFF0000, 2},
-                                                 {"CO2", "PPM", 0x800000, 0}};
+constexpr const char* kReportFilter =
+    QT_TRANSLATE_NOOP("kelvo::CDataView", "PDF File(*.pdf)|*.pdf|");
 
 struct LegendRow {
     const char* label;
@@ -146,18 +134,6 @@ constexpr float kValueZoomFactors[] = {1, 1.2f, 1.5f, 2, 4, 8, 16};
 constexpr int kZoomSteps = 7;  // entries in each zoom list
 static_assert(std::size(kTimeZoomFactors) == kZoomSteps &&
               std::size(kValueZoomFactors) == kZoomSteps);
-constexpr float kGridLines = 10;        // a value axis is divided in tenths
-constexpr float kRoundStepsAbove = 20;  // steps above this are rounded down to tens on a refill
-constexpr float kStepRounding = 10;
-
-// The chart as the view sets it up: its label font cell, the read-out's columns in characters
-// (time, then one per curve), the curves' pen and the range they start with before any data.
-constexpr int kChartCharWidth = 7, kChartCharHeight = 14;
-constexpr int kReadoutWidths[] = {18, 10, 10, 10, 10};
-constexpr int kCurvePenWidth = 2, kSolidStyle = 0;
-constexpr float kStartRangeMax = 100, kStartGridStep = 10;
-constexpr int kValueDecimalsBeforeData = 2;
-constexpr int kTimeGridLines = 10;  // the time axis too is divided in tenths
 
 // Where the tables share the room, the second (the summary) gets two fifths of it.
 int SummaryShare(int extent) {
@@ -595,13 +571,9 @@ void CDataView::FillView(RecordFilter filter) {
 void CDataView::ApplyCurveRanges(float factor, GridStep grid) {
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
-        const float top = r.max / factor;
-        float step = (top - r.min) / kGridLines;
-        if (grid == GridStep::Rounded && step > kRoundStepsAbove)
-            step = static_cast<float>(Trunc(step / kStepRounding) * kStepRounding);
         chart_->SelectCurve(c);
-        chart_->SetCurveRange(c, r.min, top);
-        chart_->SetCurveGridStep(c, step);
+        chart_->SetCurveRange(c, r.min, r.max / factor);
+        chart_->SetCurveGridStep(c, CurveGridStep(r, factor, grid));
     }
 }
 
@@ -874,6 +846,41 @@ void CDataView::OnExport() {
         return;
     }
     host_.Prompts().ShowWarning("File:" + exportPath_ + "\nExport Failed!\n" + exported.Reason());
+}
+
+RecordReport CDataView::BuildReport() const {
+    ReportRequest request;
+    request.fileName = FileBaseName(host_.RecordFile()).name;
+    request.unit = unit_;
+    request.thresholds = co2Thresholds_;
+    request.activationOverR = mktActivation_;
+    request.curves = curveChecked_;
+    return sampleSet_ ? BuildRecordReport(*sampleSet_, request) : RecordReport{};
+}
+
+void CDataView::OnExportReport() {
+    if (!host_.DataLoaded() || !sampleSet_) return;
+    FileDialogSpec spec;
+    spec.caption = tr("Export Report").toStdString();
+    spec.initialPath =
+        host_.RecordFolder() + "/" + FileBaseName(host_.RecordFile()).Stem() + ".pdf";
+    spec.filter = tr(kReportFilter).toStdString();
+    spec.defaultExtension = "pdf";
+    spec.confirmOverwrite = true;
+    const auto chosen = host_.Prompts().SaveFileName(spec);
+    if (!chosen) return;
+    const auto accepted = AcceptedExportPath(*chosen);
+    if (!accepted) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RecordReport report = BuildReport();
+    const Result written = WriteReportPdf(
+        *accepted, report.Content(), LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+    QApplication::restoreOverrideCursor();
+    if (written) {
+        host_.Prompts().ShowInformation("File:" + *accepted + "\nSuccessfully Exported.");
+        return;
+    }
+    host_.Prompts().ShowWarning("File:" + *accepted + "\nExport Failed!\n" + written.Reason());
 }
 
 void CDataView::CopyTrendToClipboard() {

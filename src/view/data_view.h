@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/record_chart.h"
 #include "chart/trend_wave.h"
+#include "export/report.h"
 #include "record_view_host.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
@@ -60,6 +62,9 @@ public:
     // The refresh after a download or an opened file. The set must outlive the view's use of it.
     void ShowSampleSet(const DisplaySampleSet* set);
     void OnExport();
+    void OnExportReport();
+    // The report of the records shown, as File › Export Report… and File › Print… make it.
+    RecordReport BuildReport() const;
     void CopyTrendToClipboard();
     void ArrangeView();
     // The CO2 levels the statistics count the time above, besides the logger's alarm value.
@@ -106,7 +111,6 @@ private:
     void ShowCurves();
     void ApplyTimeZoom();
     void ApplyValueZoom();
-    enum class GridStep { Rounded, Exact };
     void ApplyCurveRanges(float factor, GridStep grid);
     void UpdateViewTitle();
     void EnableZoomControls(bool enable);

@@ -12,6 +12,8 @@ enum ViewControlId : int {
 enum ViewCommandId : int {
     kCmdExport = 32795,
     kCmdCopyTrend = 32796,
+    kCmdExportReport = 32797,
+    kCmdPrint = 32798,
 };
 
 }  // namespace kelvo

@@ -30,7 +30,7 @@ expect() {
   fi
 }
 
-for command in ports info set-time download show export stats simulate udev-rule --version; do
+for command in ports info set-time download show export stats report simulate udev-rule --version; do
   expect "the command" "$command" "$(complete_words kelvo-cli '')"
 done
 expect "download options" "--output" "$(complete_words kelvo-cli download --)"
@@ -39,6 +39,9 @@ expect "udev-rule options" "--install" "$(complete_words kelvo-cli udev-rule --)
 expect "export options" "--fahrenheit" "$(complete_words kelvo-cli export --)"
 expect "fault names" "hangup-info" "$(complete_words kelvo-cli simulate --fault '')"
 expect "stats formats" "json" "$(complete_words kelvo-cli stats --format '')"
+expect "report options" "--with-records" "$(complete_words kelvo-cli report --)"
+expect "page sizes" "letter" "$(complete_words kelvo-cli report --page '')"
+expect "CSV styles" "rfc4180" "$(complete_words kelvo-cli export --csv '')"
 
 # A serial device named in KELVO_PORTS gets a COM number, which --port offers.
 export KELVO_PORTS=/dev/tty

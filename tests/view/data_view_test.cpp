@@ -212,6 +212,38 @@ private slots:
         QVERIFY(f.view.ExportPath().empty());
     }
 
+    // The window's report is the CLI's: the view's unit, levels and curves, over all records.
+    void exportReportCommand() {
+        Fixture f;
+        test::TempDir dir;
+        f.host.recordFolder = dir.Path().string();
+        f.host.recordFile = "/data/run7.CRec";
+        f.view.OnExportReport();
+        QVERIFY(f.host.prompts.said.empty());  // nothing loaded: nothing happens
+        const DisplaySampleSet set = Samples(20);
+        f.Show(set);
+        f.view.SetCo2Thresholds({1100});
+        f.view.CurveBox(1)->click();
+        f.host.prompts.files = {std::nullopt};
+        f.view.OnExportReport();
+        QCOMPARE(f.host.prompts.said.back(), "save dialog: " + dir.File("run7.pdf"));
+        const RecordReport report = f.view.BuildReport();
+        QCOMPARE(report.fileName, std::string("run7.CRec"));
+        QCOMPARE(report.thresholds.Rows(), std::size_t{2});  // the alarm and 1100
+        QVERIFY(!report.chart->Curve(1).visible);
+        QVERIFY(report.chart->Curve(3).visible);
+        QCOMPARE(report.records.Rows(), std::size_t{20});
+        f.host.prompts.files = {dir.File("r.pdf")};
+        f.view.OnExportReport();
+        QCOMPARE(f.host.prompts.said.back(),
+                 "information: File:" + dir.File("r.pdf") + "\nSuccessfully Exported.");
+        QVERIFY(test::ReadBytes(dir.File("r.pdf")).starts_with("%PDF-"));
+        f.host.prompts.files = {dir.File("missing/r.pdf")};
+        f.view.OnExportReport();
+        QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/r.pdf") +
+                                                 "\nExport Failed!\nNo such file or directory");
+    }
+
     void copyTrendAndDownloadButton() {
         Fixture f;
         const DisplaySampleSet set = Samples(20);

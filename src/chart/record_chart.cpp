@@ -1,0 +1,82 @@
+#include "record_chart.h"
+
+#include "core/numbers.h"
+#include "tables/record_tables.h"
+
+namespace kelvo {
+
+float CurveGridStep(const CurveRange& range, float factor, GridStep grid) {
+    const float top = range.max / factor;
+    float step = (top - range.min) / kGridLines;
+    if (grid == GridStep::Rounded && step > kRoundStepsAbove)
+        step = static_cast<float>(Trunc(step / kStepRounding) * kStepRounding);
+    return step;
+}
+
+TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
+                            const std::array<bool, kCurveCount>& shown) {
+    TrendModel m;
+    bool changed = false;
+    m.InitData(kCurveCount, 1);
+    m.SetValueDecimals(-1, 0);
+    m.UseReadoutWidths(true);
+    m.SetTextFontCell(kChartCharWidth, kChartCharHeight);
+    m.SetReadoutWidths(static_cast<int>(std::size(kReadoutWidths)), kReadoutWidths);
+    m.SetTimeFormat(kRecordTimeFormat);
+    m.SetXLabelLines(2);
+    m.SetMarginColor(kChartMargin);
+    m.SetPlotBkColor(kPlotBackground);
+    const char* temperatureUnit = TemperatureUnitText(unit);
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveSetup& s = kCurveSetup[c];
+        m.SelectCurve(c);
+        m.SetCurvePen(kCurvePenWidth, kSolidStyle);
+        m.SetAxisName(c, s.name, c == kCurveTemperature || c == kCurveDewPoint ? temperatureUnit
+                                                                                : s.unit);
+        m.SetCurveColor(c, s.color, changed);
+        m.SetValueDecimals(c, s.decimals);
+        m.SetAxisDecimals(c, s.decimals);
+    }
+    m.SetNodeRadius(0);
+
+    const int count = static_cast<int>(set.samples.size());
+    m.InitData(kCurveCount, count);
+    const float span = TimeSpan(count);
+    m.SetXRange(0, span);
+    m.SetVisibleCount(Trunc(span));
+    m.SetXGridStep(static_cast<float>(InitialTimeGridStep(count)));
+    std::vector<CurveValues> values;
+    values.reserve(set.samples.size());
+    for (int k = 0; k < count; ++k) {
+        const DisplaySample& s = set.samples[static_cast<std::size_t>(k)];
+        const CurveValues v = DisplayValues(s, unit, set.kind);
+        for (int c = 0; c < kCurveCount; ++c) {
+            m.SelectCurve(c);
+            m.SetSampleValue(k, v[static_cast<std::size_t>(c)]);
+        }
+        m.SetSampleTime(k, s.time);
+        values.push_back(v);
+    }
+    const auto ranges =
+        ComputeCurveRanges(values, set.header.co2AlarmPpm, MeasuredQuantities(set.kind));
+    m.SetDualAxes(true);
+    m.SetAxisCurve(0, kCurveTemperature);
+    m.SetAxisCurve(1, kCurveCo2);
+    const float limits[2] = {0, static_cast<float>(set.header.co2AlarmPpm)};
+    const ColorRef colours[2] = {kAlarmLineColour, kAlarmLineColour};
+    const int styles[2] = {kDashStyle, kDashDotDotStyle};
+    m.SetLimitLines(kCurveCo2, limits, colours, styles);
+    m.EnableLimitLines(kCurveCo2, false, true);
+    const bool measured = MeasuredQuantities(set.kind) >= 3;
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveRange& r = ranges[static_cast<std::size_t>(c)];
+        m.SelectCurve(c);
+        m.SetCurveRange(c, r.min, r.max);
+        m.SetCurveGridStep(c, CurveGridStep(r, 1, GridStep::Rounded), changed);
+        bool valid = false;
+        m.ShowCurve(c, measured && shown[static_cast<std::size_t>(c)], valid);
+    }
+    return m;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+
+#include "tables/display_samples.h"
+#include "trend_model.h"
+
+namespace kelvo {
+
+// How the record view's chart looks: one place for the window and the report.
+inline constexpr ColorRef kInitialPlotBackground = 0x32281E;
+inline constexpr ColorRef kPlotBackground = 0x000000;
+inline constexpr ColorRef kChartMargin = 0xD2D2D2;
+inline constexpr ColorRef kAlarmLineColour = 0x6478DC;
+inline constexpr int kDashStyle = 1, kDashDotDotStyle = 4;
+
+struct CurveSetup {
+    const char* name;
+    const char* unit;
+    ColorRef color;
+    int decimals;
+};
+inline constexpr CurveSetup kCurveSetup[kCurveCount] = {{"Temp", "\u2103", 0x000080, 2},
+                                                        {"Humi", "%RH", 0x0080FF, 2},
+                                                        {"DP", "\u2103", 0xFF0000, 2},
+                                                        {"CO2", "PPM", 0x800000, 0}};
+
+// The label font cell, the read-out's columns in characters (time, then one per curve), the
+// curves' pen and the range they start with before any data.
+inline constexpr int kChartCharWidth = 7, kChartCharHeight = 14;
+inline constexpr int kReadoutWidths[] = {18, 10, 10, 10, 10};
+inline constexpr int kCurvePenWidth = 2, kSolidStyle = 0;
+inline constexpr float kStartRangeMax = 100, kStartGridStep = 10;
+inline constexpr int kValueDecimalsBeforeData = 2;
+inline constexpr int kTimeGridLines = 10;  // the time axis is divided in tenths
+inline constexpr float kGridLines = 10;    // and so is a value axis
+inline constexpr float kRoundStepsAbove = 20;  // steps above this are rounded down to tens on a refill
+inline constexpr float kStepRounding = 10;
+
+enum class GridStep { Rounded, Exact };
+// A value axis's grid step for a range shown `factor` times enlarged.
+float CurveGridStep(const CurveRange& range, float factor, GridStep grid);
+
+// The chart of every record of a set as the record view first shows it (all records, the whole
+// time span, no value zoom), with the curves asked for: for pictures made without the window.
+TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
+                            const std::array<bool, kCurveCount>& shown);
+
+}  // namespace kelvo

@@ -1,0 +1,322 @@
+#include "report.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <functional>
+#include <numeric>
+
+#include "chart/record_chart.h"
+#include "chart/trend_painter.h"
+#include "core/safe_file.h"
+#include "tables/record_tables.h"
+#include "tables/statistics.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr int kPdfResolution = 1200;        // dots per inch of the PDF's coordinates
+constexpr double kMarginMm = 15;
+constexpr double kTitlePt = 16, kHeadingPt = 11, kTextPt = 8.5, kSmallPt = 7.5;
+constexpr double kRowSpacing = 1.45;        // a table row's height in lines of its font
+constexpr double kSectionGapLines = 1.2;
+// The chart is laid out in its own pixels at this size, then scaled to the page width.
+constexpr int kChartWidth = 1000, kChartHeight = 460;
+constexpr ColorRef kGridColour = 0xB4B4B4;
+constexpr RgbColour kTitleRowBackground = 0xE6E6E6;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor Colour(RgbColour c) {
+    return QColor((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF);
+}
+
+// Lays the report out top to bottom and breaks pages. Run once without painting to count the
+// pages, then again to paint them with "n / N".
+class ReportFlow {
+public:
+    ReportFlow(QPagedPaintDevice& device, QPainter* painter, int pageCount)
+        : device_(device), painter_(painter), pageCount_(pageCount) {
+        pt_ = device.logicalDpiY() / 72.0;
+        width_ = device.width();
+        footer_ = Metrics(kSmallPt).lineSpacing() * 2;
+        bottom_ = device.height() - footer_;
+    }
+
+    int Pages() const { return page_; }
+    double Width() const { return width_; }
+
+    QFont Font(double points, bool bold = false) const {
+        QFont font;
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        return font;
+    }
+    QFontMetricsF Metrics(double points, bool bold = false) const {
+        return QFontMetricsF(Font(points, bold), &device_);
+    }
+
+    // Starts a new page unless `height` still fits on this one.
+    void NeedRoom(double height) {
+        if (y_ > 0 && y_ + height > bottom_) NewPage();
+    }
+    void Gap(double lines) { y_ += Metrics(kTextPt).lineSpacing() * lines; }
+
+    void Line(const std::string& text, double points, bool bold = false) {
+        const QFontMetricsF metrics = Metrics(points, bold);
+        NeedRoom(metrics.lineSpacing());
+        if (painter_) {
+            painter_->setFont(Font(points, bold));
+            painter_->setPen(Qt::black);
+            painter_->drawText(QPointF(0, y_ + metrics.ascent()), Q(text));
+        }
+        y_ += metrics.lineSpacing();
+    }
+
+    // A heading kept with at least `following` of what comes after it.
+    void Heading(const std::string& text, double following) {
+        const double height = Metrics(kHeadingPt, true).lineSpacing() * 1.3;
+        NeedRoom(height + following);
+        y_ += Metrics(kHeadingPt, true).lineSpacing() * 0.3;
+        Line(text, kHeadingPt, true);
+    }
+
+    double RowHeight() const { return Metrics(kTextPt).lineSpacing() * kRowSpacing; }
+
+    void Table(const TextTable& table, bool withTitles) {
+        const std::size_t columns = table.Columns();
+        if (columns == 0) return;
+        const double total = std::accumulate(table.widths.begin(), table.widths.end(), 0.0);
+        std::vector<double> x(columns + 1, 0);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const double share = total > 0 && c < table.widths.size()
+                                     ? table.widths[c] / total
+                                     : 1.0 / static_cast<double>(columns);
+            x[c + 1] = x[c] + share * width_;
+        }
+        const double row = RowHeight();
+        auto titles = [&] {
+            PaintRow(x, row, kTitleRowBackground, true,
+                     [&](std::size_t c) { return std::string_view(table.titles[c]); });
+        };
+        NeedRoom(row * (withTitles ? 2 : 1));
+        if (withTitles) titles();
+        for (std::size_t r = 0; r < table.Rows(); ++r) {
+            if (y_ + row > bottom_) {
+                NewPage();
+                if (withTitles) titles();
+            }
+            const RgbColour background =
+                r < table.rowBackground.size() ? table.rowBackground[r] : RgbColour(0xFFFFFF);
+            PaintRow(x, row, background, false, [&](std::size_t c) { return table.Cell(r, c); });
+        }
+    }
+
+    void Chart(const TrendModel& model) {
+        const double height = width_ * kChartHeight / kChartWidth;
+        NeedRoom(height);
+        if (painter_) {
+            TrendModel chart = model;
+            const Rect client{0, 0, kChartWidth, kChartHeight};
+            chart.Layout(client);
+            chart.SetUpScrollBar();
+            chart.RecomputeVisibleWindow();
+            chart.PrepareForPaint(client);
+            painter_->save();
+            painter_->translate(0, y_);
+            painter_->scale(width_ / kChartWidth, height / kChartHeight);
+            painter_->setClipRect(QRect(0, 0, kChartWidth, kChartHeight));
+            painter_->fillRect(QRect(0, 0, kChartWidth, kChartHeight), ToQColor(kChartMargin));
+            PaintTrend(chart, *painter_, TrendLabelFont(kChartCharWidth, kChartCharHeight), false);
+            painter_->restore();
+        }
+        y_ += height;
+    }
+
+    // Ends the last page: its number.
+    void Finish() { Footer(); }
+
+private:
+    void NewPage() {
+        Footer();
+        if (painter_) device_.newPage();
+        ++page_;
+        y_ = 0;
+    }
+
+    void Footer() {
+        if (!painter_) return;
+        const QFontMetricsF metrics = Metrics(kSmallPt);
+        painter_->setFont(Font(kSmallPt));
+        painter_->setPen(Qt::black);
+        const QString number = QString("%1 / %2").arg(page_).arg(pageCount_);
+        const QRectF box(0, device_.height() - metrics.lineSpacing(), width_,
+                         metrics.lineSpacing());
+        painter_->drawText(box, Qt::AlignHCenter | Qt::AlignBottom, number);
+    }
+
+    void PaintRow(const std::vector<double>& x, double height, RgbColour background, bool bold,
+                  const std::function<std::string_view(std::size_t)>& cell) {
+        if (painter_) {
+            const QRectF band(0, y_, width_, height);
+            painter_->fillRect(band, Colour(background));
+            painter_->setPen(QPen(ToQColor(kGridColour), 0));
+            painter_->drawLine(band.bottomLeft(), band.bottomRight());
+            painter_->setFont(Font(kTextPt, bold));
+            painter_->setPen(Qt::black);
+            const double pad = pt_ * 2;
+            const QFontMetricsF metrics = Metrics(kTextPt, bold);
+            for (std::size_t c = 0; c + 1 < x.size(); ++c) {
+                const QRectF box(x[c] + pad, y_, x[c + 1] - x[c] - 2 * pad, height);
+                const QString text =
+                    metrics.elidedText(Q(cell(c)), Qt::ElideRight, box.width());
+                painter_->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+            }
+        }
+        y_ += height;
+    }
+
+    QPagedPaintDevice& device_;
+    QPainter* painter_;
+    int pageCount_;
+    int page_ = 1;
+    double pt_ = 1, width_ = 0, bottom_ = 0, footer_ = 0, y_ = 0;
+};
+
+void Lay(ReportFlow& flow, const ReportContent& content) {
+    const double row = flow.RowHeight();
+    flow.Line("KelvoTest report: " + content.fileName, kTitlePt, true);
+    flow.Line("Created " + content.created, kSmallPt);
+    flow.Gap(kSectionGapLines);
+    if (content.summary) {
+        flow.Heading("Logger settings", row * 3);
+        flow.Table(*content.summary, false);
+        flow.Gap(kSectionGapLines);
+    }
+    if (content.statistics) {
+        flow.Heading("Statistics", row * 3);
+        flow.Table(*content.statistics, true);
+        flow.Gap(kSectionGapLines);
+    }
+    if (content.thresholds) {
+        flow.Heading("Time above CO2 levels", row * 2);
+        flow.Table(*content.thresholds, true);
+        flow.Gap(kSectionGapLines);
+    }
+    if (content.chart) {
+        flow.Heading("Trend chart", flow.Width() * kChartHeight / kChartWidth);
+        flow.Chart(*content.chart);
+        flow.Gap(kSectionGapLines);
+    }
+    if (content.events) {
+        const std::string heading =
+            "CO2 events above the alarm (" + std::to_string(content.alarmPpm) + " PPM)";
+        flow.Heading(heading, row * 2);
+        if (content.events->Rows() == 0)
+            flow.Line("None", kTextPt);
+        else
+            flow.Table(*content.events, true);
+        flow.Gap(kSectionGapLines);
+    }
+    if (content.records) {
+        flow.Heading("Records", row * 3);
+        flow.Table(*content.records, true);
+    }
+    flow.Finish();
+}
+
+}  // namespace
+
+ReportContent RecordReport::Content() const {
+    ReportContent content;
+    content.fileName = fileName;
+    content.created = created;
+    content.summary = &summary;
+    content.statistics = &statistics;
+    content.thresholds = &thresholds;
+    content.alarmPpm = alarmPpm;
+    content.events = &events;
+    content.chart = chart.get();
+    content.records = withRecords ? &records : nullptr;
+    return content;
+}
+
+RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request) {
+    RecordReport report;
+    report.fileName = request.fileName;
+    char now[32] = "";
+    const std::time_t clock = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&clock, &local)) std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &local);
+    report.created = now;
+    report.alarmPpm = set.header.co2AlarmPpm;
+    const ViewTables tables = BuildViewTables(set, AllRecords, request.unit);
+    report.summary = tables.summary;
+    report.records = tables.records;
+    const RecordStatistics stats =
+        ComputeStatistics(set, request.unit, request.thresholds, request.activationOverR);
+    report.statistics = BuildStatisticsTable(stats);
+    report.thresholds = BuildThresholdTable(stats);
+    report.events = BuildEventTable(Co2Events(set, set.header.co2AlarmPpm));
+    report.chart = std::make_unique<TrendModel>(RecordChartModel(set, request.unit, request.curves));
+    report.withRecords = request.withRecords;
+    return report;
+}
+
+bool PaintReport(QPagedPaintDevice& device, const ReportContent& content) {
+    ReportFlow count(device, nullptr, 0);
+    Lay(count, content);
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    ReportFlow paint(device, &painter, count.Pages());
+    Lay(paint, content);
+    return painter.end();
+}
+
+Result WriteReportPdf(const std::string& path, const ReportContent& content, PaperSize paper) {
+    SafeFile file;
+    if (Result created = file.Create(path); !created) return created;
+    QFile out(QString::fromStdString(file.TempPath()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.Fail(Result::SystemError(EACCES));
+        return file.Status();
+    }
+    bool painted = false;
+    {
+        QPdfWriter pdf(&out);
+        pdf.setResolution(kPdfResolution);
+        pdf.setTitle(QString::fromStdString("KelvoTest report: " + content.fileName));
+        pdf.setCreator(QStringLiteral("KelvoTest Communication Tool"));
+        pdf.setPageLayout(QPageLayout(
+            QPageSize(paper == PaperSize::Letter ? QPageSize::Letter : QPageSize::A4),
+            QPageLayout::Portrait, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+            QPageLayout::Millimeter));
+        painted = PaintReport(pdf, content);
+    }
+    // The writer reports no failed write of its own: the file says whether all of it went out.
+    const bool written = out.flush() && out.error() == QFileDevice::NoError;
+    out.close();
+    if (!painted || !written) {
+        file.Fail(written ? Result::Failure("The report could not be drawn")
+                          : Result::SystemError(out.error() == QFileDevice::ResourceError
+                                                    ? ENOSPC
+                                                    : EIO));
+        return file.Status();
+    }
+    return file.Commit();
+}
+
+}  // namespace kelvo

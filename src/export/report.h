@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/trend_model.h"
+#include "core/result.h"
+#include "tables/display_samples.h"
+#include "tables/text_table.h"
+
+class QPagedPaintDevice;
+
+namespace kelvo {
+
+enum class PaperSize { A4, Letter };
+
+// What a report shows, in its order. The tables are the ones the window and the CLI show; the
+// chart is drawn by the chart's own painter, as vectors.
+struct ReportContent {
+    std::string fileName;  // the record file's name, in the title
+    std::string created;   // when the report was made, as text
+    const TextTable* summary = nullptr;
+    const TextTable* statistics = nullptr;
+    const TextTable* thresholds = nullptr;
+    int alarmPpm = 0;
+    const TextTable* events = nullptr;   // CO2 events above the logger's alarm
+    const TrendModel* chart = nullptr;   // set up for the whole recording
+    const TextTable* records = nullptr;  // optional: the record table with its row colours
+};
+
+// The tables and chart of one record set's report, built as the window and the CLI show them.
+struct RecordReport {
+    std::string fileName;
+    std::string created;
+    int alarmPpm = 0;
+    TextTable summary, statistics, thresholds, events, records;
+    std::unique_ptr<TrendModel> chart;
+    bool withRecords = false;
+
+    ReportContent Content() const;
+};
+
+struct ReportRequest {
+    std::string fileName;
+    TemperatureUnit unit = Celsius;
+    std::vector<int> thresholds;    // the user's CO2 levels
+    double activationOverR = 0;     // MKT's ΔH/R in kelvin
+    bool withRecords = false;
+    std::array<bool, kCurveCount> curves{true, true, true, true};
+};
+// Over all records of the set; created now, on the computer's clock.
+RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request);
+
+// Paints the report on a paged device (a PDF writer or a printer), numbering its pages "n / N".
+// A table longer than a page goes on with its titles repeated; no row is split. False when the
+// device cannot be painted on.
+bool PaintReport(QPagedPaintDevice& device, const ReportContent& content);
+
+// The report as a PDF file, written safely: on failure any earlier file of that name is left as
+// it was. Needs a QGuiApplication (fonts).
+Result WriteReportPdf(const std::string& path, const ReportContent& content, PaperSize paper);
+
+}  // namespace kelvo

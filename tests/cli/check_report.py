@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""kelvo-cli report read back by poppler: real text with the statistics, numbered pages, the page
+size asked for, repeated table titles, and a chart drawn in the curves' colours."""
+import json
+import os
+import random
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+MAGIC = 0x20210713
+# The curves' colours as the chart draws them: temperature, humidity, dew point, CO2.
+CURVE_RGB = {"Temp": (0x80, 0, 0), "Humi": (0xFF, 0x80, 0), "DP": (0, 0, 0xFF),
+             "CO2": (0, 0, 0x80)}
+
+
+def write_file(path, readings, alarm=1000, interval=60):
+    data = struct.pack("<IIHHHI", MAGIC, 0, len(readings), alarm, interval, readings[0][0])
+    for t, co2, temp, hum in readings:
+        data += struct.pack("<iHHH", t, co2, temp, hum)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def run(*args, env=None, check=True):
+    return subprocess.run(args, env=env, check=check, capture_output=True, text=True)
+
+
+def pages_text(pdf):
+    count = int(next(line.split()[1] for line in run("pdfinfo", pdf).stdout.splitlines()
+                     if line.startswith("Pages:")))
+    return [run("pdftotext", "-layout", "-f", str(n), "-l", str(n), pdf, "-").stdout
+            for n in range(1, count + 1)]
+
+
+def colours_on_page(pdf, page, tmp):
+    """The set of exact RGB colours on a page rendered at 100 dpi without smoothing."""
+    stem = os.path.join(tmp, "page")
+    run("pdftoppm", "-r", "100", "-aa", "no", "-aaVector", "no", "-f", str(page), "-l",
+        str(page), pdf, stem)
+    path = next(os.path.join(tmp, f) for f in os.listdir(tmp) if f.startswith("page"))
+    with open(path, "rb") as ppm:
+        data = ppm.read()
+    os.remove(path)
+    header = data.split(maxsplit=4)  # P6 width height maxval pixels
+    pixels = header[4]
+    return {tuple(pixels[i:i + 3]) for i in range(0, len(pixels), 3)}
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"), LANG="en_GB.UTF-8",
+                   LC_ALL="en_GB.UTF-8")
+        rng = random.Random(7)
+        t0 = 1767600000
+        readings = [(t0 + 60 * i, 600 + int(500 * ((i // 40) % 2)) + rng.randint(0, 20),
+                     2000 + rng.randint(0, 300), 4000 + rng.randint(0, 900)) for i in range(600)]
+        record = os.path.join(tmp, "room-12.CRec")
+        write_file(record, readings)
+        stats = json.loads(run(CLI, "stats", record, "--threshold", "900", "--format", "json",
+                               env=env).stdout)
+
+        pdf = os.path.join(tmp, "room.pdf")
+        run(CLI, "report", record, "-o", pdf, "--threshold", "900", env=env)
+        pages = pages_text(pdf)
+        whole = "\n".join(pages)
+        mean = f"{stats['channels']['temperature']['mean']:.2f}"
+        alarm = stats["thresholds"][0]
+        for text in ("KelvoTest report: room-12.CRec", "Logger settings", "Statistics", "MKT",
+                     f"{stats['mkt']:.2f}", mean, "Time above CO2 levels", "1000 (alarm)", "900",
+                     f"{alarm['events']}", "Trend chart", "CO2 events above the alarm (1000 PPM)",
+                     "05/01/2026 08:40:00"):
+            if text not in whole:
+                failures.append(f"report: '{text}' not found")
+        for n, text in enumerate(pages, 1):
+            # pdftotext may drop the spaces around the slash.
+            if not re.search(rf"(^|\s){n}\s*/\s*{len(pages)}\s*$", text.rstrip("\f"), re.M):
+                failures.append(f"report: page {n} has no number '{n} / {len(pages)}'")
+        colours = colours_on_page(pdf, 1, tmp)
+        for curve, rgb in CURVE_RGB.items():
+            if rgb not in colours:
+                failures.append(f"report: no {curve} curve colour {rgb} on the chart page")
+
+        letter = os.path.join(tmp, "letter.pdf")
+        run(CLI, "report", record, "-o", letter, "--page", "letter", "--with-records", env=env)
+        info = run("pdfinfo", letter).stdout
+        if "612 x 792 pts (letter)" not in info:
+            failures.append("report --page letter: " + info)
+        a4 = run("pdfinfo", pdf).stdout
+        if "595 x 842 pts (A4)" not in a4:
+            failures.append("report under en_GB is not A4: " + a4)
+        pages = pages_text(letter)
+        first = next(i for i, p in enumerate(pages) if "Records" in p and "Humidity(%RH)" in p)
+        rows = 0
+        for n, text in enumerate(pages[first:], first + 1):
+            if "Humidity(%RH)" not in text:
+                failures.append(f"report --with-records: page {n} repeats no titles")
+            rows += sum(1 for line in text.splitlines()
+                        if line.split()[:1] and line.split()[0].isdigit() and
+                        len(line.split()) >= 7 and "/" in line.split()[1])
+        if rows != len(readings):
+            failures.append(f"report --with-records: {rows} record rows, not {len(readings)}")
+
+        # Failures say why and leave nothing behind.
+        for target in (tmp, os.path.join(tmp, "missing", "r.pdf")):
+            result = run(CLI, "report", record, "-o", target, env=env, check=False)
+            if result.returncode != 1 or "Report Failed!" not in result.stderr:
+                failures.append(f"report -o {target}: {result.returncode} {result.stderr!r}")
+        result = run(CLI, "report", record, "-o", pdf, "--page", "a5", env=env, check=False)
+        if result.returncode != 2:
+            failures.append(f"report --page a5: exit {result.returncode}")
+        leftovers = [f for f in os.listdir(tmp) if f.startswith(".")]
+        if leftovers:
+            failures.append(f"report: temporary files left: {leftovers}")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
