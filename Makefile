@@ -36,6 +36,7 @@ bench: build
 	$(BUILD)/bench/chart_bench
 	$(BUILD)/bench/view_bench
 	bench/startup.sh $(BUILD)
+	bench/exports.sh $(BUILD)
 	$(BUILD)/bench/download_bench
 
 sanitize: deps

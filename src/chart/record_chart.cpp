@@ -31,8 +31,8 @@ TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
         const CurveSetup& s = kCurveSetup[c];
         m.SelectCurve(c);
         m.SetCurvePen(kCurvePenWidth, kSolidStyle);
-        m.SetAxisName(c, s.name, c == kCurveTemperature || c == kCurveDewPoint ? temperatureUnit
-                                                                                : s.unit);
+        m.SetAxisName(c, s.name,
+                      c == kCurveTemperature || c == kCurveDewPoint ? temperatureUnit : s.unit);
         m.SetCurveColor(c, s.color, changed);
         m.SetValueDecimals(c, s.decimals);
         m.SetAxisDecimals(c, s.decimals);

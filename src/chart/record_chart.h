@@ -34,7 +34,8 @@ inline constexpr float kStartRangeMax = 100, kStartGridStep = 10;
 inline constexpr int kValueDecimalsBeforeData = 2;
 inline constexpr int kTimeGridLines = 10;  // the time axis is divided in tenths
 inline constexpr float kGridLines = 10;    // and so is a value axis
-inline constexpr float kRoundStepsAbove = 20;  // steps above this are rounded down to tens on a refill
+inline constexpr float kRoundStepsAbove =
+    20;  // steps above this are rounded down to tens on a refill
 inline constexpr float kStepRounding = 10;
 
 enum class GridStep { Rounded, Exact };

@@ -1,5 +1,6 @@
 #include "compound_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@ constexpr std::size_t kHeaderDifatEntries = 109;
 constexpr std::size_t kEntriesPerSector = kSectorSize / 4;
 constexpr std::size_t kDifatEntriesPerSector = kEntriesPerSector - 1;
 constexpr std::size_t kDirectoryEntrySize = 128;
+constexpr std::size_t kDirectorySectors = 1;
 constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
@@ -53,15 +55,12 @@ std::string DirectoryEntry(const std::u16string& name, std::uint8_t type, std::u
 
 }  // namespace
 
-std::string BuildCompoundFile(const std::u16string& streamName, std::string stream) {
-    if (stream.size() < kMiniStreamCutoff) stream.resize(kMiniStreamCutoff, '\0');
-    const std::size_t streamSectors = Ceil(stream.size(), kSectorSize);
-    const std::size_t directorySectors = 1;
-
+CompoundFileLayout::CompoundFileLayout(std::size_t streamBytes) {
+    streamSize = std::max(streamBytes, kMiniStreamCutoff);
+    streamSectors = Ceil(streamSize, kSectorSize);
     // FAT and DIFAT sectors count themselves: grow until the layout is stable.
-    std::size_t fatSectors = 1, difatSectors = 0;
     for (;;) {
-        const std::size_t total = streamSectors + directorySectors + fatSectors + difatSectors;
+        const std::size_t total = streamSectors + kDirectorySectors + fatSectors + difatSectors;
         const std::size_t needFat = Ceil(total, kEntriesPerSector);
         const std::size_t needDifat =
             needFat > kHeaderDifatEntries
@@ -71,17 +70,12 @@ std::string BuildCompoundFile(const std::u16string& streamName, std::string stre
         fatSectors = needFat;
         difatSectors = needDifat;
     }
-    const auto directoryStart = static_cast<std::uint32_t>(streamSectors);
-    const auto fatStart = directoryStart + static_cast<std::uint32_t>(directorySectors);
-    const auto difatStart = fatStart + static_cast<std::uint32_t>(fatSectors);
+}
 
-    std::vector<std::uint32_t> fat(fatSectors * kEntriesPerSector, kFreeSector);
-    for (std::size_t i = 0; i < streamSectors; ++i)
-        fat[i] = i + 1 < streamSectors ? static_cast<std::uint32_t>(i + 1) : kEndOfChain;
-    fat[directoryStart] = kEndOfChain;
-    for (std::size_t i = 0; i < fatSectors; ++i) fat[fatStart + i] = kFatSector;
-    for (std::size_t i = 0; i < difatSectors; ++i) fat[difatStart + i] = kDifatSector;
-
+std::string CompoundFileHead(const CompoundFileLayout& layout) {
+    const auto directoryStart = static_cast<std::uint32_t>(layout.streamSectors);
+    const auto fatStart = directoryStart + static_cast<std::uint32_t>(kDirectorySectors);
+    const auto difatStart = fatStart + static_cast<std::uint32_t>(layout.fatSectors);
     std::string out(kSectorSize, '\0');
     const unsigned char signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     for (std::size_t i = 0; i < sizeof signature; ++i) out[i] = static_cast<char>(signature[i]);
@@ -90,43 +84,62 @@ std::string BuildCompoundFile(const std::u16string& streamName, std::string stre
     Put16(out, 28, 0xFFFE);  // little-endian
     Put16(out, 30, 9);       // 512-byte sectors
     Put16(out, 32, 6);       // 64-byte mini sectors
-    Put32(out, 44, static_cast<std::uint32_t>(fatSectors));
+    Put32(out, 44, static_cast<std::uint32_t>(layout.fatSectors));
     Put32(out, 48, directoryStart);
     Put32(out, 56, static_cast<std::uint32_t>(kMiniStreamCutoff));
     Put32(out, 60, kEndOfChain);  // no mini FAT
-    Put32(out, 68, difatSectors ? difatStart : kEndOfChain);
-    Put32(out, 72, static_cast<std::uint32_t>(difatSectors));
+    Put32(out, 68, layout.difatSectors ? difatStart : kEndOfChain);
+    Put32(out, 72, static_cast<std::uint32_t>(layout.difatSectors));
     for (std::size_t i = 0; i < kHeaderDifatEntries; ++i)
         Put32(out, 76 + 4 * i,
-              i < fatSectors ? fatStart + static_cast<std::uint32_t>(i) : kFreeSector);
+              i < layout.fatSectors ? fatStart + static_cast<std::uint32_t>(i) : kFreeSector);
+    return out;
+}
 
-    out += stream;
-    out.resize(kSectorSize * (1 + streamSectors), '\0');
+std::string CompoundFileTail(const CompoundFileLayout& layout, std::size_t streamBytes,
+                             const std::u16string& streamName) {
+    const auto directoryStart = static_cast<std::uint32_t>(layout.streamSectors);
+    const auto fatStart = directoryStart + static_cast<std::uint32_t>(kDirectorySectors);
+    const auto difatStart = fatStart + static_cast<std::uint32_t>(layout.fatSectors);
+    // The stream's padding: to the mini-stream cut-off, then to a whole sector.
+    std::string out(layout.streamSectors * kSectorSize - streamBytes, '\0');
 
-    std::string directory = DirectoryEntry(u"Root Entry", kTypeRoot, 1, kEndOfChain, 0);
-    directory += DirectoryEntry(streamName, kTypeStream, kNoStream, 0,
-                                static_cast<std::uint32_t>(stream.size()));
-    directory += DirectoryEntry(u"", 0, kNoStream, 0, 0);
-    directory += DirectoryEntry(u"", 0, kNoStream, 0, 0);
-    out += directory;
+    out += DirectoryEntry(u"Root Entry", kTypeRoot, 1, kEndOfChain, 0);
+    out += DirectoryEntry(streamName, kTypeStream, kNoStream, 0,
+                          static_cast<std::uint32_t>(layout.streamSize));
+    out += DirectoryEntry(u"", 0, kNoStream, 0, 0);
+    out += DirectoryEntry(u"", 0, kNoStream, 0, 0);
 
+    std::vector<std::uint32_t> fat(layout.fatSectors * kEntriesPerSector, kFreeSector);
+    for (std::size_t i = 0; i < layout.streamSectors; ++i)
+        fat[i] = i + 1 < layout.streamSectors ? static_cast<std::uint32_t>(i + 1) : kEndOfChain;
+    fat[directoryStart] = kEndOfChain;
+    for (std::size_t i = 0; i < layout.fatSectors; ++i) fat[fatStart + i] = kFatSector;
+    for (std::size_t i = 0; i < layout.difatSectors; ++i) fat[difatStart + i] = kDifatSector;
     std::string fatBytes(fat.size() * 4, '\0');
     for (std::size_t i = 0; i < fat.size(); ++i) Put32(fatBytes, 4 * i, fat[i]);
     out += fatBytes;
 
-    for (std::size_t d = 0; d < difatSectors; ++d) {
+    for (std::size_t d = 0; d < layout.difatSectors; ++d) {
         std::string sector(kSectorSize, '\0');
         for (std::size_t k = 0; k < kDifatEntriesPerSector; ++k) {
             const std::size_t fatIndex = kHeaderDifatEntries + d * kDifatEntriesPerSector + k;
             Put32(sector, 4 * k,
-                  fatIndex < fatSectors ? fatStart + static_cast<std::uint32_t>(fatIndex)
-                                        : kFreeSector);
+                  fatIndex < layout.fatSectors ? fatStart + static_cast<std::uint32_t>(fatIndex)
+                                               : kFreeSector);
         }
         Put32(sector, 4 * kDifatEntriesPerSector,
-              d + 1 < difatSectors ? difatStart + static_cast<std::uint32_t>(d + 1) : kEndOfChain);
+              d + 1 < layout.difatSectors ? difatStart + static_cast<std::uint32_t>(d + 1)
+                                          : kEndOfChain);
         out += sector;
     }
     return out;
+}
+
+std::string BuildCompoundFile(const std::u16string& streamName, std::string stream) {
+    const CompoundFileLayout layout(stream.size());
+    std::string tail = CompoundFileTail(layout, stream.size(), streamName);
+    return CompoundFileHead(layout) + stream + tail;
 }
 
 }  // namespace kelvo

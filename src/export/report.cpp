@@ -23,10 +23,10 @@ namespace kelvo {
 
 namespace {
 
-constexpr int kPdfResolution = 1200;        // dots per inch of the PDF's coordinates
+constexpr int kPdfResolution = 1200;  // dots per inch of the PDF's coordinates
 constexpr double kMarginMm = 15;
 constexpr double kTitlePt = 16, kHeadingPt = 11, kTextPt = 8.5, kSmallPt = 7.5;
-constexpr double kRowSpacing = 1.45;        // a table row's height in lines of its font
+constexpr double kRowSpacing = 1.45;  // a table row's height in lines of its font
 constexpr double kSectionGapLines = 1.2;
 // The chart is laid out in its own pixels at this size, then scaled to the page width.
 constexpr int kChartWidth = 1000, kChartHeight = 460;
@@ -181,8 +181,7 @@ private:
             const QFontMetricsF metrics = Metrics(kTextPt, bold);
             for (std::size_t c = 0; c + 1 < x.size(); ++c) {
                 const QRectF box(x[c] + pad, y_, x[c + 1] - x[c] - 2 * pad, height);
-                const QString text =
-                    metrics.elidedText(Q(cell(c)), Qt::ElideRight, box.width());
+                const QString text = metrics.elidedText(Q(cell(c)), Qt::ElideRight, box.width());
                 painter_->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
             }
         }
@@ -271,7 +270,8 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     report.statistics = BuildStatisticsTable(stats);
     report.thresholds = BuildThresholdTable(stats);
     report.events = BuildEventTable(Co2Events(set, set.header.co2AlarmPpm));
-    report.chart = std::make_unique<TrendModel>(RecordChartModel(set, request.unit, request.curves));
+    report.chart =
+        std::make_unique<TrendModel>(RecordChartModel(set, request.unit, request.curves));
     report.withRecords = request.withRecords;
     return report;
 }
@@ -311,9 +311,8 @@ Result WriteReportPdf(const std::string& path, const ReportContent& content, Pap
     out.close();
     if (!painted || !written) {
         file.Fail(written ? Result::Failure("The report could not be drawn")
-                          : Result::SystemError(out.error() == QFileDevice::ResourceError
-                                                    ? ENOSPC
-                                                    : EIO));
+                          : Result::SystemError(out.error() == QFileDevice::ResourceError ? ENOSPC
+                                                                                          : EIO));
         return file.Status();
     }
     return file.Commit();

@@ -45,8 +45,8 @@ struct RecordReport {
 struct ReportRequest {
     std::string fileName;
     TemperatureUnit unit = Celsius;
-    std::vector<int> thresholds;    // the user's CO2 levels
-    double activationOverR = 0;     // MKT's ΔH/R in kelvin
+    std::vector<int> thresholds;  // the user's CO2 levels
+    double activationOverR = 0;   // MKT's ΔH/R in kelvin
     bool withRecords = false;
     std::array<bool, kCurveCount> curves{true, true, true, true};
 };

@@ -1,7 +1,11 @@
 #include "xls_writer.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "compound_file.h"
@@ -55,18 +59,42 @@ public:
     std::string data;
 };
 
+// Records appended to a buffer. A counting stream keeps no bytes, only their number: the first
+// pass over a sheet sizes it. A draining stream hands its buffer on whenever it grows past a
+// chunk, so a sheet never sits whole in memory.
 class Stream {
 public:
+    enum Mode { Keep, Count };
+    using Drain = std::function<bool(std::string&)>;
+
+    explicit Stream(Mode mode = Keep) : mode_(mode) {}
+    explicit Stream(Drain drain) : drain_(std::move(drain)) {}
+
     void Record(std::uint16_t type, const std::string& body) {
+        size_ += 4 + body.size();
+        if (mode_ == Count) return;
         out_.U16(type);
         out_.U16(static_cast<std::uint16_t>(body.size()));
         out_.Raw(body);
+        if (drain_ && out_.data.size() >= kDrainChunk) Flush();
     }
-    std::size_t Size() const { return out_.data.size(); }
+    // Bytes recorded so far, drained or not.
+    std::size_t Size() const { return size_; }
     std::string& Data() { return out_.data; }
+    // Hands what is buffered to the drain; false once the drain has refused.
+    bool Flush() {
+        if (drain_ && ok_ && !out_.data.empty()) ok_ = drain_(out_.data);
+        out_.data.clear();
+        return ok_;
+    }
 
 private:
+    static constexpr std::size_t kDrainChunk = 64 * 1024;
+    Mode mode_ = Keep;
+    Drain drain_;
     Bytes out_;
+    std::size_t size_ = 0;
+    bool ok_ = true;
 };
 
 bool Fits8Bit(const std::u16string& s) {
@@ -137,12 +165,18 @@ void WriteFontsAndFormats(Stream& s) {
 // The shared-string table: unique strings in order of first use.
 class SharedStrings {
 public:
+    // Adds a use of the string; its index in the table.
     std::uint32_t Index(const std::u16string& s) {
         ++references_;
-        const auto [it, added] = index_.emplace(s, static_cast<std::uint32_t>(strings_.size()));
-        if (added) strings_.push_back(s);
-        return it->second;
+        if (const auto it = index_.find(s); it != index_.end()) return it->second;
+        // The deque never moves its strings, so the map's views of them stay valid.
+        const std::u16string& kept = strings_.emplace_back(s);
+        const auto index = static_cast<std::uint32_t>(strings_.size() - 1);
+        index_.emplace(kept, index);
+        return index;
     }
+    // The index of a string already added.
+    std::uint32_t Find(const std::u16string& s) const { return index_.at(s); }
 
     // SST and CONTINUE records, then EXTSST. A string's 3-byte head never splits; its characters
     // may, and each CONTINUE that carries the rest of a string starts with that string's flags.
@@ -190,8 +224,8 @@ public:
     }
 
 private:
-    std::vector<std::u16string> strings_;
-    std::unordered_map<std::u16string, std::uint32_t> index_;
+    std::deque<std::u16string> strings_;
+    std::unordered_map<std::u16string_view, std::uint32_t> index_;
     std::uint32_t references_ = 0;
 };
 
@@ -203,9 +237,9 @@ std::string CellHead(std::uint16_t row, std::uint16_t column) {
     return b.data;
 }
 
-// One sheet's substream; its strings go into the shared table.
-std::string SheetStream(const WorkbookSheet& sheet, bool first, SharedStrings& strings) {
-    Stream s;
+// One sheet's substream into `s`; `index` gives each text's place in the shared table.
+void SheetStream(const WorkbookSheet& sheet, bool first,
+                 const std::function<std::uint32_t(const std::u16string&)>& index, Stream& s) {
     s.Record(kBof, BofBody(0x0010));
     const std::size_t rows = 1 + (sheet.table ? sheet.table->Rows() : 0);
     const std::size_t columns = sheet.columns.size();
@@ -220,7 +254,7 @@ std::string SheetStream(const WorkbookSheet& sheet, bool first, SharedStrings& s
     auto label = [&](std::size_t r, std::size_t c, const std::u16string& text) {
         Bytes b;
         b.Raw(CellHead(static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)));
-        b.U32(strings.Index(text));
+        b.U32(index(text));
         s.Record(kLabelSst, b.data);
     };
     for (std::size_t c = 0; c < columns; ++c)
@@ -252,16 +286,22 @@ std::string SheetStream(const WorkbookSheet& sheet, bool first, SharedStrings& s
     window.U32(0);
     s.Record(kWindow2, window.data);
     s.Record(kEof, "");
-    return s.Data();
 }
 
-}  // namespace
-
-std::string BuildXlsWorkbook(const std::vector<WorkbookSheet>& sheets) {
+// Writes the workbook to `put` in order, holding only the globals (with the shared strings) and
+// a chunk of a sheet at a time: a first pass collects the strings and sizes each sheet, which
+// fixes every position before the first byte goes out.
+bool WriteXlsWorkbook(const std::vector<WorkbookSheet>& sheets,
+                      const std::function<bool(std::string&)>& put) {
     SharedStrings strings;
-    std::vector<std::string> sheetStreams;
-    for (std::size_t i = 0; i < sheets.size(); ++i)
-        sheetStreams.push_back(SheetStream(sheets[i], i == 0, strings));
+    std::vector<std::size_t> sheetSizes;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        Stream counted(Stream::Count);
+        SheetStream(
+            sheets[i], i == 0, [&](const std::u16string& text) { return strings.Index(text); },
+            counted);
+        sheetSizes.push_back(counted.Size());
+    }
 
     Stream globals;
     globals.Record(kBof, BofBody(0x0005));
@@ -281,7 +321,7 @@ std::string BuildXlsWorkbook(const std::vector<WorkbookSheet>& sheets) {
     globals.Record(kWindow1, window.data);
     WriteFontsAndFormats(globals);
 
-    // Sheet positions are known only once the globals' size is: write placeholders, patch later.
+    // Sheet positions are known once the globals' size is: write placeholders, patch them.
     std::vector<std::size_t> positionAt;
     for (const auto& sheet : sheets) {
         Bytes b;
@@ -294,21 +334,50 @@ std::string BuildXlsWorkbook(const std::vector<WorkbookSheet>& sheets) {
     }
     strings.Write(globals);
     globals.Record(kEof, "");
-
-    std::string stream = globals.Data();
+    std::string& head = globals.Data();
+    std::size_t position = head.size();
     for (std::size_t i = 0; i < sheets.size(); ++i) {
-        const auto position = static_cast<std::uint32_t>(stream.size());
-        for (int k = 0; k < 4; ++k)
-            stream[positionAt[i] + static_cast<std::size_t>(k)] =
-                static_cast<char>((position >> (8 * k)) & 0xFF);
-        stream += sheetStreams[i];
+        for (std::size_t k = 0; k < 4; ++k)
+            head[positionAt[i] + k] = static_cast<char>((position >> (8 * k)) & 0xFF);
+        position += sheetSizes[i];
     }
-    return BuildCompoundFile(u"Workbook", std::move(stream));
+
+    const CompoundFileLayout layout(position);
+    std::string start = CompoundFileHead(layout);
+    if (!put(start) || !put(head)) return false;
+    head.clear();
+    head.shrink_to_fit();
+    const auto find = [&](const std::u16string& text) { return strings.Find(text); };
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        Stream sheet(put);
+        SheetStream(sheets[i], i == 0, find, sheet);
+        if (!sheet.Flush()) return false;
+    }
+    std::string tail = CompoundFileTail(layout, position, u"Workbook");
+    return put(tail);
+}
+
+}  // namespace
+
+std::string BuildXlsWorkbook(const std::vector<WorkbookSheet>& sheets) {
+    std::string out;
+    WriteXlsWorkbook(sheets, [&out](std::string& bytes) {
+        out += bytes;
+        return true;
+    });
+    return out;
 }
 
 Result ExportToXls(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
-    const std::string bytes = BuildXlsWorkbook(sheets);
-    return WriteFileSafely(path, bytes.data(), bytes.size());
+    SafeFile file;
+    if (Result created = file.Create(path); !created) return created;
+    const bool written = WriteXlsWorkbook(
+        sheets, [&file](std::string& bytes) { return file.Write(bytes.data(), bytes.size()); });
+    if (!written) {
+        if (file.Status()) file.Fail(Result::SystemError(EIO));
+        return file.Status();
+    }
+    return file.Commit();
 }
 
 }  // namespace kelvo

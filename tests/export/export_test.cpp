@@ -251,6 +251,9 @@ TEST(XlsExport, FullLoggerReadsBack) {
         EXPECT_EQ(data[r][5].value, tables.records.Cell(r - 1, 5));
     }
     EXPECT_EQ(data[20000][1].value, tables.records.Cell(19999, 1));
+    // The file is written as it is made, in chunks: the same bytes as the workbook made whole.
+    EXPECT_EQ(ReadBytes(dir.File("full.xls")),
+              BuildXlsWorkbook(ExportSheets(tables.summary, tables.records)));
 }
 
 // A stream large enough to need more FAT sectors than the header can list.
