@@ -125,6 +125,23 @@ TEST(Statistics, TimeAboveCo2Levels) {
             EXPECT_EQ(t.longestStart, kT0 + 60u * static_cast<unsigned>(c.longestStartIndex));
         }
         EXPECT_FLOAT_EQ(t.peak, c.peak);
+
+        // The report's event list tells the same story, event by event.
+        const std::vector<Co2Event> events = Co2Events(Set(Co2Series(c.ppm), 5000), c.level);
+        ASSERT_EQ(static_cast<int>(events.size()), c.events);
+        int records = 0, longest = 0;
+        float peak = 0;
+        for (const Co2Event& e : events) {
+            EXPECT_EQ(e.end - e.start, 60u * static_cast<unsigned>(e.records - 1));
+            EXPECT_EQ(e.seconds, 60u * static_cast<unsigned>(e.records));
+            records += e.records;
+            longest = std::max(longest, e.records);
+            peak = std::max(peak, e.peak);
+        }
+        EXPECT_EQ(records, c.recordsAbove);
+        EXPECT_EQ(longest, c.longestRecords);
+        EXPECT_FLOAT_EQ(peak, c.peak);
+        EXPECT_EQ(BuildEventTable(events).Rows(), events.size());
     }
 }
 
