@@ -1,5 +1,7 @@
 #include "cli_args.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -18,54 +20,68 @@ const std::vector<std::string>& ParsedArgs::Values(const std::string& name) cons
 
 ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first, ParsedArgs& args,
                        std::string& error) {
-    for (int i = first; i < argc; ++i) {
-        std::string word = argv[i];
-        if (word == "--help" || word == "-h") return ParseOutcome::Help;
-        if (word.size() == 2 && word[0] == '-' && word[1] != '-') {
-            for (const auto& o : spec.options)
-                if (o.shortName == word[1]) word = std::string("--") + o.name;
-        }
-        if (word.rfind("--", 0) != 0 && spec.takesFiles) {
-            args.values_[""].push_back(word);
-            continue;
-        }
-        if (word.rfind("--", 0) != 0) {
-            error = "unexpected argument '" + word + "'";
+    // getopt_long over the command's own words, with the command name as its argv[0]: "--" ends
+    // the options, "--opt=value" and "-oVALUE" work, and the words may come in any order.
+    constexpr int kHelp = 1 << 16, kLong = 1 << 17;
+    std::vector<option> longs;
+    std::string shorts = ":h";  // ':' first: a missing value is told apart from an unknown option
+    for (std::size_t i = 0; i < spec.options.size(); ++i) {
+        const OptionSpec& o = spec.options[i];
+        longs.push_back({o.name, o.valueName ? required_argument : no_argument, nullptr,
+                         kLong + static_cast<int>(i)});
+        if (o.shortName) shorts += std::string(1, o.shortName) + (o.valueName ? ":" : "");
+    }
+    longs.push_back({"help", no_argument, nullptr, kHelp});
+    longs.push_back({nullptr, 0, nullptr, 0});
+    std::vector<char*> words(argv + first - 1, argv + argc);
+    words.push_back(nullptr);
+    const int count = argc - first + 1;
+    optind = 0;  // a fresh scan, as GNU getopt wants it
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(count, words.data(), shorts.c_str(), longs.data(), nullptr);
+        if (c == -1) break;
+        if (c == 'h' || c == kHelp) return ParseOutcome::Help;
+        const std::string word =
+            optind >= 1 && optind <= count && words[optind - 1] ? words[optind - 1] : std::string();
+        if (c == '?') {
+            if (optopt >= kLong)  // a flag given a value
+                error = "option " + word.substr(0, word.find('=')) + " takes no value";
+            else if (optopt)
+                error = std::string("unknown option -") + static_cast<char>(optopt);
+            else
+                error = "unknown option " + word.substr(0, word.find('='));
             return ParseOutcome::Usage;
         }
-        std::string name = word.substr(2);
-        std::string value;
-        bool inlineValue = false;
-        if (const auto eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-            inlineValue = true;
+        if (c == ':') {
+            error = "option " + word + " needs a value";
+            return ParseOutcome::Usage;
         }
         const OptionSpec* option = nullptr;
-        for (const auto& o : spec.options)
-            if (name == o.name) option = &o;
-        if (!option) {
-            error = "unknown option --" + name;
+        if (c >= kLong) {
+            option = &spec.options[static_cast<std::size_t>(c - kLong)];
+        } else {
+            for (const auto& o : spec.options)
+                if (o.shortName == c) option = &o;
+        }
+        if (!option) continue;
+        args.values_[option->name].push_back(option->valueName ? optarg : "1");
+    }
+    for (int i = optind; i < count; ++i) {
+        if (!spec.takesFiles) {
+            error = std::string("unexpected argument '") + words[static_cast<std::size_t>(i)] + "'";
             return ParseOutcome::Usage;
         }
-        if (!option->valueName) {
-            if (inlineValue) {
-                error = "--" + name + " takes no value";
-                return ParseOutcome::Usage;
-            }
-            args.values_[name].push_back("1");
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= argc) {
-                error = "--" + name + " needs a value";
-                return ParseOutcome::Usage;
-            }
-            value = argv[++i];
-        }
-        args.values_[name].push_back(value);
+        args.values_[""].push_back(words[static_cast<std::size_t>(i)]);
     }
     return ParseOutcome::Ok;
+}
+
+std::string UsageLines(const CommandSpec& spec) {
+    const std::string summary = spec.summary;
+    const auto at = summary.find("usage:");
+    return at == std::string::npos ? std::string("usage: kelvo-cli ") + spec.name + " [options]\n"
+                                   : summary.substr(at) + "\n";
 }
 
 std::string CommandHelp(const CommandSpec& spec) {

@@ -24,8 +24,8 @@ struct CommandSpec {
     bool takesFiles = false;  // plain arguments, kept under the name ""
 };
 
-// Options of one command line: "--name value", "--name=value" or "--flag". Repeated options keep
-// every value in order.
+// Options of one command line: "--name value", "--name=value", "-o value", "-ovalue" or "--flag";
+// "--" ends the options. Repeated options keep every value in order.
 class ParsedArgs {
 public:
     bool Has(const std::string& name) const { return values_.count(name) > 0; }
@@ -42,6 +42,8 @@ ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first
                        std::string& error);
 
 std::string CommandHelp(const CommandSpec& spec);
+// The command's usage lines, for a mistaken command line.
+std::string UsageLines(const CommandSpec& spec);
 
 // Strict whole-string integer within [low, high].
 bool ParseInt(const std::string& text, long long low, long long high, long long& value);

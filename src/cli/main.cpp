@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
                 std::fputs(CommandHelp(command->spec).c_str(), stdout);
                 return kExitOk;
             case ParseOutcome::Usage:
-                std::fprintf(stderr, "kelvo-cli %s: %s\n", command->spec.name, error.c_str());
+                std::fprintf(stderr, "kelvo-cli %s: %s\n%s", command->spec.name, error.c_str(),
+                             UsageLines(command->spec).c_str());
                 return kExitUsage;
             case ParseOutcome::Ok:
                 return command->run(args);

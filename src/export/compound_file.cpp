@@ -136,7 +136,7 @@ std::string CompoundFileTail(const CompoundFileLayout& layout, std::size_t strea
     return out;
 }
 
-std::string BuildCompoundFile(const std::u16string& streamName, std::string stream) {
+std::string BuildCompoundFile(const std::u16string& streamName, const std::string& stream) {
     const CompoundFileLayout layout(stream.size());
     std::string tail = CompoundFileTail(layout, stream.size(), streamName);
     return CompoundFileHead(layout) + stream + tail;

@@ -25,6 +25,6 @@ std::string CompoundFileTail(const CompoundFileLayout& layout, std::size_t strea
                              const std::u16string& streamName);
 
 // The whole file at once.
-std::string BuildCompoundFile(const std::u16string& streamName, std::string stream);
+std::string BuildCompoundFile(const std::u16string& streamName, const std::string& stream);
 
 }  // namespace kelvo

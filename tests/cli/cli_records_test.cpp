@@ -118,5 +118,38 @@ TEST(CliExport, PathRulesAndInputsThatAreNoFiles) {
     }
 }
 
+// GNU rules: options anywhere, "--" ends them, "--opt=value" and "-oVALUE"; mistakes give exit
+// status 2 with the command's usage.
+TEST(CliArguments, GnuRules) {
+    TempDir dir;
+    const std::string file = WriteFixture(dir);
+    std::filesystem::copy_file(file, dir.File("-dash.CRec"));
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* inOutput;  // on stdout when it succeeds, on stderr when it fails
+    } cases[] = {
+        {{"show", file, "--fahrenheit"}, 0, "\u2109"},
+        {{"show", "--fahrenheit", "--", dir.File("-dash.CRec")}, 0, "\u2109"},
+        {{"export", file, "--output=" + dir.File("eq.txt")}, 0, "Successfully Exported."},
+        {{"export", file, "-o" + dir.File("glued.csv"), "--csv=rfc4180"}, 0, "Exported."},
+        {{"show", "--bogus", file}, 2, "unknown option --bogus\nusage: kelvo-cli show FILE"},
+        {{"show", "-x", file}, 2, "unknown option -x"},
+        {{"show", "--alarms=yes", file}, 2, "option --alarms takes no value"},
+        {{"export", file, "-o"}, 2, "option -o needs a value\nusage: kelvo-cli export FILE"},
+        {{"export", file, "--output"}, 2, "option --output needs a value"},
+        {{"show", file, file}, 2, "name one record file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{kCli};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const auto r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        const std::string& text = c.exitCode == 0 ? r.out : r.err;
+        EXPECT_NE(text.find(c.inOutput), std::string::npos) << text;
+    }
+}
+
 }  // namespace
 }  // namespace kelvo
