@@ -24,12 +24,13 @@ _kelvo_cli()
 
     local command=${words[1]} options
     case $command in
-        ports) options="--port" ;;
-        info | set-time) options="--port" ;;
-        download) options="--port -o --output --yes" ;;
-        show) options="--alarms --fahrenheit" ;;
-        export) options="-o --output --alarms --fahrenheit --csv" ;;
-        stats) options="--fahrenheit --threshold --format" ;;
+        ports) options="--port --format" ;;
+        info) options="--port --format --tz" ;;
+        set-time) options="--port" ;;
+        download) options="--port -o --output --yes -q --quiet" ;;
+        show) options="--alarms --fahrenheit --format --tz" ;;
+        export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet" ;;
+        stats) options="--fahrenheit --threshold --format --tz" ;;
         report) options="-o --output --fahrenheit --threshold --with-records --page" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install" ;;
@@ -59,7 +60,15 @@ _kelvo_cli()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "table json" -- "$cur"))
+            local forms="table csv json ndjson influx"
+            [[ $command == ports ]] && forms="table csv json ndjson"
+            [[ $command == export ]] && forms="csv txt json"
+            COMPREPLY=($(compgen -W "$forms" -- "$cur"))
+            return
+            ;;
+        --tz)
+            local zones=(/usr/share/zoneinfo/posix/"$cur"*)
+            COMPREPLY=($(compgen -W "UTC ${zones[*]#/usr/share/zoneinfo/posix/}" -- "$cur"))
             return
             ;;
         --csv)

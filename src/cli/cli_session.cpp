@@ -77,6 +77,7 @@ bool CliSession::Connect() {
         LoggerLink link{port_, ports_.Scanner(), prompts_,       portList_,
                         info_, preferred,        lastLinkResult_};
         if (!ConnectLogger(link)) return false;
+        connectedNumber_ = preferred;
         if (preferred != values_.Comm) {
             values_.Comm = preferred;
             settings_.SaveComm(preferred);
@@ -94,7 +95,13 @@ bool CliSession::Connect() {
     return ConnectTo(device, number);
 }
 
+std::string CliSession::PortName() const {
+    return connectedNumber_ > 0 ? "COM" + std::to_string(connectedNumber_) : connectedDevice_;
+}
+
 bool CliSession::ConnectTo(const std::string& device, int comNumber) {
+    connectedNumber_ = comNumber;
+    connectedDevice_ = device;
     const std::string name =
         comNumber ? "COM" + std::to_string(comNumber) + " (" + device + ")" : device;
     const int opened =

@@ -35,6 +35,8 @@ public:
 
     CComm& Port() { return port_; }
     const DeviceInfo& Info() const { return info_; }
+    // The port connected to: "COMn", or the device path given.
+    std::string PortName() const;
     UserPrompts& Prompts() { return prompts_; }
     int& LastLinkResult() { return lastLinkResult_; }
 
@@ -50,6 +52,8 @@ private:
     PortList portList_;
     DeviceInfo info_{};
     int lastLinkResult_ = 0;
+    int connectedNumber_ = 0;
+    std::string connectedDevice_;
 };
 
 // The COM number a "COMn" argument names (any case), or 0.

@@ -139,10 +139,13 @@ std::string Clock(double seconds) {
     return text;
 }
 
-// Draws the transfer's progress until its final notification; returns the result.
-int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
+enum class ProgressStyle { Bar, Lines, None };
+
+// Draws the transfer's progress until its final notification; returns the result. Without a
+// terminal a line is printed at most once per tenth of the records, so a log stays short.
+int FollowTransfer(TerminalDownloadHost& host, ProgressStyle style) {
     const auto start = std::chrono::steady_clock::now();
-    std::string lastPrinted;
+    int lastTenth = -1;
     for (;;) {
         Notification n{};
         const bool got = host.Next(n);
@@ -152,17 +155,17 @@ int FollowTransfer(TerminalDownloadHost& host, bool drawBar) {
             return n.value;
         }
         const Progress progress = host.ProgressNow();
-        if (progress.count == 0) continue;  // no block read yet
+        if (progress.count == 0 || style == ProgressStyle::None) continue;  // nothing to show
         const int done = progress.done, count = progress.count;
         const int percent = ProgressPercent(done, count);
         const std::string text = ProgressText(done, count);  // of the same snapshot
         std::lock_guard<std::mutex> lock(host.Terminal());
-        if (!drawBar) {
+        if (style == ProgressStyle::Lines) {
             // Only a printed line counts as seen: the text may move on before its notification
             // is read, and the first block's line must not be swallowed by that.
-            if (got && n.code == kNotifyBlockBegins && text != lastPrinted) {
+            if (got && n.code == kNotifyBlockBegins && percent / 10 > lastTenth) {
                 std::fprintf(stderr, "Downloading %s\n", text.c_str());
-                lastPrinted = text;
+                lastTenth = percent / 10;
             }
             continue;
         }
@@ -218,7 +221,9 @@ int RunDownload(const ParsedArgs& args) {
         InterruptHandler interrupts;
         DownloadWorker worker;
         worker.Start(std::move(job), host);
-        FollowTransfer(host, ::isatty(STDERR_FILENO) != 0);
+        FollowTransfer(host, args.Has("quiet")              ? ProgressStyle::None
+                             : ::isatty(STDERR_FILENO) != 0 ? ProgressStyle::Bar
+                                                            : ProgressStyle::Lines);
         job = worker.Finish();
     }
     session.LastLinkResult() = job->lastLinkResult;
@@ -238,7 +243,7 @@ int RunDownload(const ParsedArgs& args) {
                          kept.Reason().c_str());
         return kExitFailure;
     }
-    PrintSaved(*set, output);
+    if (!args.Has("quiet")) PrintSaved(*set, output);
     return kExitOk;
 }
 
@@ -254,6 +259,7 @@ const Command& DownloadCommand() {
               "the logger's port (default: the last that answered, then a scan)"},
              {"output", "FILE", "the record file to write", 'o'},
              {"yes", nullptr, "do not ask before downloading"},
+             {"quiet", nullptr, "no progress and no summary; errors only", 'q'},
          }},
         RunDownload};
     return command;

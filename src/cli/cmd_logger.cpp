@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli_commands.h"
+#include "cli_output.h"
 #include "cli_session.h"
 #include "tables/record_tables.h"
 
@@ -13,9 +14,46 @@ const OptionSpec kPortOption{"port", "DEV|COMn",
                              "the logger's port; without it the last port that answered is tried,\n"
                              "                          then every serial port"};
 
+// Writes rows in a machine-readable form; the table form is the caller's.
+void WriteRows(const OutputChoice& choice, const std::vector<OutputRow>& rows,
+               const std::vector<std::pair<std::string, std::string>>& tags) {
+    switch (choice.format) {
+        case OutputFormat::Csv:
+            WriteCsv(stdout, rows);
+            break;
+        case OutputFormat::Json:
+            if (rows.size() == 1)
+                std::printf("%s\n", JsonObject(rows.front()).c_str());
+            else
+                WriteJsonArray(stdout, rows);
+            break;
+        case OutputFormat::Ndjson:
+            WriteNdjson(stdout, rows);
+            break;
+        case OutputFormat::Influx:
+            WriteInflux(stdout, rows, tags, choice.zone);
+            break;
+        case OutputFormat::Table:
+            break;
+    }
+}
+
 int RunInfo(const ParsedArgs& args) {
+    OutputChoice choice;
+    if (!ChooseOutput(args, "info", kAllFormats, choice)) return kExitUsage;
     CliSession session(args.Value("port"));
     if (!session.Connect()) return kExitFailure;
+    if (choice.format != OutputFormat::Table) {
+        const DeviceInfo& info = session.Info();
+        // No time of its own: a line-protocol point gets the time of its arrival.
+        WriteRows(choice,
+                  {{TextField("port", session.PortName()),
+                    IntegerField("total_records", info.recordCount),
+                    IntegerField("record_interval_s", info.recordIntervalS),
+                    IntegerField("co2_alarm_ppm", info.co2AlarmPpm)}},
+                  {{"logger", session.PortName()}});
+        return kExitOk;
+    }
     // The summary's own cell formats, so the CLI and the record view say the same.
     SummaryTexts texts;
     CTestCtrl().FormatSummary(texts, &session.Info());
@@ -33,10 +71,29 @@ int RunSetTime(const ParsedArgs& args) {
 }
 
 int RunPorts(const ParsedArgs& args) {
+    OutputChoice choice;
+    // Ports have no readings, so no line-protocol form.
+    if (!ChooseOutput(
+            args, "ports",
+            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
+            choice))
+        return kExitUsage;
     const auto& named = args.Values("port");
     CliSession session(named.empty() ? std::string() : named.front());
     PortList list;
     session.ListPorts(list);
+    if (choice.format != OutputFormat::Table) {
+        std::vector<OutputRow> rows;
+        for (const SSerInfo& port : list)
+            rows.push_back({TextField("port", port.portName), TextField("device", port.devicePath),
+                            BoolField("usb", port.isUsb != 0),
+                            TextField("description", port.description)});
+        if (choice.format == OutputFormat::Json)
+            WriteJsonArray(stdout, rows);  // a list, even of one
+        else
+            WriteRows(choice, rows, {});
+        return kExitOk;
+    }
     for (const SSerInfo& port : list) {
         std::printf("COM%-3d  %-28s  %-3s  %s\n", port.portNumber, port.devicePath.c_str(),
                     port.isUsb ? "USB" : "-", port.description.c_str());
@@ -50,8 +107,10 @@ int RunPorts(const ParsedArgs& args) {
 const Command& InfoCommand() {
     static const Command command{
         {"info",
-         "Reads the logger's record count, record interval and CO2 alarm value.",
-         {kPortOption}},
+         "Reads the logger's record count, record interval and CO2 alarm value.\n"
+         "usage: kelvo-cli info [--port DEV|COMn] [--format table|csv|json|ndjson|influx]\n"
+         "                      [--tz ZONE]",
+         {kPortOption, FormatOption("table|csv|json|ndjson|influx"), kTzOption}},
         RunInfo};
     return command;
 }
@@ -67,8 +126,9 @@ const Command& PortsCommand() {
     static const Command command{
         {"ports",
          "Lists the serial ports: COM number, device, USB or not, description. Devices named in\n"
-         "KELVO_PORTS (colon-separated) or with --port join the list.",
-         {{"port", "DEV", "a device to list as well"}}},
+         "KELVO_PORTS (colon-separated) or with --port join the list.\n"
+         "usage: kelvo-cli ports [--port DEV] [--format table|csv|json|ndjson]",
+         {{"port", "DEV", "a device to list as well"}, FormatOption("table|csv|json|ndjson")}},
         RunPorts};
     return command;
 }

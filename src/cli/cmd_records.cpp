@@ -1,15 +1,18 @@
 // Commands on record files: show, export and stats.
+#include <unistd.h>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "cli_commands.h"
+#include "cli_output.h"
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "core/utf8.h"
 #include "export/exporter.h"
 #include "export/report.h"
+#include "export/text_export.h"
 #include "settings/locale_conventions.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"
@@ -26,21 +29,14 @@ const OptionSpec kFahrenheitOption{"fahrenheit", nullptr, "temperatures in degre
 // The file's records as the record view shows them, or false after saying why.
 bool LoadSamples(const std::string& path, DisplaySampleSet& samples) {
     auto set = std::make_unique<RecordSet>();
-    if (const Result read = ReadRecordFile(path, set.get()); !read) {
+    const Result read =
+        path == "-" ? ReadRecordStream(STDIN_FILENO, set.get()) : ReadRecordFile(path, set.get());
+    if (!read) {
         std::fprintf(stderr, "File:%s\nCan not be opened!\n%s\n", path.c_str(),
                      read.Reason().c_str());
         return false;
     }
     samples = ConvertRecordSet(*set, kDevType);
-    return true;
-}
-
-// The tables the record view shows for this file, or false after saying why.
-bool LoadTables(const std::string& path, const ParsedArgs& args, ViewTables& tables) {
-    DisplaySampleSet samples;
-    if (!LoadSamples(path, samples)) return false;
-    tables = BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords,
-                             args.Has("fahrenheit") ? Fahrenheit : Celsius);
     return true;
 }
 
@@ -92,15 +88,120 @@ bool Thresholds(const ParsedArgs& args, const char* command, const AppSettings& 
     return true;
 }
 
+CsvStyle CsvStyleOf(const ParsedArgs& args) {
+    return args.Value("csv") == "rfc4180" || !LocaleUsesDecimalComma() ? kRfc4180Csv
+                                                                       : kDecimalCommaCsv;
+}
+
+// The logger's name in machine-readable output: the file's stem ("stdin" for "-").
+std::string LoggerName(const std::string& path) {
+    return path == "-" ? "stdin" : FileBaseName(path).Stem();
+}
+
+OutputRow SummaryRow(const DisplaySampleSet& set, int alarmRecords) {
+    return {TimeField("start_time", set.header.startTime),
+            IntegerField("total_records", set.header.recordCount),
+            IntegerField("record_interval_s", set.header.recordIntervalS),
+            IntegerField("co2_alarm_ppm", set.header.co2AlarmPpm),
+            IntegerField("alarm_records", alarmRecords)};
+}
+
+// The record table's rows as fields: the table's own texts for the values, so every form shows
+// the same digits.
+std::vector<OutputRow> RecordRows(const TextTable& records, const DisplaySampleSet& set,
+                                  const AlarmFlags& alarms) {
+    static const char* const kKeys[] = {"temperature", "humidity", "dew_point", "co2"};
+    std::vector<OutputRow> rows;
+    rows.reserve(records.Rows());
+    for (std::size_t r = 0; r < records.Rows(); ++r) {
+        const auto sample = static_cast<std::size_t>(records.rowSample[r]);
+        OutputRow row{IntegerField("record", static_cast<long long>(sample) + 1),
+                      TimeField("time", set.samples[sample].time)};
+        for (int c = 0; c < kCurveCount; ++c)
+            row.push_back(NumberField(kKeys[c], std::string(records.Cell(r, kColTemperature + c))));
+        row.push_back(BoolField("alarm", alarms.flags[sample] != 0));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Writes the record view's content in a machine-readable form; false after saying why not.
+bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
+                  const DisplaySampleSet& set, const ViewTables& tables, TemperatureUnit unit) {
+    const std::vector<OutputRow> rows = RecordRows(tables.records, set, tables.alarms);
+    switch (choice.format) {
+        case OutputFormat::Csv:
+            WriteCsv(out, rows);
+            return true;
+        case OutputFormat::Ndjson:
+            WriteNdjson(out, rows);
+            return true;
+        case OutputFormat::Influx:
+            if (WriteInflux(out, rows, {{"logger", LoggerName(path)}}, choice.zone)) return true;
+            std::fprintf(stderr, "kelvo-cli: the times cannot be placed in %s\n",
+                         choice.zone.c_str());
+            return false;
+        case OutputFormat::Json:
+        case OutputFormat::Table:
+            break;
+    }
+    std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n\"records\": ",
+                 JsonString(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
+                 JsonObject(SummaryRow(set, tables.alarms.count)).c_str());
+    WriteJsonArray(out, rows);
+    std::fputs("}\n", out);
+    return true;
+}
+
 int RunShow(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "show");
     if (path.empty()) return kExitUsage;
-    ViewTables tables;
-    if (!LoadTables(path, args, tables)) return kExitFailure;
+    OutputChoice choice;
+    if (!ChooseOutput(args, "show", kAllFormats, choice)) return kExitUsage;
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, samples)) return kExitFailure;
+    const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
+    const ViewTables tables =
+        BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
+    if (choice.format != OutputFormat::Table)
+        return WriteRecords(stdout, choice, path, samples, tables, unit) ? kExitOk : kExitUsage;
     PrintAligned(tables.summary, false);
     std::puts("");
     PrintAligned(tables.records, true);
     return kExitOk;
+}
+
+// "-o -": the text forms of the export go to standard output, the binary ones cannot.
+int ExportToStandardOutput(const ParsedArgs& args, const std::string& path) {
+    const std::string format = args.Value("format", "csv");
+    if (format == "xls" || format == "xlsx" || format == "pdf") {
+        std::fprintf(stderr,
+                     "kelvo-cli export: a .%s file is binary and is not written to standard "
+                     "output; give -o a file name\n",
+                     format.c_str());
+        return kExitUsage;
+    }
+    if (format != "csv" && format != "txt" && format != "json") {
+        std::fprintf(stderr, "kelvo-cli export: with -o - the --format is csv, txt or json\n");
+        return kExitUsage;
+    }
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, samples)) return kExitFailure;
+    const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
+    const ViewTables tables =
+        BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
+    if (format == "json") {
+        OutputChoice json;
+        json.format = OutputFormat::Json;
+        WriteRecords(stdout, json, path, samples, tables, unit);
+        return kExitOk;
+    }
+    const std::string bytes =
+        format == "txt" ? BuildTextExport(tables.summary, tables.records)
+                        : BuildCsvExport(tables.records, RecordRowTimes(tables.records, samples),
+                                         CsvStyleOf(args));
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 
 int RunExport(const ParsedArgs& args) {
@@ -108,6 +209,18 @@ int RunExport(const ParsedArgs& args) {
     if (path.empty()) return kExitUsage;
     if (!args.Has("output")) {
         std::fprintf(stderr, "kelvo-cli export: -o OUT is required\n");
+        return kExitUsage;
+    }
+    const std::string csv = args.Value("csv", "locale");
+    if (csv != "locale" && csv != "rfc4180") {
+        std::fprintf(stderr, "kelvo-cli export: --csv is locale or rfc4180\n");
+        return kExitUsage;
+    }
+    if (args.Value("output") == "-") return ExportToStandardOutput(args, path);
+    if (args.Has("format")) {
+        std::fprintf(stderr,
+                     "kelvo-cli export: --format goes with -o -; a file's form follows its "
+                     "ending\n");
         return kExitUsage;
     }
     // The window's rules for the chosen name: blanks trimmed, an extension required.
@@ -120,11 +233,6 @@ int RunExport(const ParsedArgs& args) {
         return kExitUsage;
     }
     const std::string& output = *accepted;
-    const std::string csv = args.Value("csv", "locale");
-    if (csv != "locale" && csv != "rfc4180") {
-        std::fprintf(stderr, "kelvo-cli export: --csv is locale or rfc4180\n");
-        return kExitUsage;
-    }
     DisplaySampleSet samples;
     if (!LoadSamples(path, samples)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
@@ -139,25 +247,100 @@ int RunExport(const ParsedArgs& args) {
     extras.recordTimes = RecordRowTimes(tables.records, samples);
     extras.statistics = &statistics;
     extras.thresholds = &thresholds;
-    extras.csv = csv == "rfc4180" || !LocaleUsesDecimalComma() ? kRfc4180Csv : kDecimalCommaCsv;
+    extras.csv = CsvStyleOf(args);
     if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
         !exported) {
         std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
                      exported.Reason().c_str());
         return kExitFailure;
     }
-    std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());
+    if (!args.Has("quiet")) std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());
     return kExitOk;
+}
+
+// One row per channel, then one per CO2 level, under one set of columns (blank where a row has
+// no such value), for CSV and NDJSON.
+std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
+    const std::string unit = stats.unit == Fahrenheit ? "F" : "C";
+    auto row = [&](const char* kind, const std::string& name) {
+        OutputRow r{TextField("kind", kind), TextField("name", name), TextField("unit", "")};
+        for (const char* key :
+             {"count", "missing", "min", "min_time", "max", "max_time", "mean", "stddev", "ppm",
+              "logger_alarm", "records_above", "seconds_above", "share_above", "events",
+              "longest_seconds", "longest_start", "peak"})
+            r.push_back(NumberField(key, ""));
+        return r;
+    };
+    auto set = [](OutputRow& r, const OutputField& field) {
+        for (OutputField& f : r)
+            if (f.key == field.key) f = field;
+    };
+    std::vector<OutputRow> rows;
+    for (int c = 0; c < kCurveCount; ++c) {
+        const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+        OutputRow r = row("channel", kChannelKeys[c]);
+        set(r, TextField("unit", c == kCurveHumidity ? "%RH" : c == kCurveCo2 ? "ppm" : unit));
+        set(r, IntegerField("count", ch.count));
+        set(r, IntegerField("missing", ch.missing));
+        if (ch.count) {
+            set(r, NumberField("min", FormatFixed(ch.min, kChannelDecimals[c])));
+            set(r, TimeField("min_time", ch.minTime));
+            set(r, NumberField("max", FormatFixed(ch.max, kChannelDecimals[c])));
+            set(r, TimeField("max_time", ch.maxTime));
+            set(r, NumberField("mean", FormatFixed(ch.mean, 6)));
+            set(r, NumberField("stddev", FormatFixed(ch.standardDeviation, 6)));
+        }
+        rows.push_back(std::move(r));
+    }
+    OutputRow mkt = row("mkt", "temperature");
+    set(mkt, TextField("unit", unit));
+    if (stats.hasMkt) set(mkt, NumberField("mean", FormatFixed(stats.mkt, 6)));
+    rows.push_back(std::move(mkt));
+    for (const ThresholdStatistics& t : stats.thresholds) {
+        OutputRow r = row("threshold", "co2");
+        set(r, TextField("unit", "ppm"));
+        set(r, IntegerField("ppm", t.ppm));
+        set(r, BoolField("logger_alarm", t.loggerAlarm));
+        set(r, IntegerField("records_above", t.recordsAbove));
+        set(r, IntegerField("seconds_above", static_cast<long long>(t.secondsAbove)));
+        set(r, NumberField("share_above", FormatFixed(t.shareAbove, 6)));
+        set(r, IntegerField("events", t.events));
+        set(r, IntegerField("longest_seconds", static_cast<long long>(t.longestSeconds)));
+        if (t.longestRecords) set(r, TimeField("longest_start", t.longestStart));
+        if (t.recordsAbove) set(r, NumberField("peak", FormatFixed(t.peak, 0)));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The statistics as one line-protocol point at the last record's time: fields named after the
+// channel and the figure, and after each CO2 level.
+OutputRow StatisticsLine(const RecordStatistics& stats, std::uint32_t lastTime) {
+    OutputRow line{TimeField("time", lastTime)};
+    for (int c = 0; c < kCurveCount; ++c) {
+        const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+        const std::string key = kChannelKeys[c];
+        line.push_back(IntegerField(key + "_count", ch.count));
+        if (!ch.count) continue;
+        line.push_back(NumberField(key + "_min", FormatFixed(ch.min, kChannelDecimals[c])));
+        line.push_back(NumberField(key + "_max", FormatFixed(ch.max, kChannelDecimals[c])));
+        line.push_back(NumberField(key + "_mean", FormatFixed(ch.mean, 6)));
+        line.push_back(NumberField(key + "_stddev", FormatFixed(ch.standardDeviation, 6)));
+    }
+    if (stats.hasMkt) line.push_back(NumberField("mkt", FormatFixed(stats.mkt, 6)));
+    for (const ThresholdStatistics& t : stats.thresholds) {
+        const std::string key = "co2_above_" + std::to_string(t.ppm);
+        line.push_back(IntegerField(key + "_seconds", static_cast<long long>(t.secondsAbove)));
+        line.push_back(IntegerField(key + "_events", t.events));
+    }
+    return line;
 }
 
 int RunStats(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "stats");
     if (path.empty()) return kExitUsage;
-    const std::string format = args.Value("format", "table");
-    if (format != "table" && format != "json") {
-        std::fprintf(stderr, "kelvo-cli stats: --format is table or json\n");
-        return kExitUsage;
-    }
+    OutputChoice choice;
+    if (!ChooseOutput(args, "stats", kAllFormats, choice)) return kExitUsage;
     const AppSettings settings = SettingsStore().Load();
     std::vector<int> thresholds;
     if (!Thresholds(args, "stats", settings, thresholds)) return kExitUsage;
@@ -166,9 +349,27 @@ int RunStats(const ParsedArgs& args) {
     const RecordStatistics stats =
         ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius, thresholds,
                           settings.MktActivationK);
-    if (format == "json") {
-        std::fputs(StatisticsJson(stats).c_str(), stdout);
-        return kExitOk;
+    switch (choice.format) {
+        case OutputFormat::Json:
+            std::fputs(StatisticsJson(stats).c_str(), stdout);
+            return kExitOk;
+        case OutputFormat::Csv:
+            WriteCsv(stdout, StatisticsRows(stats));
+            return kExitOk;
+        case OutputFormat::Ndjson:
+            WriteNdjson(stdout, StatisticsRows(stats));
+            return kExitOk;
+        case OutputFormat::Influx: {
+            const std::uint32_t last = samples.samples.empty() ? 0 : samples.samples.back().time;
+            if (WriteInflux(stdout, {StatisticsLine(stats, last)},
+                            {{"logger", LoggerName(path)}, {"kind", "statistics"}}, choice.zone))
+                return kExitOk;
+            std::fprintf(stderr, "kelvo-cli stats: the times cannot be placed in %s\n",
+                         choice.zone.c_str());
+            return kExitUsage;
+        }
+        case OutputFormat::Table:
+            break;
     }
     PrintAligned(BuildStatisticsTable(stats), true);
     std::puts("");
@@ -243,10 +444,12 @@ const Command& StatsCommand() {
          "maximum with their times, mean, standard deviation and counts, the mean kinetic\n"
          "temperature, and per CO2 level (the logger's alarm value and the levels given, else\n"
          "those kept in the settings) the time above it, its share, events and the peak.\n"
-         "usage: kelvo-cli stats FILE [--fahrenheit] [--threshold PPM]... [--format table|json]",
+         "usage: kelvo-cli stats FILE|- [--fahrenheit] [--threshold PPM]...\n"
+         "                       [--format table|csv|json|ndjson|influx] [--tz ZONE]",
          {kFahrenheitOption,
           {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
-          {"format", "table|json", "the output: aligned tables (default) or JSON"}},
+          FormatOption("table|csv|json|ndjson|influx"),
+          kTzOption},
          true},
         RunStats};
     return command;
@@ -255,9 +458,12 @@ const Command& StatsCommand() {
 const Command& ShowCommand() {
     static const Command command{
         {"show",
-         "Prints a record file's summary and record table as the record view shows them.\n"
-         "usage: kelvo-cli show FILE [--alarms] [--fahrenheit]",
-         {kAlarmsOption, kFahrenheitOption},
+         "Prints a record file's summary and record table as the record view shows them, or the\n"
+         "records as CSV, JSON, NDJSON or InfluxDB line protocol. FILE '-' is standard input.\n"
+         "usage: kelvo-cli show FILE|- [--alarms] [--fahrenheit]\n"
+         "                      [--format table|csv|json|ndjson|influx] [--tz ZONE]",
+         {kAlarmsOption, kFahrenheitOption, FormatOption("table|csv|json|ndjson|influx"),
+          kTzOption},
          true},
         RunShow};
     return command;
@@ -268,11 +474,16 @@ const Command& ExportCommand() {
         {"export",
          "Exports a record file as the record view's Export does: .xls or .xlsx workbook by the\n"
          "ending of OUT (the .xlsx with dates and a Statistics sheet), .csv the record table as\n"
-         "CSV, any other ending a UTF-16 text file.\n"
-         "usage: kelvo-cli export FILE -o OUT [--alarms] [--fahrenheit] [--csv locale|rfc4180]",
-         {{"output", "OUT", "the file to write", 'o'},
+         "CSV, any other ending a UTF-16 text file. OUT '-' writes the CSV, text or JSON form\n"
+         "(--format) to standard output.\n"
+         "usage: kelvo-cli export FILE|- -o OUT|- [--alarms] [--fahrenheit] [--csv "
+         "locale|rfc4180]\n"
+         "                        [--format csv|txt|json] [--quiet]",
+         {{"output", "OUT", "the file to write, or - for standard output", 'o'},
           kAlarmsOption,
           kFahrenheitOption,
+          {"format", "csv|txt|json", "the form written to standard output with -o -"},
+          {"quiet", nullptr, "no message on success", 'q'},
           {"csv", "locale|rfc4180",
            "the CSV's separator and decimal mark: the locale's (default) or ',' and '.'"}},
          true},

@@ -63,12 +63,17 @@ Result ReadRecordFile(const std::string& path, RecordSet* set) {
         ::close(fd);
         return NotRegularFile(st.st_mode);
     }
+    const Result read = ReadRecordStream(fd, set);
+    ::close(fd);
+    return read;
+}
+
+Result ReadRecordStream(int fd, RecordSet* set) {
+    if (!set) return Result::SystemError(EINVAL);
     // Read into a scratch image so a bad file never disturbs the set on screen.
     auto image = std::make_unique_for_overwrite<RecordSet>();  // only the bytes read are used
     const long got = ReadUpTo(fd, reinterpret_cast<char*>(image.get()), kRecordSetImageSize);
-    const int readError = errno;
-    ::close(fd);
-    if (got < 0) return Result::SystemError(readError);
+    if (got < 0) return Result::SystemError(errno);
     // A file too short for its header cannot come from a download: refuse it rather than keep
     // header fields of whatever the set held before.
     if (got < static_cast<long>(kRecordHeaderSize))

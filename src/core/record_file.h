@@ -19,5 +19,8 @@ Result WriteRecordFile(const std::string& path, RecordSet* set);
 // and never blocks (a FIFO or device is refused). On failure the set is unchanged and the result
 // says why; on success `recordCount` never exceeds 20000 nor the whole records the file holds.
 Result ReadRecordFile(const std::string& path, RecordSet* set);
+// The same from an open descriptor, such as standard input in a pipeline: read to its end (or a
+// whole set) and checked as a file is.
+Result ReadRecordStream(int fd, RecordSet* set);
 
 }  // namespace kelvo

@@ -15,7 +15,6 @@ namespace kelvo {
 namespace {
 
 constexpr double kKelvinOffset = 273.15;
-constexpr int kValueDecimals[kCurveCount] = {2, 2, 2, 0};  // as the record table shows them
 constexpr int kSummaryDecimals = 2;
 constexpr const char* kIsoTime = "%Y-%m-%dT%H:%M:%S";
 constexpr const char* kNone = "-";
@@ -156,13 +155,15 @@ TextTable BuildStatisticsTable(const RecordStatistics& stats) {
             table.cells.push_back(ch.count ? cell(ch, c) : std::string(kNone));
         }
     };
-    row("Minimum",
-        [](const ChannelStatistics& ch, int c) { return FormatFixed(ch.min, kValueDecimals[c]); });
+    row("Minimum", [](const ChannelStatistics& ch, int c) {
+        return FormatFixed(ch.min, kChannelDecimals[c]);
+    });
     row("Minimum at", [](const ChannelStatistics& ch, int) {
         return FormatWallClock(ch.minTime, kStartTimeFormat);
     });
-    row("Maximum",
-        [](const ChannelStatistics& ch, int c) { return FormatFixed(ch.max, kValueDecimals[c]); });
+    row("Maximum", [](const ChannelStatistics& ch, int c) {
+        return FormatFixed(ch.max, kChannelDecimals[c]);
+    });
     row("Maximum at", [](const ChannelStatistics& ch, int) {
         return FormatWallClock(ch.maxTime, kStartTimeFormat);
     });
@@ -233,7 +234,6 @@ TextTable BuildEventTable(const std::vector<Co2Event>& events) {
 }
 
 std::string StatisticsJson(const RecordStatistics& stats) {
-    static const char* const kKeys[kCurveCount] = {"temperature", "humidity", "dew_point", "co2"};
     // Appended piece by piece: GCC 12 at -O3 warns falsely about a literal joined to a temporary.
     std::string out;
     auto add = [&out](std::initializer_list<std::string_view> parts) {
@@ -242,11 +242,11 @@ std::string StatisticsJson(const RecordStatistics& stats) {
     add({"{\n  \"unit\": \"", stats.unit == Fahrenheit ? "F" : "C", "\",\n  \"channels\": {"});
     for (int c = 0; c < kCurveCount; ++c) {
         const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
-        add({c ? ",\n" : "\n", "    \"", kKeys[c], "\": {\"count\": ", std::to_string(ch.count),
-             ", \"missing\": ", std::to_string(ch.missing)});
+        add({c ? ",\n" : "\n", "    \"", kChannelKeys[c], "\": {\"count\": ",
+             std::to_string(ch.count), ", \"missing\": ", std::to_string(ch.missing)});
         if (ch.count) {
-            add({", \"min\": ", FormatFixed(ch.min, kValueDecimals[c]), ", \"min_time\": ",
-                 JsonTime(ch.minTime), ", \"max\": ", FormatFixed(ch.max, kValueDecimals[c]),
+            add({", \"min\": ", FormatFixed(ch.min, kChannelDecimals[c]), ", \"min_time\": ",
+                 JsonTime(ch.minTime), ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]),
                  ", \"max_time\": ", JsonTime(ch.maxTime), ", \"mean\": ", FormatFixed(ch.mean, 6),
                  ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
         }

@@ -13,6 +13,11 @@ namespace kelvo {
 // Mean kinetic temperature's activation energy over the gas constant, in kelvin.
 inline constexpr double kDefaultActivationOverR = 10000.0;  // ΔH = 83.144 kJ/mol
 inline constexpr int kDefaultCo2Thresholds[] = {1000, 1400};
+// Decimals of each channel's values, as the record table shows them.
+inline constexpr int kChannelDecimals[kCurveCount] = {2, 2, 2, 0};
+// The channels' names in machine-readable output.
+inline constexpr const char* kChannelKeys[kCurveCount] = {"temperature", "humidity", "dew_point",
+                                                          "co2"};
 
 // One channel over every record of a set, from the values the table shows.
 struct ChannelStatistics {

@@ -1,0 +1,266 @@
+#include "cli_output.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core/calendar.h"
+
+namespace kelvo::cli {
+
+namespace {
+
+const char* const kFormatNames[] = {"table", "csv", "json", "ndjson", "influx"};
+
+const char* FormatName(OutputFormat format) {
+    return kFormatNames[static_cast<int>(format)];
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string PlainText(const OutputField& field) {
+    switch (field.kind) {
+        case OutputField::Time:
+            return IsoTime(field.time);
+        case OutputField::Bool:
+            return field.flag ? "true" : "false";
+        case OutputField::Null:
+            return "";
+        default:
+            return field.text;
+    }
+}
+
+// Line protocol escapes: commas, equals signs and spaces in tags and keys.
+std::string InfluxKey(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ',' || c == '=' || c == ' ') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A zone is a name under the system's zone database, or UTC.
+bool KnownZone(const std::string& zone) {
+    if (zone == "UTC") return true;
+    if (zone.empty() || zone.find("..") != std::string::npos || zone.front() == '/') return false;
+    struct stat info{};
+    return ::stat(("/usr/share/zoneinfo/" + zone).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+OutputField NumberField(std::string key, std::string number) {
+    OutputField field;
+    field.key = std::move(key);
+    field.kind = number.empty() ? OutputField::Null : OutputField::Number;
+    field.text = std::move(number);
+    return field;
+}
+OutputField IntegerField(std::string key, long long value) {
+    OutputField field;
+    field.key = std::move(key);
+    field.kind = OutputField::Integer;
+    field.text = std::to_string(value);
+    return field;
+}
+OutputField TextField(std::string key, std::string text) {
+    OutputField field;
+    field.key = std::move(key);
+    field.text = std::move(text);
+    return field;
+}
+OutputField BoolField(std::string key, bool value) {
+    OutputField field;
+    field.key = std::move(key);
+    field.kind = OutputField::Bool;
+    field.flag = value;
+    return field;
+}
+OutputField TimeField(std::string key, std::uint32_t seconds) {
+    OutputField field;
+    field.key = std::move(key);
+    field.kind = OutputField::Time;
+    field.time = seconds;
+    return field;
+}
+
+OptionSpec FormatOption(const char* valueName) {
+    return {"format", valueName, "the output's form (the first is the default)"};
+}
+
+bool ChooseOutput(const ParsedArgs& args, const char* command,
+                  const std::vector<OutputFormat>& allowed, OutputChoice& choice) {
+    const std::string name = args.Value("format", FormatName(allowed.front()));
+    bool found = false;
+    std::string names;
+    for (OutputFormat format : allowed) {
+        names += (names.empty() ? "" : ", ") + std::string(FormatName(format));
+        if (name == FormatName(format)) {
+            choice.format = format;
+            found = true;
+        }
+    }
+    if (!found) {
+        std::fprintf(stderr, "kelvo-cli %s: --format is one of %s\n", command, names.c_str());
+        return false;
+    }
+    choice.zone = args.Value("tz");
+    if (choice.format != OutputFormat::Influx) return true;
+    if (choice.zone.empty()) {
+        std::fprintf(stderr,
+                     "kelvo-cli %s: --format influx needs --tz ZONE (such as Europe/Berlin): the "
+                     "logger's clock has no zone of its own\n",
+                     command);
+        return false;
+    }
+    if (!KnownZone(choice.zone)) {
+        std::fprintf(stderr, "kelvo-cli %s: no time zone '%s'\n", command, choice.zone.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string IsoTime(std::uint32_t seconds) {
+    return FormatWallClock(seconds, "%Y-%m-%dT%H:%M:%S");
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonObject(const OutputRow& row) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const OutputField& f = row[i];
+        out += (i ? ", " : "") + JsonString(f.key) + ": ";
+        switch (f.kind) {
+            case OutputField::Number:
+            case OutputField::Integer:
+                out += f.text;
+                break;
+            case OutputField::Null:
+                out += "null";
+                break;
+            case OutputField::Bool:
+                out += f.flag ? "true" : "false";
+                break;
+            case OutputField::Time:
+                out += JsonString(IsoTime(f.time));
+                break;
+            case OutputField::Text:
+                out += JsonString(f.text);
+                break;
+        }
+    }
+    return out + "}";
+}
+
+void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows) {
+    if (rows.empty()) return;
+    std::string line;
+    for (std::size_t i = 0; i < rows.front().size(); ++i)
+        line += (i ? "," : "") + CsvField(rows.front()[i].key);
+    std::fprintf(out, "%s\r\n", line.c_str());
+    for (const OutputRow& row : rows) {
+        line.clear();
+        for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "," : "") + CsvField(PlainText(row[i]));
+        std::fprintf(out, "%s\r\n", line.c_str());
+    }
+}
+
+void WriteJsonArray(std::FILE* out, const std::vector<OutputRow>& rows) {
+    std::fputs("[", out);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        std::fprintf(out, "%s\n  %s", i ? "," : "", JsonObject(rows[i]).c_str());
+    std::fputs(rows.empty() ? "]\n" : "\n]\n", out);
+}
+
+void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows) {
+    for (const OutputRow& row : rows) std::fprintf(out, "%s\n", JsonObject(row).c_str());
+}
+
+bool WallClockToUnix(std::uint32_t wallClock, const std::string& zone, long long& unixSeconds) {
+    if (!KnownZone(zone)) return false;
+    const WallClock clock = SecondsToWallClock(wallClock);
+    // mktime reads the zone from TZ; the CLI is one thread, and TZ is put back.
+    const char* previous = std::getenv("TZ");
+    const std::string kept = previous ? previous : "";
+    ::setenv("TZ", zone.c_str(), 1);
+    ::tzset();
+    std::tm fields{};
+    fields.tm_year = clock.year - 1900;
+    fields.tm_mon = clock.month - 1;
+    fields.tm_mday = clock.day;
+    fields.tm_hour = clock.hour;
+    fields.tm_min = clock.minute;
+    fields.tm_sec = clock.second;
+    fields.tm_isdst = -1;  // the zone's rule decides; a time in a spring gap moves forward
+    const std::time_t seconds = std::mktime(&fields);
+    previous ? ::setenv("TZ", kept.c_str(), 1) : ::unsetenv("TZ");
+    ::tzset();
+    unixSeconds = seconds;
+    return seconds != static_cast<std::time_t>(-1);
+}
+
+bool WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
+                 const std::vector<std::pair<std::string, std::string>>& tags,
+                 const std::string& zone) {
+    std::string head = "kelvo";
+    for (const auto& [key, value] : tags) head += "," + InfluxKey(key) + "=" + InfluxKey(value);
+    for (const OutputRow& row : rows) {
+        std::string fields;
+        long long when = 0;
+        bool timed = false;
+        for (const OutputField& f : row) {
+            if (f.kind == OutputField::Time && !timed) {
+                if (!WallClockToUnix(f.time, zone, when)) return false;
+                timed = true;
+                continue;
+            }
+            std::string value;
+            if (f.kind == OutputField::Number)
+                value = f.text;
+            else if (f.kind == OutputField::Integer)
+                value = f.text + "i";
+            else if (f.kind == OutputField::Bool)
+                value = f.flag ? "true" : "false";
+            else if (f.kind == OutputField::Text)
+                value = JsonString(f.text);
+            else
+                continue;  // a missing value is no field
+            fields += (fields.empty() ? "" : ",") + InfluxKey(f.key) + "=" + value;
+        }
+        if (fields.empty()) continue;
+        if (timed)
+            std::fprintf(out, "%s %s %lld000000000\n", head.c_str(), fields.c_str(), when);
+        else
+            std::fprintf(out, "%s %s\n", head.c_str(), fields.c_str());
+    }
+    return true;
+}
+
+}  // namespace kelvo::cli

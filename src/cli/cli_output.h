@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_args.h"
+
+namespace kelvo::cli {
+
+// The machine-readable forms of a command's output, beside its aligned table.
+enum class OutputFormat { Table, Csv, Json, Ndjson, Influx };
+inline const std::vector<OutputFormat> kAllFormats{OutputFormat::Table, OutputFormat::Csv,
+                                                   OutputFormat::Json, OutputFormat::Ndjson,
+                                                   OutputFormat::Influx};
+
+// One value of an output row. Times are the logger's wall clock (calendar seconds).
+struct OutputField {
+    enum Kind { Number, Integer, Text, Bool, Null, Time };
+    std::string key;
+    Kind kind = Text;
+    std::string text;         // Number and Integer as written, Text as it is
+    std::uint32_t time = 0;   // Time
+    bool flag = false;        // Bool
+};
+using OutputRow = std::vector<OutputField>;
+
+OutputField NumberField(std::string key, std::string number);  // "" gives null
+OutputField IntegerField(std::string key, long long value);
+OutputField TextField(std::string key, std::string text);
+OutputField BoolField(std::string key, bool value);
+OutputField TimeField(std::string key, std::uint32_t seconds);
+
+// The --format option: the formats a command takes, the first being the default.
+OptionSpec FormatOption(const char* valueName);
+inline const OptionSpec kTzOption{"tz", "ZONE",
+                                  "the time zone of the logger's clock, for --format influx"};
+
+// Reads --format (and --tz for influx) or says what is wrong (false: exit 2).
+struct OutputChoice {
+    OutputFormat format = OutputFormat::Table;
+    std::string zone;
+};
+bool ChooseOutput(const ParsedArgs& args, const char* command,
+                  const std::vector<OutputFormat>& allowed, OutputChoice& choice);
+
+// "2026-01-05T08:00:00": ISO 8601 without a zone.
+std::string IsoTime(std::uint32_t seconds);
+std::string JsonString(const std::string& text);
+std::string JsonObject(const OutputRow& row);
+
+// Rows as CSV (RFC 4180, titles from the first row's keys), as one JSON array, one JSON object per
+// line, or as line protocol (measurement "kelvo", the tags given, the row's Time field as its time
+// under `zone`, the other numbers as fields). False after saying why a time cannot be placed.
+void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows);
+void WriteJsonArray(std::FILE* out, const std::vector<OutputRow>& rows);
+void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows);
+bool WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
+                 const std::vector<std::pair<std::string, std::string>>& tags,
+                 const std::string& zone);
+
+// Wall-clock seconds under a time zone as Unix seconds; false for a zone that does not exist.
+bool WallClockToUnix(std::uint32_t wallClock, const std::string& zone, long long& unixSeconds);
+
+}  // namespace kelvo::cli

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""kelvo-cli's machine-readable output parsed back: JSON with json, CSV with csv, NDJSON line by
+line and InfluxDB line protocol with a small parser of its own. The values are compared with the
+table's own texts (from the text export), the times with the readings, and the line-protocol
+times with Python's own time-zone conversion."""
+import csv
+import datetime
+import io
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zoneinfo
+
+CLI = sys.argv[1]
+MAGIC = 0x20210713
+KEYS = ["temperature", "humidity", "dew_point", "co2"]
+
+
+def write_file(path, readings, alarm=1000, interval=60):
+    data = struct.pack("<IIHHHI", MAGIC, 0, len(readings), alarm, interval, readings[0][0])
+    for t, co2, temp, hum in readings:
+        data += struct.pack("<iHHH", t, co2, temp, hum)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def run(*args, env, stdin=None, check=True):
+    return subprocess.run(args, env=env, input=stdin, check=check, capture_output=True)
+
+
+def iso(seconds):
+    return (datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=seconds)).isoformat()
+
+
+def split(text, separator, limit=-1):
+    """Splits at separators not escaped with a backslash (the escapes are kept)."""
+    parts, current, escaped = [], "", False
+    for c in text:
+        if c == separator and not escaped and limit != 0:
+            parts.append(current)
+            current = ""
+            limit -= 1
+            continue
+        escaped = c == "\\" and not escaped
+        current += c
+    return parts + [current]
+
+
+def parse_influx(line):
+    """measurement,tag=v,... field=v,... [time] -> (measurement, tags, fields, time)."""
+    head, fields, *stamp = split(line, " ")
+    measurement, *tags = split(head, ",")
+    values = {}
+    for field in split(fields, ","):
+        key, value = split(field, "=", 1)
+        if value.endswith("i"):
+            values[key] = int(value[:-1])
+        elif value in ("true", "false"):
+            values[key] = value == "true"
+        elif value.startswith('"'):
+            values[key] = value[1:-1]
+        else:
+            values[key] = float(value)
+    return (measurement, dict(split(t, "=", 1) for t in tags), values,
+            int(stamp[0]) if stamp else None)
+
+
+def main():
+    failures = []
+
+    def expect(condition, what):
+        if not condition:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as tmp:
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"), LANG="C.UTF-8",
+                   LC_ALL="C.UTF-8")
+        t0 = 1774746000  # 2026-03-29 01:00:00 on the logger's clock: Berlin skips 02:00-03:00
+        readings = [(t0 + 900 * i, 700 + 150 * (i % 5), 2000 + 37 * i, 0 if i == 3 else 4500 + i)
+                    for i in range(12)]
+        record = os.path.join(tmp, "lab 3.CRec")
+        write_file(record, readings)
+        text = os.path.join(tmp, "table.txt")
+        run(CLI, "export", record, "-o", text, "--quiet", env=env)
+        with open(text, encoding="utf-16") as table:
+            lines = table.read().splitlines()
+        start = next(i for i, line in enumerate(lines) if line.startswith('"Record"'))
+        cells = [line.split(",") for line in lines[start + 1:]]
+
+        def check_rows(rows, form):
+            expect(len(rows) == len(readings), f"{form}: {len(rows)} rows")
+            for row, cell, reading in zip(rows, cells, readings):
+                expect(int(row["record"]) == int(cell[0]), f"{form}: record {row}")
+                expect(row["time"] == iso(reading[0]), f"{form}: time {row['time']}")
+                for key, text_value in zip(KEYS, cell[2:6]):
+                    value = row[key]
+                    if text_value == "":
+                        expect(value in (None, ""), f"{form}: {key} should be empty: {value!r}")
+                    else:
+                        expect(float(value) == float(text_value), f"{form}: {key} {value}")
+                alarm = row["alarm"] in (True, "true")
+                expect(alarm == (cell[6] == "***"), f"{form}: alarm {row['alarm']}")
+
+        document = json.loads(run(CLI, "show", record, "--format", "json", env=env).stdout)
+        expect(document["summary"]["total_records"] == len(readings), "json: summary")
+        expect(document["summary"]["start_time"] == iso(t0), "json: start time")
+        expect(document["logger"] == "lab 3", "json: logger name")
+        check_rows(document["records"], "json")
+        ndjson = run(CLI, "show", record, "--format=ndjson", env=env).stdout.decode()
+        check_rows([json.loads(line) for line in ndjson.splitlines()], "ndjson")
+        table_csv = run(CLI, "show", "--format", "csv", "--", record, env=env).stdout.decode()
+        check_rows(list(csv.DictReader(io.StringIO(table_csv))), "csv")
+        with open(record, "rb") as source:
+            piped = run(CLI, "show", "-", "--format", "ndjson", env=env, stdin=source.read())
+        expect(piped.stdout.decode() == ndjson, "'-' reads the same records from standard input")
+
+        # Line protocol under a zone with a daylight-saving gap in the records.
+        zone = zoneinfo.ZoneInfo("Europe/Berlin")
+        influx = run(CLI, "show", record, "--format", "influx", "--tz", "Europe/Berlin", env=env)
+        points = [parse_influx(line) for line in influx.stdout.decode().splitlines()]
+        expect(len(points) == len(readings), f"influx: {len(points)} points")
+        for (measurement, tags, fields, stamp), cell, reading in zip(points, cells, readings):
+            expect(measurement == "kelvo" and tags == {"logger": "lab\\ 3"}, f"influx: {tags}")
+            wall = datetime.datetime.fromisoformat(iso(reading[0])).replace(tzinfo=zone)
+            # A time in the gap does not exist; both sides move it forward by the gap.
+            expected = int(wall.astimezone(datetime.timezone.utc).timestamp()) * 10**9
+            expect(stamp == expected, f"influx: {iso(reading[0])} -> {stamp}, not {expected}")
+            for key, text_value in zip(KEYS, cell[2:6]):
+                expect((key not in fields) if text_value == "" else
+                       fields[key] == float(text_value), f"influx: {key} {fields.get(key)}")
+        refused = run(CLI, "show", record, "--format", "influx", env=env, check=False)
+        expect(refused.returncode == 2 and b"--tz" in refused.stderr, "influx needs --tz")
+        refused = run(CLI, "show", record, "--format", "influx", "--tz", "Mars/Olympus", env=env,
+                      check=False)
+        expect(refused.returncode == 2, "an unknown zone is refused")
+
+        # stats: every form says what the JSON says.
+        stats = json.loads(run(CLI, "stats", record, "--format", "json", env=env).stdout)
+        rows = list(csv.DictReader(io.StringIO(
+            run(CLI, "stats", record, "--format", "csv", env=env).stdout.decode())))
+        nd = [json.loads(line) for line in
+              run(CLI, "stats", record, "--format", "ndjson", env=env).stdout.decode().splitlines()]
+        for key in KEYS:
+            channel = stats["channels"][key]
+            from_csv = next(r for r in rows if r["kind"] == "channel" and r["name"] == key)
+            from_nd = next(r for r in nd if r["kind"] == "channel" and r["name"] == key)
+            expect(int(from_csv["count"]) == channel["count"] == from_nd["count"], f"stats {key}")
+            expect(float(from_csv["mean"]) == channel["mean"] == from_nd["mean"], f"stats {key}")
+            expect(from_csv["max_time"] == channel["max_time"] == from_nd["max_time"], key)
+        levels = [r for r in nd if r["kind"] == "threshold"]
+        expect([r["ppm"] for r in levels] == [t["ppm"] for t in stats["thresholds"]], "levels")
+        expect([r["seconds_above"] for r in levels] ==
+               [t["seconds_above"] for t in stats["thresholds"]], "seconds above")
+        line = run(CLI, "stats", record, "--format", "influx", "--tz", "UTC", env=env)
+        _, tags, fields, stamp = parse_influx(line.stdout.decode().strip())
+        expect(fields["temperature_mean"] == stats["channels"]["temperature"]["mean"], "influx mean")
+        expect(stamp == readings[-1][0] * 10**9, "stats point at the last record, in UTC")
+
+        # Exports to standard output: the same bytes as the file; binary forms refused.
+        out_csv = os.path.join(tmp, "out.csv")
+        run(CLI, "export", record, "-o", out_csv, "--quiet", env=env)
+        piped = run(CLI, "export", record, "-o", "-", "--format", "csv", env=env).stdout
+        with open(out_csv, "rb") as written:
+            expect(piped == written.read(), "export -o - writes the CSV file's bytes")
+        for binary in ("xls", "xlsx"):
+            refused = run(CLI, "export", record, "-o", "-", "--format", binary, env=env,
+                          check=False)
+            expect(refused.returncode == 2 and b"binary" in refused.stderr, f"-o - {binary}")
+        quiet = run(CLI, "export", record, "-o", out_csv, "-q", env=env)
+        expect(quiet.stdout == b"" and quiet.stderr == b"", "--quiet says nothing")
+
+        # A logger and the port list.
+        sim = subprocess.Popen([CLI, "simulate", "--records", "30"], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            device = sim.stdout.readline().strip()
+            info = json.loads(run(CLI, "info", "--port", device, "--format", "json",
+                                  env=env).stdout)
+            expect(info["total_records"] == 30 and info["port"] == device, f"info {info}")
+            ports = json.loads(run(CLI, "ports", "--format", "json",
+                                   env=dict(env, KELVO_PORTS=device)).stdout)
+            expect(any(p["device"] == device for p in ports), f"ports {ports}")
+        finally:
+            sim.terminate()
+            sim.wait()
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
