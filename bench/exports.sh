@@ -11,7 +11,7 @@ cli="$build/src/cli/kelvo-cli"
 "$cli" simulate --records 20000 --baud 0 >"$work/sim" 2>/dev/null &
 sim=$!
 sleep 0.5
-"$cli" download --port "$(head -n 1 "$work/sim")" -o "$work/full.CRec" --yes >/dev/null 2>&1
+"$cli" download --port "$(head -n 1 "$work/sim")" -o "$work/full.CRec" --yes --no-archive >/dev/null 2>&1
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "peak memory of 'kelvo-cli export' (KB, median of $runs)"

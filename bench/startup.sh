@@ -11,7 +11,7 @@ export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscre
 "$build/src/cli/kelvo-cli" simulate --records 20000 --baud 0 >"$work/sim" 2>/dev/null &
 sim=$!
 sleep 0.5
-"$build/src/cli/kelvo-cli" download --port "$(head -n 1 "$work/sim")" -o "$work/full.CRec" --yes >/dev/null 2>&1
+"$build/src/cli/kelvo-cli" download --port "$(head -n 1 "$work/sim")" -o "$work/full.CRec" --yes --no-archive >/dev/null 2>&1
 
 measure() {  # prints "cpu_seconds peak_kb", from getrusage (microseconds, unlike time(1))
   "$build/bench/rusage" "$@" || true

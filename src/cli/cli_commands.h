@@ -18,6 +18,7 @@ const Command& ShowCommand();
 const Command& ExportCommand();
 const Command& StatsCommand();
 const Command& ReportCommand();
+const Command& ArchiveCommand();
 const Command& UdevRuleCommand();
 
 }  // namespace kelvo::cli

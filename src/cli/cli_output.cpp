@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "core/calendar.h"
+#include "core/utf8.h"
 
 namespace kelvo::cli {
 
@@ -54,11 +56,34 @@ std::string InfluxKey(const std::string& text) {
 bool KnownZone(const std::string& zone) {
     if (zone == "UTC") return true;
     if (zone.empty() || zone.find("..") != std::string::npos || zone.front() == '/') return false;
-    struct stat info{};
+    struct stat info {};
     return ::stat(("/usr/share/zoneinfo/" + zone).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
+
+void PrintAligned(const TextTable& table, bool withTitles) {
+    std::vector<std::size_t> widths(table.Columns(), 0);
+    for (std::size_t c = 0; c < table.Columns(); ++c) {
+        if (withTitles) widths[c] = Utf8CharCount(table.titles[c]);
+        for (std::size_t r = 0; r < table.Rows(); ++r)
+            widths[c] = std::max(widths[c], Utf8CharCount(std::string(table.Cell(r, c))));
+    }
+    auto line = [&](auto cell) {
+        std::string text;
+        for (std::size_t c = 0; c < table.Columns(); ++c) {
+            const std::string value(cell(c));
+            text += value;
+            if (c + 1 < table.Columns())
+                text += std::string(widths[c] - Utf8CharCount(value) + 2, ' ');
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        std::puts(text.c_str());
+    };
+    if (withTitles) line([&](std::size_t c) { return std::string_view(table.titles[c]); });
+    for (std::size_t r = 0; r < table.Rows(); ++r)
+        line([&](std::size_t c) { return table.Cell(r, c); });
+}
 
 OutputField NumberField(std::string key, std::string number) {
     OutputField field;
@@ -187,7 +212,8 @@ void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows) {
     std::fprintf(out, "%s\r\n", line.c_str());
     for (const OutputRow& row : rows) {
         line.clear();
-        for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "," : "") + CsvField(PlainText(row[i]));
+        for (std::size_t i = 0; i < row.size(); ++i)
+            line += (i ? "," : "") + CsvField(PlainText(row[i]));
         std::fprintf(out, "%s\r\n", line.c_str());
     }
 }

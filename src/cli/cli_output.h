@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "cli_args.h"
+#include "tables/text_table.h"
 
 namespace kelvo::cli {
+
+// A table as aligned columns of text, with or without its titles.
+void PrintAligned(const TextTable& table, bool withTitles);
 
 // The machine-readable forms of a command's output, beside its aligned table.
 enum class OutputFormat { Table, Csv, Json, Ndjson, Influx };
@@ -20,9 +24,9 @@ struct OutputField {
     enum Kind { Number, Integer, Text, Bool, Null, Time };
     std::string key;
     Kind kind = Text;
-    std::string text;         // Number and Integer as written, Text as it is
-    std::uint32_t time = 0;   // Time
-    bool flag = false;        // Bool
+    std::string text;        // Number and Integer as written, Text as it is
+    std::uint32_t time = 0;  // Time
+    bool flag = false;       // Bool
 };
 using OutputRow = std::vector<OutputField>;
 

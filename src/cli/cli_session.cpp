@@ -99,6 +99,11 @@ std::string CliSession::PortName() const {
     return connectedNumber_ > 0 ? "COM" + std::to_string(connectedNumber_) : connectedDevice_;
 }
 
+std::string CliSession::DevicePath() {
+    return connectedDevice_.empty() && connectedNumber_ > 0 ? DeviceOf(connectedNumber_)
+                                                            : connectedDevice_;
+}
+
 bool CliSession::ConnectTo(const std::string& device, int comNumber) {
     connectedNumber_ = comNumber;
     connectedDevice_ = device;

@@ -37,6 +37,8 @@ public:
     const DeviceInfo& Info() const { return info_; }
     // The port connected to: "COMn", or the device path given.
     std::string PortName() const;
+    // The device path connected to.
+    std::string DevicePath();
     UserPrompts& Prompts() { return prompts_; }
     int& LastLinkResult() { return lastLinkResult_; }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -13,13 +14,17 @@
 #include <mutex>
 #include <thread>
 
+#include "archive/record_archive.h"
 #include "cli_commands.h"
 #include "cli_session.h"
 #include "core/calendar.h"
+#include "core/paths.h"
 #include "core/record_file.h"
 #include "core/rescue_file.h"
 #include "core/safe_file.h"
 #include "link/download_engine.h"
+#include "link/port_list.h"
+#include "settings/settings.h"
 #include "tables/record_tables.h"
 
 namespace kelvo::cli {
@@ -193,6 +198,34 @@ void PrintSaved(const RecordSet& set, const std::string& path) {
                 texts.intervalText.c_str(), texts.alarmValueText.c_str());
 }
 
+// A logger is named after its adapter's /dev/serial/by-id link when it has one (the protocol
+// carries no identity), else after the file it was saved to.
+std::string ArchiveLoggerName(const std::string& device, const std::string& file) {
+    constexpr std::string_view kById = "/dev/serial/by-id/";
+    for (const SerialDevice& d : SystemSerialDevices().Devices())
+        if (d.path == device && d.identity.rfind(kById, 0) == 0)
+            return d.identity.substr(kById.size());
+    return FileBaseName(file).Stem();
+}
+
+// The file is saved whatever happens here: a failure is said, and the download still succeeds.
+void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
+    const char* named = std::getenv("KELVO_ARCHIVE");
+    const std::string location = named && *named ? named : DefaultArchiveLocation();
+    Result why;
+    auto archive = OpenRecordArchive(location, why);
+    ImportReport report;
+    if (archive) why = archive->Import(logger, set, report);
+    if (!why) {
+        std::fprintf(stderr, "The records were saved, but not added to the archive %s: %s\n",
+                     location.c_str(), why.Reason().c_str());
+        return;
+    }
+    if (!quiet)
+        std::printf("Archived as '%s': %d added, %d already held, %d conflicts\n", logger.c_str(),
+                    report.added, report.unchanged, report.conflicts);
+}
+
 int RunDownload(const ParsedArgs& args) {
     const std::string output = args.Value("output");
     if (output.empty()) {
@@ -244,6 +277,8 @@ int RunDownload(const ParsedArgs& args) {
         return kExitFailure;
     }
     if (!args.Has("quiet")) PrintSaved(*set, output);
+    if (!args.Has("no-archive") && SettingsStore().Load().ArchiveDownloads)
+        AddToArchive(*set, ArchiveLoggerName(session.DevicePath(), output), args.Has("quiet"));
     return kExitOk;
 }
 
@@ -260,6 +295,7 @@ const Command& DownloadCommand() {
              {"output", "FILE", "the record file to write", 'o'},
              {"yes", nullptr, "do not ask before downloading"},
              {"quiet", nullptr, "no progress and no summary; errors only", 'q'},
+             {"no-archive", nullptr, "do not add the records to the archive"},
          }},
         RunDownload};
     return command;

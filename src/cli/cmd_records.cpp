@@ -40,29 +40,6 @@ bool LoadSamples(const std::string& path, DisplaySampleSet& samples) {
     return true;
 }
 
-void PrintAligned(const TextTable& table, bool withTitles) {
-    std::vector<std::size_t> widths(table.Columns(), 0);
-    for (std::size_t c = 0; c < table.Columns(); ++c) {
-        if (withTitles) widths[c] = Utf8CharCount(table.titles[c]);
-        for (std::size_t r = 0; r < table.Rows(); ++r)
-            widths[c] = std::max(widths[c], Utf8CharCount(std::string(table.Cell(r, c))));
-    }
-    auto line = [&](auto cell) {
-        std::string text;
-        for (std::size_t c = 0; c < table.Columns(); ++c) {
-            const std::string value(cell(c));
-            text += value;
-            if (c + 1 < table.Columns())
-                text += std::string(widths[c] - Utf8CharCount(value) + 2, ' ');
-        }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        std::puts(text.c_str());
-    };
-    if (withTitles) line([&](std::size_t c) { return std::string_view(table.titles[c]); });
-    for (std::size_t r = 0; r < table.Rows(); ++r)
-        line([&](std::size_t c) { return table.Cell(r, c); });
-}
-
 std::string FileArgument(const ParsedArgs& args, const char* command) {
     const auto& files = args.Values("");
     if (files.size() == 1) return files.front();

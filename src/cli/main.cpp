@@ -10,10 +10,10 @@ namespace {
 using kelvo::cli::Command;
 
 const Command* const kCommands[] = {
-    &kelvo::cli::PortsCommand(),    &kelvo::cli::InfoCommand(),   &kelvo::cli::DownloadCommand(),
-    &kelvo::cli::SetTimeCommand(),  &kelvo::cli::ShowCommand(),   &kelvo::cli::ExportCommand(),
-    &kelvo::cli::StatsCommand(),    &kelvo::cli::ReportCommand(), &kelvo::cli::SimulateCommand(),
-    &kelvo::cli::UdevRuleCommand(),
+    &kelvo::cli::PortsCommand(),    &kelvo::cli::InfoCommand(),    &kelvo::cli::DownloadCommand(),
+    &kelvo::cli::SetTimeCommand(),  &kelvo::cli::ShowCommand(),    &kelvo::cli::ExportCommand(),
+    &kelvo::cli::StatsCommand(),    &kelvo::cli::ReportCommand(),  &kelvo::cli::SimulateCommand(),
+    &kelvo::cli::UdevRuleCommand(), &kelvo::cli::ArchiveCommand(),
 };
 
 void PrintUsage(std::FILE* to) {

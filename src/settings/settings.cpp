@@ -133,6 +133,8 @@ AppSettings SettingsStore::Load() const {
         if (ok && std::isfinite(k) && k >= kMinActivation && k <= kMaxActivation)
             a.MktActivationK = k;
     }
+    // Only a plain 0 switches it off: junk keeps the records safe.
+    a.ArchiveDownloads = ReadInt(s, "ARCHIVE", "AddDownloads", 1) != 0;
     const QVariant thresholds = s.value(Key("STATISTICS", "Co2Thresholds"));
     if (thresholds.isValid()) {
         // Written by hand without quotes, "800,1000" reads as a list.
@@ -170,6 +172,7 @@ void SettingsStore::Save(const AppSettings& a) {
     for (int ppm : a.Co2Thresholds) levels << QString::number(ppm);
     s.setValue(Key("STATISTICS", "Co2Thresholds"), levels.join(','));
     s.setValue(Key("STATISTICS", "MktActivationK"), a.MktActivationK);
+    s.setValue(Key("ARCHIVE", "AddDownloads"), a.ArchiveDownloads ? 1 : 0);
     s.remove(QString("%1/Recent File List").arg(kAppKey));
     for (int i = 0; i < std::min<int>(kRecentFileCount, static_cast<int>(a.recentFiles.size()));
          ++i)

@@ -28,6 +28,8 @@ struct AppSettings {
     std::vector<int> Co2Thresholds = {1000, 1400};
     // The mean kinetic temperature's activation energy over the gas constant, in kelvin.
     double MktActivationK = 10000.0;
+    // Whether every complete download also goes into the record archive.
+    bool ArchiveDownloads = true;
 };
 
 // "1000,1400" -> {1000, 1400}: levels of 1..65535 ppm, at most 16; nothing usable gives none.

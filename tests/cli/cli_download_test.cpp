@@ -68,6 +68,45 @@ TEST(CliDownload, FileHoldsExactlyWhatTheLoggerServes) {
     }
 }
 
+// Every complete download also goes into the archive, unless told not to; an archive that
+// cannot be written never costs the saved file.
+TEST(CliDownload, CompleteDownloadsAreArchived) {
+    SimulatorProcess sim({"--records", "120", "--baud", "0"});
+    TempDir dir;
+    ::setenv("KELVO_ARCHIVE", dir.File("archive.sqlite").c_str(), 1);
+    const struct {
+        std::vector<std::string> extra;
+        const char* archive;  // KELVO_ARCHIVE for the run
+        int exitCode;
+        const char* said;
+        long long heldAfter;
+    } cases[] = {
+        {{}, "archive.sqlite", 0, "Archived as 'run': 120 added, 0 already held", 120},
+        {{}, "archive.sqlite", 0, "Archived as 'run': 0 added, 120 already held", 120},
+        {{"--no-archive"}, "other.sqlite", 0, "", 0},
+        {{}, "run.CRec/under-a-file.sqlite", 0, "not added to the archive", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string archive = dir.File(c.archive);
+        ::setenv("KELVO_ARCHIVE", archive.c_str(), 1);
+        std::vector<std::string> argv{kCli, "download",           "--port", sim.device,
+                                      "-o", dir.File("run.CRec"), "--yes"};
+        argv.insert(argv.end(), c.extra.begin(), c.extra.end());
+        const ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.File("run.CRec")));
+        EXPECT_TRUE(Contains(r.out + r.err, c.said)) << r.out << r.err;
+        const ProcessResult listed = RunProcess({kCli, "archive", "list", "--format", "csv"});
+        if (c.heldAfter)
+            EXPECT_TRUE(Contains(listed.out, "," + std::to_string(c.heldAfter) + "\r\n"))
+                << listed.out << listed.err;
+        else
+            EXPECT_FALSE(Contains(listed.out, "run,")) << listed.out;
+    }
+    ::unsetenv("KELVO_ARCHIVE");
+}
+
 TEST(CliDownload, FaultsAndRefusals) {
     struct Case {
         const char* name;

@@ -15,6 +15,7 @@ public:
         folder_ = ::mkdtemp(pattern.data());
         ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         ::setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);  // rescued downloads
+        ::setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);    // the record archive
     }
     void TearDown() override {
         std::error_code ignored;
