@@ -16,7 +16,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export stats report simulate udev-rule"
+    local commands="ports info set-time download show export stats report archive simulate udev-rule"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -27,7 +27,8 @@ _kelvo_cli()
         ports) options="--port --format" ;;
         info) options="--port --format --tz" ;;
         set-time) options="--port" ;;
-        download) options="--port -o --output --yes -q --quiet" ;;
+        download) options="--port -o --output --yes -q --quiet --no-archive" ;;
+        archive) options="--logger --from --to -o --output --format --fahrenheit -q --quiet" ;;
         show) options="--alarms --fahrenheit --format --tz" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet" ;;
         stats) options="--fahrenheit --threshold --format --tz" ;;
@@ -79,14 +80,18 @@ _kelvo_cli()
             COMPREPLY=($(compgen -W "a4 letter" -- "$cur"))
             return
             ;;
-        --records | --alarm | --interval | --start | --seed | --baud | --threshold)
+        --records | --alarm | --interval | --start | --seed | --baud | --threshold | --logger | --from | --to)
             return
             ;;
     esac
 
+    if [[ $command == archive && $cword == 2 ]]; then
+        COMPREPLY=($(compgen -W "add list export stats" -- "$cur"))
+        return
+    fi
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
-    elif [[ $command == show || $command == export || $command == stats || $command == report ]]; then
+    elif [[ $command == show || $command == export || $command == stats || $command == report || $command == archive ]]; then
         _filedir CRec
     fi
 } &&

@@ -30,7 +30,7 @@ expect() {
   fi
 }
 
-for command in ports info set-time download show export stats report simulate udev-rule --version; do
+for command in ports info set-time download show export stats report archive simulate udev-rule --version; do
   expect "the command" "$command" "$(complete_words kelvo-cli '')"
 done
 expect "download options" "--output" "$(complete_words kelvo-cli download --)"
@@ -43,6 +43,7 @@ expect "show formats" "influx" "$(complete_words kelvo-cli show --format '')"
 expect "export formats" "txt" "$(complete_words kelvo-cli export --format '')"
 expect "zones" "Europe/Berlin" "$(complete_words kelvo-cli show --tz Europe/Ber)"
 expect "report options" "--with-records" "$(complete_words kelvo-cli report --)"
+expect "archive actions" "export" "$(complete_words kelvo-cli archive '')"
 expect "page sizes" "letter" "$(complete_words kelvo-cli report --page '')"
 expect "CSV styles" "rfc4180" "$(complete_words kelvo-cli export --csv '')"
 
