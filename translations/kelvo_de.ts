@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>kelvo::CArchiveDialog</name>
+    <message>
+        <source>Open from Archive</source>
+        <translation>Aus dem Archiv öffnen</translation>
+    </message>
+    <message>
+        <source>%1 (%2 records)</source>
+        <translation>%1 (%2 Aufzeichnungen)</translation>
+    </message>
+    <message>
+        <source>&amp;Logger:</source>
+        <translation>&amp;Logger:</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation>&amp;Bis:</translation>
+    </message>
+</context>
+<context>
     <name>kelvo::CDataView</name>
     <message>
         <source>CO2 Alarm</source>
@@ -344,6 +367,50 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     <message>
         <source>The report could not be printed.</source>
         <translation>Der Bericht konnte nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>Open from &amp;Archive...</source>
+        <translation>Aus dem &amp;Archiv öffnen...</translation>
+    </message>
+    <message>
+        <source>Show a logger&apos;s records of a chosen time span from the archive</source>
+        <translation>Die Aufzeichnungen eines Loggers aus einem gewählten Zeitraum des Archivs zeigen</translation>
+    </message>
+    <message>
+        <source>Add to Arc&amp;hive</source>
+        <translation>Zum Arc&amp;hiv hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add the records shown to the archive</source>
+        <translation>Die gezeigten Aufzeichnungen dem Archiv hinzufügen</translation>
+    </message>
+    <message>
+        <source>The records were not added to the archive %1:
+%2</source>
+        <translation>Die Aufzeichnungen wurden dem Archiv %1 nicht hinzugefügt:
+%2</translation>
+    </message>
+    <message>
+        <source>Archived as &apos;%1&apos;: %2 added, %3 already held, %4 conflicts</source>
+        <translation>Archiviert als „%1“: %2 neu, %3 schon vorhanden, %4 Konflikte</translation>
+    </message>
+    <message>
+        <source>The archive %1 cannot be opened:
+%2</source>
+        <translation>Das Archiv %1 kann nicht geöffnet werden:
+%2</translation>
+    </message>
+    <message>
+        <source>The archive holds no records yet.</source>
+        <translation>Das Archiv enthält noch keine Aufzeichnungen.</translation>
+    </message>
+    <message>
+        <source>No records in that span.</source>
+        <translation>In diesem Zeitraum gibt es keine Aufzeichnungen.</translation>
+    </message>
+    <message>
+        <source>The span holds more than %1 records, which a record view cannot show. The first %1 end at %2: narrow the span.</source>
+        <translation>Der Zeitraum enthält mehr als %1 Aufzeichnungen, mehr als eine Ansicht zeigen kann. Die ersten %1 enden am %2: bitte den Zeitraum verkleinern.</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,8 @@ enum AppCommandId : int {
     kCmdHelp = 32801,
     kCmdAbout = 57664,
     kCmdExit = 57665,
+    kCmdOpenFromArchive = 32802,
+    kCmdAddToArchive = 32803,
 };
 
 inline constexpr int kDownloadStartDelayMs = 50;  // timer 3

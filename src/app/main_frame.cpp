@@ -20,6 +20,9 @@
 #include <QWindow>
 
 #include "app_ids.h"
+#include "archive/record_archive.h"
+#include "archive_dialog.h"
+#include "core/calendar.h"
 #include "core/paths.h"
 #include "lorix_app.h"
 #include "progress_dialog.h"
@@ -123,6 +126,15 @@ void CMainFrame::BuildMenus() {
     print->setStatusTip(tr("Print the report of the records"));
     connect(print, &QAction::triggered, this, &CMainFrame::OnPrint);
     actions_[kCmdPrint] = print;
+    // The record archive across downloads.
+    QAction* fromArchive = fileMenu_->addAction(tr("Open from &Archive..."));
+    fromArchive->setStatusTip(tr("Show a logger's records of a chosen time span from the archive"));
+    connect(fromArchive, &QAction::triggered, this, &CMainFrame::OnOpenFromArchive);
+    actions_[kCmdOpenFromArchive] = fromArchive;
+    QAction* toArchive = fileMenu_->addAction(tr("Add to Arc&hive"));
+    toArchive->setStatusTip(tr("Add the records shown to the archive"));
+    connect(toArchive, &QAction::triggered, this, &CMainFrame::OnAddToArchive);
+    actions_[kCmdAddToArchive] = toArchive;
     fileMenu_->addSeparator();
     recentAnchor_ = fileMenu_->addAction(tr("Recent File"));
     recentAnchor_->setStatusTip(tr("Open this document"));
@@ -212,6 +224,8 @@ void CMainFrame::UpdateCommandStates() {
     if (auto* a = Action(kCmdCopyTrend)) a->setEnabled(dataLoaded_);
     if (auto* a = Action(kCmdExportReport)) a->setEnabled(dataLoaded_);
     if (auto* a = Action(kCmdPrint)) a->setEnabled(dataLoaded_);
+    if (auto* a = Action(kCmdAddToArchive)) a->setEnabled(dataLoaded_ && !busy);
+    if (auto* a = Action(kCmdOpenFromArchive)) a->setEnabled(!busy);
     for (int id : {kCmdDataDownload, kCmdHelp, kCmdRecordView})
         if (auto* a = Action(id)) a->setEnabled(!busy);
     for (QAction* a : recentActions_) a->setEnabled(!busy);
@@ -355,6 +369,82 @@ void CMainFrame::OnPrint() {
     const bool printed = PaintReport(printer, report.Content());
     QApplication::restoreOverrideCursor();
     if (!printed) prompts_->ShowWarning(tr("The report could not be printed.").toStdString());
+}
+
+void CMainFrame::ArchiveRecords(const RecordSet& set, const std::string& logger) {
+    Result why;
+    auto archive = OpenRecordArchive(ArchiveLocation(), why);
+    ImportReport report;
+    if (archive) why = archive->Import(logger, set, report);
+    if (!why) {
+        prompts_->ShowWarning(tr("The records were not added to the archive %1:\n%2")
+                                  .arg(QString::fromStdString(ArchiveLocation()),
+                                       QString::fromStdString(why.Reason()))
+                                  .toStdString());
+        return;
+    }
+    statusBar()->showMessage(tr("Archived as '%1': %2 added, %3 already held, %4 conflicts")
+                                 .arg(QString::fromStdString(logger))
+                                 .arg(report.added)
+                                 .arg(report.unchanged)
+                                 .arg(report.conflicts));
+}
+
+void CMainFrame::OnAddToArchive() {
+    if (!dataLoaded_ || app_.Downloading || !recordBuffer_) return;
+    ArchiveRecords(*recordBuffer_, ArchiveLoggerName({}, recordFile_));
+}
+
+void CMainFrame::OnOpenFromArchive() {
+    if (app_.Downloading) return;
+    Result why;
+    auto archive = OpenRecordArchive(ArchiveLocation(), why);
+    std::vector<ArchivedLogger> loggers;
+    if (archive) why = archive->Loggers(loggers);
+    if (!why) {
+        prompts_->ShowWarning(tr("The archive %1 cannot be opened:\n%2")
+                                  .arg(QString::fromStdString(ArchiveLocation()),
+                                       QString::fromStdString(why.Reason()))
+                                  .toStdString());
+        return;
+    }
+    if (loggers.empty()) {
+        prompts_->ShowInformation(tr("The archive holds no records yet.").toStdString());
+        return;
+    }
+    CArchiveDialog dialog(loggers, this);
+    ArchiveSpan span;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted) return;
+        why = archive->Span(dialog.Logger(), dialog.From(), dialog.To(), kMaxRecords, span);
+        if (!why) {
+            prompts_->ShowWarning(why.Reason());
+            return;
+        }
+        if (span.records.empty()) {
+            dialog.SayTooLong(tr("No records in that span.").toStdString());
+            continue;
+        }
+        if (!span.more) break;
+        // A record set holds 20000 records: say where they end, and let the span be narrowed.
+        dialog.SayTooLong(
+            tr("The span holds more than %1 records, which a record view cannot show. The first "
+               "%1 end at %2: narrow the span.")
+                .arg(kMaxRecords)
+                .arg(QString::fromStdString(FormatWallClock(
+                    static_cast<std::uint32_t>(span.records.back().time), "%Y-%m-%d %H:%M:%S")))
+                .toStdString());
+    }
+    ActivateRecordView();
+    if (!app_.MainRecordView || !view_) return;
+    recordBuffer_ = SpanRecordSet(span);
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
+    // Named after the logger and the span, in the record folder: what Export and Save offer.
+    recordFile_ = app_.recordFolder + "/" + dialog.Logger() + "_" +
+                  FormatWallClock(dialog.From(), "%Y%m%d-%H%M%S") + "_" +
+                  FormatWallClock(dialog.To(), "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
+    dataLoaded_ = true;
+    ShowSamples();
 }
 
 void CMainFrame::OnCo2Thresholds() {

@@ -62,6 +62,10 @@ public:
     void OnAbout();
     void OnCo2Thresholds();
     void OnPrint();
+    void OnOpenFromArchive();
+    void OnAddToArchive();
+    // Adds the records to the archive under `logger`; says so in the status bar, or why not.
+    void ArchiveRecords(const RecordSet& set, const std::string& logger);
 
     // --- RecordViewHost ---
     bool RegisterRecordView(CDataView* view) override;

@@ -13,6 +13,8 @@
 #include "link/connection.h"
 #include "lorix_app.h"
 #include "main_frame.h"
+
+#include "archive/record_archive.h"
 #include "progress_dialog.h"
 #include "view/data_view.h"
 
@@ -143,6 +145,12 @@ void CMainFrame::OnDownloadNotify(int code, int value) {
 
 void CMainFrame::HandOverDownload() {
     if (!SaveRecordFile(*recordBuffer_)) return;
+    if (app_.settings.ArchiveDownloads) {
+        std::string device;
+        for (const SSerInfo& port : app_.portList)
+            if (port.portNumber == app_.settings.Comm) device = port.devicePath;
+        ArchiveRecords(*recordBuffer_, ArchiveLoggerName(device, recordFile_));
+    }
     ActivateRecordView();
     if (!view_) return;
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_, app_.DevType);

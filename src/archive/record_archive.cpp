@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/paths.h"
+#include "link/port_list.h"
 #include "sqlite_archive.h"
 
 namespace kelvo {
@@ -15,8 +17,7 @@ namespace {
 
 // Creates the folders of `path`, as mkdir -p would.
 bool MakeFolders(const std::string& path) {
-    for (std::size_t at = path.find('/', 1); at != std::string::npos;
-         at = path.find('/', at + 1)) {
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
         const std::string folder = path.substr(0, at);
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
@@ -30,6 +31,20 @@ std::string DefaultArchiveLocation() {
     if (data && *data == '/') return std::string(data) + "/kelvo/archive.sqlite";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : "/tmp") + "/.local/share/kelvo/archive.sqlite";
+}
+
+std::string ArchiveLocation() {
+    const char* named = std::getenv("KELVO_ARCHIVE");
+    return named && *named ? named : DefaultArchiveLocation();
+}
+
+std::string ArchiveLoggerName(const std::string& device, const std::string& file) {
+    constexpr std::string_view kById = "/dev/serial/by-id/";
+    if (!device.empty())
+        for (const SerialDevice& d : SystemSerialDevices().Devices())
+            if (d.path == device && d.identity.rfind(kById, 0) == 0)
+                return d.identity.substr(kById.size());
+    return FileBaseName(file).Stem();
 }
 
 std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Result& why) {

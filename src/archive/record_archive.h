@@ -58,6 +58,13 @@ inline constexpr int kArchiveSchemaVersion = 2;
 // "$XDG_DATA_HOME/kelvo/archive.sqlite" (XDG_DATA_HOME defaults to ~/.local/share).
 std::string DefaultArchiveLocation();
 
+// Where the archive is: KELVO_ARCHIVE when it names one, else DefaultArchiveLocation().
+std::string ArchiveLocation();
+
+// The protocol carries no logger identity: a download is named after its adapter's
+// /dev/serial/by-id link when it has one, else after the file it was saved to.
+std::string ArchiveLoggerName(const std::string& device, const std::string& file);
+
 // Opens (creating and migrating as needed) the archive at `location`: a file path for SQLite.
 std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Result& why);
 

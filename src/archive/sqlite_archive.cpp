@@ -109,13 +109,14 @@ public:
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
-    Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to,
-                std::size_t limit, ArchiveSpan& span) override {
+    Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to, std::size_t limit,
+                ArchiveSpan& span) override {
         span = {};
-        Statement query(db_,
-                        "SELECT r.time, r.co2, r.temperature, r.humidity, r.import_id FROM records r"
-                        " JOIN loggers l ON l.id = r.logger_id WHERE l.name = ?1 AND r.time"
-                        " BETWEEN ?2 AND ?3 ORDER BY r.time LIMIT ?4");
+        Statement query(
+            db_,
+            "SELECT r.time, r.co2, r.temperature, r.humidity, r.import_id FROM records r"
+            " JOIN loggers l ON l.id = r.logger_id WHERE l.name = ?1 AND r.time"
+            " BETWEEN ?2 AND ?3 ORDER BY r.time LIMIT ?4");
         if (!query) return SqliteError(db_, "cannot be read");
         query.Bind(1, logger).Bind(2, from).Bind(3, to).Bind(4, static_cast<long long>(limit) + 1);
         long long firstImport = -1;
@@ -149,7 +150,9 @@ public:
     }
 
 private:
-    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
 
     Result Migrate() {
         const int version = SchemaVersion();
@@ -228,8 +231,9 @@ private:
                 ++report.unchanged;
         }
         Statement counts(db_, "UPDATE imports SET added = ?2, conflicts = ?3 WHERE id = ?1");
-        if (!counts || counts.Bind(1, importId).Bind(2, report.added).Bind(3, report.conflicts)
-                               .Step() != SQLITE_DONE)
+        if (!counts ||
+            counts.Bind(1, importId).Bind(2, report.added).Bind(3, report.conflicts).Step() !=
+                SQLITE_DONE)
             return SqliteError(db_, "cannot be written");
         return Result::Ok();
     }
@@ -245,9 +249,9 @@ const char* SqliteArchiveSchema(int version) {
 
 std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, Result& why) {
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(
-        path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-        nullptr);
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
         why = SqliteError(db, "cannot be opened");
         sqlite3_close_v2(db);

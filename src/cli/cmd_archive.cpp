@@ -18,12 +18,6 @@ namespace kelvo::cli {
 
 namespace {
 
-// KELVO_ARCHIVE names another archive than the user's own.
-std::string ArchiveLocation() {
-    const char* named = std::getenv("KELVO_ARCHIVE");
-    return named && *named ? named : DefaultArchiveLocation();
-}
-
 std::unique_ptr<RecordArchive> OpenArchiveOrSay() {
     Result why;
     auto archive = OpenRecordArchive(ArchiveLocation(), why);
@@ -98,10 +92,10 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
 
 int List(const ParsedArgs& args) {
     OutputChoice choice;
-    if (!ChooseOutput(args, "archive list",
-                      {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json,
-                       OutputFormat::Ndjson},
-                      choice))
+    if (!ChooseOutput(
+            args, "archive list",
+            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
+            choice))
         return kExitUsage;
     auto archive = OpenArchiveOrSay();
     if (!archive) return kExitFailure;
@@ -203,11 +197,12 @@ int Export(const ParsedArgs& args) {
         }
         std::fputs("[", out);
         for (std::size_t r = 0; r < tables.records.Rows(); ++r) {
-            const DisplaySample& s = samples.samples[static_cast<std::size_t>(tables.records.rowSample[r])];
+            const DisplaySample& s =
+                samples.samples[static_cast<std::size_t>(tables.records.rowSample[r])];
             OutputRow row{TimeField("time", s.time)};
             for (int c = 0; c < kCurveCount; ++c)
-                row.push_back(NumberField(kChannelKeys[c],
-                                          std::string(tables.records.Cell(r, kColTemperature + c))));
+                row.push_back(NumberField(
+                    kChannelKeys[c], std::string(tables.records.Cell(r, kColTemperature + c))));
             std::fprintf(out, "%s\n  %s", r ? "," : "", JsonObject(row).c_str());
         }
         std::fputs("\n]\n", out);
@@ -234,10 +229,9 @@ int Stats(const ParsedArgs& args) {
     auto set = LoadSpan(args, "stats");
     if (!set) return kExitFailure;
     const AppSettings settings = SettingsStore().Load();
-    const RecordStatistics stats =
-        ComputeStatistics(ConvertRecordSet(*set, kDevType),
-                          args.Has("fahrenheit") ? Fahrenheit : Celsius, settings.Co2Thresholds,
-                          settings.MktActivationK);
+    const RecordStatistics stats = ComputeStatistics(
+        ConvertRecordSet(*set, kDevType), args.Has("fahrenheit") ? Fahrenheit : Celsius,
+        settings.Co2Thresholds, settings.MktActivationK);
     if (choice.format == OutputFormat::Json) {
         std::fputs(StatisticsJson(stats).c_str(), stdout);
         return kExitOk;

@@ -198,20 +198,9 @@ void PrintSaved(const RecordSet& set, const std::string& path) {
                 texts.intervalText.c_str(), texts.alarmValueText.c_str());
 }
 
-// A logger is named after its adapter's /dev/serial/by-id link when it has one (the protocol
-// carries no identity), else after the file it was saved to.
-std::string ArchiveLoggerName(const std::string& device, const std::string& file) {
-    constexpr std::string_view kById = "/dev/serial/by-id/";
-    for (const SerialDevice& d : SystemSerialDevices().Devices())
-        if (d.path == device && d.identity.rfind(kById, 0) == 0)
-            return d.identity.substr(kById.size());
-    return FileBaseName(file).Stem();
-}
-
 // The file is saved whatever happens here: a failure is said, and the download still succeeds.
 void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
-    const char* named = std::getenv("KELVO_ARCHIVE");
-    const std::string location = named && *named ? named : DefaultArchiveLocation();
+    const std::string location = ArchiveLocation();
     Result why;
     auto archive = OpenRecordArchive(location, why);
     ImportReport report;

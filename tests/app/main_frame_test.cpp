@@ -4,18 +4,23 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QTranslator>
 #include <QtTest>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include "app/archive_dialog.h"
+#include "archive/record_archive.h"
 
 #include "app/app_ids.h"
 #include "app/lorix_app.h"
@@ -284,6 +289,20 @@ private slots:
         QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, a}));
     }
 
+    // The span offered starts as the logger's whole history, read on the logger's clock with no
+    // zone, across a daylight-saving change.
+    void archiveDialogOffersEachLoggersSpan() {
+        const std::uint32_t first = test::At(2026, 3, 29, 1, 30, 0), last = first + 7200;
+        CArchiveDialog dialog({{"hall", 100, 200, 2}, {"room", first, last, 121}}, nullptr);
+        QCOMPARE(dialog.Logger(), std::string("hall"));
+        QCOMPARE(dialog.From(), 100u);
+        QCOMPARE(dialog.To(), 200u);
+        dialog.findChild<QComboBox*>()->setCurrentIndex(1);
+        QCOMPARE(dialog.Logger(), std::string("room"));
+        QCOMPARE(dialog.From(), first);
+        QCOMPARE(dialog.To(), last);
+    }
+
     void downloadSavedAndShown() {
         test::SimulatorProcess sim({"--records", "45", "--baud", "0"});
         Program p({sim.device});
@@ -308,6 +327,19 @@ private slots:
         QCOMPARE(p.frame->View()->ShownCount(), 45);
         QCOMPARE(std::uint32_t{p.app->testCtrl.deviceInfo.startTime},
                  std::uint32_t{p.frame->RecordBuffer().startTime});
+        // The saved download went into the archive too, under the file's name (a pseudo-terminal
+        // has no /dev/serial/by-id link), and the status bar says so.
+        {
+            Result why;
+            auto archive = OpenRecordArchive(ArchiveLocation(), why);
+            QVERIFY2(archive, why.Reason().c_str());
+            std::vector<ArchivedLogger> loggers;
+            QVERIFY(archive->Loggers(loggers).ok);
+            QCOMPARE(loggers.size(), std::size_t{1});
+            QCOMPARE(loggers.front().name, std::string("first"));
+            QCOMPARE(loggers.front().records, 45LL);
+            QVERIFY(p.frame->statusBar()->currentMessage().startsWith("Archived as 'first': 45"));
+        }
         QVERIFY(p.frame->SparePaneText().contains(QString::fromStdString(sim.device)));
     }
 
@@ -540,6 +572,7 @@ int main(int argc, char** argv) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-app-XXXXXX").string();
     const std::string config = ::mkdtemp(pattern.data());
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (config + "/data").c_str(), 1);  // the record archive
     ::setenv("HOME", config.c_str(), 1);
     QApplication app(argc, argv);
     MainFrameTest test;

@@ -37,6 +37,7 @@ std::string RecordFile(const TempDir& dir, int records) {
 test::ProcessResult RunKelvo(const TempDir& dir, std::vector<std::string> args) {
     ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", kBound, KELVO_APP_PATH};
     argv.insert(argv.end(), args.begin(), args.end());

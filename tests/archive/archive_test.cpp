@@ -72,7 +72,8 @@ TEST(Archive, OverlapsMergeAndConflictsAreCounted) {
         for (const Import& i : c.imports) {
             ImportReport report;
             ASSERT_TRUE(
-                archive->Import("room", *MakeRecordSet(Series(i.first, i.count, i.co2Offset)), report)
+                archive
+                    ->Import("room", *MakeRecordSet(Series(i.first, i.count, i.co2Offset)), report)
                     .ok);
             EXPECT_EQ(report.records, i.count);
             EXPECT_EQ(report.added, i.added);
@@ -190,8 +191,10 @@ TEST(Archive, MigratesFromTheFirstSchema) {
     EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
     EXPECT_EQ(Held(*archive, "room"), 1);
     ImportReport report;
-    ASSERT_TRUE(archive->Import("room", *MakeRecordSet({{kT0, 812, 2345, 5012}, {kT0 + 60, 900, 2300, 5000}}),
-                                report)
+    ASSERT_TRUE(archive
+                    ->Import("room",
+                             *MakeRecordSet({{kT0, 812, 2345, 5012}, {kT0 + 60, 900, 2300, 5000}}),
+                             report)
                     .ok);
     EXPECT_EQ(report.unchanged, 1);
     EXPECT_EQ(report.added, 1);

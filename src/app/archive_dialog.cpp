@@ -1,0 +1,88 @@
+#include "archive_dialog.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QTimeZone>
+
+#include "core/calendar.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr const char* kEditFormat = "yyyy-MM-dd HH:mm:ss";
+
+// The logger's wall clock shown as it is: no zone, no daylight-saving shift.
+QDateTime ToEdit(std::uint32_t seconds) {
+    const WallClock c = SecondsToWallClock(seconds);
+    return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second),
+                     QTimeZone::utc());
+}
+
+std::uint32_t FromEdit(const QDateTime& edit) {
+    const QDate d = edit.date();
+    const QTime t = edit.time();
+    return WallClockToSeconds({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0, 0});
+}
+
+}  // namespace
+
+CArchiveDialog::CArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget* parent)
+    : QDialog(parent), loggers_(loggers) {
+    setWindowTitle(tr("Open from Archive"));
+    auto* form = new QFormLayout(this);
+    logger_ = new QComboBox(this);
+    for (const ArchivedLogger& l : loggers_)
+        logger_->addItem(tr("%1 (%2 records)").arg(QString::fromStdString(l.name)).arg(l.records));
+    from_ = new QDateTimeEdit(this);
+    to_ = new QDateTimeEdit(this);
+    for (QDateTimeEdit* edit : {from_, to_}) {
+        edit->setDisplayFormat(kEditFormat);
+        edit->setTimeSpec(Qt::UTC);
+    }
+    note_ = new QLabel(this);
+    note_->setWordWrap(true);
+    note_->hide();
+    form->addRow(tr("&Logger:"), logger_);
+    form->addRow(tr("&From:"), from_);
+    form->addRow(tr("&To:"), to_);
+    form->addRow(note_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(logger_, &QComboBox::currentIndexChanged, this, &CArchiveDialog::OnLogger);
+    OnLogger(0);
+}
+
+void CArchiveDialog::OnLogger(int index) {
+    if (index < 0 || index >= static_cast<int>(loggers_.size())) return;
+    const ArchivedLogger& l = loggers_[static_cast<std::size_t>(index)];
+    from_->setDateTime(ToEdit(l.first));
+    to_->setDateTime(ToEdit(l.last));
+}
+
+std::string CArchiveDialog::Logger() const {
+    const int index = logger_->currentIndex();
+    return index >= 0 && index < static_cast<int>(loggers_.size())
+               ? loggers_[static_cast<std::size_t>(index)].name
+               : std::string();
+}
+
+std::uint32_t CArchiveDialog::From() const {
+    return FromEdit(from_->dateTime());
+}
+
+std::uint32_t CArchiveDialog::To() const {
+    return FromEdit(to_->dateTime());
+}
+
+void CArchiveDialog::SayTooLong(const std::string& text) {
+    note_->setText(QString::fromStdString(text));
+    note_->show();
+}
+
+}  // namespace kelvo
