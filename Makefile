@@ -37,6 +37,8 @@ bench: build
 	$(BUILD)/bench/view_bench
 	bench/startup.sh $(BUILD)
 	bench/exports.sh $(BUILD)
+	$(BUILD)/bench/archive_bench
+	bench/archive.sh $(BUILD)
 	$(BUILD)/bench/download_bench
 
 sanitize: deps

@@ -25,7 +25,8 @@ QDateTime ToEdit(std::uint32_t seconds) {
 std::uint32_t FromEdit(const QDateTime& edit) {
     const QDate d = edit.date();
     const QTime t = edit.time();
-    return WallClockToSeconds({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0, 0});
+    return WallClockToSeconds(
+        {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0, 0});
 }
 
 }  // namespace

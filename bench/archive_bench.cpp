@@ -1,0 +1,54 @@
+// The archive's span query: 20000 records out of 1 000 000 (50 downloads of one logger).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "archive/record_archive.h"
+#include "support/record_fixtures.h"
+
+namespace kelvo {
+namespace {
+
+constexpr int kDownloads = 50;
+const std::uint32_t kT0 = test::At(2026, 1, 5, 8, 0, 0);
+
+RecordArchive& FullArchive() {
+    static const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelvo-archive-bench";
+    static std::unique_ptr<RecordArchive> archive = [] {
+        std::filesystem::remove_all(dir);
+        Result why;
+        auto opened = OpenRecordArchive((dir / "archive.sqlite").string(), why);
+        for (int d = 0; opened && d < kDownloads; ++d) {
+            std::vector<test::Reading> readings;
+            for (int i = 0; i < kMaxRecords; ++i)
+                readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(d * kMaxRecords + i),
+                                    static_cast<std::uint16_t>(400 + i % 900),
+                                    static_cast<std::uint16_t>(1900 + i % 700),
+                                    static_cast<std::uint16_t>(3500 + i % 3000)});
+            ImportReport report;
+            if (!opened->Import("lab", *test::MakeRecordSet(readings), report)) return opened;
+        }
+        return opened;
+    }();
+    return *archive;
+}
+
+void BM_Span20000(benchmark::State& state) {
+    RecordArchive& archive = FullArchive();
+    // A span across two downloads, in the middle of the history.
+    const std::uint32_t from = kT0 + 60u * 25 * kMaxRecords - 60u * kMaxRecords / 2;
+    const std::uint32_t to = from + 60u * (kMaxRecords - 1);
+    for (auto _ : state) {
+        ArchiveSpan span;
+        if (!archive.Span("lab", from, to, kMaxRecords, span) || span.records.size() != kMaxRecords)
+            state.SkipWithError("span query failed");
+        benchmark::DoNotOptimize(span.records.data());
+    }
+}
+
+BENCHMARK(BM_Span20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvo
+
+BENCHMARK_MAIN();
