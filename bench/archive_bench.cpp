@@ -13,7 +13,8 @@ constexpr int kDownloads = 50;
 const std::uint32_t kT0 = test::At(2026, 1, 5, 8, 0, 0);
 
 RecordArchive& FullArchive() {
-    static const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelvo-archive-bench";
+    static const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "kelvo-archive-bench";
     static std::unique_ptr<RecordArchive> archive = [] {
         std::filesystem::remove_all(dir);
         Result why;

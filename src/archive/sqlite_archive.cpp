@@ -165,7 +165,7 @@ private:
         if (ok && version < 2) ok = Exec(kMigrateV1ToV2);
         ok = ok && Exec("PRAGMA user_version = 2") && Exec("COMMIT");
         if (!ok) {
-            const Result why = SqliteError(db_, "cannot be brought up to date");
+            Result why = SqliteError(db_, "cannot be brought up to date");
             Exec("ROLLBACK");
             return why;
         }

@@ -105,6 +105,7 @@ int List(const ParsedArgs& args) {
         return kExitFailure;
     }
     std::vector<OutputRow> rows;
+    rows.reserve(loggers.size());
     for (const ArchivedLogger& l : loggers)
         rows.push_back({TextField("logger", l.name), TimeField("first", l.first),
                         TimeField("last", l.last), IntegerField("records", l.records)});

@@ -63,7 +63,7 @@ Result ReadRecordFile(const std::string& path, RecordSet* set) {
         ::close(fd);
         return NotRegularFile(st.st_mode);
     }
-    const Result read = ReadRecordStream(fd, set);
+    Result read = ReadRecordStream(fd, set);
     ::close(fd);
     return read;
 }
