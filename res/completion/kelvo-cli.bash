@@ -86,7 +86,7 @@ _kelvo_cli()
     esac
 
     if [[ $command == archive && $cword == 2 ]]; then
-        COMPREPLY=($(compgen -W "add list export stats" -- "$cur"))
+        COMPREPLY=($(compgen -W "add list export stats push" -- "$cur"))
         return
     fi
     if [[ $cur == -* ]]; then

@@ -378,7 +378,7 @@ void CMainFrame::ArchiveRecords(const RecordSet& set, const std::string& logger)
     if (archive) why = archive->Import(logger, set, report);
     if (!why) {
         prompts_->ShowWarning(tr("The records were not added to the archive %1:\n%2")
-                                  .arg(QString::fromStdString(ArchiveLocation()),
+                                  .arg(QString::fromStdString(ShownLocation(ArchiveLocation())),
                                        QString::fromStdString(why.Reason()))
                                   .toStdString());
         return;
@@ -403,7 +403,7 @@ void CMainFrame::OnOpenFromArchive() {
     if (archive) why = archive->Loggers(loggers);
     if (!why) {
         prompts_->ShowWarning(tr("The archive %1 cannot be opened:\n%2")
-                                  .arg(QString::fromStdString(ArchiveLocation()),
+                                  .arg(QString::fromStdString(ShownLocation(ArchiveLocation())),
                                        QString::fromStdString(why.Reason()))
                                   .toStdString());
         return;

@@ -9,6 +9,7 @@
 
 #include "core/paths.h"
 #include "link/port_list.h"
+#include "postgres_archive.h"
 #include "sqlite_archive.h"
 
 namespace kelvo {
@@ -33,6 +34,27 @@ std::string DefaultArchiveLocation() {
     return std::string(home && *home ? home : "/tmp") + "/.local/share/kelvo/archive.sqlite";
 }
 
+bool IsServerLocation(const std::string& location) {
+    return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0;
+}
+
+std::string ShownLocation(const std::string& location) {
+    if (!IsServerLocation(location)) return location;
+    // "postgresql://user:secret@host/db": the password is never shown.
+    const std::size_t scheme = location.find("://") + 3;
+    const std::size_t at = location.find('@', scheme);
+    const std::size_t colon = location.find(':', scheme);
+    std::string shown = location;
+    if (at != std::string::npos && colon < at) shown.replace(colon + 1, at - colon - 1, "***");
+    const std::size_t password = shown.find("password=");
+    if (password != std::string::npos) {
+        const std::size_t end = shown.find('&', password);
+        shown.replace(password + 9, (end == std::string::npos ? shown.size() : end) - password - 9,
+                      "***");
+    }
+    return shown;
+}
+
 std::string ArchiveLocation() {
     const char* named = std::getenv("KELVO_ARCHIVE");
     return named && *named ? named : DefaultArchiveLocation();
@@ -48,15 +70,41 @@ std::string ArchiveLoggerName(const std::string& device, const std::string& file
 }
 
 std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Result& why) {
-    if (location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0) {
-        why = Result::Failure("A PostgreSQL archive is not supported by this build yet");
-        return nullptr;
-    }
+    if (IsServerLocation(location)) return OpenPostgresArchive(location, why);
     if (!MakeFolders(location)) {
         why = Result::SystemError(errno);
         return nullptr;
     }
     return OpenSqliteArchive(location, why);
+}
+
+Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLogger>& pushed) {
+    pushed.clear();
+    std::vector<ArchivedLogger> loggers;
+    if (Result listed = from.Loggers(loggers); !listed) return listed;
+    for (const ArchivedLogger& logger : loggers) {
+        PushedLogger& done = pushed.emplace_back();
+        done.name = logger.name;
+        std::uint32_t next = kArchiveEarliest;
+        for (;;) {
+            ArchiveSpan span;
+            if (Result read = from.Span(logger.name, next, kArchiveLatest, kMaxRecords, span);
+                !read)
+                return read;
+            if (span.records.empty()) break;
+            ImportReport part;
+            if (Result added = to.Import(logger.name, *SpanRecordSet(span), part); !added)
+                return added;
+            done.report.records += part.records;
+            done.report.added += part.added;
+            done.report.unchanged += part.unchanged;
+            done.report.conflicts += part.conflicts;
+            const auto last = static_cast<std::uint32_t>(span.records.back().time);
+            if (!span.more || last == kArchiveLatest) break;
+            next = last + 1;
+        }
+    }
+    return Result::Ok();
 }
 
 std::unique_ptr<RecordSet> SpanRecordSet(const ArchiveSpan& span) {

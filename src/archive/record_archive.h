@@ -58,6 +58,11 @@ inline constexpr int kArchiveSchemaVersion = 2;
 // "$XDG_DATA_HOME/kelvo/archive.sqlite" (XDG_DATA_HOME defaults to ~/.local/share).
 std::string DefaultArchiveLocation();
 
+// A PostgreSQL connection URI ("postgresql://…") rather than a file.
+bool IsServerLocation(const std::string& location);
+// The location as it may be shown or logged: a password in it is replaced by "***".
+std::string ShownLocation(const std::string& location);
+
 // Where the archive is: KELVO_ARCHIVE when it names one, else DefaultArchiveLocation().
 std::string ArchiveLocation();
 
@@ -65,8 +70,18 @@ std::string ArchiveLocation();
 // /dev/serial/by-id link when it has one, else after the file it was saved to.
 std::string ArchiveLoggerName(const std::string& device, const std::string& file);
 
-// Opens (creating and migrating as needed) the archive at `location`: a file path for SQLite.
+// Opens (creating and migrating as needed) the archive at `location`: a file path for SQLite, a
+// connection URI for PostgreSQL.
 std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Result& why);
+
+// Copies every record of `from` into `to`, logger by logger, in record-set-sized transactions.
+// Idempotent: what `to` holds already counts as unchanged, so a push broken off part-way is
+// resumed by pushing again. `report` sums the imports per logger.
+struct PushedLogger {
+    std::string name;
+    ImportReport report;
+};
+Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLogger>& pushed);
 
 // A record set of a span: at most 20000 records, as a download would have given them.
 std::unique_ptr<RecordSet> SpanRecordSet(const ArchiveSpan& span);

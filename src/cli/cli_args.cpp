@@ -45,12 +45,13 @@ ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first
         const std::string word =
             optind >= 1 && optind <= count && words[optind - 1] ? words[optind - 1] : std::string();
         if (c == '?') {
+            const std::string name = word.substr(0, word.find('='));
             if (optopt >= kLong)  // a flag given a value
-                error = "option " + word.substr(0, word.find('=')) + " takes no value";
+                error = "option " + name + " takes no value";
             else if (optopt)
                 error = std::string("unknown option -") + static_cast<char>(optopt);
             else
-                error = "unknown option " + word.substr(0, word.find('='));
+                error = "unknown option " + name;
             return ParseOutcome::Usage;
         }
         if (c == ':') {

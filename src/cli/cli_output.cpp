@@ -130,7 +130,8 @@ bool ChooseOutput(const ParsedArgs& args, const char* command,
     bool found = false;
     std::string names;
     for (OutputFormat format : allowed) {
-        names += (names.empty() ? "" : ", ") + std::string(FormatName(format));
+        if (!names.empty()) names += ", ";
+        names += FormatName(format);
         if (name == FormatName(format)) {
             choice.format = format;
             found = true;
@@ -181,7 +182,9 @@ std::string JsonObject(const OutputRow& row) {
     std::string out = "{";
     for (std::size_t i = 0; i < row.size(); ++i) {
         const OutputField& f = row[i];
-        out += (i ? ", " : "") + JsonString(f.key) + ": ";
+        if (i) out += ", ";
+        out += JsonString(f.key);
+        out += ": ";
         switch (f.kind) {
             case OutputField::Number:
             case OutputField::Integer:
@@ -207,13 +210,17 @@ std::string JsonObject(const OutputRow& row) {
 void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows) {
     if (rows.empty()) return;
     std::string line;
-    for (std::size_t i = 0; i < rows.front().size(); ++i)
-        line += (i ? "," : "") + CsvField(rows.front()[i].key);
+    for (std::size_t i = 0; i < rows.front().size(); ++i) {
+        line += i ? "," : "";
+        line += CsvField(rows.front()[i].key);
+    }
     std::fprintf(out, "%s\r\n", line.c_str());
     for (const OutputRow& row : rows) {
         line.clear();
-        for (std::size_t i = 0; i < row.size(); ++i)
-            line += (i ? "," : "") + CsvField(PlainText(row[i]));
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += i ? "," : "";
+            line += CsvField(PlainText(row[i]));
+        }
         std::fprintf(out, "%s\r\n", line.c_str());
     }
 }
@@ -256,7 +263,12 @@ bool WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
                  const std::vector<std::pair<std::string, std::string>>& tags,
                  const std::string& zone) {
     std::string head = "kelvo";
-    for (const auto& [key, value] : tags) head += "," + InfluxKey(key) + "=" + InfluxKey(value);
+    for (const auto& [key, value] : tags) {
+        head += ',';
+        head += InfluxKey(key);
+        head += '=';
+        head += InfluxKey(value);
+    }
     for (const OutputRow& row : rows) {
         std::string fields;
         long long when = 0;
@@ -278,7 +290,10 @@ bool WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
                 value = JsonString(f.text);
             else
                 continue;  // a missing value is no field
-            fields += (fields.empty() ? "" : ",") + InfluxKey(f.key) + "=" + value;
+            if (!fields.empty()) fields += ',';
+            fields += InfluxKey(f.key);
+            fields += '=';
+            fields += value;
         }
         if (fields.empty()) continue;
         if (timed)

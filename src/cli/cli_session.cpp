@@ -96,7 +96,10 @@ bool CliSession::Connect() {
 }
 
 std::string CliSession::PortName() const {
-    return connectedNumber_ > 0 ? "COM" + std::to_string(connectedNumber_) : connectedDevice_;
+    if (connectedNumber_ <= 0) return connectedDevice_;
+    std::string name = "COM";
+    name += std::to_string(connectedNumber_);
+    return name;
 }
 
 std::string CliSession::DevicePath() {

@@ -22,8 +22,8 @@ std::unique_ptr<RecordArchive> OpenArchiveOrSay() {
     Result why;
     auto archive = OpenRecordArchive(ArchiveLocation(), why);
     if (!archive)
-        std::fprintf(stderr, "Archive:%s\nCan not be opened!\n%s\n", ArchiveLocation().c_str(),
-                     why.Reason().c_str());
+        std::fprintf(stderr, "Archive:%s\nCan not be opened!\n%s\n",
+                     ShownLocation(ArchiveLocation()).c_str(), why.Reason().c_str());
     return archive;
 }
 
@@ -243,10 +243,37 @@ int Stats(const ParsedArgs& args) {
     return kExitOk;
 }
 
+int Push(const ParsedArgs& args) {
+    const std::string target = args.Value("to");
+    if (!IsServerLocation(target)) {
+        std::fprintf(stderr, "kelvo-cli archive push: --to postgresql://... names the server\n");
+        return kExitUsage;
+    }
+    auto local = OpenArchiveOrSay();
+    if (!local) return kExitFailure;
+    Result why;
+    auto server = OpenRecordArchive(target, why);
+    std::vector<PushedLogger> pushed;
+    if (server) why = PushArchive(*local, *server, pushed);
+    if (!args.Has("quiet"))
+        for (const PushedLogger& p : pushed)
+            std::printf("%s: %d records pushed: %d added, %d already held, %d conflicts\n",
+                        p.name.c_str(), p.report.records, p.report.added, p.report.unchanged,
+                        p.report.conflicts);
+    if (!why) {
+        std::fprintf(stderr,
+                     "Archive:%s\nThe push stopped: %s\nWhat was pushed is kept; push again to "
+                     "go on.\n",
+                     ShownLocation(target).c_str(), why.Reason().c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
 int RunArchive(const ParsedArgs& args) {
     std::vector<std::string> words = args.Values("");
     if (words.empty()) {
-        std::fprintf(stderr, "kelvo-cli archive: add, list, export or stats?\n");
+        std::fprintf(stderr, "kelvo-cli archive: add, list, export, stats or push?\n");
         return kExitUsage;
     }
     const std::string action = words.front();
@@ -260,7 +287,8 @@ int RunArchive(const ParsedArgs& args) {
     if (action == "list") return List(args);
     if (action == "export") return Export(args);
     if (action == "stats") return Stats(args);
-    std::fprintf(stderr, "kelvo-cli archive: no action '%s' (add, list, export, stats)\n",
+    if (action == "push") return Push(args);
+    std::fprintf(stderr, "kelvo-cli archive: no action '%s' (add, list, export, stats, push)\n",
                  action.c_str());
     return kExitUsage;
 }
@@ -271,17 +299,20 @@ const Command& ArchiveCommand() {
     static const Command command{
         {"archive",
          "The record archive across downloads, kept in $XDG_DATA_HOME/kelvo/archive.sqlite (or\n"
-         "where KELVO_ARCHIVE names). Records are keyed by logger and time: overlapping\n"
-         "downloads merge, and a differing record replaces the one held (a conflict).\n"
+         "where KELVO_ARCHIVE names: a file, or postgresql://... for a team's server). Records\n"
+         "are keyed by logger and time: overlapping downloads merge, and a differing record\n"
+         "replaces the one held (a conflict). push copies this archive to a server; pushing\n"
+         "again adds only what is new, and goes on after an interruption.\n"
          "usage: kelvo-cli archive add FILE... [--logger NAME]\n"
          "       kelvo-cli archive list [--format table|csv|json|ndjson]\n"
          "       kelvo-cli archive export --logger NAME [--from T] [--to T] -o OUT|-\n"
          "       kelvo-cli archive stats --logger NAME [--from T] [--to T] [--format table|json]\n"
+         "       kelvo-cli archive push --to postgresql://USER@HOST/DATABASE\n"
          "T is \"YYYY-MM-DD HH:MM:SS\" on the logger's clock, both bounds inclusive; OUT ends in\n"
          ".CRec, .csv, .xls, .xlsx, .txt or .json.",
          {{"logger", "NAME", "the logger's name (default for add: the file's name)"},
           {"from", "T", "the span's first time"},
-          {"to", "T", "the span's last time"},
+          {"to", "T|URI", "the span's last time; for push, the server to copy to"},
           {"output", "OUT", "the file to write, or - for JSON on standard output", 'o'},
           {"fahrenheit", nullptr, "temperatures in degrees Fahrenheit (stats)"},
           FormatOption("table|csv|json|ndjson"),

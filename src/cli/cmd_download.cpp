@@ -207,7 +207,7 @@ void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
     if (archive) why = archive->Import(logger, set, report);
     if (!why) {
         std::fprintf(stderr, "The records were saved, but not added to the archive %s: %s\n",
-                     location.c_str(), why.Reason().c_str());
+                     ShownLocation(location).c_str(), why.Reason().c_str());
         return;
     }
     if (!quiet)

@@ -306,7 +306,8 @@ OutputRow StatisticsLine(const RecordStatistics& stats, std::uint32_t lastTime) 
     }
     if (stats.hasMkt) line.push_back(NumberField("mkt", FormatFixed(stats.mkt, 6)));
     for (const ThresholdStatistics& t : stats.thresholds) {
-        const std::string key = "co2_above_" + std::to_string(t.ppm);
+        std::string key = "co2_above_";
+        key += std::to_string(t.ppm);
         line.push_back(IntegerField(key + "_seconds", static_cast<long long>(t.secondsAbove)));
         line.push_back(IntegerField(key + "_events", t.events));
     }

@@ -221,8 +221,9 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
         flow.Gap(kSectionGapLines);
     }
     if (content.events) {
-        const std::string heading =
-            "CO2 events above the alarm (" + std::to_string(content.alarmPpm) + " PPM)";
+        std::string heading = "CO2 events above the alarm (";
+        heading += std::to_string(content.alarmPpm);
+        heading += " PPM)";
         flow.Heading(heading, row * 2);
         if (content.events->Rows() == 0)
             flow.Line("None", kTextPt);

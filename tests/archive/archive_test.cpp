@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <thread>
 
+#include "archive/postgres_archive.h"
 #include "archive/record_archive.h"
 #include "archive/sqlite_archive.h"
 #include "core/record_file.h"
@@ -30,6 +34,105 @@ std::vector<Reading> Series(int first, int count, std::uint16_t co2Offset = 0) {
     return readings;
 }
 
+// Where a test's archive lives, and a way to change it behind the archive's back, for each
+// backend. PostgreSQL runs only beside a server of the test's own (tests/support/with_postgres.sh).
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // A new, empty archive location.
+    virtual std::string Fresh() = 0;
+    // Runs SQL on the location directly, as another program would.
+    virtual bool Exec(const std::string& location, const std::string& sql) = 0;
+    virtual std::string FaultTrigger(std::uint32_t time) = 0;
+    virtual std::string FirstSchema(std::uint32_t time) = 0;
+    virtual std::string FutureVersion() = 0;
+};
+
+class SqliteBackend final : public Backend {
+public:
+    std::string Fresh() override { return dir_.File("a" + std::to_string(next_++) + ".sqlite"); }
+    bool Exec(const std::string& location, const std::string& sql) override {
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open(location.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }
+    std::string FaultTrigger(std::uint32_t time) override {
+        return "CREATE TRIGGER fault BEFORE INSERT ON records WHEN NEW.time = " +
+               std::to_string(time) + " BEGIN SELECT RAISE(ABORT, 'disk fault'); END";
+    }
+    std::string FirstSchema(std::uint32_t time) override {
+        return std::string(SqliteArchiveSchema(1)) +
+               "PRAGMA user_version = 1; INSERT INTO loggers(id, name) VALUES(1, 'room');"
+               "INSERT INTO records VALUES(1, " +
+               std::to_string(time) + ", 812, 2345, 5012);";
+    }
+    std::string FutureVersion() override { return "PRAGMA user_version = 99"; }
+
+private:
+    TempDir dir_;
+    int next_ = 0;
+};
+
+class PostgresBackend final : public Backend {
+public:
+    static bool Available() { return std::getenv("KELVO_TEST_PG_HOST") != nullptr; }
+    std::string Fresh() override {
+        static std::atomic<int> next{0};
+        const std::string name =
+            "archive_" + std::to_string(::getpid()) + "_" + std::to_string(next++);
+        EXPECT_TRUE(Exec(Uri("postgres"), "CREATE DATABASE " + name));
+        return Uri(name);
+    }
+    bool Exec(const std::string& location, const std::string& sql) override {
+        PGconn* db = PQconnectdb(location.c_str());
+        PGresult* result = PQexec(db, sql.c_str());
+        const bool ok =
+            PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        if (!ok) ADD_FAILURE() << PQerrorMessage(db);
+        PQclear(result);
+        PQfinish(db);
+        return ok;
+    }
+    std::string FaultTrigger(std::uint32_t time) override {
+        return "CREATE FUNCTION fault() RETURNS trigger AS $$ BEGIN IF NEW.time = " +
+               std::to_string(time) +
+               " THEN RAISE EXCEPTION 'disk fault'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+               "CREATE TRIGGER fault BEFORE INSERT ON records FOR EACH ROW EXECUTE FUNCTION "
+               "fault()";
+    }
+    std::string FirstSchema(std::uint32_t time) override {
+        return std::string(PostgresArchiveSchema(1)) +
+               "CREATE TABLE kelvo_schema(version integer NOT NULL);"
+               "INSERT INTO kelvo_schema VALUES(1);"
+               "INSERT INTO loggers(id, name) VALUES(1, 'room');"
+               "INSERT INTO records VALUES(1, " +
+               std::to_string(time) + ", 812, 2345, 5012);";
+    }
+    std::string FutureVersion() override { return "UPDATE kelvo_schema SET version = 99"; }
+
+private:
+    static std::string Uri(const std::string& database) {
+        return "postgresql://kelvo@/" + database + "?host=" + std::getenv("KELVO_TEST_PG_HOST") +
+               "&port=" + std::getenv("KELVO_TEST_PG_PORT");
+    }
+};
+
+class Archive : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (std::string(GetParam()) == "PostgreSQL") {
+            if (!PostgresBackend::Available())
+                GTEST_SKIP() << "runs beside its own server: tests/support/with_postgres.sh";
+            backend_ = std::make_unique<PostgresBackend>();
+        } else {
+            backend_ = std::make_unique<SqliteBackend>();
+        }
+    }
+    std::unique_ptr<Backend> backend_;
+};
+
 std::unique_ptr<RecordArchive> Open(const std::string& path) {
     Result why;
     auto archive = OpenRecordArchive(path, why);
@@ -46,7 +149,7 @@ long long Held(RecordArchive& archive, const std::string& logger) {
 }
 
 // Downloads added one after another: what each import reports, and what the archive then holds.
-TEST(Archive, OverlapsMergeAndConflictsAreCounted) {
+TEST_P(Archive, OverlapsMergeAndConflictsAreCounted) {
     struct Import {
         int first, count;
         std::uint16_t co2Offset;
@@ -67,8 +170,8 @@ TEST(Archive, OverlapsMergeAndConflictsAreCounted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        auto archive = Open(dir.File("a.sqlite"));
+        auto archive = Open(backend_->Fresh());
+        ASSERT_TRUE(archive);
         for (const Import& i : c.imports) {
             ImportReport report;
             ASSERT_TRUE(
@@ -86,9 +189,10 @@ TEST(Archive, OverlapsMergeAndConflictsAreCounted) {
 
 // A span written back as a record file gives the downloaded file's bytes; loggers stay apart;
 // a span bigger than a record set says so.
-TEST(Archive, SpansRoundTripToTheSameFile) {
+TEST_P(Archive, SpansRoundTripToTheSameFile) {
     TempDir dir;
-    auto archive = Open(dir.File("a.sqlite"));
+    auto archive = Open(backend_->Fresh());
+    ASSERT_TRUE(archive);
     auto download = MakeRecordSet(Series(0, 500), 900, 60);
     download->downloadTime = 1774000000;
     ASSERT_TRUE(WriteRecordFile(dir.File("source.CRec"), download.get()).ok);
@@ -116,22 +220,14 @@ TEST(Archive, SpansRoundTripToTheSameFile) {
 }
 
 // An import that fails part-way leaves the archive as it was; so does one that cannot start.
-TEST(Archive, AFailedImportChangesNothing) {
-    TempDir dir;
-    const std::string path = dir.File("a.sqlite");
+TEST_P(Archive, AFailedImportChangesNothing) {
+    const std::string path = backend_->Fresh();
     auto archive = Open(path);
+    ASSERT_TRUE(archive);
     ImportReport report;
     ASSERT_TRUE(archive->Import("room", *MakeRecordSet(Series(0, 50)), report).ok);
-    {
-        // Another program's fault, half-way through the next download.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        const std::string trigger =
-            "CREATE TRIGGER fault BEFORE INSERT ON records WHEN NEW.time = " +
-            std::to_string(kT0 + 60 * 120) + " BEGIN SELECT RAISE(ABORT, 'disk fault'); END";
-        ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    // Another program's fault, half-way through the next download.
+    ASSERT_TRUE(backend_->Exec(path, backend_->FaultTrigger(kT0 + 60 * 120)));
     const Result failed = archive->Import("room", *MakeRecordSet(Series(40, 200, 3)), report);
     EXPECT_FALSE(failed.ok);
     EXPECT_NE(failed.Reason().find("disk fault"), std::string::npos) << failed.Reason();
@@ -143,9 +239,8 @@ TEST(Archive, AFailedImportChangesNothing) {
 }
 
 // Two programs importing at once: each waits for the other, and both downloads are kept.
-TEST(Archive, TwoWritersAtOnce) {
-    TempDir dir;
-    const std::string path = dir.File("a.sqlite");
+TEST_P(Archive, TwoWritersAtOnce) {
+    const std::string path = backend_->Fresh();
     Open(path);  // created before the race
     Result results[2];
     std::thread writers[2];
@@ -173,21 +268,11 @@ TEST(Archive, TwoWritersAtOnce) {
 }
 
 // An archive of the first schema is brought up to date and keeps its records.
-TEST(Archive, MigratesFromTheFirstSchema) {
-    TempDir dir;
-    const std::string path = dir.File("old.sqlite");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        const std::string old = std::string(SqliteArchiveSchema(1)) +
-                                "PRAGMA user_version = 1;"
-                                "INSERT INTO loggers(id, name) VALUES(1, 'room');"
-                                "INSERT INTO records VALUES(1, " +
-                                std::to_string(kT0) + ", 812, 2345, 5012);";
-        ASSERT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+TEST_P(Archive, MigratesFromTheFirstSchema) {
+    const std::string path = backend_->Fresh();
+    ASSERT_TRUE(backend_->Exec(path, backend_->FirstSchema(kT0)));
     auto archive = Open(path);
+    ASSERT_TRUE(archive);
     EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
     EXPECT_EQ(Held(*archive, "room"), 1);
     ImportReport report;
@@ -200,13 +285,62 @@ TEST(Archive, MigratesFromTheFirstSchema) {
     EXPECT_EQ(report.added, 1);
 
     // A newer program's archive is refused rather than misread.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    archive.reset();
+    ASSERT_TRUE(backend_->Exec(path, backend_->FutureVersion()));
     Result why;
     EXPECT_FALSE(OpenRecordArchive(path, why));
     EXPECT_NE(why.Reason().find("newer"), std::string::npos) << why.Reason();
+}
+
+// A local archive pushed to the backend: everything arrives, a second push adds nothing, and a
+// push broken off by a fault is finished by pushing again.
+TEST_P(Archive, PushIsIdempotentAndResumes) {
+    TempDir dir;
+    auto local = Open(dir.File("local.sqlite"));
+    ImportReport report;
+    ASSERT_TRUE(local->Import("room", *MakeRecordSet(Series(0, kMaxRecords)), report).ok);
+    ASSERT_TRUE(local->Import("room", *MakeRecordSet(Series(kMaxRecords, 15000)), report).ok);
+    ASSERT_TRUE(local->Import("hall", *MakeRecordSet(Series(0, 10, 9)), report).ok);
+    const std::string target = backend_->Fresh();
+    auto server = Open(target);
+    ASSERT_TRUE(server);
+    // The second record-set-sized part of "room" fails half-way.
+    ASSERT_TRUE(backend_->Exec(target, backend_->FaultTrigger(kT0 + 60u * (kMaxRecords + 7000))));
+    std::vector<PushedLogger> pushed;
+    EXPECT_FALSE(PushArchive(*local, *server, pushed).ok);
+    EXPECT_EQ(Held(*server, "hall"), 10);
+    EXPECT_EQ(Held(*server, "room"), kMaxRecords) << "the first part stays pushed";
+
+    ASSERT_TRUE(backend_->Exec(
+        target, "DROP TRIGGER fault" +
+                    std::string(GetParam() == std::string("PostgreSQL") ? " ON records" : "")));
+    ASSERT_TRUE(PushArchive(*local, *server, pushed).ok);
+    EXPECT_EQ(Held(*server, "room"), kMaxRecords + 15000);
+    ASSERT_EQ(pushed.size(), 2u);
+    EXPECT_EQ(pushed[1].name, "room");
+    EXPECT_EQ(pushed[1].report.added, 15000);
+    EXPECT_EQ(pushed[1].report.unchanged, kMaxRecords);
+
+    ASSERT_TRUE(PushArchive(*local, *server, pushed).ok);
+    for (const PushedLogger& p : pushed) EXPECT_EQ(p.report.added + p.report.conflicts, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Archive, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// What may be shown of a location: never a password.
+TEST(ArchiveLocation, PasswordsAreNeverShown) {
+    const struct {
+        const char* location;
+        const char* shown;
+    } cases[] = {
+        {"/home/a/.local/share/kelvo/archive.sqlite", "/home/a/.local/share/kelvo/archive.sqlite"},
+        {"postgresql://team@db.lab/kelvo", "postgresql://team@db.lab/kelvo"},
+        {"postgresql://team:s3cr3t@db.lab:5432/kelvo", "postgresql://team:***@db.lab:5432/kelvo"},
+        {"postgres://db.lab/kelvo?user=t&password=s3cr3t&sslmode=require",
+         "postgres://db.lab/kelvo?user=t&password=***&sslmode=require"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownLocation(c.location), c.shown);
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+#include "postgres_archive.h"
+
+#include <libpq-fe.h>
+
+#include <ctime>
+#include <vector>
+
+namespace kelvo {
+
+namespace {
+
+constexpr long long kMigrationLock = 0x6B656C766FLL;  // "kelvo": one migration at a time
+
+constexpr const char* kSchemaV1 =
+    "CREATE TABLE loggers(id bigserial PRIMARY KEY, name text NOT NULL UNIQUE);"
+    "CREATE TABLE records(logger_id bigint NOT NULL REFERENCES loggers(id),"
+    " time bigint NOT NULL, co2 integer NOT NULL, temperature integer NOT NULL,"
+    " humidity integer NOT NULL, PRIMARY KEY(logger_id, time));";
+constexpr const char* kMigrateV1ToV2 =
+    "CREATE TABLE imports(id bigserial PRIMARY KEY, logger_id bigint NOT NULL REFERENCES"
+    " loggers(id), imported_at bigint NOT NULL, download_time bigint NOT NULL,"
+    " start_time bigint NOT NULL, interval_s integer NOT NULL, alarm_ppm integer NOT NULL,"
+    " records integer NOT NULL, added integer NOT NULL DEFAULT 0,"
+    " conflicts integer NOT NULL DEFAULT 0);"
+    "ALTER TABLE records ADD COLUMN import_id bigint REFERENCES imports(id);";
+
+// A result, cleared with its scope.
+class Reply {
+public:
+    explicit Reply(PGresult* result) : result_(result) {}
+    ~Reply() { PQclear(result_); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    bool Ok() const {
+        const ExecStatusType s = PQresultStatus(result_);
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_COPY_IN;
+    }
+    int Rows() const { return PQntuples(result_); }
+    long long Int(int row, int column) const {
+        return std::atoll(PQgetvalue(result_, row, column));
+    }
+    std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
+    long long Affected() const { return std::atoll(PQcmdTuples(result_)); }
+
+private:
+    PGresult* result_;
+};
+
+class PostgresArchive final : public RecordArchive {
+public:
+    explicit PostgresArchive(PGconn* db) : db_(db) {}
+    ~PostgresArchive() override { PQfinish(db_); }
+
+    Result Open() {
+        Exec("SET client_min_messages = warning");
+        return Migrate();
+    }
+
+    int SchemaVersion() override {
+        Reply version(PQexec(db_, "SELECT version FROM kelvo_schema"));
+        return version.Ok() && version.Rows() == 1 ? static_cast<int>(version.Int(0, 0)) : 0;
+    }
+
+    Result Import(const std::string& logger, const RecordSet& set, ImportReport& report) override {
+        report = {};
+        report.records = set.recordCount;
+        if (!Exec("BEGIN")) return Error("cannot be written");
+        Result done = ImportInTransaction(logger, set, report);
+        if (done && !Exec("COMMIT")) done = Error("cannot be written");
+        if (!done) {
+            Exec("ROLLBACK");
+            const int records = report.records;
+            report = {};
+            report.records = records;
+        }
+        return done;
+    }
+
+    Result Loggers(std::vector<ArchivedLogger>& loggers) override {
+        loggers.clear();
+        Reply rows(PQexec(db_,
+                          "SELECT l.name, MIN(r.time), MAX(r.time), COUNT(*) FROM records r JOIN"
+                          " loggers l ON l.id = r.logger_id GROUP BY l.id, l.name ORDER BY l.name"));
+        if (!rows.Ok()) return Error("cannot be read");
+        for (int i = 0; i < rows.Rows(); ++i)
+            loggers.push_back({rows.Text(i, 0), static_cast<std::uint32_t>(rows.Int(i, 1)),
+                               static_cast<std::uint32_t>(rows.Int(i, 2)), rows.Int(i, 3)});
+        return Result::Ok();
+    }
+
+    Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to,
+                std::size_t limit, ArchiveSpan& span) override {
+        span = {};
+        Reply rows(Query("SELECT r.time, r.co2, r.temperature, r.humidity, COALESCE(i.download_time,"
+                         " 0), COALESCE(i.start_time, 0), COALESCE(i.interval_s, 0),"
+                         " COALESCE(i.alarm_ppm, 0) FROM records r JOIN loggers l ON l.id ="
+                         " r.logger_id LEFT JOIN imports i ON i.id = r.import_id WHERE l.name = $1"
+                         " AND r.time BETWEEN $2 AND $3 ORDER BY r.time LIMIT $4",
+                         {logger, std::to_string(from), std::to_string(to),
+                          std::to_string(limit + 1)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        const int count = rows.Rows();
+        span.more = static_cast<std::size_t>(count) > limit;
+        for (int i = 0; i < count && static_cast<std::size_t>(i) < limit; ++i)
+            span.records.push_back({static_cast<std::int32_t>(rows.Int(i, 0)),
+                                    static_cast<std::uint16_t>(rows.Int(i, 1)),
+                                    static_cast<std::uint16_t>(rows.Int(i, 2)),
+                                    static_cast<std::uint16_t>(rows.Int(i, 3))});
+        if (count > 0) {
+            span.downloadTime = static_cast<std::uint32_t>(rows.Int(0, 4));
+            span.startTime = static_cast<std::uint32_t>(rows.Int(0, 5));
+            span.intervalS = static_cast<std::uint16_t>(rows.Int(0, 6));
+            span.alarmPpm = static_cast<std::uint16_t>(rows.Int(0, 7));
+            // A span that starts inside a download starts at its own first record.
+            if (span.startTime != static_cast<std::uint32_t>(span.records.front().time))
+                span.startTime = static_cast<std::uint32_t>(span.records.front().time);
+        }
+        return Result::Ok();
+    }
+
+private:
+    bool Exec(const char* sql) { return Reply(PQexec(db_, sql)).Ok(); }
+
+    PGresult* Query(const char* sql, const std::vector<std::string>& params) {
+        std::vector<const char*> values;
+        values.reserve(params.size());
+        for (const std::string& p : params) values.push_back(p.c_str());
+        return PQexecParams(db_, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                            nullptr, nullptr, 0);
+    }
+
+    Result Error(const char* what) const {
+        std::string message = PQerrorMessage(db_);
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        return Result::Failure(std::string("The archive ") + what + ": " + message);
+    }
+
+    Result Migrate() {
+        if (!Exec("BEGIN")) return Error("cannot be opened");
+        Reply lock(Query("SELECT pg_advisory_xact_lock($1)", {std::to_string(kMigrationLock)}));
+        Reply table(PQexec(db_, "SELECT to_regclass('kelvo_schema') IS NOT NULL"));
+        if (!lock.Ok() || !table.Ok()) {
+            Result why = Error("cannot be opened");
+            Exec("ROLLBACK");
+            return why;
+        }
+        const bool versioned = table.Text(0, 0) == "t";
+        const int version = versioned ? SchemaVersion() : 0;
+        if (version > kArchiveSchemaVersion) {
+            Exec("ROLLBACK");
+            return Result::Failure("The archive was made by a newer version of this program");
+        }
+        bool ok = true;
+        if (!versioned)
+            ok = Exec("CREATE TABLE kelvo_schema(version integer NOT NULL);"
+                      "INSERT INTO kelvo_schema VALUES(0)");
+        if (ok && version < 1) ok = Exec(kSchemaV1);
+        if (ok && version < 2) ok = Exec(kMigrateV1ToV2);
+        ok = ok && Exec("UPDATE kelvo_schema SET version = 2") && Exec("COMMIT");
+        if (!ok) {
+            Result why = Error("cannot be brought up to date");
+            Exec("ROLLBACK");
+            return why;
+        }
+        return Result::Ok();
+    }
+
+    Result ImportInTransaction(const std::string& logger, const RecordSet& set,
+                               ImportReport& report) {
+        Reply added(Query("INSERT INTO loggers(name) VALUES($1) ON CONFLICT (name) DO NOTHING",
+                          {logger}));
+        Reply found(Query("SELECT id FROM loggers WHERE name = $1", {logger}));
+        if (!added.Ok() || !found.Ok() || found.Rows() != 1) return Error("cannot be written");
+        const std::string loggerId = found.Text(0, 0);
+        Reply import(Query("INSERT INTO imports(logger_id, imported_at, download_time, start_time,"
+                           " interval_s, alarm_ppm, records) VALUES($1, $2, $3, $4, $5, $6, $7)"
+                           " RETURNING id",
+                           {loggerId, std::to_string(std::time(nullptr)),
+                            std::to_string(set.downloadTime), std::to_string(set.startTime),
+                            std::to_string(set.recordIntervalS), std::to_string(set.co2AlarmPpm),
+                            std::to_string(set.recordCount)}));
+        if (!import.Ok() || import.Rows() != 1) return Error("cannot be written");
+        const std::string importId = import.Text(0, 0);
+
+        // The download goes in by COPY into a scratch table, then merges in two statements.
+        if (!Exec("CREATE TEMP TABLE incoming(time bigint NOT NULL, co2 integer NOT NULL,"
+                  " temperature integer NOT NULL, humidity integer NOT NULL) ON COMMIT DROP"))
+            return Error("cannot be written");
+        {
+            Reply copy(PQexec(db_, "COPY incoming FROM STDIN"));
+            if (!copy.Ok()) return Error("cannot be written");
+        }
+        std::string rows;
+        const int count = std::min<int>(set.recordCount, kMaxRecords);
+        for (int i = 0; i < count; ++i) {
+            const MeasurementRecord& r = set.records[i];
+            rows += std::to_string(static_cast<std::uint32_t>(r.time));
+            rows += '\t';
+            rows += std::to_string(r.co2);
+            rows += '\t';
+            rows += std::to_string(r.temperature);
+            rows += '\t';
+            rows += std::to_string(r.humidity);
+            rows += '\n';
+        }
+        if (PQputCopyData(db_, rows.data(), static_cast<int>(rows.size())) != 1 ||
+            PQputCopyEnd(db_, nullptr) != 1)
+            return Error("cannot be written");
+        {
+            Reply copied(PQgetResult(db_));
+            while (PGresult* more = PQgetResult(db_)) PQclear(more);
+            if (!copied.Ok()) return Error("cannot be written");
+        }
+        // A time already held with a different record: the newest is kept, and counted.
+        Reply replaced(Query("UPDATE records r SET co2 = i.co2, temperature = i.temperature,"
+                             " humidity = i.humidity, import_id = $2 FROM incoming i WHERE"
+                             " r.logger_id = $1 AND r.time = i.time AND (r.co2, r.temperature,"
+                             " r.humidity) IS DISTINCT FROM (i.co2, i.temperature, i.humidity)",
+                             {loggerId, importId}));
+        if (!replaced.Ok()) return Error("cannot be written");
+        Reply inserted(Query("INSERT INTO records(logger_id, time, co2, temperature, humidity,"
+                             " import_id) SELECT $1, time, co2, temperature, humidity, $2 FROM"
+                             " incoming ON CONFLICT DO NOTHING",
+                             {loggerId, importId}));
+        if (!inserted.Ok()) return Error("cannot be written");
+        report.conflicts = static_cast<int>(replaced.Affected());
+        report.added = static_cast<int>(inserted.Affected());
+        report.unchanged = count - report.added - report.conflicts;
+        Reply counts(Query("UPDATE imports SET added = $2, conflicts = $3 WHERE id = $1",
+                           {importId, std::to_string(report.added),
+                            std::to_string(report.conflicts)}));
+        return counts.Ok() ? Result::Ok() : Error("cannot be written");
+    }
+
+    PGconn* db_;
+};
+
+}  // namespace
+
+const char* PostgresArchiveSchema(int version) {
+    return version == 1 ? kSchemaV1 : version == 2 ? kMigrateV1ToV2 : "";
+}
+
+std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& uri, Result& why) {
+    PGconn* db = PQconnectdb(uri.c_str());
+    if (!db || PQstatus(db) != CONNECTION_OK) {
+        std::string message = db ? PQerrorMessage(db) : "out of memory";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        why = Result::Failure("The archive server cannot be reached: " + message);
+        PQfinish(db);
+        return nullptr;
+    }
+    auto archive = std::make_unique<PostgresArchive>(db);
+    why = archive->Open();
+    if (!why) return nullptr;
+    return archive;
+}
+
+}  // namespace kelvo
