@@ -42,3 +42,23 @@ span() {
 span
 best=$( { for run in 1 2 3 4 5; do seconds bash -c "$(declare -f span); work=$work cli=$cli span"; done; } | sort -n | head -n 1)
 echo "20000-record span query, exported as a record file (s, best of 5 whole runs): $best"
+
+# The same downloads into PostgreSQL (COPY) against psql's \copy of the same rows, on a server of
+# this run's own.
+"$(dirname "$0")/../tests/support/with_postgres.sh" bash -c '
+  set -euo pipefail
+  work=$1 cli=$2
+  psql="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)/psql"
+  base="postgresql://kelvo@/postgres?host=$KELVO_TEST_PG_HOST&port=$KELVO_TEST_PG_PORT"
+  "$psql" -q "$base" -c "CREATE DATABASE ours" -c "CREATE DATABASE peer"
+  ours_uri=${base/\/postgres?/\/ours?} peer_uri=${base/\/postgres?/\/peer?}
+  "$psql" -q "$peer_uri" -c "CREATE TABLE records(logger_id bigint NOT NULL, time bigint NOT NULL,
+    co2 integer NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL,
+    PRIMARY KEY(logger_id, time))"
+  ours=$( { /usr/bin/time -f %e env KELVO_ARCHIVE="$ours_uri" "$cli" archive add "$work"/d*.CRec \
+    --logger lab -q >/dev/null; } 2>&1 | tail -n 1)
+  theirs=$( { /usr/bin/time -f %e "$psql" -q "$peer_uri" \
+    -c "\copy records FROM '"'"'$work/rows.csv'"'"' WITH (FORMAT csv)" >/dev/null; } 2>&1 | tail -n 1)
+  echo "PostgreSQL import of 1 000 000 records (s): kelvo-cli archive add $ours, psql \\copy $theirs"
+  awk -v o="$ours" -v t="$theirs" "BEGIN { printf \"  ratio %.2f\\n\", o / t }"
+' bash "$work" "$cli"
