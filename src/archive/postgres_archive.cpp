@@ -10,6 +10,7 @@ namespace kelvo {
 namespace {
 
 constexpr long long kMigrationLock = 0x6B656C766FLL;  // "kelvo": one migration at a time
+constexpr int kConnectTimeoutS = 10;
 
 constexpr const char* kSchemaV1 =
     "CREATE TABLE loggers(id bigserial PRIMARY KEY, name text NOT NULL UNIQUE);"
@@ -78,9 +79,10 @@ public:
 
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
-        Reply rows(PQexec(db_,
-                          "SELECT l.name, MIN(r.time), MAX(r.time), COUNT(*) FROM records r JOIN"
-                          " loggers l ON l.id = r.logger_id GROUP BY l.id, l.name ORDER BY l.name"));
+        Reply rows(
+            PQexec(db_,
+                   "SELECT l.name, MIN(r.time), MAX(r.time), COUNT(*) FROM records r JOIN"
+                   " loggers l ON l.id = r.logger_id GROUP BY l.id, l.name ORDER BY l.name"));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i)
             loggers.push_back({rows.Text(i, 0), static_cast<std::uint32_t>(rows.Int(i, 1)),
@@ -88,16 +90,16 @@ public:
         return Result::Ok();
     }
 
-    Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to,
-                std::size_t limit, ArchiveSpan& span) override {
+    Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to, std::size_t limit,
+                ArchiveSpan& span) override {
         span = {};
-        Reply rows(Query("SELECT r.time, r.co2, r.temperature, r.humidity, COALESCE(i.download_time,"
-                         " 0), COALESCE(i.start_time, 0), COALESCE(i.interval_s, 0),"
-                         " COALESCE(i.alarm_ppm, 0) FROM records r JOIN loggers l ON l.id ="
-                         " r.logger_id LEFT JOIN imports i ON i.id = r.import_id WHERE l.name = $1"
-                         " AND r.time BETWEEN $2 AND $3 ORDER BY r.time LIMIT $4",
-                         {logger, std::to_string(from), std::to_string(to),
-                          std::to_string(limit + 1)}));
+        Reply rows(
+            Query("SELECT r.time, r.co2, r.temperature, r.humidity, COALESCE(i.download_time,"
+                  " 0), COALESCE(i.start_time, 0), COALESCE(i.interval_s, 0),"
+                  " COALESCE(i.alarm_ppm, 0) FROM records r JOIN loggers l ON l.id ="
+                  " r.logger_id LEFT JOIN imports i ON i.id = r.import_id WHERE l.name = $1"
+                  " AND r.time BETWEEN $2 AND $3 ORDER BY r.time LIMIT $4",
+                  {logger, std::to_string(from), std::to_string(to), std::to_string(limit + 1)}));
         if (!rows.Ok()) return Error("cannot be read");
         const int count = rows.Rows();
         span.more = static_cast<std::size_t>(count) > limit;
@@ -153,8 +155,9 @@ private:
         }
         bool ok = true;
         if (!versioned)
-            ok = Exec("CREATE TABLE kelvo_schema(version integer NOT NULL);"
-                      "INSERT INTO kelvo_schema VALUES(0)");
+            ok = Exec(
+                "CREATE TABLE kelvo_schema(version integer NOT NULL);"
+                "INSERT INTO kelvo_schema VALUES(0)");
         if (ok && version < 1) ok = Exec(kSchemaV1);
         if (ok && version < 2) ok = Exec(kMigrateV1ToV2);
         ok = ok && Exec("UPDATE kelvo_schema SET version = 2") && Exec("COMMIT");
@@ -168,18 +171,18 @@ private:
 
     Result ImportInTransaction(const std::string& logger, const RecordSet& set,
                                ImportReport& report) {
-        Reply added(Query("INSERT INTO loggers(name) VALUES($1) ON CONFLICT (name) DO NOTHING",
-                          {logger}));
+        Reply added(
+            Query("INSERT INTO loggers(name) VALUES($1) ON CONFLICT (name) DO NOTHING", {logger}));
         Reply found(Query("SELECT id FROM loggers WHERE name = $1", {logger}));
         if (!added.Ok() || !found.Ok() || found.Rows() != 1) return Error("cannot be written");
         const std::string loggerId = found.Text(0, 0);
-        Reply import(Query("INSERT INTO imports(logger_id, imported_at, download_time, start_time,"
-                           " interval_s, alarm_ppm, records) VALUES($1, $2, $3, $4, $5, $6, $7)"
-                           " RETURNING id",
-                           {loggerId, std::to_string(std::time(nullptr)),
-                            std::to_string(set.downloadTime), std::to_string(set.startTime),
-                            std::to_string(set.recordIntervalS), std::to_string(set.co2AlarmPpm),
-                            std::to_string(set.recordCount)}));
+        Reply import(
+            Query("INSERT INTO imports(logger_id, imported_at, download_time, start_time,"
+                  " interval_s, alarm_ppm, records) VALUES($1, $2, $3, $4, $5, $6, $7)"
+                  " RETURNING id",
+                  {loggerId, std::to_string(std::time(nullptr)), std::to_string(set.downloadTime),
+                   std::to_string(set.startTime), std::to_string(set.recordIntervalS),
+                   std::to_string(set.co2AlarmPpm), std::to_string(set.recordCount)}));
         if (!import.Ok() || import.Rows() != 1) return Error("cannot be written");
         const std::string importId = import.Text(0, 0);
 
@@ -213,23 +216,25 @@ private:
             if (!copied.Ok()) return Error("cannot be written");
         }
         // A time already held with a different record: the newest is kept, and counted.
-        Reply replaced(Query("UPDATE records r SET co2 = i.co2, temperature = i.temperature,"
-                             " humidity = i.humidity, import_id = $2 FROM incoming i WHERE"
-                             " r.logger_id = $1 AND r.time = i.time AND (r.co2, r.temperature,"
-                             " r.humidity) IS DISTINCT FROM (i.co2, i.temperature, i.humidity)",
-                             {loggerId, importId}));
+        Reply replaced(
+            Query("UPDATE records r SET co2 = i.co2, temperature = i.temperature,"
+                  " humidity = i.humidity, import_id = $2 FROM incoming i WHERE"
+                  " r.logger_id = $1 AND r.time = i.time AND (r.co2, r.temperature,"
+                  " r.humidity) IS DISTINCT FROM (i.co2, i.temperature, i.humidity)",
+                  {loggerId, importId}));
         if (!replaced.Ok()) return Error("cannot be written");
-        Reply inserted(Query("INSERT INTO records(logger_id, time, co2, temperature, humidity,"
-                             " import_id) SELECT $1, time, co2, temperature, humidity, $2 FROM"
-                             " incoming ON CONFLICT DO NOTHING",
-                             {loggerId, importId}));
+        Reply inserted(
+            Query("INSERT INTO records(logger_id, time, co2, temperature, humidity,"
+                  " import_id) SELECT $1, time, co2, temperature, humidity, $2 FROM"
+                  " incoming ON CONFLICT DO NOTHING",
+                  {loggerId, importId}));
         if (!inserted.Ok()) return Error("cannot be written");
         report.conflicts = static_cast<int>(replaced.Affected());
         report.added = static_cast<int>(inserted.Affected());
         report.unchanged = count - report.added - report.conflicts;
-        Reply counts(Query("UPDATE imports SET added = $2, conflicts = $3 WHERE id = $1",
-                           {importId, std::to_string(report.added),
-                            std::to_string(report.conflicts)}));
+        Reply counts(
+            Query("UPDATE imports SET added = $2, conflicts = $3 WHERE id = $1",
+                  {importId, std::to_string(report.added), std::to_string(report.conflicts)}));
         return counts.Ok() ? Result::Ok() : Error("cannot be written");
     }
 
@@ -243,7 +248,14 @@ const char* PostgresArchiveSchema(int version) {
 }
 
 std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& uri, Result& why) {
-    PGconn* db = PQconnectdb(uri.c_str());
+    // A server that does not answer must not hold the window: give up after a while.
+    std::string bounded = uri;
+    if (bounded.find("connect_timeout=") == std::string::npos) {
+        bounded += bounded.find('?') == std::string::npos ? '?' : '&';
+        bounded += "connect_timeout=";
+        bounded += std::to_string(kConnectTimeoutS);
+    }
+    PGconn* db = PQconnectdb(bounded.c_str());
     if (!db || PQstatus(db) != CONNECTION_OK) {
         std::string message = db ? PQerrorMessage(db) : "out of memory";
         while (!message.empty() && (message.back() == '\n' || message.back() == ' '))

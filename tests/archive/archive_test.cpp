@@ -328,6 +328,16 @@ TEST_P(Archive, PushIsIdempotentAndResumes) {
 INSTANTIATE_TEST_SUITE_P(Backends, Archive, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return std::string(info.param); });
 
+// A server that is not there is said at once, with its reason and without the password.
+TEST(ArchiveLocation, AnAbsentServerIsSaid) {
+    TempDir dir;
+    Result why;
+    EXPECT_FALSE(OpenRecordArchive(
+        "postgresql://team:s3cr3t@/kelvo?host=" + dir.Path().string() + "&port=1", why));
+    EXPECT_NE(why.Reason().find("cannot be reached"), std::string::npos) << why.Reason();
+    EXPECT_EQ(why.Reason().find("s3cr3t"), std::string::npos) << why.Reason();
+}
+
 // What may be shown of a location: never a password.
 TEST(ArchiveLocation, PasswordsAreNeverShown) {
     const struct {
