@@ -11,6 +11,7 @@
 #include "export/exporter.h"
 #include "settings/locale_conventions.h"
 #include "settings/settings.h"
+#include "stats_output.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
 
@@ -225,22 +226,18 @@ int Export(const ParsedArgs& args) {
 
 int Stats(const ParsedArgs& args) {
     OutputChoice choice;
-    if (!ChooseOutput(args, "archive stats", {OutputFormat::Table, OutputFormat::Json}, choice))
-        return kExitUsage;
+    if (!ChooseOutput(args, "archive stats", kAllFormats, choice)) return kExitUsage;
     auto set = LoadSpan(args, "stats");
     if (!set) return kExitFailure;
     const AppSettings settings = SettingsStore().Load();
-    const RecordStatistics stats = ComputeStatistics(
-        ConvertRecordSet(*set, kDevType), args.Has("fahrenheit") ? Fahrenheit : Celsius,
-        settings.Co2Thresholds, settings.MktActivationK);
-    if (choice.format == OutputFormat::Json) {
-        std::fputs(StatisticsJson(stats).c_str(), stdout);
-        return kExitOk;
-    }
-    PrintAligned(BuildStatisticsTable(stats), true);
-    std::puts("");
-    PrintAligned(BuildThresholdTable(stats), true);
-    return kExitOk;
+    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
+    const RecordStatistics stats =
+        ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius,
+                          settings.Co2Thresholds, settings.MktActivationK);
+    return WriteStatistics(choice, stats, samples.samples.back().time, args.Value("logger"),
+                           "archive stats")
+               ? kExitOk
+               : kExitUsage;
 }
 
 int Push(const ParsedArgs& args) {
@@ -306,7 +303,7 @@ const Command& ArchiveCommand() {
          "usage: kelvo-cli archive add FILE... [--logger NAME]\n"
          "       kelvo-cli archive list [--format table|csv|json|ndjson]\n"
          "       kelvo-cli archive export --logger NAME [--from T] [--to T] -o OUT|-\n"
-         "       kelvo-cli archive stats --logger NAME [--from T] [--to T] [--format table|json]\n"
+         "       kelvo-cli archive stats --logger NAME [--from T] [--to T] [--format FORM]\n"
          "       kelvo-cli archive push --to postgresql://USER@HOST/DATABASE\n"
          "T is \"YYYY-MM-DD HH:MM:SS\" on the logger's clock, both bounds inclusive; OUT ends in\n"
          ".CRec, .csv, .xls, .xlsx, .txt or .json.",
@@ -315,7 +312,8 @@ const Command& ArchiveCommand() {
           {"to", "T|URI", "the span's last time; for push, the server to copy to"},
           {"output", "OUT", "the file to write, or - for JSON on standard output", 'o'},
           {"fahrenheit", nullptr, "temperatures in degrees Fahrenheit (stats)"},
-          FormatOption("table|csv|json|ndjson"),
+          FormatOption("table|csv|json|ndjson|influx"),
+          kTzOption,
           {"quiet", nullptr, "no report of what was added", 'q'}},
          true},
         RunArchive};

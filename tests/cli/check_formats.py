@@ -159,6 +159,15 @@ def main():
         expect(fields["temperature_mean"] == stats["channels"]["temperature"]["mean"], "influx mean")
         expect(stamp == readings[-1][0] * 10**9, "stats point at the last record, in UTC")
 
+        # The archive gives the same statistics for the same records, in every form.
+        archived = dict(env, KELVO_ARCHIVE=os.path.join(tmp, "archive.sqlite"))
+        run(CLI, "archive", "add", record, "-q", env=archived)
+        for form in ("json", "csv", "ndjson"):
+            direct = run(CLI, "stats", record, "--format", form, env=env).stdout
+            kept = run(CLI, "archive", "stats", "--logger", "lab 3", "--format", form,
+                       env=archived).stdout
+            expect(direct == kept, f"archive stats --format {form} differs from stats")
+
         # Exports to standard output: the same bytes as the file; binary forms refused.
         out_csv = os.path.join(tmp, "out.csv")
         run(CLI, "export", record, "-o", out_csv, "--quiet", env=env)

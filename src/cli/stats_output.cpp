@@ -1,0 +1,120 @@
+#include "stats_output.h"
+
+#include <cstdio>
+
+#include "tables/record_tables.h"
+
+namespace kelvo::cli {
+
+namespace {
+
+// One row per channel, then one per CO2 level, under one set of columns (blank where a row has
+// no such value), for CSV and NDJSON.
+std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
+    const std::string unit = stats.unit == Fahrenheit ? "F" : "C";
+    auto row = [&](const char* kind, const std::string& name) {
+        OutputRow r{TextField("kind", kind), TextField("name", name), TextField("unit", "")};
+        for (const char* key :
+             {"count", "missing", "min", "min_time", "max", "max_time", "mean", "stddev", "ppm",
+              "logger_alarm", "records_above", "seconds_above", "share_above", "events",
+              "longest_seconds", "longest_start", "peak"})
+            r.push_back(NumberField(key, ""));
+        return r;
+    };
+    auto set = [](OutputRow& r, const OutputField& field) {
+        for (OutputField& f : r)
+            if (f.key == field.key) f = field;
+    };
+    std::vector<OutputRow> rows;
+    for (int c = 0; c < kCurveCount; ++c) {
+        const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+        OutputRow r = row("channel", kChannelKeys[c]);
+        set(r, TextField("unit", c == kCurveHumidity ? "%RH" : c == kCurveCo2 ? "ppm" : unit));
+        set(r, IntegerField("count", ch.count));
+        set(r, IntegerField("missing", ch.missing));
+        if (ch.count) {
+            set(r, NumberField("min", FormatFixed(ch.min, kChannelDecimals[c])));
+            set(r, TimeField("min_time", ch.minTime));
+            set(r, NumberField("max", FormatFixed(ch.max, kChannelDecimals[c])));
+            set(r, TimeField("max_time", ch.maxTime));
+            set(r, NumberField("mean", FormatFixed(ch.mean, 6)));
+            set(r, NumberField("stddev", FormatFixed(ch.standardDeviation, 6)));
+        }
+        rows.push_back(std::move(r));
+    }
+    OutputRow mkt = row("mkt", "temperature");
+    set(mkt, TextField("unit", unit));
+    if (stats.hasMkt) set(mkt, NumberField("mean", FormatFixed(stats.mkt, 6)));
+    rows.push_back(std::move(mkt));
+    for (const ThresholdStatistics& t : stats.thresholds) {
+        OutputRow r = row("threshold", "co2");
+        set(r, TextField("unit", "ppm"));
+        set(r, IntegerField("ppm", t.ppm));
+        set(r, BoolField("logger_alarm", t.loggerAlarm));
+        set(r, IntegerField("records_above", t.recordsAbove));
+        set(r, IntegerField("seconds_above", static_cast<long long>(t.secondsAbove)));
+        set(r, NumberField("share_above", FormatFixed(t.shareAbove, 6)));
+        set(r, IntegerField("events", t.events));
+        set(r, IntegerField("longest_seconds", static_cast<long long>(t.longestSeconds)));
+        if (t.longestRecords) set(r, TimeField("longest_start", t.longestStart));
+        if (t.recordsAbove) set(r, NumberField("peak", FormatFixed(t.peak, 0)));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The statistics as one line-protocol point at the last record's time: fields named after the
+// channel and the figure, and after each CO2 level.
+OutputRow StatisticsLine(const RecordStatistics& stats, std::uint32_t lastTime) {
+    OutputRow line{TimeField("time", lastTime)};
+    for (int c = 0; c < kCurveCount; ++c) {
+        const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+        const std::string key = kChannelKeys[c];
+        line.push_back(IntegerField(key + "_count", ch.count));
+        if (!ch.count) continue;
+        line.push_back(NumberField(key + "_min", FormatFixed(ch.min, kChannelDecimals[c])));
+        line.push_back(NumberField(key + "_max", FormatFixed(ch.max, kChannelDecimals[c])));
+        line.push_back(NumberField(key + "_mean", FormatFixed(ch.mean, 6)));
+        line.push_back(NumberField(key + "_stddev", FormatFixed(ch.standardDeviation, 6)));
+    }
+    if (stats.hasMkt) line.push_back(NumberField("mkt", FormatFixed(stats.mkt, 6)));
+    for (const ThresholdStatistics& t : stats.thresholds) {
+        std::string key = "co2_above_";
+        key += std::to_string(t.ppm);
+        line.push_back(IntegerField(key + "_seconds", static_cast<long long>(t.secondsAbove)));
+        line.push_back(IntegerField(key + "_events", t.events));
+    }
+    return line;
+}
+
+}  // namespace
+
+bool WriteStatistics(const OutputChoice& choice, const RecordStatistics& stats,
+                     std::uint32_t lastTime, const std::string& logger, const char* command) {
+    switch (choice.format) {
+        case OutputFormat::Json:
+            std::fputs(StatisticsJson(stats).c_str(), stdout);
+            return true;
+        case OutputFormat::Csv:
+            WriteCsv(stdout, StatisticsRows(stats));
+            return true;
+        case OutputFormat::Ndjson:
+            WriteNdjson(stdout, StatisticsRows(stats));
+            return true;
+        case OutputFormat::Influx:
+            if (WriteInflux(stdout, {StatisticsLine(stats, lastTime)},
+                            {{"logger", logger}, {"kind", "statistics"}}, choice.zone))
+                return true;
+            std::fprintf(stderr, "kelvo-cli %s: the times cannot be placed in %s\n", command,
+                         choice.zone.c_str());
+            return false;
+        case OutputFormat::Table:
+            break;
+    }
+    PrintAligned(BuildStatisticsTable(stats), true);
+    std::puts("");
+    PrintAligned(BuildThresholdTable(stats), true);
+    return true;
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli_output.h"
+#include "tables/statistics.h"
+
+namespace kelvo::cli {
+
+// The statistics in the chosen form: the two aligned tables, JSON, CSV or NDJSON rows (one per
+// channel, then per CO2 level), or one line-protocol point at `lastTime`. False after saying why
+// the times cannot be placed.
+bool WriteStatistics(const OutputChoice& choice, const RecordStatistics& stats,
+                     std::uint32_t lastTime, const std::string& logger, const char* command);
+
+}  // namespace kelvo::cli
