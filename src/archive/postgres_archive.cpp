@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -12,9 +13,11 @@ namespace {
 constexpr long long kMigrationLock = 0x6B656C766FLL;  // "kelvo": one migration at a time
 constexpr int kConnectTimeoutS = 10;
 
+// The records carry no foreign keys: checked row by row they cost a COPY of a million records
+// twenty times its time, and only this program writes them, inside one transaction per download.
 constexpr const char* kSchemaV1 =
     "CREATE TABLE loggers(id bigserial PRIMARY KEY, name text NOT NULL UNIQUE);"
-    "CREATE TABLE records(logger_id bigint NOT NULL REFERENCES loggers(id),"
+    "CREATE TABLE records(logger_id bigint NOT NULL,"
     " time bigint NOT NULL, co2 integer NOT NULL, temperature integer NOT NULL,"
     " humidity integer NOT NULL, PRIMARY KEY(logger_id, time));";
 constexpr const char* kMigrateV1ToV2 =
@@ -23,7 +26,7 @@ constexpr const char* kMigrateV1ToV2 =
     " start_time bigint NOT NULL, interval_s integer NOT NULL, alarm_ppm integer NOT NULL,"
     " records integer NOT NULL, added integer NOT NULL DEFAULT 0,"
     " conflicts integer NOT NULL DEFAULT 0);"
-    "ALTER TABLE records ADD COLUMN import_id bigint REFERENCES imports(id);";
+    "ALTER TABLE records ADD COLUMN import_id bigint;";
 
 // A result, cleared with its scope.
 class Reply {
@@ -171,6 +174,11 @@ private:
 
     Result ImportInTransaction(const std::string& logger, const RecordSet& set,
                                ImportReport& report) {
+        // Imports of one logger take turns, as they do in SQLite: the second then sees what the
+        // first added and merges with it.
+        Reply turn(
+            Query("SELECT pg_advisory_xact_lock(hashtext('kelvo logger ' || $1))", {logger}));
+        if (!turn.Ok()) return Error("is busy");
         Reply added(
             Query("INSERT INTO loggers(name) VALUES($1) ON CONFLICT (name) DO NOTHING", {logger}));
         Reply found(Query("SELECT id FROM loggers WHERE name = $1", {logger}));
@@ -186,42 +194,45 @@ private:
         if (!import.Ok() || import.Rows() != 1) return Error("cannot be written");
         const std::string importId = import.Text(0, 0);
 
-        // The download goes in by COPY into a scratch table, then merges in two statements.
-        if (!Exec("CREATE TEMP TABLE incoming(time bigint NOT NULL, co2 integer NOT NULL,"
-                  " temperature integer NOT NULL, humidity integer NOT NULL) ON COMMIT DROP"))
-            return Error("cannot be written");
-        {
-            Reply copy(PQexec(db_, "COPY incoming FROM STDIN"));
-            if (!copy.Ok()) return Error("cannot be written");
-        }
-        std::string rows;
         const int count = std::min<int>(set.recordCount, kMaxRecords);
+        std::uint32_t first = kArchiveLatest, last = kArchiveEarliest;
         for (int i = 0; i < count; ++i) {
-            const MeasurementRecord& r = set.records[i];
-            rows += std::to_string(static_cast<std::uint32_t>(r.time));
-            rows += '\t';
-            rows += std::to_string(r.co2);
-            rows += '\t';
-            rows += std::to_string(r.temperature);
-            rows += '\t';
-            rows += std::to_string(r.humidity);
-            rows += '\n';
+            const auto t = static_cast<std::uint32_t>(set.records[i].time);
+            first = std::min(first, t);
+            last = std::max(last, t);
         }
-        if (PQputCopyData(db_, rows.data(), static_cast<int>(rows.size())) != 1 ||
-            PQputCopyEnd(db_, nullptr) != 1)
+        const std::string from = std::to_string(first), to = std::to_string(last);
+        // A download that overlaps nothing held (a logger's first, or one after a clearing) and
+        // has each time once goes straight into the records by COPY.
+        Reply held(
+            Query("SELECT EXISTS(SELECT 1 FROM records WHERE logger_id = $1 AND time"
+                  " BETWEEN $2 AND $3)",
+                  {loggerId, from, to}));
+        if (!held.Ok()) return Error("cannot be written");
+        if (held.Text(0, 0) == "f" && DistinctTimes(set, count)) {
+            if (!Copy("COPY records(time, co2, temperature, humidity, logger_id, import_id) FROM"
+                      " STDIN",
+                      set, count, "\t" + loggerId + "\t" + importId))
+                return Error("cannot be written");
+            report.added = count;
+            return CountImport(importId, report);
+        }
+
+        // Else by COPY into a scratch table, then merged in two statements. Without figures the
+        // planner guesses the scratch table large and scans every record held; with them it
+        // looks each time up by the key, within the download's own time range.
+        if (!Exec("CREATE TEMP TABLE incoming(time bigint NOT NULL, co2 integer NOT NULL,"
+                  " temperature integer NOT NULL, humidity integer NOT NULL) ON COMMIT DROP") ||
+            !Copy("COPY incoming FROM STDIN", set, count, "") || !Exec("ANALYZE incoming"))
             return Error("cannot be written");
-        {
-            Reply copied(PQgetResult(db_));
-            while (PGresult* more = PQgetResult(db_)) PQclear(more);
-            if (!copied.Ok()) return Error("cannot be written");
-        }
         // A time already held with a different record: the newest is kept, and counted.
         Reply replaced(
             Query("UPDATE records r SET co2 = i.co2, temperature = i.temperature,"
                   " humidity = i.humidity, import_id = $2 FROM incoming i WHERE"
-                  " r.logger_id = $1 AND r.time = i.time AND (r.co2, r.temperature,"
-                  " r.humidity) IS DISTINCT FROM (i.co2, i.temperature, i.humidity)",
-                  {loggerId, importId}));
+                  " r.logger_id = $1 AND r.time BETWEEN $3 AND $4 AND r.time = i.time"
+                  " AND (r.co2, r.temperature, r.humidity) IS DISTINCT FROM (i.co2,"
+                  " i.temperature, i.humidity)",
+                  {loggerId, importId, from, to}));
         if (!replaced.Ok()) return Error("cannot be written");
         Reply inserted(
             Query("INSERT INTO records(logger_id, time, co2, temperature, humidity,"
@@ -232,10 +243,49 @@ private:
         report.conflicts = static_cast<int>(replaced.Affected());
         report.added = static_cast<int>(inserted.Affected());
         report.unchanged = count - report.added - report.conflicts;
+        return CountImport(importId, report);
+    }
+
+    Result CountImport(const std::string& importId, const ImportReport& report) {
         Reply counts(
             Query("UPDATE imports SET added = $2, conflicts = $3 WHERE id = $1",
                   {importId, std::to_string(report.added), std::to_string(report.conflicts)}));
         return counts.Ok() ? Result::Ok() : Error("cannot be written");
+    }
+
+    static bool DistinctTimes(const RecordSet& set, int count) {
+        std::vector<std::int32_t> times(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) times[static_cast<std::size_t>(i)] = set.records[i].time;
+        std::sort(times.begin(), times.end());
+        return std::adjacent_find(times.begin(), times.end()) == times.end();
+    }
+
+    // Sends the records as COPY text rows: time, CO2, temperature, humidity, then `tail`.
+    bool Copy(const char* sql, const RecordSet& set, int count, const std::string& tail) {
+        {
+            Reply copy(PQexec(db_, sql));
+            if (!copy.Ok()) return false;
+        }
+        std::string rows;
+        rows.reserve(static_cast<std::size_t>(count) * (24 + tail.size()));
+        for (int i = 0; i < count; ++i) {
+            const MeasurementRecord& r = set.records[i];
+            rows += std::to_string(static_cast<std::uint32_t>(r.time));
+            rows += '\t';
+            rows += std::to_string(r.co2);
+            rows += '\t';
+            rows += std::to_string(r.temperature);
+            rows += '\t';
+            rows += std::to_string(r.humidity);
+            rows += tail;
+            rows += '\n';
+        }
+        if (PQputCopyData(db_, rows.data(), static_cast<int>(rows.size())) != 1 ||
+            PQputCopyEnd(db_, nullptr) != 1)
+            return false;
+        Reply copied(PQgetResult(db_));
+        while (PGresult* more = PQgetResult(db_)) PQclear(more);
+        return copied.Ok();
     }
 
     PGconn* db_;

@@ -256,6 +256,10 @@ TEST_P(Archive, TwoWritersAtOnce) {
                 ImportReport report;
                 results[w] = archive->Import(w ? "hall" : "room",
                                              *MakeRecordSet(Series(round * 1000, 1000)), report);
+                // Both write "lab" too, over the same times: one waits, then merges with it.
+                if (results[w].ok)
+                    results[w] =
+                        archive->Import("lab", *MakeRecordSet(Series(round * 1000, 1000)), report);
             }
         });
     }
@@ -265,6 +269,7 @@ TEST_P(Archive, TwoWritersAtOnce) {
     auto archive = Open(path);
     EXPECT_EQ(Held(*archive, "room"), 10000);
     EXPECT_EQ(Held(*archive, "hall"), 10000);
+    EXPECT_EQ(Held(*archive, "lab"), 10000);
 }
 
 // An archive of the first schema is brought up to date and keeps its records.
