@@ -1,4 +1,6 @@
 // The record archive: archive add, list, export and stats.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@
 #include "core/calendar.h"
 #include "core/paths.h"
 #include "core/record_file.h"
+#include "core/safe_file.h"
 #include "export/exporter.h"
 #include "settings/locale_conventions.h"
 #include "settings/settings.h"
@@ -172,16 +175,7 @@ int Export(const ParsedArgs& args) {
     auto set = LoadSpan(args, "export");
     if (!set) return kExitFailure;
     const bool toStdout = output == "-";
-    const std::string lower = [&] {
-        std::string text = output;
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    }();
-    auto endsWith = [&](const char* ending) {
-        const std::string e = ending;
-        return lower.size() >= e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
-    };
-    if (!toStdout && endsWith(".crec")) {
+    if (!toStdout && HasRecordFileEnding(output)) {
         if (const Result written = WriteRecordFile(output, set.get()); !written) {
             std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
                          written.Reason().c_str());
@@ -191,13 +185,13 @@ int Export(const ParsedArgs& args) {
     }
     const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
     const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
-    if (toStdout || endsWith(".json")) {
-        std::FILE* out = toStdout ? stdout : std::fopen(output.c_str(), "w");
-        if (!out) {
-            std::perror(output.c_str());
-            return kExitFailure;
-        }
-        std::fputs("[", out);
+    constexpr std::string_view kJson = ".json";
+    const bool json = output.size() > kJson.size() &&
+                      std::equal(kJson.rbegin(), kJson.rend(), output.rbegin(), [](char a, char b) {
+                          return a == std::tolower(static_cast<unsigned char>(b));
+                      });
+    if (toStdout || json) {
+        std::string text = "[";
         for (std::size_t r = 0; r < tables.records.Rows(); ++r) {
             const DisplaySample& s =
                 samples.samples[static_cast<std::size_t>(tables.records.rowSample[r])];
@@ -205,12 +199,21 @@ int Export(const ParsedArgs& args) {
             for (int c = 0; c < kCurveCount; ++c)
                 row.push_back(NumberField(
                     kChannelKeys[c], std::string(tables.records.Cell(r, kColTemperature + c))));
-            std::fprintf(out, "%s\n  %s", r ? "," : "", JsonObject(row).c_str());
+            text += r ? ",\n  " : "\n  ";
+            text += JsonObject(row);
         }
-        std::fputs("\n]\n", out);
-        const bool ok = std::fflush(out) == 0 && !std::ferror(out);
-        if (!toStdout) std::fclose(out);
-        return ok ? kExitOk : kExitFailure;
+        text += "\n]\n";
+        if (toStdout) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+        }
+        // A file is written as every export is: whole, or not at all.
+        if (const Result written = WriteFileSafely(output, text.data(), text.size()); !written) {
+            std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
+                         written.Reason().c_str());
+            return kExitFailure;
+        }
+        return kExitOk;
     }
     ExportExtras extras;
     extras.recordTimes = RecordRowTimes(tables.records, samples);
