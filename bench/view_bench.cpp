@@ -6,6 +6,7 @@
 #include "core/record_file.h"
 #include "support/fake_view_host.h"
 #include "support/record_fixtures.h"
+#include "view/compare_view.h"
 #include "view/data_view.h"
 
 namespace kelvo {
@@ -34,6 +35,47 @@ void BM_ShowSampleSet(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ShowSampleSet)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Six full downloads of rooms started a few minutes apart, on one chart.
+CCompareView& SixRooms() {
+    static CCompareView* view = [] {
+        auto* v = new CCompareView;
+        v->resize(1280, 800);
+        const std::uint32_t t0 = test::At(2026, 1, 5, 8, 0, 0);
+        for (int n = 0; n < kMaxCompareSeries; ++n) {
+            std::vector<DisplaySample> samples;
+            for (int i = 0; i < kMaxRecords; ++i)
+                samples.push_back({t0 + 180u * static_cast<std::uint32_t>(n) +
+                                       60u * static_cast<std::uint32_t>(i),
+                                   static_cast<float>(18 + n + 3 * std::sin(i / (40.0 + n))), 50,
+                                   800});
+            v->AddSource(
+                MakeCompareSource("room " + std::to_string(n), kDevType, 60, std::move(samples)));
+        }
+        return v;
+    }();
+    return *view;
+}
+
+// Changing the channel lays all six on the grid again and paints them.
+void BM_CompareRebuild(benchmark::State& state) {
+    CCompareView& view = SixRooms();
+    int unit = 0;
+    for (auto _ : state) {
+        unit ^= 1;
+        view.SetUnit(unit ? Fahrenheit : Celsius);
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+
+// One frame of the six curves: what a resize or scroll costs.
+void BM_CompareFrame(benchmark::State& state) {
+    CCompareView& view = SixRooms();
+    for (auto _ : state) benchmark::DoNotOptimize(view.Chart().Render(QSize(1280, 640)));
+}
+
+BENCHMARK(BM_CompareRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvo

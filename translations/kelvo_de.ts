@@ -25,6 +25,120 @@
     </message>
 </context>
 <context>
+    <name>kelvo::CCompareView</name>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Luftfeuchte</translation>
+    </message>
+    <message>
+        <source>Dew point</source>
+        <translation>Taupunkt</translation>
+    </message>
+    <message>
+        <source>CO2</source>
+        <translation>CO2</translation>
+    </message>
+    <message>
+        <source>&amp;Channel:</source>
+        <translation>&amp;Kanal:</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>&amp;Unit:</source>
+        <translation>&amp;Einheit:</translation>
+    </message>
+    <message>
+        <source>Temperature unit</source>
+        <translation>Temperatureinheit</translation>
+    </message>
+    <message>
+        <source>Add &amp;Files...</source>
+        <translation>&amp;Dateien hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add from &amp;Archive...</source>
+        <translation>Aus dem &amp;Archiv hinzufügen...</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>Comparison chart</source>
+        <translation>Vergleichsdiagramm</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Reihen</translation>
+    </message>
+    <message>
+        <source>Records of</source>
+        <translation>Aufzeichnungen von</translation>
+    </message>
+    <message>
+        <source>Reading at the cursor</source>
+        <translation>Messwert am Cursor</translation>
+    </message>
+    <message>
+        <source>The span is long: the chart shows one point every %1 s. The legend reads out the records themselves.</source>
+        <translation>Der Zeitraum ist lang: Das Diagramm zeigt einen Punkt alle %1 s. Die Legende liest die Aufzeichnungen selbst aus.</translation>
+    </message>
+    <message>
+        <source>no reading</source>
+        <translation>kein Messwert</translation>
+    </message>
+    <message>
+        <source>%1 %2 at %3</source>
+        <translation>%1 %2 um %3</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::CCompareWindow</name>
+    <message>
+        <source>Compare Records</source>
+        <translation>Aufzeichnungen vergleichen</translation>
+    </message>
+    <message>
+        <source>Add Record Files</source>
+        <translation>Aufzeichnungsdateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>Record File (*.CRec);;All Files (*)</source>
+        <translation>Aufzeichnungsdatei (*.CRec);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>A comparison holds at most %1 series. Not added:
+%2</source>
+        <translation>Ein Vergleich fasst höchstens %1 Reihen. Nicht hinzugefügt:
+%2</translation>
+    </message>
+    <message>
+        <source>The archive %1 cannot be opened:
+%2</source>
+        <translation>Das Archiv %1 kann nicht geöffnet werden:
+%2</translation>
+    </message>
+    <message>
+        <source>The archive holds no records yet.</source>
+        <translation>Das Archiv enthält noch keine Aufzeichnungen.</translation>
+    </message>
+    <message>
+        <source>No records in that span.</source>
+        <translation>In diesem Zeitraum gibt es keine Aufzeichnungen.</translation>
+    </message>
+    <message>
+        <source>The span holds more than %1 records: narrow it.</source>
+        <translation>Der Zeitraum enthält mehr als %1 Aufzeichnungen: Bitte eingrenzen.</translation>
+    </message>
+</context>
+<context>
     <name>kelvo::CDataView</name>
     <message>
         <source>CO2 Alarm</source>
@@ -411,6 +525,18 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     <message>
         <source>The span holds more than %1 records, which a record view cannot show. The first %1 end at %2: narrow the span.</source>
         <translation>Der Zeitraum enthält mehr als %1 Aufzeichnungen, mehr als eine Ansicht zeigen kann. Die ersten %1 enden am %2: bitte den Zeitraum verkleinern.</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Compare...</source>
+        <translation>&amp;Vergleichen...</translation>
+    </message>
+    <message>
+        <source>Show one channel of several record files or archive spans on one chart</source>
+        <translation>Einen Kanal mehrerer Aufzeichnungsdateien oder Archivzeiträume in einem Diagramm zeigen</translation>
     </message>
 </context>
 <context>

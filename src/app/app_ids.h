@@ -15,6 +15,7 @@ enum AppCommandId : int {
     kCmdExit = 57665,
     kCmdOpenFromArchive = 32802,
     kCmdAddToArchive = 32803,
+    kCmdCompare = 32804,
 };
 
 inline constexpr int kDownloadStartDelayMs = 50;  // timer 3

@@ -22,6 +22,7 @@
 #include "app_ids.h"
 #include "archive/record_archive.h"
 #include "archive_dialog.h"
+#include "compare_window.h"
 #include "core/calendar.h"
 #include "core/paths.h"
 #include "lorix_app.h"
@@ -159,6 +160,12 @@ void CMainFrame::BuildMenus() {
     QAction* thresholds = viewMenu->addAction(tr("CO2 &Thresholds..."));
     thresholds->setStatusTip(tr("The CO2 levels the statistics count the time above"));
     connect(thresholds, &QAction::triggered, this, &CMainFrame::OnCo2Thresholds);
+    QMenu* windowMenu = menuBar()->addMenu(tr("&Window"));
+    QAction* compare = windowMenu->addAction(tr("&Compare..."));
+    compare->setStatusTip(
+        tr("Show one channel of several record files or archive spans on one chart"));
+    connect(compare, &QAction::triggered, this, &CMainFrame::OnCompare);
+    actions_[kCmdCompare] = compare;
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     add(help, {kCmdHelp, QT_TR_NOOP("&Help"), nullptr, nullptr}, &CMainFrame::OnHelp);
     add(help,
@@ -445,6 +452,16 @@ void CMainFrame::OnOpenFromArchive() {
                   FormatWallClock(dialog.To(), "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
     dataLoaded_ = true;
     ShowSamples();
+}
+
+void CMainFrame::OnCompare() {
+    if (!compare_) {
+        compare_ = new CCompareWindow(*prompts_, this);
+        compare_->View().SetUnit(TempUnit() == Fahrenheit ? Fahrenheit : Celsius);
+    }
+    compare_->show();
+    compare_->raise();
+    compare_->activateWindow();
 }
 
 void CMainFrame::OnCo2Thresholds() {

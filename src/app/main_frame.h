@@ -23,6 +23,7 @@ class CDataView;
 class CDlgWaitInfo;
 class CLorixApp;
 class CMainFrame;
+class CCompareWindow;
 
 // The record window: it holds the record view and refuses to close while it does.
 class CChildFrame : public QMdiSubWindow {
@@ -64,6 +65,9 @@ public:
     void OnPrint();
     void OnOpenFromArchive();
     void OnAddToArchive();
+    // Window › Compare…: opened once, then raised.
+    void OnCompare();
+    CCompareWindow* CompareWindow() const { return compare_; }
     // Adds the records to the archive under `logger`; says so in the status bar, or why not.
     void ArchiveRecords(const RecordSet& set, const std::string& logger);
 
@@ -126,6 +130,7 @@ private:
     CLorixApp& app_;
     std::unique_ptr<ViewPrompts> ownPrompts_;
     ViewPrompts* prompts_;
+    CCompareWindow* compare_ = nullptr;
     std::unique_ptr<RecordSet> recordBuffer_;
     DisplaySampleSet sampleBuffer_;
     std::string recordFile_;

@@ -353,6 +353,7 @@ void CTrendWave::Hover(const QPoint& at) {
     const Rect strip = ReadoutStrip(model_);
     update(QRect(strip.left, strip.top, strip.Width(), strip.Height()));
     model_.SetHoverIndex(sample);
+    emit hovered(sample);
 }
 
 void CTrendWave::mouseMoveEvent(QMouseEvent* event) {

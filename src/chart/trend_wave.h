@@ -68,6 +68,8 @@ public:
 signals:
     // A double click marked a sample (-1: none); sent before the double click is handled further.
     void trendNotify(int controlId, int curve, int sample);
+    // The mouse moved the read-out to a sample.
+    void hovered(int sample);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

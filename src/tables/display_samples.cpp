@@ -64,12 +64,14 @@ DisplaySampleSet ConvertRecordSet(const RecordSet& set, int kind) {
     out.kind = kind;
     out.samples.resize(out.header.recordCount);
     for (std::size_t i = 0; i < out.samples.size(); ++i) {
-        const MeasurementRecord r = set.records[i];
-        out.samples[i] = {static_cast<std::uint32_t>(r.time),
-                          static_cast<float>(r.temperature / 100.0),
-                          static_cast<float>(r.humidity / 100.0), static_cast<float>(r.co2)};
+        out.samples[i] = ToDisplaySample(set.records[i]);
     }
     return out;
+}
+
+DisplaySample ToDisplaySample(const MeasurementRecord& r) {
+    return {static_cast<std::uint32_t>(r.time), static_cast<float>(r.temperature / 100.0),
+            static_cast<float>(r.humidity / 100.0), static_cast<float>(r.co2)};
 }
 
 AlarmFlags ComputeAlarmFlags(const DisplaySampleSet& set) {

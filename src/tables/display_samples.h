@@ -54,6 +54,7 @@ int MeasuredQuantities(int kind);
 
 // A count above the 20000 records a set can hold is cut to 20000.
 DisplaySampleSet ConvertRecordSet(const RecordSet& set, int kind);
+DisplaySample ToDisplaySample(const MeasurementRecord& record);
 AlarmFlags ComputeAlarmFlags(const DisplaySampleSet& set);
 bool IsShown(const AlarmFlags& alarms, std::size_t sample, RecordFilter filter);
 // Indices of the shown samples, in record order: table row k and chart point k are sample

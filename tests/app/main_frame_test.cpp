@@ -13,6 +13,7 @@
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "archive/record_archive.h"
 
 #include "app/app_ids.h"
+#include "app/compare_window.h"
 #include "app/lorix_app.h"
 #include "app/main_frame.h"
 #include "app/message_catalogue.h"
@@ -53,6 +55,34 @@ std::string WriteRecordFixture(const std::string& path, int records = 5) {
 
 bool Said(const test::ScriptedPrompts& p, const std::string& line) {
     return std::find(p.said.begin(), p.said.end(), line) != p.said.end();
+}
+
+// Interactive controls under `top` that a screen reader could only call by their kind; the
+// check boxes' names and the nodes visited are handed back for further checks.
+QStringList UnnamedControls(QWidget* top, QStringList* checkBoxes = nullptr,
+                            int* visited = nullptr) {
+    const QSet<QAccessible::Role> interactive = {QAccessible::PushButton,   QAccessible::CheckBox,
+                                                 QAccessible::RadioButton,  QAccessible::ComboBox,
+                                                 QAccessible::Table,        QAccessible::MenuItem,
+                                                 QAccessible::SpinBox,      QAccessible::Slider,
+                                                 QAccessible::EditableText, QAccessible::Tree};
+    QStringList unnamed;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) return;
+        if (visited) ++*visited;
+        const QString name = node->text(QAccessible::Name);
+        if (interactive.contains(node->role()) && name.trimmed().isEmpty())
+            unnamed << QString("%1 under %2")
+                           .arg(int(node->role()))
+                           .arg(node->parent() ? node->parent()->text(QAccessible::Name)
+                                               : QString());
+        if (checkBoxes && node->role() == QAccessible::CheckBox) *checkBoxes << name;
+        // Cells of tables and trees are data, not controls.
+        if (node->role() == QAccessible::Table || node->role() == QAccessible::Tree) return;
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(top));
+    return unnamed;
 }
 
 // A program as start-up builds it, with its own program folder.
@@ -118,26 +148,9 @@ private slots:
         p.frame->show();
         p.frame->OpenFromCommandLine(WriteRecordFixture(p.folder.File("run7.CRec"), 30));
         QApplication::processEvents();
-        const QSet<QAccessible::Role> interactive = {
-            QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton,
-            QAccessible::ComboBox,   QAccessible::Table,    QAccessible::MenuItem,
-            QAccessible::SpinBox,    QAccessible::Slider,   QAccessible::EditableText};
-        QStringList unnamed, checkBoxes;
+        QStringList checkBoxes;
         int visited = 0;
-        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-            if (!node || node->state().invisible) return;
-            ++visited;
-            const QString name = node->text(QAccessible::Name);
-            if (interactive.contains(node->role()) && name.trimmed().isEmpty())
-                unnamed << QString("%1 under %2")
-                               .arg(int(node->role()))
-                               .arg(node->parent() ? node->parent()->text(QAccessible::Name)
-                                                   : QString());
-            if (node->role() == QAccessible::CheckBox) checkBoxes << name;
-            if (node->role() == QAccessible::Table) return;  // its cells are data, not controls
-            for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
-        };
-        walk(QAccessible::queryAccessibleInterface(p.frame.get()));
+        const QStringList unnamed = UnnamedControls(p.frame.get(), &checkBoxes, &visited);
         QVERIFY(visited > 20);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
         for (const char* curve : {"Temperature", "Humidity", "Dew point", "CO2"})
@@ -162,7 +175,8 @@ private slots:
         QVERIFY(!german.empty());
         {
             Program p;
-            QCOMPARE(menus(p), QStringList({"&Datei", "&Kommunikation", "&Ansicht", "&Hilfe"}));
+            QCOMPARE(menus(p),
+                     QStringList({"&Datei", "&Kommunikation", "&Ansicht", "&Fenster", "&Hilfe"}));
             QCOMPARE(p.frame->MessagePaneText(), QString("Bereit"));
             p.frame->OpenFromCommandLine(WriteRecordFixture(p.folder.File("run7.CRec"), 5));
             QCOMPARE(p.frame->DocumentTitle(), QString("Aufzeichnung[run7]"));
@@ -181,7 +195,7 @@ private slots:
             delete translator;
         }
         Program p;
-        QCOMPARE(menus(p), QStringList({"&File", "&Communication", "&View", "&Help"}));
+        QCOMPARE(menus(p), QStringList({"&File", "&Communication", "&View", "&Window", "&Help"}));
     }
 
     void exitAsksFirst() {
@@ -301,6 +315,44 @@ private slots:
         QCOMPARE(dialog.Logger(), std::string("room"));
         QCOMPARE(dialog.From(), first);
         QCOMPARE(dialog.To(), last);
+    }
+
+    // Window › Compare…: one window, fed from files as far as there is room, every failure said.
+    void compareWindowFromFiles() {
+        Program p;
+        p.frame->show();
+        QAction* compare = nullptr;
+        for (QAction* menu : p.frame->menuBar()->actions())
+            if (menu->menu() && menu->text() == "&Window")
+                for (QAction* item : menu->menu()->actions())
+                    if (item->text() == "&Compare...") compare = item;
+        QVERIFY(compare);
+        compare->trigger();
+        CCompareWindow* window = p.frame->CompareWindow();
+        QVERIFY(window && window->isVisible());
+        compare->trigger();
+        QCOMPARE(p.frame->CompareWindow(), window);
+
+        const std::string bad = p.folder.File("bad.CRec");
+        std::FILE* f = std::fopen(bad.c_str(), "wb");
+        std::fputs("not a record file", f);
+        std::fclose(f);
+        QStringList paths{QString::fromStdString(bad)};
+        for (int n = 1; n <= kMaxCompareSeries + 1; ++n)
+            paths << QString::fromStdString(
+                WriteRecordFixture(p.folder.File("room" + std::to_string(n) + ".CRec"), 10 + n));
+        QCOMPARE(window->AddFiles(paths), kMaxCompareSeries);
+        QCOMPARE(window->View().SourceCount(), kMaxCompareSeries);
+        QCOMPARE(p.prompts.said.size(), 2u);
+        QVERIFY2(p.prompts.said[0].find("bad.CRec") != std::string::npos &&
+                     p.prompts.said[0].find("Can not be opened!") != std::string::npos,
+                 p.prompts.said[0].c_str());
+        QVERIFY2(p.prompts.said[1].find("room7.CRec") != std::string::npos,
+                 p.prompts.said[1].c_str());
+        QCOMPARE(window->View().Legend()->topLevelItem(0)->text(1), QString("room1.CRec"));
+        QApplication::processEvents();
+        const QStringList unnamed = UnnamedControls(window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
     }
 
     void downloadSavedAndShown() {

@@ -1,0 +1,117 @@
+#include "compare_window.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app_ids.h"
+#include "archive/record_archive.h"
+#include "archive_dialog.h"
+#include "core/calendar.h"
+#include "core/record_file.h"
+#include "main_frame.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr QSize kStartSize(1000, 640);
+// An archive span is thinned to the chart's grid anyway; this keeps its reading in bounds.
+constexpr std::size_t kMaxArchiveSpanRecords = 2000000;
+
+}  // namespace
+
+CCompareWindow::CCompareWindow(ViewPrompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), prompts_(prompts) {
+    setWindowTitle(tr("Compare Records"));
+    view_ = new CCompareView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    resize(kStartSize);
+    connect(view_, &CCompareView::addFilesRequested, this, &CCompareWindow::ChooseFiles);
+    connect(view_, &CCompareView::addArchiveRequested, this, &CCompareWindow::ChooseArchiveSpan);
+}
+
+void CCompareWindow::ChooseFiles() {
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, tr("Add Record Files"), QString(), tr("Record File (*.CRec);;All Files (*)"));
+    AddFiles(paths);
+}
+
+int CCompareWindow::AddFiles(const QStringList& paths) {
+    auto set = std::make_unique<RecordSet>();
+    QStringList unread, left;
+    int added = 0;
+    for (const QString& path : paths) {
+        if (view_->SourceCount() >= kMaxCompareSeries) {
+            left << QFileInfo(path).fileName();
+            continue;
+        }
+        const Result read = ReadRecordFile(path.toStdString(), set.get());
+        if (!read) {
+            unread << CMainFrame::tr(text::kCannotOpen).arg(path) + "\n" +
+                          QString::fromStdString(read.Reason());
+            continue;
+        }
+        const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
+        view_->AddSource(MakeCompareSource(QFileInfo(path).fileName().toStdString(), samples.kind,
+                                           samples.header.recordIntervalS, samples.samples));
+        ++added;
+    }
+    if (!unread.isEmpty()) prompts_.ShowWarning(unread.join("\n\n").toStdString());
+    if (!left.isEmpty())
+        prompts_.ShowWarning(tr("A comparison holds at most %1 series. Not added:\n%2")
+                                 .arg(kMaxCompareSeries)
+                                 .arg(left.join("\n"))
+                                 .toStdString());
+    return added;
+}
+
+void CCompareWindow::ChooseArchiveSpan() {
+    if (view_->SourceCount() >= kMaxCompareSeries) return;
+    Result why;
+    auto archive = OpenRecordArchive(ArchiveLocation(), why);
+    std::vector<ArchivedLogger> loggers;
+    if (archive) why = archive->Loggers(loggers);
+    if (!why) {
+        prompts_.ShowWarning(tr("The archive %1 cannot be opened:\n%2")
+                                 .arg(QString::fromStdString(ShownLocation(ArchiveLocation())),
+                                      QString::fromStdString(why.Reason()))
+                                 .toStdString());
+        return;
+    }
+    if (loggers.empty()) {
+        prompts_.ShowInformation(tr("The archive holds no records yet.").toStdString());
+        return;
+    }
+    CArchiveDialog dialog(loggers, this);
+    ArchiveSpan span;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted) return;
+        why = archive->Span(dialog.Logger(), dialog.From(), dialog.To(), kMaxArchiveSpanRecords,
+                            span);
+        if (!why) {
+            prompts_.ShowWarning(why.Reason());
+            return;
+        }
+        if (span.records.empty()) {
+            dialog.SayTooLong(tr("No records in that span.").toStdString());
+            continue;
+        }
+        if (!span.more) break;
+        dialog.SayTooLong(tr("The span holds more than %1 records: narrow it.")
+                              .arg(kMaxArchiveSpanRecords)
+                              .toStdString());
+    }
+    std::vector<DisplaySample> samples;
+    samples.reserve(span.records.size());
+    for (const MeasurementRecord& r : span.records) samples.push_back(ToDisplaySample(r));
+    const std::string name = dialog.Logger() + " " +
+                             FormatWallClock(dialog.From(), "%Y-%m-%d %H:%M") + " - " +
+                             FormatWallClock(dialog.To(), "%Y-%m-%d %H:%M");
+    view_->AddSource(MakeCompareSource(name, kDevType, span.intervalS, std::move(samples)));
+}
+
+}  // namespace kelvo

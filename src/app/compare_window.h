@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include "view/compare_view.h"
+#include "view/view_prompts.h"
+
+namespace kelvo {
+
+// Window › Compare…: the comparison view, fed from record files and archive spans.
+class CCompareWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    CCompareWindow(ViewPrompts& prompts, QWidget* parent);
+
+    // Reads each file into a series, as far as there is room; says which could not be read and
+    // which found no room. Returns how many were added.
+    int AddFiles(const QStringList& paths);
+    CCompareView& View() const { return *view_; }
+
+private:
+    void ChooseFiles();
+    void ChooseArchiveSpan();
+
+    ViewPrompts& prompts_;
+    CCompareView* view_ = nullptr;
+};
+
+}  // namespace kelvo
