@@ -29,10 +29,10 @@ _kelvo_cli()
         set-time) options="--port" ;;
         download) options="--port -o --output --yes -q --quiet --no-archive" ;;
         archive) options="--logger --from --to -o --output --format --fahrenheit -q --quiet" ;;
-        show) options="--alarms --fahrenheit --format --tz" ;;
-        export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet" ;;
-        stats) options="--fahrenheit --threshold --format --tz" ;;
-        report) options="-o --output --fahrenheit --threshold --with-records --page" ;;
+        show) options="--alarms --fahrenheit --format --tz --from --to" ;;
+        export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet --from --to" ;;
+        stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
+        report) options="-o --output --fahrenheit --threshold --with-records --page --from --to" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install" ;;
         *) return ;;

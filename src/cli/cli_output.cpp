@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -118,6 +119,45 @@ OutputField TimeField(std::string key, std::uint32_t seconds) {
     field.kind = OutputField::Time;
     field.time = seconds;
     return field;
+}
+
+const OptionSpec kFromOption{"from", "T",
+                             "the first time, \"YYYY-MM-DD HH:MM:SS\" on the logger's clock"};
+const OptionSpec kToOption{"to", "T", "the last time (inclusive)"};
+
+bool ParseLoggerTime(const std::string& text, std::uint32_t& seconds) {
+    WallClock clock{};
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &clock.year, &clock.month,
+                    &clock.day, &clock.hour, &clock.minute, &clock.second, &tail) != 6)
+        return false;
+    if (clock.year < 1970 || clock.year > 2105 || clock.month < 1 || clock.month > 12 ||
+        clock.day < 1 || clock.day > 31 || clock.hour > 23 || clock.minute > 59 ||
+        clock.second > 59)
+        return false;
+    seconds = WallClockToSeconds(clock);
+    return FormatWallClock(seconds, "%Y-%m-%d %H:%M:%S") == text;  // no 31st of February
+}
+
+bool TimeBounds(const ParsedArgs& args, const char* command, std::uint32_t& from,
+                std::uint32_t& to) {
+    from = 0;
+    to = 0xFFFFFFFF;
+    for (const auto& [name, bound] : {std::pair{"from", &from}, std::pair{"to", &to}}) {
+        if (!args.Has(name)) continue;
+        if (!ParseLoggerTime(args.Value(name), *bound)) {
+            std::fprintf(stderr,
+                         "kelvo-cli %s: --%s takes \"YYYY-MM-DD HH:MM:SS\" on the logger's "
+                         "clock, not '%s'\n",
+                         command, name, args.Value(name).c_str());
+            return false;
+        }
+    }
+    if (from > to) {
+        std::fprintf(stderr, "kelvo-cli %s: --from is after --to\n", command);
+        return false;
+    }
+    return true;
 }
 
 OptionSpec FormatOption(const char* valueName) {

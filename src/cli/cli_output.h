@@ -36,6 +36,15 @@ OutputField TextField(std::string key, std::string text);
 OutputField BoolField(std::string key, bool value);
 OutputField TimeField(std::string key, std::uint32_t seconds);
 
+// --from T and --to T: "YYYY-MM-DD HH:MM:SS" on the logger's clock, both inclusive; a bound not
+// given leaves that end open. False after saying what is wrong.
+bool TimeBounds(const ParsedArgs& args, const char* command, std::uint32_t& from,
+                std::uint32_t& to);
+// "YYYY-MM-DD HH:MM:SS" on the logger's clock, checked to be a real time.
+bool ParseLoggerTime(const std::string& text, std::uint32_t& seconds);
+extern const OptionSpec kFromOption;
+extern const OptionSpec kToOption;
+
 // The --format option: the formats a command takes, the first being the default.
 OptionSpec FormatOption(const char* valueName);
 inline const OptionSpec kTzOption{"tz", "ZONE",

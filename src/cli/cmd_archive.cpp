@@ -31,37 +31,6 @@ std::unique_ptr<RecordArchive> OpenArchiveOrSay() {
     return archive;
 }
 
-// "YYYY-MM-DD HH:MM:SS" on the logger's clock.
-bool ParseLoggerTime(const std::string& text, std::uint32_t& seconds) {
-    WallClock clock{};
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &clock.year, &clock.month,
-                    &clock.day, &clock.hour, &clock.minute, &clock.second, &tail) != 6)
-        return false;
-    if (clock.year < 1970 || clock.year > 2105 || clock.month < 1 || clock.month > 12 ||
-        clock.day < 1 || clock.day > 31 || clock.hour > 23 || clock.minute > 59 ||
-        clock.second > 59)
-        return false;
-    seconds = WallClockToSeconds(clock);
-    return FormatWallClock(seconds, "%Y-%m-%d %H:%M:%S") == text;  // no 31st of February
-}
-
-bool SpanBounds(const ParsedArgs& args, std::uint32_t& from, std::uint32_t& to) {
-    from = kArchiveEarliest;
-    to = kArchiveLatest;
-    for (const auto& [name, bound] : {std::pair{"from", &from}, std::pair{"to", &to}}) {
-        if (!args.Has(name)) continue;
-        if (!ParseLoggerTime(args.Value(name), *bound)) {
-            std::fprintf(stderr,
-                         "kelvo-cli archive: --%s takes \"YYYY-MM-DD HH:MM:SS\" on the logger's "
-                         "clock, not '%s'\n",
-                         name, args.Value(name).c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
 int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
     if (files.empty()) {
         std::fprintf(stderr, "kelvo-cli archive add: name one or more record files\n");
@@ -139,7 +108,7 @@ std::unique_ptr<RecordSet> LoadSpan(const ParsedArgs& args, const char* command)
         return nullptr;
     }
     std::uint32_t from = 0, to = 0;
-    if (!SpanBounds(args, from, to)) return nullptr;
+    if (!TimeBounds(args, "archive", from, to)) return nullptr;
     auto archive = OpenArchiveOrSay();
     if (!archive) return nullptr;
     ArchiveSpan span;

@@ -27,8 +27,19 @@ const OptionSpec kAlarmsOption{"alarms", nullptr,
                                "only the alarm records (CO2 above the alarm value)"};
 const OptionSpec kFahrenheitOption{"fahrenheit", nullptr, "temperatures in degrees Fahrenheit"};
 
-// The file's records as the record view shows them, or false after saying why.
-bool LoadSamples(const std::string& path, DisplaySampleSet& samples) {
+// The time window of --from and --to; false after saying what is wrong with it.
+struct SampleWindow {
+    std::uint32_t from = 0, to = 0;
+    bool given = false;
+};
+bool WindowOf(const ParsedArgs& args, const char* command, SampleWindow& window) {
+    window.given = args.Has("from") || args.Has("to");
+    return TimeBounds(args, command, window.from, window.to);
+}
+
+// The file's records as the record view shows them, within the window; false after saying why
+// not.
+bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySampleSet& samples) {
     auto set = std::make_unique<RecordSet>();
     const Result read =
         path == "-" ? ReadRecordStream(STDIN_FILENO, set.get()) : ReadRecordFile(path, set.get());
@@ -38,6 +49,7 @@ bool LoadSamples(const std::string& path, DisplaySampleSet& samples) {
         return false;
     }
     samples = ConvertRecordSet(*set, kDevType);
+    if (window.given) samples = SliceSamples(samples, window.from, window.to);
     return true;
 }
 
@@ -136,8 +148,10 @@ int RunShow(const ParsedArgs& args) {
     if (path.empty()) return kExitUsage;
     OutputChoice choice;
     if (!ChooseOutput(args, "show", kAllFormats, choice)) return kExitUsage;
+    SampleWindow window;
+    if (!WindowOf(args, "show", window)) return kExitUsage;
     DisplaySampleSet samples;
-    if (!LoadSamples(path, samples)) return kExitFailure;
+    if (!LoadSamples(path, window, samples)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const ViewTables tables =
         BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
@@ -150,7 +164,8 @@ int RunShow(const ParsedArgs& args) {
 }
 
 // "-o -": the text forms of the export go to standard output, the binary ones cannot.
-int ExportToStandardOutput(const ParsedArgs& args, const std::string& path) {
+int ExportToStandardOutput(const ParsedArgs& args, const std::string& path,
+                           const SampleWindow& window) {
     const std::string format = args.Value("format", "csv");
     if (format == "xls" || format == "xlsx" || format == "pdf") {
         std::fprintf(stderr,
@@ -164,7 +179,7 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path) {
         return kExitUsage;
     }
     DisplaySampleSet samples;
-    if (!LoadSamples(path, samples)) return kExitFailure;
+    if (!LoadSamples(path, window, samples)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const ViewTables tables =
         BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
@@ -194,7 +209,9 @@ int RunExport(const ParsedArgs& args) {
         std::fprintf(stderr, "kelvo-cli export: --csv is locale or rfc4180\n");
         return kExitUsage;
     }
-    if (args.Value("output") == "-") return ExportToStandardOutput(args, path);
+    SampleWindow window;
+    if (!WindowOf(args, "export", window)) return kExitUsage;
+    if (args.Value("output") == "-") return ExportToStandardOutput(args, path, window);
     if (args.Has("format")) {
         std::fprintf(stderr,
                      "kelvo-cli export: --format goes with -o -; a file's form follows its "
@@ -212,7 +229,7 @@ int RunExport(const ParsedArgs& args) {
     }
     const std::string& output = *accepted;
     DisplaySampleSet samples;
-    if (!LoadSamples(path, samples)) return kExitFailure;
+    if (!LoadSamples(path, window, samples)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const ViewTables tables =
         BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
@@ -244,8 +261,10 @@ int RunStats(const ParsedArgs& args) {
     const AppSettings settings = SettingsStore().Load();
     std::vector<int> thresholds;
     if (!Thresholds(args, "stats", settings, thresholds)) return kExitUsage;
+    SampleWindow window;
+    if (!WindowOf(args, "stats", window)) return kExitUsage;
     DisplaySampleSet samples;
-    if (!LoadSamples(path, samples)) return kExitFailure;
+    if (!LoadSamples(path, window, samples)) return kExitFailure;
     const RecordStatistics stats =
         ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius, thresholds,
                           settings.MktActivationK);
@@ -273,8 +292,10 @@ int RunReport(const ParsedArgs& args) {
     request.activationOverR = settings.MktActivationK;
     request.withRecords = args.Has("with-records");
     if (!Thresholds(args, "report", settings, request.thresholds)) return kExitUsage;
+    SampleWindow window;
+    if (!WindowOf(args, "report", window)) return kExitUsage;
     DisplaySampleSet samples;
-    if (!LoadSamples(path, samples)) return kExitFailure;
+    if (!LoadSamples(path, window, samples)) return kExitFailure;
     // Fonts need a GUI application; no display is needed for a PDF.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
@@ -302,12 +323,14 @@ const Command& ReportCommand() {
          "above each CO2 level, the trend chart, the CO2 events above the alarm and, with\n"
          "--with-records, every record. The page size follows the locale unless given.\n"
          "usage: kelvo-cli report FILE -o OUT.pdf [--fahrenheit] [--threshold PPM]...\n"
-         "                        [--with-records] [--page a4|letter]",
+         "                        [--with-records] [--page a4|letter] [--from T] [--to T]",
          {{"output", "OUT.pdf", "the PDF file to write", 'o'},
           kFahrenheitOption,
           {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
           {"with-records", nullptr, "the record table as well"},
-          {"page", "a4|letter", "the page size (default: the locale's)"}},
+          {"page", "a4|letter", "the page size (default: the locale's)"},
+          kFromOption,
+          kToOption},
          true},
         RunReport};
     return command;
@@ -321,11 +344,14 @@ const Command& StatsCommand() {
          "temperature, and per CO2 level (the logger's alarm value and the levels given, else\n"
          "those kept in the settings) the time above it, its share, events and the peak.\n"
          "usage: kelvo-cli stats FILE|- [--fahrenheit] [--threshold PPM]...\n"
-         "                       [--format table|csv|json|ndjson|influx] [--tz ZONE]",
+         "                       [--format table|csv|json|ndjson|influx] [--tz ZONE]\n"
+         "                       [--from T] [--to T]",
          {kFahrenheitOption,
           {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
           FormatOption("table|csv|json|ndjson|influx"),
-          kTzOption},
+          kTzOption,
+          kFromOption,
+          kToOption},
          true},
         RunStats};
     return command;
@@ -337,9 +363,10 @@ const Command& ShowCommand() {
          "Prints a record file's summary and record table as the record view shows them, or the\n"
          "records as CSV, JSON, NDJSON or InfluxDB line protocol. FILE '-' is standard input.\n"
          "usage: kelvo-cli show FILE|- [--alarms] [--fahrenheit]\n"
-         "                      [--format table|csv|json|ndjson|influx] [--tz ZONE]",
-         {kAlarmsOption, kFahrenheitOption, FormatOption("table|csv|json|ndjson|influx"),
-          kTzOption},
+         "                      [--format table|csv|json|ndjson|influx] [--tz ZONE]\n"
+         "                      [--from T] [--to T]",
+         {kAlarmsOption, kFahrenheitOption, FormatOption("table|csv|json|ndjson|influx"), kTzOption,
+          kFromOption, kToOption},
          true},
         RunShow};
     return command;
@@ -354,14 +381,16 @@ const Command& ExportCommand() {
          "(--format) to standard output.\n"
          "usage: kelvo-cli export FILE|- -o OUT|- [--alarms] [--fahrenheit] [--csv "
          "locale|rfc4180]\n"
-         "                        [--format csv|txt|json] [--quiet]",
+         "                        [--format csv|txt|json] [--quiet] [--from T] [--to T]",
          {{"output", "OUT", "the file to write, or - for standard output", 'o'},
           kAlarmsOption,
           kFahrenheitOption,
           {"format", "csv|txt|json", "the form written to standard output with -o -"},
           {"quiet", nullptr, "no message on success", 'q'},
           {"csv", "locale|rfc4180",
-           "the CSV's separator and decimal mark: the locale's (default) or ',' and '.'"}},
+           "the CSV's separator and decimal mark: the locale's (default) or ',' and '.'"},
+          kFromOption,
+          kToOption},
          true},
         RunExport};
     return command;

@@ -74,6 +74,17 @@ DisplaySample ToDisplaySample(const MeasurementRecord& r) {
             static_cast<float>(r.humidity / 100.0), static_cast<float>(r.co2)};
 }
 
+DisplaySampleSet SliceSamples(const DisplaySampleSet& set, std::uint32_t from, std::uint32_t to) {
+    DisplaySampleSet out;
+    out.header = set.header;
+    out.downloadTime = set.downloadTime;
+    out.kind = set.kind;
+    for (const DisplaySample& s : set.samples)
+        if (s.time >= from && s.time <= to) out.samples.push_back(s);
+    out.header.recordCount = static_cast<std::uint16_t>(out.samples.size());
+    return out;
+}
+
 AlarmFlags ComputeAlarmFlags(const DisplaySampleSet& set) {
     AlarmFlags alarms;
     alarms.flags.resize(set.samples.size());

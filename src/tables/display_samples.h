@@ -55,6 +55,9 @@ int MeasuredQuantities(int kind);
 // A count above the 20000 records a set can hold is cut to 20000.
 DisplaySampleSet ConvertRecordSet(const RecordSet& set, int kind);
 DisplaySample ToDisplaySample(const MeasurementRecord& record);
+// The records from `from` to `to` (both inclusive, on the logger's clock), in their order; the
+// header counts them and keeps the logger's settings.
+DisplaySampleSet SliceSamples(const DisplaySampleSet& set, std::uint32_t from, std::uint32_t to);
 AlarmFlags ComputeAlarmFlags(const DisplaySampleSet& set);
 bool IsShown(const AlarmFlags& alarms, std::size_t sample, RecordFilter filter);
 // Indices of the shown samples, in record order: table row k and chart point k are sample

@@ -95,7 +95,7 @@ def model(readings, alarm, interval, levels, fahrenheit, activation=10000):
 
 
 def check(name, readings, alarm=1000, interval=60, levels=(1000, 1400), fahrenheit=False,
-          activation=None):
+          activation=None, window=None):
     with tempfile.TemporaryDirectory() as folder:
         path = folder + "/set.CRec"
         write_file(path, readings, alarm, interval)
@@ -110,6 +110,10 @@ def check(name, readings, alarm=1000, interval=60, levels=(1000, 1400), fahrenhe
         command += [arg for level in levels for arg in ("--threshold", str(level))]
         if fahrenheit:
             command.append("--fahrenheit")
+        if window:
+            command += ["--from", iso(window[0]).replace("T", " "),
+                        "--to", iso(window[1]).replace("T", " ")]
+            readings = [r for r in readings if window[0] <= r[0] <= window[1]]
         got = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
     want = model(readings, alarm, interval, list(levels), fahrenheit, activation or 10000)
     problems = []
@@ -155,6 +159,11 @@ def main():
     ok &= check("own alarm and interval", series(200, lambda i: 700 + (i % 40) * 20), alarm=1250,
                 interval=300, levels=(800,))
     ok &= check("activation from the settings", series(100, lambda i: 900), activation=5000)
+    # Both bounds inclusive; a bound between two records takes the next one.
+    ok &= check("a time window", series(500, lambda i: rng.randint(380, 1800)),
+                window=(t0 + 60 * 100, t0 + 60 * 249))
+    ok &= check("a window with bounds between records",
+                series(300, lambda i: 700 + (i % 30) * 40), window=(t0 + 60 * 20 + 30, t0 + 60 * 90 - 1))
     print("stats: the CLI agrees with the model" if ok else "stats: mismatches above")
     return 0 if ok else 1
 

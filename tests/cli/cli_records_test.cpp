@@ -48,6 +48,51 @@ TEST(CliShow, SummaryThenAlignedTable) {
         << r.out;
 }
 
+// --from and --to take the records of a time window, both ends inclusive; the window is a set of
+// its own, numbered from 1.
+TEST(CliShow, TimeWindow) {
+    TempDir dir;
+    const std::string file = WriteFixture(dir);
+    struct Case {
+        std::vector<std::string> bounds;
+        int exitCode;
+        std::vector<std::string> rows;  // the times shown
+    };
+    const std::vector<Case> cases = {
+        {{"--from", "2024-03-05 14:08:09"}, 0, {"14:08:09"}},
+        {{"--to", "2024-03-05 14:08:08"}, 0, {"14:07:09"}},
+        {{"--from", "2024-03-05 14:07:09", "--to", "2024-03-05 14:08:09"},
+         0,
+         {"14:07:09", "14:08:09"}},
+        {{"--from=2024-03-05 14:07:10", "--to=2024-03-05 14:08:08"}, 0, {}},
+        {{"--from", "2024-03-05 14:08:09", "--to", "2024-03-05 14:07:09"}, 2, {}},
+        {{"--from", "2024-02-30 00:00:00"}, 2, {}},
+        {{"--to", "2024-03-05T14:08:09"}, 2, {}},
+        {{"--from", "yesterday"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command = {kCli, "show", file, "--format", "csv"};
+        command.insert(command.end(), c.bounds.begin(), c.bounds.end());
+        const auto r = RunProcess(command);
+        SCOPED_TRACE(c.bounds.front() + " " + c.bounds.back());
+        ASSERT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(r.err.find("kelvo-cli show: --"), std::string::npos) << r.err;
+            continue;
+        }
+        std::vector<std::string> times;
+        std::size_t at = 0;
+        while ((at = r.out.find("T14:0", at)) != std::string::npos) {
+            times.push_back(r.out.substr(at + 1, 8));
+            at += 9;
+        }
+        EXPECT_EQ(times, c.rows) << r.out;
+        if (!c.rows.empty()) {
+            EXPECT_NE(r.out.find("\n1,"), std::string::npos) << r.out;
+        }
+    }
+}
+
 TEST(CliExport, MessagesAndFormats) {
     TempDir dir;
     const std::string file = WriteFixture(dir);
