@@ -99,6 +99,7 @@ bool TrendModel::InitData(int newCurveCount, int newSampleCount) {
     capacity_ = newSampleCount;
     curveCount_ = newCurveCount;
     cursorIndex_ = -1;
+    selection_ = {};
     SetUpScrollBar();
     return true;
 }
@@ -360,6 +361,42 @@ bool TrendModel::ScrollBy(int distance) {
     scrollPos_ = p;
     scrollBar_.position = Trunc(static_cast<float>(p) / scrollScale_);
     return true;
+}
+
+TimeWindow ZoomTimeWindow(TimeWindow now, float anchor, float factor, int lo, int total,
+                          int minCount) {
+    total = std::max(total, 1);
+    minCount = std::clamp(minCount, 1, total);
+    anchor = std::clamp(std::isfinite(anchor) ? anchor : 0.5f, 0.0f, 1.0f);
+    if (!(factor > 0) || !std::isfinite(factor)) factor = 1;
+    const double wanted = std::round(static_cast<double>(now.count) * factor);
+    const int count = static_cast<int>(
+        std::clamp(wanted, static_cast<double>(minCount), static_cast<double>(total)));
+    const double at = now.first + static_cast<double>(anchor) * now.count;
+    const double first = std::round(at - static_cast<double>(anchor) * count);
+    return {static_cast<int>(std::clamp(first, static_cast<double>(lo),
+                                        static_cast<double>(lo + total - count))),
+            count};
+}
+
+void TrendModel::ShowTimeWindow(TimeWindow window) {
+    const TimeWindow whole = WholeTimeWindow();
+    visibleCount_ = std::clamp(window.count, 1, whole.count);
+    SetUpScrollBar();
+    const int first =
+        std::clamp(window.first, whole.first, whole.first + whole.count - visibleCount_);
+    scrollPos_ = scrollBar_.shown ? first : whole.first;
+    if (scrollBar_.shown)
+        scrollBar_.position = Trunc(static_cast<float>(scrollPos_) / scrollScale_);
+    RecomputeVisibleWindow();
+}
+
+TimeWindow TrendModel::WholeTimeWindow() const {
+    return {Trunc(xFirst_), std::max(Trunc(xLast_ - xFirst_), 1)};
+}
+
+void TrendModel::SetSelection(SampleSpan span) {
+    selection_ = span.Empty() ? SampleSpan{} : span;
 }
 
 void TrendModel::ThumbTrack(unsigned position) {

@@ -116,6 +116,28 @@ struct ReadoutBox {
     ColorRef nameColor = 0;
 };
 
+// A stretch of the time axis in sample positions: where the plot's left edge is and how many
+// sample steps the plot spans.
+struct TimeWindow {
+    int first = 0;
+    int count = 1;
+    bool operator==(const TimeWindow&) const = default;
+};
+
+// Free zoom: the window `factor` times as long (below 1 zooms in) with the sample position at
+// `anchor` (0 = left edge, 1 = right edge of the plot) kept at the same place. The result spans
+// at least `minCount` and at most the whole recording [lo, lo + total], and lies inside it.
+TimeWindow ZoomTimeWindow(TimeWindow now, float anchor, float factor, int lo, int total,
+                          int minCount);
+
+// Samples selected on the chart (a rubber band), both ends included.
+struct SampleSpan {
+    int first = -1;
+    int last = -1;
+    bool Empty() const { return first < 0 || last < first; }
+    bool operator==(const SampleSpan&) const = default;
+};
+
 // The chart's data, settings and geometry: everything but the window. Operations follow the
 // chart's programming interface; those that return bool report whether a repaint is due.
 class TrendModel {
@@ -154,6 +176,14 @@ public:
     void RecomputeVisibleWindow();
     // Scroll by d samples (arrow and page clicks); true when the position moved.
     bool ScrollBy(int distance);
+    // Free zoom and pan: the plot shows `window`, kept inside the recording.
+    void ShowTimeWindow(TimeWindow window);
+    TimeWindow CurrentTimeWindow() const { return {scrollPos_, visibleCount_}; }
+    // The whole recording as a window: what Restore(1x) shows.
+    TimeWindow WholeTimeWindow() const;
+    // The selected samples, shaded on the plot; an empty span selects nothing.
+    void SetSelection(SampleSpan span);
+    const SampleSpan& Selection() const { return selection_; }
     // Thumb dragged to bar position t.
     void ThumbTrack(unsigned position);
     float PxPerSample() const;
@@ -265,6 +295,7 @@ private:
     int cursorIndex_ = -1;
     int hoverIndex_ = 0;
     ScrollBarState scrollBar_;
+    SampleSpan selection_;
 
     // Layout results.
     Rect client_;

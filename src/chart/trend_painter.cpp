@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/numbers.h"
+
 namespace kelvo {
 
 namespace {
@@ -19,6 +21,8 @@ constexpr ColorRef kBlack = 0x000000;
 constexpr ColorRef kFocusBlue = 0xFF0000;
 constexpr ColorRef kHoverColor = 0xFF00FF;
 constexpr int kCursorHeight = 8;
+// White at a fifth: a selection greys the black plot without hiding its grid or curves.
+const QColor kSelectionShade(255, 255, 255, 52);
 constexpr float kFarOutside = 1e6f;
 constexpr int kProbePixels =
     11;  // the label font's own size  // values far off the area are drawn at a finite distance
@@ -211,6 +215,18 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
     p.setClipping(false);
 }
 
+// The selected samples as a light band over the plot's background, under grid and curves.
+void PaintSelection(const TrendModel& m, QPainter& p) {
+    const SampleSpan& span = m.Selection();
+    if (span.Empty() || m.SampleCount() == 0) return;
+    const Rect& plot = m.Plot();
+    const int left = std::max(m.SampleX(static_cast<float>(span.first)), plot.left);
+    const int right = std::min(
+        m.SampleX(static_cast<float>(span.last)) + std::max(Trunc(m.PxPerSample()), 1), plot.right);
+    if (right <= left) return;
+    p.fillRect(QRect(left, plot.top, right - left, m.PlotHeight()), kSelectionShade);
+}
+
 void PaintReadoutRow(const TrendModel& m, QPainter& p, const QFont& font, int sample) {
     const QFontMetrics metrics(font);
     const auto boxes =
@@ -327,6 +343,7 @@ void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFoc
         Outline(p, Grow(m.Plot(), 2), m.FrameColor() | kFocusBlue);
     }
     p.fillRect(ToQRect(m.Plot()), ToQColor(m.PlotBkColor()));
+    PaintSelection(m, p);
     PaintAxes(m, p);
     PaintLimitLines(m, p);
     if (m.VisibleCurveCount() == 0 || m.SampleCount() == 0) return;

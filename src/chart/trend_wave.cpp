@@ -1,16 +1,25 @@
 #include "trend_wave.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtMath>
 
+#include "core/numbers.h"
 #include "trend_painter.h"
 
 namespace kelvo {
 
 namespace {
 constexpr int kDefaultBarWidth = 100;
+// A left press becomes a rubber band once the mouse has moved this far; less is a click.
+constexpr int kBandStartDistance = 4;
+constexpr float kWheelNotch = 120;       // angle units of one wheel step
+constexpr float kWheelZoomStep = 1.25f;  // one Ctrl+wheel step zooms out by this, in by its inverse
+constexpr int kWheelPanParts = 10;       // one Shift+wheel step pans a tenth of the plot
+constexpr int kMinZoomSamples = 2;
 
 QSize DevicePixels(const QSize& size, qreal ratio) {
     return QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
@@ -357,6 +366,25 @@ void CTrendWave::Hover(const QPoint& at) {
 }
 
 void CTrendWave::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (drag_ == Drag::Pan) {
+        const float pps = model_.PxPerSample();
+        if (pps > 0) {
+            const int moved = Trunc(static_cast<float>(at.x() - pressAt_.x()) / pps);
+            ShowWindow({panFirst_ - moved, model_.VisibleCount()});
+        }
+        event->accept();
+        return;
+    }
+    if (drag_ == Drag::Band) {
+        if (!bandStarted_ && (at - pressAt_).manhattanLength() > kBandStartDistance)
+            bandStarted_ = true;
+        if (bandStarted_) {
+            UpdateBand(at.x());
+            event->accept();
+            return;
+        }
+    }
     if (BigEnough() && model_.VisibleCount() > 0 && model_.SampleCount() != 0) {
         Hover(event->position().toPoint());
         if (cursor().shape() != Qt::ArrowCursor) setCursor(Qt::ArrowCursor);
@@ -366,8 +394,156 @@ void CTrendWave::mouseMoveEvent(QMouseEvent* event) {
 
 void CTrendWave::mousePressEvent(QMouseEvent* event) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-    if (event->button() == Qt::LeftButton) Hover(event->position().toPoint());
+    const bool data = BigEnough() && model_.SampleCount() != 0;
+    pressAt_ = event->position().toPoint();
+    bandStarted_ = false;
+    if (event->button() == Qt::MiddleButton && data) {
+        drag_ = Drag::Pan;
+        panFirst_ = model_.ScrollPos();
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        drag_ = data ? Drag::Band : Drag::None;
+        Hover(pressAt_);
+    }
     QWidget::mousePressEvent(event);
+}
+
+void CTrendWave::mouseReleaseEvent(QMouseEvent* event) {
+    const bool band = drag_ == Drag::Band && bandStarted_;
+    drag_ = Drag::None;
+    bandStarted_ = false;
+    if (band) {
+        const SampleSpan& span = model_.Selection();
+        emit selectionChanged(span.Empty() ? -1 : span.first, span.Empty() ? -1 : span.last);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CTrendWave::UpdateBand(int x) {
+    const Rect plot = model_.HoverRect();
+    auto sampleAt = [&](int column) {
+        return model_.SampleAtColumn(std::clamp(column, plot.left, plot.right - 1));
+    };
+    const int a = sampleAt(pressAt_.x()), b = sampleAt(x);
+    if (a < 0 || b < 0) return;
+    const SampleSpan span{std::min(a, b), std::max(a, b)};
+    if (span == model_.Selection()) return;
+    model_.SetSelection(span);
+    Redraw();
+}
+
+void CTrendWave::wheelEvent(QWheelEvent* event) {
+    // A plain turn is not the chart's: it goes on to the parent as it always has.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const QPoint angle = event->angleDelta();
+    // Some desktops turn a shifted vertical turn into a horizontal one.
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    if (!BigEnough() || model_.SampleCount() == 0 || delta == 0 ||
+        !(mods & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const float notches = static_cast<float>(delta) / kWheelNotch;
+    if (mods & Qt::ControlModifier) {
+        ZoomAt(Trunc(static_cast<float>(event->position().x())),
+               std::pow(kWheelZoomStep, -notches));
+    } else {
+        const int step = std::max(model_.VisibleCount() / kWheelPanParts, 1);
+        ShowWindow(
+            {model_.ScrollPos() - static_cast<int>(std::lround(notches * static_cast<float>(step))),
+             model_.VisibleCount()});
+    }
+    event->accept();
+}
+
+void CTrendWave::keyPressEvent(QKeyEvent* event) {
+    const bool data = BigEnough() && model_.SampleCount() != 0;
+    switch (data ? event->key() : Qt::Key_unknown) {
+        case Qt::Key_Left:
+            MoveCursorBy(-1);
+            break;
+        case Qt::Key_Right:
+            MoveCursorBy(1);
+            break;
+        case Qt::Key_PageUp:
+            MoveCursorBy(-model_.VisibleCount());
+            break;
+        case Qt::Key_PageDown:
+            MoveCursorBy(model_.VisibleCount());
+            break;
+        case Qt::Key_Home:
+            ShowWholeRecording();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!ZoomToSelection()) QWidget::keyPressEvent(event);
+            return;
+        case Qt::Key_Escape:
+            if (model_.Selection().Empty()) {
+                QWidget::keyPressEvent(event);
+                return;
+            }
+            ClearSelection();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void CTrendWave::ShowWindow(TimeWindow window) {
+    const TimeWindow before = model_.CurrentTimeWindow();
+    model_.ShowTimeWindow(window);
+    const TimeWindow now = model_.CurrentTimeWindow();
+    if (now == before) return;
+    ApplyScrollBar();
+    Redraw();
+    emit timeWindowChanged(now.first, now.count);
+}
+
+void CTrendWave::ZoomAt(int x, float factor) {
+    const Rect& plot = model_.Plot();
+    const float anchor =
+        plot.Width() > 1 ? static_cast<float>(x - plot.left) / static_cast<float>(plot.Width() - 1)
+                         : 0.5f;
+    const TimeWindow whole = model_.WholeTimeWindow();
+    ShowWindow(ZoomTimeWindow(model_.CurrentTimeWindow(), anchor, factor, whole.first, whole.count,
+                              kMinZoomSamples));
+}
+
+bool CTrendWave::ZoomToSelection() {
+    const SampleSpan span = model_.Selection();
+    if (span.Empty()) return false;
+    ShowWindow({span.first, std::max(span.last - span.first, kMinZoomSamples)});
+    return true;
+}
+
+void CTrendWave::ShowWholeRecording() {
+    ShowWindow(model_.WholeTimeWindow());
+}
+
+void CTrendWave::ClearSelection() {
+    if (model_.Selection().Empty()) return;
+    model_.SetSelection({});
+    Redraw();
+    emit selectionChanged(-1, -1);
+}
+
+void CTrendWave::MoveCursorBy(int samples) {
+    const int from = model_.CursorIndex() >= 0 ? model_.CursorIndex() : model_.FirstVisible();
+    const int to =
+        std::clamp(from + (model_.CursorIndex() >= 0 ? samples : 0), 0, model_.SampleCount() - 1);
+    const TimeWindow before = model_.CurrentTimeWindow();
+    SetCursorIndex(to);
+    const TimeWindow now = model_.CurrentTimeWindow();
+    if (!(now == before)) emit timeWindowChanged(now.first, now.count);
+    lastDblClkCurve_ = -1;
+    lastDblClkSample_ = to;
+    // The table follows as it does a double click.
+    if (dblClkNotify_) emit trendNotify(controlId_, -1, to);
 }
 
 void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -61,6 +61,11 @@ public:
     // The painted picture (what the window copies), for tests.
     const QImage& BackBuffer() const { return back_; }
     const TrendModel& Model() const { return model_; }
+    // Zooms to the selected samples (Enter); false when none are selected.
+    bool ZoomToSelection();
+    // The whole recording (Home).
+    void ShowWholeRecording();
+    void ClearSelection();
     int HoverLineX() const { return hoverLineX_; }
     int PaintCount() const { return paints_; }
     QScrollBar* ScrollBar() const { return bar_; }
@@ -70,6 +75,10 @@ signals:
     void trendNotify(int controlId, int curve, int sample);
     // The mouse moved the read-out to a sample.
     void hovered(int sample);
+    // Free zoom or pan moved the plot to `count` sample steps from `first`.
+    void timeWindowChanged(int first, int count);
+    // A rubber band selected samples first..last (both -1: the selection was cleared).
+    void selectionChanged(int first, int last);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +86,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -89,6 +101,11 @@ private:
     void Hover(const QPoint& at);
     void RemoveHoverLine();
     bool BigEnough() const;
+    // Free zoom and pan, beside the fixed steps the caller sets.
+    void ShowWindow(TimeWindow window);
+    void ZoomAt(int x, float factor);
+    void MoveCursorBy(int samples);
+    void UpdateBand(int x);
     // For screen readers: the curves shown, the time span, and the read-out at the cursor.
     QString Describe() const;
 
@@ -102,6 +119,12 @@ private:
     bool dblClkNotify_ = false;
     int lastDblClkCurve_ = -1, lastDblClkSample_ = -1;
     bool applyingBar_ = false;
+    // Drags: the middle button pans, the left one draws a rubber band once it has moved.
+    enum class Drag { None, Pan, Band };
+    Drag drag_ = Drag::None;
+    QPoint pressAt_;
+    int panFirst_ = 0;
+    bool bandStarted_ = false;
 };
 
 }  // namespace kelvo

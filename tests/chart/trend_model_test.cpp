@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chart/trend_model.h"
 #include "core/calendar.h"
 
@@ -106,6 +108,73 @@ TEST(TrendModel, ScrollBar) {
     exact.SetVisibleCount(100);
     EXPECT_FALSE(exact.ScrollBar().shown);
     EXPECT_EQ(exact.ScrollPos(), 5);
+}
+
+// Free zoom: the sample under the mouse stays there, and the window never leaves the recording.
+TEST(TrendModel, ZoomAboutTheMouse) {
+    struct Case {
+        const char* what;
+        TimeWindow now;
+        float anchor, factor;
+        int lo, total, minCount;
+        TimeWindow want;
+    };
+    const Case cases[] = {
+        {"in about the middle", {0, 1000}, 0.5f, 0.5f, 0, 1000, 2, {250, 500}},
+        {"in about the left edge", {0, 1000}, 0.0f, 0.1f, 0, 1000, 2, {0, 100}},
+        {"in about the right edge", {0, 1000}, 1.0f, 0.1f, 0, 1000, 2, {900, 100}},
+        {"in about a quarter", {200, 400}, 0.25f, 0.5f, 0, 1000, 2, {250, 200}},
+        {"out is clamped at the first sample", {10, 100}, 0.5f, 4.0f, 0, 1000, 2, {0, 400}},
+        {"out is clamped at the last sample", {890, 100}, 0.5f, 4.0f, 0, 1000, 2, {600, 400}},
+        {"out beyond the recording shows all of it",
+         {300, 100},
+         0.3f,
+         50.0f,
+         0,
+         1000,
+         2,
+         {0, 1000}},
+        {"in stops at the fewest samples", {500, 4}, 0.5f, 0.1f, 0, 1000, 2, {501, 2}},
+        {"a recording that starts later", {120, 80}, 0.5f, 0.5f, 100, 100, 2, {140, 40}},
+        {"a window outside is brought in", {5000, 10}, 0.5f, 1.0f, 0, 1000, 2, {990, 10}},
+        {"nonsense factors change nothing", {100, 200}, 0.5f, -1.0f, 0, 1000, 2, {100, 200}},
+        {"an anchor off the plot is its edge", {100, 200}, 7.0f, 0.5f, 0, 1000, 2, {200, 100}},
+    };
+    for (const Case& c : cases) {
+        const TimeWindow got = ZoomTimeWindow(c.now, c.anchor, c.factor, c.lo, c.total, c.minCount);
+        EXPECT_EQ(got.first, c.want.first) << c.what;
+        EXPECT_EQ(got.count, c.want.count) << c.what;
+        // The anchor's sample moves by at most the rounding, unless a bound pushed it.
+        const float before = static_cast<float>(c.now.first) +
+                             std::clamp(c.anchor, 0.0f, 1.0f) * static_cast<float>(c.now.count);
+        const float after = static_cast<float>(got.first) +
+                            std::clamp(c.anchor, 0.0f, 1.0f) * static_cast<float>(got.count);
+        const bool pushed = got.first == c.lo || got.first + got.count == c.lo + c.total;
+        if (!pushed) {
+            EXPECT_NEAR(before, after, 1.0f) << c.what;
+        }
+    }
+}
+
+TEST(TrendModel, ShowTimeWindowKeepsTheBarInStep) {
+    TrendModel m = Chart(1001, 600, 300, 1000);
+    EXPECT_FALSE(m.ScrollBar().shown);
+    m.ShowTimeWindow({400, 100});
+    EXPECT_EQ(m.CurrentTimeWindow(), (TimeWindow{400, 100}));
+    EXPECT_TRUE(m.ScrollBar().shown);
+    EXPECT_EQ(m.ScrollBar().position, 400);
+    EXPECT_EQ(m.FirstVisible(), 400);
+    m.ShowTimeWindow({950, 100});
+    EXPECT_EQ(m.ScrollPos(), 900) << "kept inside the recording";
+    m.ShowTimeWindow(m.WholeTimeWindow());
+    EXPECT_FALSE(m.ScrollBar().shown);
+    EXPECT_EQ(m.CurrentTimeWindow(), (TimeWindow{0, 1000}));
+    m.SetSelection({20, 10});
+    EXPECT_TRUE(m.Selection().Empty()) << "a reversed span selects nothing";
+    m.SetSelection({10, 20});
+    EXPECT_EQ(m.Selection(), (SampleSpan{10, 20}));
+    m.InitData(4, 10);
+    EXPECT_TRUE(m.Selection().Empty()) << "new data, no selection";
 }
 
 TEST(TrendModel, SetCursorIndex) {

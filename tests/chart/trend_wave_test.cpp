@@ -46,6 +46,23 @@ QRgb Rgb(ColorRef c) {
     return ToQColor(c).rgb() & 0xFFFFFF;
 }
 
+void Wheel(QWidget& w, QPoint at, int delta, Qt::KeyboardModifiers mods) {
+    QWheelEvent wheel(at, w.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &wheel);
+}
+
+void Drag(QWidget& w, Qt::MouseButton button, QPoint from, QPoint to) {
+    QTest::mousePress(&w, button, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, w.mapToGlobal(to), button, button, Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
+    QTest::mouseRelease(&w, button, {}, to);
+}
+
+TimeWindow WindowOf(const CTrendWave& w) {
+    return w.Model().CurrentTimeWindow();
+}
+
 }  // namespace
 
 class TrendWaveTest : public QObject {
@@ -103,6 +120,94 @@ private slots:
         QCOMPARE(w.PaintCount(), before);
         w.EnableRedraw(true);
         QCOMPARE(w.PaintCount(), before + 1);
+    }
+
+    // Free zoom and pan come with modifiers and drags only; plain turns and clicks stay as they
+    // were.
+    void freeZoomPanAndSelection() {
+        CTrendWave w;
+        w.resize(800, 400);
+        Fill(w, 1001);
+        const TrendModel& m = w.Model();
+        QSignalSpy windows(&w, &CTrendWave::timeWindowChanged);
+        QSignalSpy selections(&w, &CTrendWave::selectionChanged);
+        const int y = m.Plot().top + 40;
+        const QPoint middle((m.Plot().left + m.Plot().right - 1) / 2, y);
+        QCOMPARE(WindowOf(w), (TimeWindow{0, 1000}));
+
+        Wheel(w, middle, 120, Qt::NoModifier);
+        QCOMPARE(WindowOf(w), (TimeWindow{0, 1000}));
+        QCOMPARE(windows.count(), 0);
+
+        Wheel(w, middle, 120, Qt::ControlModifier);
+        QCOMPARE(WindowOf(w), (TimeWindow{100, 800}));
+        QCOMPARE(windows.count(), 1);
+        QVERIFY(m.ScrollBar().shown);
+
+        Wheel(w, middle, -120, Qt::ShiftModifier);
+        QCOMPARE(WindowOf(w).first, 180);
+        Wheel(w, middle, 120 * 50, Qt::ShiftModifier);
+        QCOMPARE(WindowOf(w).first, 0);
+
+        // The middle button pans: dragged left, later samples come into view.
+        const int before = WindowOf(w).first;
+        const int dx = static_cast<int>(100 * m.PxPerSample());
+        Drag(w, Qt::MiddleButton, middle, middle - QPoint(dx, 0));
+        QVERIFY2(std::abs(WindowOf(w).first - (before + 100)) <= 1,
+                 qPrintable(QString::number(WindowOf(w).first)));
+
+        QTest::keyClick(&w, Qt::Key_Home);
+        QCOMPARE(WindowOf(w), (TimeWindow{0, 1000}));
+
+        // A click is a click; a drag of more than a few pixels selects.
+        QTest::mouseClick(&w, Qt::LeftButton, {}, middle);
+        Drag(w, Qt::LeftButton, middle, middle + QPoint(3, 0));
+        QCOMPARE(selections.count(), 0);
+        QVERIFY(m.Selection().Empty());
+        const QPoint a(m.SampleX(200) + 1, y), b(m.SampleX(300) + 1, y);
+        const int first = m.SampleAtColumn(a.x()), last = m.SampleAtColumn(b.x());
+        QVERIFY(std::abs(first - 200) <= 2 && std::abs(last - 300) <= 2);
+        Drag(w, Qt::LeftButton, b, a);  // from right to left selects the same
+        QCOMPARE(selections.count(), 1);
+        QCOMPARE(selections.at(0).at(0).toInt(), first);
+        QCOMPARE(selections.at(0).at(1).toInt(), last);
+        QVERIFY2(Pixel(w.BackBuffer(), m.SampleX(255), m.Plot().bottom - 30) != 0,
+                 "the selection is shaded");
+        QVERIFY2(Pixel(w.BackBuffer(), m.SampleX(105), m.Plot().bottom - 30) == 0,
+                 "outside it the plot stays black");
+        QTest::keyClick(&w, Qt::Key_Return);
+        QCOMPARE(WindowOf(w), (TimeWindow{first, last - first}));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(m.Selection().Empty());
+        QCOMPARE(selections.last().at(0).toInt(), -1);
+    }
+
+    // The cursor keys move the cursor like a double click does, and the view keeps it in sight.
+    void keyboardCursor() {
+        CTrendWave w;
+        w.SetControlId(5);
+        w.resize(800, 400);
+        Fill(w, 1001);
+        w.SetVisibleCount(100);
+        const TrendModel& m = w.Model();
+        QSignalSpy spy(&w, &CTrendWave::trendNotify);
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(m.CursorIndex(), 0);  // the first press puts it on the first sample shown
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(m.CursorIndex(), 1);
+        QCOMPARE(m.HoverIndex(), 1);
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(m.CursorIndex(), 101);
+        QVERIFY(m.FirstVisible() <= 101 && 101 < m.FirstVisible() + m.VisibleSamples());
+        QTest::keyClick(&w, Qt::Key_PageUp);
+        QTest::keyClick(&w, Qt::Key_PageUp);
+        QTest::keyClick(&w, Qt::Key_Left);
+        QCOMPARE(m.CursorIndex(), 0);
+        QCOMPARE(spy.count(), 6);
+        QCOMPARE(spy.last().at(0).toInt(), 5);
+        QCOMPARE(spy.last().at(2).toInt(), 0);
+        for (int k = 0; k < 12; ++k) QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(m.CursorIndex(), 1000);
     }
 
     void doubleClickNotifies() {
