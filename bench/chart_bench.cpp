@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "chart/trend_wave.h"
@@ -12,11 +13,11 @@ namespace {
 
 constexpr int kSamples = 20000;
 
-void Fill(CTrendWave& w, int visible, int nodeRadius) {
+void Fill(CTrendWave& w, int visible, int nodeRadius, int samples = kSamples) {
     w.resize(1000, 600);
     w.EnableRedraw(false);
-    w.InitData(4, kSamples);
-    w.SetXRange(0, kSamples - 1);
+    w.InitData(4, samples);
+    w.SetXRange(0, static_cast<float>(samples - 1));
     w.SetVisibleCount(visible);
     w.SetXGridStep(static_cast<float>(visible) / 10);
     w.SetTimeFormat("%d/%m/%y %H:%M:%S");
@@ -28,12 +29,13 @@ void Fill(CTrendWave& w, int visible, int nodeRadius) {
         w.SelectCurve(c);
         w.SetCurvePen(2, 0);  // as the record view draws them
         w.SetCurveRange(c, 0, c == 3 ? 1500 : 100);
-        for (int k = 0; k < kSamples; ++k)
+        for (int k = 0; k < samples; ++k)
             w.SetSampleValue(k, static_cast<float>((c == 3 ? 700 : 40) +
                                                    (c == 3 ? 500 : 20) * std::sin(k / (30.0 + c)) +
                                                    std::fmod(k * 7.31, 5.0)));
     }
-    for (int k = 0; k < kSamples; ++k) w.SetSampleTime(k, 1767600000u + 60u * k);
+    for (int k = 0; k < samples; ++k)
+        w.SetSampleTime(k, 1767600000u + 60u * static_cast<unsigned>(k));
     w.SetNodeRadius(nodeRadius);
     w.EnableRedraw(true);
 }
@@ -102,6 +104,27 @@ void BM_Hover(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
 }
 
+// 60 frames of free zoom (Ctrl+wheel, 30 steps in then 30 out, the mouse moving along the plot):
+// each is a full paint of the four curves over the window shown.
+void BM_ZoomFrames(benchmark::State& state) {
+    const int samples = static_cast<int>(state.range(0));
+    CTrendWave w;
+    Fill(w, samples - 1, 0, samples);
+    const TrendModel& m = w.Model();
+    const int before = w.PaintCount();
+    for (auto _ : state) {
+        for (int frame = 0; frame < 60; ++frame) {
+            const int x = m.Plot().left + (m.Plot().Width() * (frame % 30 + 1)) / 32;
+            const QPointF at(x, m.Plot().top + 40);
+            QWheelEvent wheel(at, at, QPoint(), QPoint(0, frame < 30 ? 120 : -120), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&w, &wheel);
+        }
+    }
+    state.counters["paints/60 frames"] = benchmark::Counter(
+        static_cast<double>(w.PaintCount() - before), benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_RepaintAllVisible)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("median",
@@ -115,6 +138,7 @@ BENCHMARK(BM_RepaintAllVisible)
 BENCHMARK(BM_Repaint100WithNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hover)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAtRatio)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomFrames)->Arg(kSamples)->Arg(kMaxSamples)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvo

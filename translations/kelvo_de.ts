@@ -288,6 +288,54 @@
         <source>Export Report</source>
         <translation>Bericht exportieren</translation>
     </message>
+    <message>
+        <source>Custom</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>%1: a time window is selected, %2 to %3. Which records?</source>
+        <translation>%1: Ein Zeitfenster ist ausgewählt, %2 bis %3. Welche Aufzeichnungen?</translation>
+    </message>
+    <message>
+        <source>Selected window only</source>
+        <translation>Nur das ausgewählte Fenster</translation>
+    </message>
+    <message>
+        <source>All records</source>
+        <translation>Alle Aufzeichnungen</translation>
+    </message>
+    <message>
+        <source>Time window</source>
+        <translation>Zeitfenster</translation>
+    </message>
+    <message>
+        <source>F&amp;rom</source>
+        <translation>&amp;Von</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>T&amp;o</source>
+        <translation>&amp;Bis</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>&amp;Anwenden</translation>
+    </message>
+    <message>
+        <source>C&amp;lear</source>
+        <translation>&amp;Löschen</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CDlgWaitInfo</name>
@@ -537,6 +585,14 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     <message>
         <source>Show one channel of several record files or archive spans on one chart</source>
         <translation>Einen Kanal mehrerer Aufzeichnungsdateien oder Archivzeiträume in einem Diagramm zeigen</translation>
+    </message>
+    <message>
+        <source>Time &amp;Window Bar</source>
+        <translation>&amp;Zeitfensterleiste</translation>
+    </message>
+    <message>
+        <source>Type the first and last time of a window of the records; a drag on the chart selects one too</source>
+        <translation>Anfangs- und Endzeit eines Zeitfensters eingeben; ein Ziehen im Diagramm wählt auch eines aus</translation>
     </message>
 </context>
 <context>
@@ -802,6 +858,10 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     <message>
         <source>Peak(PPM)</source>
         <translation>Spitze(ppm)</translation>
+    </message>
+    <message>
+        <source> (window)</source>
+        <translation> (Fenster)</translation>
     </message>
 </context>
 </TS>

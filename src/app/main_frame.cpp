@@ -160,6 +160,14 @@ void CMainFrame::BuildMenus() {
     QAction* thresholds = viewMenu->addAction(tr("CO2 &Thresholds..."));
     thresholds->setStatusTip(tr("The CO2 levels the statistics count the time above"));
     connect(thresholds, &QAction::triggered, this, &CMainFrame::OnCo2Thresholds);
+    QAction* windowBar = viewMenu->addAction(tr("Time &Window Bar"));
+    windowBar->setCheckable(true);
+    windowBar->setStatusTip(
+        tr("Type the first and last time of a window of the records; a drag on the chart selects "
+           "one too"));
+    connect(windowBar, &QAction::toggled, this, [this](bool show) {
+        if (view_) view_->ShowWindowBar(show);
+    });
     QMenu* windowMenu = menuBar()->addMenu(tr("&Window"));
     QAction* compare = windowMenu->addAction(tr("&Compare..."));
     compare->setStatusTip(

@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 
 #include "app_ids.h"
@@ -49,6 +51,20 @@ bool QtPrompts::AskOkCancel(const std::string& text) {
     return QMessageBox::question(owner_, text::kAppTitle, TranslateMessage(text),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+int QtPrompts::AskChoice(const std::string& text, const std::vector<std::string>& choices) {
+    QMessageBox box(QMessageBox::Question, text::kAppTitle, TranslateMessage(text),
+                    QMessageBox::NoButton, owner_);
+    std::vector<QAbstractButton*> buttons;
+    buttons.reserve(choices.size());
+    for (const std::string& choice : choices)
+        buttons.push_back(box.addButton(QString::fromStdString(choice), QMessageBox::AcceptRole));
+    box.addButton(QMessageBox::Cancel);
+    if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
 }
 
 void StderrPrompts::ShowWarning(const std::string& text) {

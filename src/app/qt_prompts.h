@@ -17,6 +17,7 @@ public:
     bool AskOkCancel(const std::string& text) override;
     std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override;
     std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override;
+    int AskChoice(const std::string& text, const std::vector<std::string>& choices) override;
 
 private:
     QWidget* owner_;
@@ -31,6 +32,9 @@ public:
     bool AskOkCancel(const std::string& text) override;
     std::optional<std::string> SaveFileName(const FileDialogSpec&) override { return std::nullopt; }
     std::optional<std::string> OpenFileName(const FileDialogSpec&) override { return std::nullopt; }
+    int AskChoice(const std::string& text, const std::vector<std::string>&) override {
+        return AskOkCancel(text) ? 0 : -1;
+    }
     bool Warned() const { return warned_; }
 
 private:

@@ -532,6 +532,13 @@ void CTrendWave::ClearSelection() {
     emit selectionChanged(-1, -1);
 }
 
+void CTrendWave::SetSelection(int first, int last) {
+    const SampleSpan span = first < 0 || last < first ? SampleSpan{} : SampleSpan{first, last};
+    if (span == model_.Selection()) return;
+    model_.SetSelection(span);
+    Redraw();
+}
+
 void CTrendWave::MoveCursorBy(int samples) {
     const int from = model_.CursorIndex() >= 0 ? model_.CursorIndex() : model_.FirstVisible();
     const int to =

@@ -66,6 +66,8 @@ public:
     // The whole recording (Home).
     void ShowWholeRecording();
     void ClearSelection();
+    // Shades samples first..last as the caller chose them (no notification); -1s clear it.
+    void SetSelection(int first, int last);
     int HoverLineX() const { return hoverLineX_; }
     int PaintCount() const { return paints_; }
     QScrollBar* ScrollBar() const { return bar_; }

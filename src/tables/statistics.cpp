@@ -182,6 +182,20 @@ TextTable BuildStatisticsTable(const RecordStatistics& stats) {
     return table;
 }
 
+TextTable BuildStatisticsTable(const RecordStatistics& whole, const RecordStatistics& window) {
+    const TextTable a = BuildStatisticsTable(whole), b = BuildStatisticsTable(window);
+    TextTable table;
+    table.titles = a.titles;
+    table.widths = a.widths;
+    for (std::size_t r = 0; r < a.Rows(); ++r) {
+        for (std::size_t c = 0; c < a.Columns(); ++c) table.cells.push_back(a.Cell(r, c));
+        for (std::size_t c = 0; c < b.Columns(); ++c)
+            table.cells.push_back(c == 0 ? std::string(b.Cell(r, c)) + kWindowRowSuffix
+                                         : std::string(b.Cell(r, c)));
+    }
+    return table;
+}
+
 TextTable BuildThresholdTable(const RecordStatistics& stats) {
     TextTable table;
     table.titles = {"CO2 above(PPM)", "Time above",   "Share",    "Events",

@@ -64,6 +64,10 @@ bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureU
 
 // The statistics as two tables for the screen and the CLI: per channel, and per CO2 level.
 TextTable BuildStatisticsTable(const RecordStatistics& stats);
+// The same with a time window's statistics beside the whole set's: each row of the whole is
+// followed by the window's, labelled with kWindowRowSuffix.
+inline constexpr const char* kWindowRowSuffix = " (window)";
+TextTable BuildStatisticsTable(const RecordStatistics& whole, const RecordStatistics& window);
 TextTable BuildThresholdTable(const RecordStatistics& stats);
 
 // A maximal run of consecutive records with CO2 strictly above a level.

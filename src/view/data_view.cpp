@@ -6,8 +6,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +25,7 @@
 
 #include "chart/record_chart.h"
 #include "chart/trend_painter.h"
+#include "core/calendar.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "dialog_units.h"
@@ -123,6 +127,9 @@ constexpr const char* kTimeZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::CDataView", 
                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 10X")};
 constexpr float kTimeZoomFactors[] = {10, 5, 2, 1, 0.5f, 1.0f / 5, 1.0f / 10};
 constexpr int kTimeZoomRestore = 3;
+// Beside the steps: what the time list shows while the zoom is free.
+constexpr const char* kCustomZoom = QT_TRANSLATE_NOOP("kelvo::CDataView", "Custom");
+constexpr const char* kWindowTimeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kValueZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::CDataView", "Restore(1x)"),
                                            QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 1.2X"),
                                            QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 1.5X"),
@@ -389,10 +396,16 @@ void CDataView::BuildForm() {
     for (int k = 0; k < kCurveCount; ++k)
         connect(curveBoxes_[static_cast<std::size_t>(k)], &QCheckBox::clicked, this,
                 [this, k](bool checked) { OnCurveCheck(k, checked); });
-    connect(timeZoom_, &QComboBox::activated, this, [this](int) { ApplyTimeZoom(); });
+    connect(timeZoom_, &QComboBox::activated, this, [this](int index) {
+        if (index >= kZoomSteps) return;  // "Custom" names a free zoom; it is not a step
+        DropCustomZoom();
+        ApplyTimeZoom();
+    });
     connect(valueZoom_, &QComboBox::activated, this, [this](int) { ApplyValueZoom(); });
     connect(recordList_, &QTableView::doubleClicked, this, &CDataView::OnRecordDoubleClicked);
     connect(chart_, &CTrendWave::trendNotify, this, &CDataView::OnChartNotify);
+    connect(chart_, &CTrendWave::selectionChanged, this, &CDataView::OnChartSelection);
+    connect(chart_, &CTrendWave::timeWindowChanged, this, &CDataView::OnChartWindow);
     recordList_->horizontalHeader()->setSortIndicatorShown(true);
     recordList_->sortByColumn(kColRecord, Qt::AscendingOrder);
 }
@@ -492,6 +505,7 @@ void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
     sampleCount_ = set->header.recordCount;
     valueZoom_->setCurrentIndex(0);
     alarms_ = ComputeAlarmFlags(*set);
+    hasWindow_ = false;
     FillView(filter_);
     ApplyTimeZoom();
     summaryModel_->SetTable(BuildSummaryTable(*set, alarms_.count));
@@ -565,6 +579,7 @@ void CDataView::FillView(RecordFilter filter) {
     w.EnableRedraw(true);
     ShowState();
     ShowCurves();
+    if (hasWindow_) ShadeTimeWindow();
     QApplication::restoreOverrideCursor();
 }
 
@@ -603,6 +618,11 @@ void CDataView::ShowCurves() {
 }
 
 void CDataView::ApplyTimeZoom() {
+    if (timeZoom_->currentIndex() >= kZoomSteps) {
+        // A refill shows the whole recording again, which no free zoom is.
+        DropCustomZoom();
+        timeZoom_->setCurrentIndex(kTimeZoomRestore);
+    }
     const int selection = timeZoom_->currentIndex();
     if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
     float span = timeSpan_ * kTimeZoomFactors[selection];
@@ -677,6 +697,7 @@ void CDataView::ArrangeView() {
     const QRect frame = legendFrame_->geometry();
     legendFrame_->setGeometry(frame.left(), frame.top(), frame.width(),
                               kLegendRowsKind7 * pitch + 4);
+    PlaceWindowBar();
     update();
 }
 
@@ -774,7 +795,12 @@ void CDataView::RefreshStatistics() {
     } else {
         const RecordStatistics stats =
             ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
-        statsModel_->SetTable(BuildStatisticsTable(stats));
+        if (hasWindow_)
+            statsModel_->SetTable(BuildStatisticsTable(
+                stats, ComputeStatistics(SliceSamples(*sampleSet_, windowFrom_, windowTo_), unit_,
+                                         co2Thresholds_, mktActivation_)));
+        else
+            statsModel_->SetTable(BuildStatisticsTable(stats));
         levelsModel_->SetTable(BuildThresholdTable(stats));
         SetColumnWidths(statsList_, statsModel_->Table());
         SetColumnWidths(levelsList_, levelsModel_->Table());
@@ -822,6 +848,8 @@ void CDataView::OnChartNotify(int, int, int sample) {
 
 void CDataView::OnExport() {
     if (!host_.DataLoaded()) return;
+    bool windowOnly = false;
+    if (!ChooseExportScope(QT_TR_NOOP("Export"), windowOnly)) return;
     if (exportPath_.empty())
         exportPath_ = host_.RecordFolder() + "/" + FileBaseName(host_.RecordFile()).Stem() + ".xls";
     FileDialogSpec spec;
@@ -835,12 +863,23 @@ void CDataView::OnExport() {
     const auto accepted = AcceptedExportPath(*chosen);
     if (!accepted) return;
     exportPath_ = *accepted;
+    // The tables of the records exported: those shown, or the window's built the same way.
+    const DisplaySampleSet window =
+        windowOnly ? SliceSamples(*sampleSet_, windowFrom_, windowTo_) : DisplaySampleSet{};
+    const DisplaySampleSet& set = windowOnly ? window : *sampleSet_;
+    const ViewTables windowTables =
+        windowOnly ? BuildViewTables(window, filter_, unit_) : ViewTables{};
+    const TextTable& summary = windowOnly ? windowTables.summary : SummaryTable();
+    const TextTable& records = windowOnly ? windowTables.records : RecordTable();
+    const RecordStatistics stats = ComputeStatistics(set, unit_, co2Thresholds_, mktActivation_);
+    const TextTable statistics = BuildStatisticsTable(stats);
+    const TextTable thresholds = BuildThresholdTable(stats);
     ExportExtras extras;
-    extras.recordTimes = RecordRowTimes(RecordTable(), *sampleSet_);
-    extras.statistics = &statsModel_->Table();
-    extras.thresholds = &levelsModel_->Table();
+    extras.recordTimes = RecordRowTimes(records, set);
+    extras.statistics = &statistics;
+    extras.thresholds = &thresholds;
     extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
-    const Result exported = ExportTables(exportPath_, SummaryTable(), RecordTable(), extras);
+    const Result exported = ExportTables(exportPath_, summary, records, extras);
     if (exported) {
         host_.Prompts().ShowInformation("File:" + exportPath_ + "\nSuccessfully Exported.");
         return;
@@ -848,18 +887,37 @@ void CDataView::OnExport() {
     host_.Prompts().ShowWarning("File:" + exportPath_ + "\nExport Failed!\n" + exported.Reason());
 }
 
-RecordReport CDataView::BuildReport() const {
+bool CDataView::ChooseExportScope(const char* what, bool& windowOnly) {
+    windowOnly = false;
+    if (!hasWindow_ || !sampleSet_) return true;
+    const int choice = host_.Prompts().AskChoice(
+        tr("%1: a time window is selected, %2 to %3. Which records?")
+            .arg(tr(what), QString::fromStdString(FormatWallClock(windowFrom_, kWindowTimeFormat)),
+                 QString::fromStdString(FormatWallClock(windowTo_, kWindowTimeFormat)))
+            .toStdString(),
+        {tr("Selected window only").toStdString(), tr("All records").toStdString()});
+    if (choice < 0) return false;
+    windowOnly = choice == 0;
+    return true;
+}
+
+RecordReport CDataView::BuildReport(bool windowOnly) const {
     ReportRequest request;
     request.fileName = FileBaseName(host_.RecordFile()).name;
     request.unit = unit_;
     request.thresholds = co2Thresholds_;
     request.activationOverR = mktActivation_;
     request.curves = curveChecked_;
-    return sampleSet_ ? BuildRecordReport(*sampleSet_, request) : RecordReport{};
+    if (!sampleSet_) return {};
+    if (windowOnly && hasWindow_)
+        return BuildRecordReport(SliceSamples(*sampleSet_, windowFrom_, windowTo_), request);
+    return BuildRecordReport(*sampleSet_, request);
 }
 
 void CDataView::OnExportReport() {
     if (!host_.DataLoaded() || !sampleSet_) return;
+    bool windowOnly = false;
+    if (!ChooseExportScope(QT_TR_NOOP("Export Report"), windowOnly)) return;
     FileDialogSpec spec;
     spec.caption = tr("Export Report").toStdString();
     spec.initialPath =
@@ -872,7 +930,7 @@ void CDataView::OnExportReport() {
     const auto accepted = AcceptedExportPath(*chosen);
     if (!accepted) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RecordReport report = BuildReport();
+    const RecordReport report = BuildReport(windowOnly);
     const Result written = WriteReportPdf(
         *accepted, report.Content(), LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
     QApplication::restoreOverrideCursor();
@@ -881,6 +939,136 @@ void CDataView::OnExportReport() {
         return;
     }
     host_.Prompts().ShowWarning("File:" + *accepted + "\nExport Failed!\n" + written.Reason());
+}
+
+void CDataView::OnChartSelection(int first, int last) {
+    const TextTable& table = RecordTable();
+    if (first < 0 || last < first || !sampleSet_ ||
+        static_cast<std::size_t>(last) >= table.rowSample.size()) {
+        ClearTimeWindow();
+        return;
+    }
+    auto timeOf = [&](int row) {
+        return sampleSet_
+            ->samples[static_cast<std::size_t>(table.rowSample[static_cast<std::size_t>(row)])]
+            .time;
+    };
+    SetTimeWindow(std::min(timeOf(first), timeOf(last)), std::max(timeOf(first), timeOf(last)));
+}
+
+void CDataView::SetTimeWindow(std::uint32_t from, std::uint32_t to) {
+    if (!sampleSet_ || sampleCount_ <= 0) return;
+    hasWindow_ = true;
+    windowFrom_ = std::min(from, to);
+    windowTo_ = std::max(from, to);
+    ShadeTimeWindow();
+    RefreshStatistics();
+    if (fromEdit_) {
+        fromEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(windowFrom_, Qt::UTC));
+        toEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(windowTo_, Qt::UTC));
+    }
+}
+
+void CDataView::ClearTimeWindow() {
+    if (!hasWindow_) return;
+    hasWindow_ = false;
+    chart_->SetSelection(-1, -1);
+    RefreshStatistics();
+}
+
+// The window's rows on the chart, and the record table brought to the first of them.
+void CDataView::ShadeTimeWindow() {
+    const TextTable& table = RecordTable();
+    int first = -1, last = -1;
+    for (std::size_t k = 0; k < table.rowSample.size(); ++k) {
+        const std::uint32_t t =
+            sampleSet_->samples[static_cast<std::size_t>(table.rowSample[k])].time;
+        if (t < windowFrom_ || t > windowTo_) continue;
+        if (first < 0) first = static_cast<int>(k);
+        last = static_cast<int>(k);
+    }
+    chart_->SetSelection(first, last);
+    if (first < 0) return;
+    const QModelIndex row = recordSort_->mapFromSource(recordModel_->index(first, 0));
+    recordList_->scrollTo(row, QAbstractItemView::PositionAtTop);
+}
+
+void CDataView::OnChartWindow(int, int count) {
+    chart_->SetXGridStep(
+        static_cast<float>(std::max(Trunc(static_cast<double>(count) / kTimeGridLines + 0.5), 1)));
+    int step = -1;
+    for (int i = 0; i < kZoomSteps; ++i)
+        if (Trunc(std::max(timeSpan_ * kTimeZoomFactors[i], 1.0f)) == count) step = i;
+    if (step >= 0) {
+        DropCustomZoom();
+        timeZoom_->setCurrentIndex(step);
+        return;
+    }
+    if (timeZoom_->count() == kZoomSteps) timeZoom_->addItem(tr(kCustomZoom));
+    timeZoom_->setCurrentIndex(kZoomSteps);
+}
+
+void CDataView::DropCustomZoom() {
+    while (timeZoom_->count() > kZoomSteps) timeZoom_->removeItem(kZoomSteps);
+}
+
+void CDataView::BuildWindowBar() {
+    auto* bar = new QFrame(this);
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    bar->setAccessibleName(tr("Time window"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto edit = [&](const QString& label, const QString& name) {
+        auto* text = new QLabel(label, bar);
+        auto* e = new QDateTimeEdit(bar);
+        e->setTimeSpec(Qt::UTC);  // the logger's clock has no zone: shown as recorded
+        e->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
+        e->setAccessibleName(name);
+        text->setBuddy(e);
+        layout->addWidget(text);
+        layout->addWidget(e);
+        return e;
+    };
+    fromEdit_ = edit(tr("F&rom"), tr("From"));
+    toEdit_ = edit(tr("T&o"), tr("To"));
+    auto* apply = new QPushButton(tr("&Apply"), bar);
+    auto* clear = new QPushButton(tr("C&lear"), bar);
+    layout->addWidget(apply);
+    layout->addWidget(clear);
+    connect(apply, &QPushButton::clicked, this, [this] {
+        SetTimeWindow(static_cast<std::uint32_t>(fromEdit_->dateTime().toSecsSinceEpoch()),
+                      static_cast<std::uint32_t>(toEdit_->dateTime().toSecsSinceEpoch()));
+    });
+    connect(clear, &QPushButton::clicked, this, &CDataView::ClearTimeWindow);
+    bar->hide();
+    windowBar_ = bar;
+}
+
+void CDataView::ShowWindowBar(bool show) {
+    if (!windowBar_) BuildWindowBar();
+    if (show && sampleSet_ && !sampleSet_->samples.empty()) {
+        const auto [lo, hi] = std::minmax_element(
+            sampleSet_->samples.begin(), sampleSet_->samples.end(),
+            [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
+        const std::uint32_t from = hasWindow_ ? windowFrom_ : lo->time;
+        const std::uint32_t to = hasWindow_ ? windowTo_ : hi->time;
+        fromEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(from, Qt::UTC));
+        toEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(to, Qt::UTC));
+    }
+    windowBar_->setVisible(show);
+    PlaceWindowBar();
+    if (show) fromEdit_->setFocus(Qt::OtherFocusReason);
+}
+
+// Over the chart's top left corner, where the read-out row leaves room.
+void CDataView::PlaceWindowBar() {
+    if (!windowBar_ || windowBar_->isHidden()) return;
+    const QSize size = windowBar_->sizeHint();
+    const QRect chart = chart_->geometry();
+    windowBar_->setGeometry(chart.left() + 2, chart.top() + 2,
+                            std::min(size.width(), std::max(chart.width() - 4, 0)), size.height());
+    windowBar_->raise();
 }
 
 void CDataView::CopyTrendToClipboard() {

@@ -15,6 +15,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDateTimeEdit;
 class QFrame;
 class QPushButton;
 class QTableView;
@@ -64,13 +65,24 @@ public:
     void OnExport();
     void OnExportReport();
     // The report of the records shown, as File › Export Report… and File › Print… make it.
-    RecordReport BuildReport() const;
+    RecordReport BuildReport(bool windowOnly = false) const;
     void CopyTrendToClipboard();
     void ArrangeView();
     // The CO2 levels the statistics count the time above, besides the logger's alarm value.
     void SetCo2Thresholds(std::vector<int> levels);
     // The mean kinetic temperature's activation energy over the gas constant, in kelvin.
     void SetMktActivation(double kelvin);
+    // A time window of the records (both ends inclusive, on the logger's clock): shaded on the
+    // chart, its statistics beside the whole set's, offered to the exports. A chart drag or the
+    // From/To bar sets it too.
+    void SetTimeWindow(std::uint32_t from, std::uint32_t to);
+    void ClearTimeWindow();
+    bool HasTimeWindow() const { return hasWindow_; }
+    std::uint32_t WindowFrom() const { return windowFrom_; }
+    std::uint32_t WindowTo() const { return windowTo_; }
+    // The From/To bar over the chart's top edge, for typing a window.
+    void ShowWindowBar(bool show);
+    QWidget* WindowBar() const { return windowBar_; }
 
     // --- what tests and the host look at ---
     CTrendWave* Chart() const { return chart_; }
@@ -125,6 +137,15 @@ private:
     void ArrangeStatistics();
     void OnRecordDoubleClicked(const QModelIndex& index);
     void OnChartNotify(int controlId, int curve, int sample);
+    void OnChartSelection(int first, int last);
+    void OnChartWindow(int first, int count);
+    void DropCustomZoom();
+    void BuildWindowBar();
+    void PlaceWindowBar();
+    void ShadeTimeWindow();
+    // Every record, or only the window's when one is selected and the user says so; false when
+    // the user cancelled.
+    bool ChooseExportScope(const char* what, bool& windowOnly);
 
     RecordViewHost& host_;
     QFont viewFont_;
@@ -176,6 +197,12 @@ private:
     AlarmFlags alarms_;
     std::string titleText_;
     bool initialised_ = false;
+    // The selected time window.
+    bool hasWindow_ = false;
+    std::uint32_t windowFrom_ = 0, windowTo_ = 0;
+    QWidget* windowBar_ = nullptr;
+    QDateTimeEdit* fromEdit_ = nullptr;
+    QDateTimeEdit* toEdit_ = nullptr;
 };
 
 }  // namespace kelvo

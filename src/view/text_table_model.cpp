@@ -3,6 +3,9 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <string_view>
+
+#include "tables/statistics.h"
 
 namespace kelvo {
 
@@ -47,9 +50,15 @@ namespace {
     QT_TRANSLATE_NOOP("kelvo::tables", "Longest event"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Longest from"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Peak(PPM)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", " (window)"),
 };
 
 QString OnScreen(const std::string& english) {
+    // A time window's row: the whole set's label, marked.
+    const std::string_view suffix = kWindowRowSuffix;
+    if (english.size() > suffix.size() && english.ends_with(suffix))
+        return OnScreen(english.substr(0, english.size() - suffix.size())) +
+               QCoreApplication::translate("kelvo::tables", kWindowRowSuffix);
     const QByteArray utf8 = QByteArray::fromStdString(english);
     return QCoreApplication::translate("kelvo::tables", utf8.constData());
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/prompts.h"
 
@@ -21,6 +22,8 @@ class ViewPrompts : public UserPrompts {
 public:
     virtual std::optional<std::string> SaveFileName(const FileDialogSpec& spec) = 0;
     virtual std::optional<std::string> OpenFileName(const FileDialogSpec& spec) = 0;
+    // A question with named answers; the index of the one chosen, or -1 for Cancel.
+    virtual int AskChoice(const std::string& text, const std::vector<std::string>& choices) = 0;
 };
 
 }  // namespace kelvo

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -29,9 +31,11 @@
 #include "app/main_frame.h"
 #include "app/message_catalogue.h"
 #include "app/qt_prompts.h"
+#include "core/calendar.h"
 #include "core/record_file.h"
 #include "support/fake_view_host.h"
 #include "support/file_size_limit.h"
+#include "support/process.h"
 #include "support/record_fixtures.h"
 #include "support/simulator_process.h"
 #include "support/temp_dir.h"
@@ -353,6 +357,53 @@ private slots:
         QApplication::processEvents();
         const QStringList unnamed = UnnamedControls(window);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
+    }
+
+    // A window chosen in the record view has the statistics kelvo-cli stats --from --to gives.
+    void windowStatisticsAgreeWithTheCommandLine() {
+        Program p;
+        std::vector<test::Reading> readings;
+        const std::uint32_t t0 = test::At(2024, 3, 5, 14, 7, 9);
+        for (int i = 0; i < 400; ++i)
+            readings.push_back(
+                {t0 + 60u * static_cast<std::uint32_t>(i),
+                 static_cast<std::uint16_t>(600 + (i * 37) % 900),
+                 static_cast<std::uint16_t>(1800 + (i * 53) % 700),
+                 static_cast<std::uint16_t>(i % 17 == 0 ? 0 : 3000 + (i * 71) % 4000)});
+        const std::string file = p.folder.File("window.CRec");
+        QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
+        p.frame->OpenFromCommandLine(file);
+        CDataView* view = p.frame->View();
+        QVERIFY(view);
+        const std::uint32_t from = t0 + 60 * 100 + 30, to = t0 + 60 * 250;
+        view->SetTimeWindow(from, to);
+        const auto cli = test::RunProcess({test::kCli, "stats", file, "--format", "json", "--from",
+                                           "2024-03-05 15:47:39", "--to", "2024-03-05 18:17:09"});
+        QCOMPARE(cli.exitCode, 0);
+        QCOMPARE(FormatWallClock(from, "%Y-%m-%d %H:%M:%S"), std::string("2024-03-05 15:47:39"));
+        QCOMPARE(FormatWallClock(to, "%Y-%m-%d %H:%M:%S"), std::string("2024-03-05 18:17:09"));
+        const QJsonObject channels = QJsonDocument::fromJson(QByteArray::fromStdString(cli.out))
+                                         .object()["channels"]
+                                         .toObject();
+        const auto* table = view->StatisticsList()->model();
+        const char* keys[] = {"temperature", "humidity", "dew_point", "co2"};
+        struct Row {
+            int row;  // the window's row: each follows the whole set's
+            const char* key;
+            double tolerance;
+        };
+        for (int c = 0; c < 4; ++c) {
+            const QJsonObject want = channels[keys[c]].toObject();
+            for (const Row& r : {Row{1, "min", 0.006}, Row{5, "max", 0.006}, Row{9, "mean", 0.006},
+                                 Row{11, "stddev", 0.006}, Row{13, "count", 0}}) {
+                const QString cell = table->index(r.row, c + 1).data().toString();
+                QVERIFY2(std::fabs(cell.toDouble() - want[r.key].toDouble()) <= r.tolerance,
+                         qPrintable(QString("%1 %2: %3 against %4")
+                                        .arg(keys[c], r.key, cell)
+                                        .arg(want[r.key].toDouble())));
+            }
+        }
+        QCOMPARE(channels["temperature"].toObject()["count"].toInt(), 150);
     }
 
     void downloadSavedAndShown() {

@@ -28,9 +28,19 @@ public:
     std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override {
         return File("open", spec);
     }
+    int AskChoice(const std::string& text, const std::vector<std::string>& options) override {
+        std::string line = "choice: " + text;
+        for (const std::string& option : options) line += " [" + option + "]";
+        said.push_back(line);
+        if (choices.empty()) return -1;
+        const int answer = choices.front();
+        choices.pop_front();
+        return answer;
+    }
 
     std::vector<std::string> said;
     std::deque<bool> answers;
+    std::deque<int> choices;
     std::deque<std::optional<std::string>> files;
     std::vector<FileDialogSpec> dialogs;
 

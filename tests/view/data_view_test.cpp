@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cmath>
 #include <map>
@@ -16,6 +18,7 @@
 #include "support/fake_view_host.h"
 #include "support/record_fixtures.h"
 #include "support/temp_dir.h"
+#include "tables/statistics.h"
 #include "view/data_view.h"
 
 using namespace kelvo;
@@ -242,6 +245,107 @@ private slots:
         f.view.OnExportReport();
         QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/r.pdf") +
                                                  "\nExport Failed!\nNo such file or directory");
+    }
+
+    // A time window selected on the chart: shaded, its statistics beside the whole set's, the
+    // table brought to it, and offered to the exports; new records end it.
+    void timeWindowDrivesTablesAndExports() {
+        Fixture f;
+        test::TempDir dir;
+        f.host.recordFolder = dir.Path().string();
+        f.host.recordFile = "/data/run7.CRec";
+        const DisplaySampleSet set = Samples(300);
+        f.Show(set);
+        CTrendWave* chart = f.view.Chart();
+        const TrendModel& m = chart->Model();
+        const int y = m.Plot().top + 30;
+        const QPoint a(m.SampleX(120) + 1, y), b(m.SampleX(180) + 1, y);
+        const int first = m.SampleAtColumn(a.x()), last = m.SampleAtColumn(b.x());
+        QTest::mousePress(chart, Qt::LeftButton, {}, a);
+        QMouseEvent move(QEvent::MouseMove, b, chart->mapToGlobal(b), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, b);
+        QVERIFY(f.view.HasTimeWindow());
+        QCOMPARE(f.view.WindowFrom(), set.samples[static_cast<std::size_t>(first)].time);
+        QCOMPARE(f.view.WindowTo(), set.samples[static_cast<std::size_t>(last)].time);
+        QCOMPARE(m.Selection(), (SampleSpan{first, last}));
+
+        // The statistics: every row of the whole set, then the window's.
+        const auto* model = f.view.StatisticsList()->model();
+        const TextTable window = BuildStatisticsTable(ComputeStatistics(
+            SliceSamples(set, f.view.WindowFrom(), f.view.WindowTo()), Celsius,
+            {std::begin(kDefaultCo2Thresholds), std::end(kDefaultCo2Thresholds)}));
+        QCOMPARE(model->rowCount(), 2 * static_cast<int>(window.Rows()));
+        for (std::size_t r = 0; r < window.Rows(); ++r)
+            for (std::size_t c = 1; c < window.Columns(); ++c)
+                QCOMPARE(model->index(static_cast<int>(2 * r + 1), static_cast<int>(c))
+                             .data()
+                             .toString(),
+                         QString::fromStdString(std::string(window.Cell(r, c))));
+        QCOMPARE(model->index(1, 0).data().toString(), QString("Minimum (window)"));
+        QCOMPARE(f.view.RecordList()->rowAt(0), first);
+
+        // Exports ask which records: the window's, all, or none at all.
+        const std::string csv = dir.File("w.csv");
+        f.host.prompts.choices = {0};
+        f.host.prompts.files = {csv};
+        f.view.OnExport();
+        auto rows = [](const std::string& bytes) {
+            return std::count(bytes.begin(), bytes.end(), '\n') - 1;  // less the titles
+        };
+        QCOMPARE(rows(test::ReadBytes(csv)), last - first + 1);
+        f.host.prompts.choices = {1};
+        f.host.prompts.files = {csv};
+        f.view.OnExport();
+        QCOMPARE(rows(test::ReadBytes(csv)), 300);
+        const auto said = f.host.prompts.said.size();
+        f.host.prompts.choices = {-1};
+        f.view.OnExport();
+        QCOMPARE(f.host.prompts.said.size(), said + 1);  // the question, and no file dialog
+        QVERIFY(f.host.prompts.said.back().starts_with("choice: Export: a time window"));
+        QCOMPARE(f.view.BuildReport(true).records.Rows(),
+                 static_cast<std::size_t>(last - first + 1));
+        QCOMPARE(f.view.BuildReport().records.Rows(), std::size_t{300});
+
+        // A unit change keeps the window; the typed bar sets one; new records end it.
+        f.view.UnitGroup()->button(Fahrenheit)->click();
+        QCOMPARE(m.Selection(), (SampleSpan{first, last}));
+        f.view.ShowWindowBar(true);
+        QVERIFY(!f.view.WindowBar()->isHidden());
+        const auto edits = f.view.WindowBar()->findChildren<QDateTimeEdit*>();
+        QCOMPARE(edits.size(), 2);
+        edits[0]->setDateTime(QDateTime::fromSecsSinceEpoch(set.samples[10].time, Qt::UTC));
+        edits[1]->setDateTime(QDateTime::fromSecsSinceEpoch(set.samples[19].time + 30, Qt::UTC));
+        for (auto* button : f.view.WindowBar()->findChildren<QPushButton*>())
+            if (button->text() == "&Apply") button->click();
+        QCOMPARE(m.Selection(), (SampleSpan{10, 19}));
+        QCOMPARE(f.view.WindowTo(), set.samples[19].time + 30);
+        f.view.ShowSampleSet(&set);
+        QVERIFY(!f.view.HasTimeWindow());
+        QVERIFY(m.Selection().Empty());
+    }
+
+    // A free zoom shows "Custom" in the time list until a step or Home is chosen.
+    void freeZoomInTheTimeList() {
+        Fixture f;
+        const DisplaySampleSet set = Samples(300);
+        f.Show(set);
+        CTrendWave* chart = f.view.Chart();
+        QComboBox* list = f.view.TimeZoomList();
+        const Rect plot = chart->Model().Plot();
+        const QPoint middle((plot.left + plot.right) / 2, plot.top + 20);
+        QWheelEvent wheel(middle, chart->mapToGlobal(middle), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart, &wheel);
+        QCOMPARE(list->count(), 8);
+        QCOMPARE(list->currentText(), QString("Custom"));
+        f.Pick(list, 4);  // Zoom In 2X
+        QCOMPARE(list->count(), 7);
+        QCOMPARE(chart->Model().VisibleCount(), 149);
+        QTest::keyClick(chart, Qt::Key_Home);
+        QCOMPARE(list->currentIndex(), 3);  // Restore(1x)
+        QCOMPARE(chart->Model().VisibleCount(), 299);
     }
 
     void copyTrendAndDownloadButton() {
