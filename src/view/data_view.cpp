@@ -1061,13 +1061,14 @@ void CDataView::ShowWindowBar(bool show) {
     if (show) fromEdit_->setFocus(Qt::OtherFocusReason);
 }
 
-// Over the chart's top left corner, where the read-out row leaves room.
+// Over the chart's top edge, at its right end; a chart narrower than the bar lends it room from
+// the left.
 void CDataView::PlaceWindowBar() {
     if (!windowBar_ || windowBar_->isHidden()) return;
-    const QSize size = windowBar_->sizeHint();
     const QRect chart = chart_->geometry();
-    windowBar_->setGeometry(chart.left() + 2, chart.top() + 2,
-                            std::min(size.width(), std::max(chart.width() - 4, 0)), size.height());
+    const int width = std::min(windowBar_->sizeHint().width(), std::max(this->width(), 0));
+    const int left = std::max(chart.left() + chart.width() - width - 2, 0);
+    windowBar_->setGeometry(left, chart.top() + 2, width, windowBar_->sizeHint().height());
     windowBar_->raise();
 }
 
