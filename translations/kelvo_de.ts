@@ -336,6 +336,22 @@
         <source>C&amp;lear</source>
         <translation>&amp;Löschen</translation>
     </message>
+    <message>
+        <source>&amp;Zoom to Selection</source>
+        <translation>Auf Auswahl &amp;zoomen</translation>
+    </message>
+    <message>
+        <source>&amp;Whole Recording</source>
+        <translation>&amp;Ganze Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Selection</source>
+        <translation>Auswahl &amp;aufheben</translation>
+    </message>
+    <message>
+        <source>&amp;Fit Values to Visible Records</source>
+        <translation>Werte an sichtbare Aufzeichnungen an&amp;passen</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CDlgWaitInfo</name>

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -130,6 +131,10 @@ constexpr int kTimeZoomRestore = 3;
 // Beside the steps: what the time list shows while the zoom is free.
 constexpr const char* kCustomZoom = QT_TRANSLATE_NOOP("kelvo::CDataView", "Custom");
 constexpr const char* kWindowTimeFormat = "%Y-%m-%d %H:%M:%S";
+// Fitting the value axes to the records in view leaves this share of the span free above and
+// below, and never spans less than this.
+constexpr float kFitPadding = 0.05f;
+constexpr float kFitMinimumSpan = 1.0f;
 constexpr const char* kValueZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::CDataView", "Restore(1x)"),
                                            QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 1.2X"),
                                            QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 1.5X"),
@@ -406,6 +411,8 @@ void CDataView::BuildForm() {
     connect(chart_, &CTrendWave::trendNotify, this, &CDataView::OnChartNotify);
     connect(chart_, &CTrendWave::selectionChanged, this, &CDataView::OnChartSelection);
     connect(chart_, &CTrendWave::timeWindowChanged, this, &CDataView::OnChartWindow);
+    chart_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(chart_, &QWidget::customContextMenuRequested, this, &CDataView::OnChartMenu);
     recordList_->horizontalHeader()->setSortIndicatorShown(true);
     recordList_->sortByColumn(kColRecord, Qt::AscendingOrder);
 }
@@ -580,6 +587,7 @@ void CDataView::FillView(RecordFilter filter) {
     ShowState();
     ShowCurves();
     if (hasWindow_) ShadeTimeWindow();
+    FitValuesToVisible();
     QApplication::restoreOverrideCursor();
 }
 
@@ -634,6 +642,7 @@ void CDataView::ApplyTimeZoom() {
 }
 
 void CDataView::ApplyValueZoom() {
+    fitValues_ = false;  // a step of the list is a choice of ranges
     const int selection = valueZoom_->currentIndex();
     if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
     chart_->EnableRedraw(false);
@@ -994,6 +1003,7 @@ void CDataView::ShadeTimeWindow() {
 }
 
 void CDataView::OnChartWindow(int, int count) {
+    FitValuesToVisible();
     chart_->SetXGridStep(
         static_cast<float>(std::max(Trunc(static_cast<double>(count) / kTimeGridLines + 0.5), 1)));
     int step = -1;
@@ -1006,6 +1016,64 @@ void CDataView::OnChartWindow(int, int count) {
     }
     if (timeZoom_->count() == kZoomSteps) timeZoom_->addItem(tr(kCustomZoom));
     timeZoom_->setCurrentIndex(kZoomSteps);
+}
+
+void CDataView::OnChartMenu(const QPoint& at) {
+    if (shownCount_ == 0) return;
+    QMenu menu(this);
+    QAction* zoom =
+        menu.addAction(tr("&Zoom to Selection"), chart_, [this] { chart_->ZoomToSelection(); });
+    zoom->setShortcut(Qt::Key_Return);
+    zoom->setEnabled(!chart_->Model().Selection().Empty());
+    QAction* whole =
+        menu.addAction(tr("&Whole Recording"), chart_, [this] { chart_->ShowWholeRecording(); });
+    whole->setShortcut(Qt::Key_Home);
+    QAction* clear = menu.addAction(tr("&Clear Selection"), this, [this] { ClearTimeWindow(); });
+    clear->setShortcut(Qt::Key_Escape);
+    clear->setEnabled(hasWindow_);
+    menu.addSeparator();
+    QAction* fit = menu.addAction(tr("&Fit Values to Visible Records"));
+    fit->setCheckable(true);
+    fit->setChecked(fitValues_);
+    connect(fit, &QAction::toggled, this, &CDataView::SetFitValuesToVisible);
+    menu.exec(chart_->mapToGlobal(at));
+}
+
+void CDataView::SetFitValuesToVisible(bool fit) {
+    fitValues_ = fit;
+    if (fit)
+        FitValuesToVisible();
+    else
+        ApplyValueZoom();  // back to the ranges the Y-Axis list gives
+}
+
+// The value axes rescaled to the records in view: the left axis's curves share one range, as
+// their axis is labelled for all of them, and CO2 has its own.
+void CDataView::FitValuesToVisible() {
+    if (!fitValues_ || shownCount_ == 0) return;
+    const TrendModel& m = chart_->Model();
+    std::array<CurveRange, 2> range{CurveRange{1e30f, -1e30f}, CurveRange{1e30f, -1e30f}};
+    for (int c = 0; c < curveCount_; ++c) {
+        CurveRange& r = range[c == kCurveCo2 ? 1 : 0];
+        const std::vector<float>& values = m.Curve(c).values;
+        for (int k = m.FirstVisible(); k < m.FirstVisible() + m.VisibleSamples(); ++k) {
+            const float v = values[static_cast<std::size_t>(k)];
+            if (!std::isfinite(v)) continue;
+            r.min = std::min(r.min, v);
+            r.max = std::max(r.max, v);
+        }
+    }
+    chart_->EnableRedraw(false);
+    for (int c = 0; c < curveCount_; ++c) {
+        CurveRange r = range[c == kCurveCo2 ? 1 : 0];
+        if (r.min > r.max) continue;
+        const float pad = std::max((r.max - r.min) * kFitPadding, kFitMinimumSpan / 2);
+        r = {r.min - pad, r.max + pad};
+        chart_->SelectCurve(c);
+        chart_->SetCurveRange(c, r.min, r.max);
+        chart_->SetCurveGridStep(c, (r.max - r.min) / kGridLines);
+    }
+    chart_->EnableRedraw(true);
 }
 
 void CDataView::DropCustomZoom() {

@@ -82,6 +82,8 @@ public:
     std::uint32_t WindowTo() const { return windowTo_; }
     // The From/To bar over the chart's top edge, for typing a window.
     void ShowWindowBar(bool show);
+    // Off by default: the value axes as the Y-Axis list sets them.
+    void SetFitValuesToVisible(bool fit);
     QWidget* WindowBar() const { return windowBar_; }
 
     // --- what tests and the host look at ---
@@ -140,6 +142,8 @@ private:
     void OnChartSelection(int first, int last);
     void OnChartWindow(int first, int count);
     void DropCustomZoom();
+    void OnChartMenu(const QPoint& at);
+    void FitValuesToVisible();
     void BuildWindowBar();
     void PlaceWindowBar();
     void ShadeTimeWindow();
@@ -199,6 +203,7 @@ private:
     bool initialised_ = false;
     // The selected time window.
     bool hasWindow_ = false;
+    bool fitValues_ = false;
     std::uint32_t windowFrom_ = 0, windowTo_ = 0;
     QWidget* windowBar_ = nullptr;
     QDateTimeEdit* fromEdit_ = nullptr;

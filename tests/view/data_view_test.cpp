@@ -346,6 +346,20 @@ private slots:
         QTest::keyClick(chart, Qt::Key_Home);
         QCOMPARE(list->currentIndex(), 3);  // Restore(1x)
         QCOMPARE(chart->Model().VisibleCount(), 299);
+
+        // Fitting the values to the records in view, and back to the list's ranges.
+        const TrendCurve& temperature = chart->Model().Curve(kCurveTemperature);
+        const TrendCurve& co2 = chart->Model().Curve(kCurveCo2);
+        const float min = temperature.minValue, max = temperature.maxValue;
+        f.view.SetFitValuesToVisible(true);
+        // Temperature, humidity and dew point share the left axis: 12.47 to 50.12, padded.
+        QVERIFY2(temperature.minValue > 10 && temperature.minValue < 12.47f &&
+                     temperature.maxValue > 50.12f && temperature.maxValue < 53,
+                 qPrintable(QString("%1..%2").arg(temperature.minValue).arg(temperature.maxValue)));
+        QVERIFY(co2.minValue > 700 && co2.minValue < 800 && co2.maxValue > 1200);
+        f.view.SetFitValuesToVisible(false);
+        QCOMPARE(temperature.minValue, min);
+        QCOMPARE(temperature.maxValue, max);
     }
 
     void copyTrendAndDownloadButton() {
