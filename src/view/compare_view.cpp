@@ -130,6 +130,11 @@ CCompareView::CCompareView(QWidget* parent) : QWidget(parent) {
     connect(remove_, &QPushButton::clicked, this, &CCompareView::RemoveSelected);
     connect(legend_, &QTreeWidget::itemSelectionChanged, this, &CCompareView::UpdateButtons);
     connect(chart_, &CTrendWave::hovered, this, &CCompareView::ShowReadingsAt);
+    // A free zoom keeps the time grid in tenths of what is shown.
+    connect(chart_, &CTrendWave::timeWindowChanged, this, [this](int, int count) {
+        chart_->SetXGridStep(static_cast<float>(
+            std::max(Trunc(static_cast<double>(count) / kTimeGridLines + 0.5), 1)));
+    });
     Rebuild();
 }
 
