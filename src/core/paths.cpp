@@ -1,9 +1,13 @@
 #include "paths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
+#include "calendar.h"
 #include "utf8.h"
 
 namespace kelvo {
@@ -86,6 +90,65 @@ RecordPlace ChooseRecordPlace(const std::string& programFolder, bool folderWrita
     if (programFolder.empty() || programFolder[0] != '/') return RecordPlace::Documents;
     if (InSystemPrefix(programFolder) || !folderWritable) return RecordPlace::Documents;
     return RecordPlace::BesideProgram;
+}
+
+}  // namespace kelvo
+
+namespace kelvo {
+
+namespace {
+
+constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr const char* kAutoTimeFormat = "%Y%m%d-%H%M%S";
+
+// One path component: no separators, no control characters, not "." or "..".
+std::string FileNameSafe(std::string text) {
+    for (char& c : text)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (text.empty() || text == "." || text == "..") text = "logger";
+    return text;
+}
+
+}  // namespace
+
+std::string AutoSaveName(const std::string& pattern, const std::string& logger, std::uint32_t first,
+                         std::uint32_t last) {
+    const std::string firstText = FormatWallClock(first, kAutoTimeFormat);
+    const std::string lastText = FormatWallClock(last, kAutoTimeFormat);
+    std::string name;
+    for (std::size_t i = 0; i < pattern.size();) {
+        auto take = [&](std::string_view field, const std::string& value) {
+            if (pattern.compare(i, field.size(), field) != 0) return false;
+            name += value;
+            i += field.size();
+            return true;
+        };
+        if (take("{logger}", FileNameSafe(logger)) || take("{first}", firstText) ||
+            take("{last}", lastText))
+            continue;
+        name += pattern[i++];
+    }
+    name = FileNameSafe(name);
+    if (!HasRecordFileEnding(name)) name += ".CRec";
+    // Room for the ending and a counter ("_999") within a file name's 255 bytes.
+    const std::size_t ending = name.size() - name.rfind('.');
+    const std::size_t room = kMaxFileNameBytes - ending - 4;
+    const std::string stem = name.substr(0, name.size() - ending);
+    return Utf8Prefix(stem, room) + name.substr(name.size() - ending);
+}
+
+std::string UnusedPath(const std::string& folder, const std::string& name) {
+    const std::string base = folder.empty() ? name : folder + "/" + name;
+    struct stat st {};
+    if (::lstat(base.c_str(), &st) != 0) return base;
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string ending = dot == std::string::npos ? "" : name.substr(dot);
+    for (int n = 2;; ++n) {
+        std::string candidate = folder.empty() ? stem : folder + "/" + stem;
+        candidate += "_" + std::to_string(n) + ending;
+        if (::lstat(candidate.c_str(), &st) != 0) return candidate;
+    }
 }
 
 }  // namespace kelvo

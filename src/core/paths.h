@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -37,5 +38,15 @@ RecordPlace ChooseRecordPlace(const std::string& programFolder, bool folderWrita
 
 // True for a folder at or under /usr (so also /usr/local), /opt, /bin or /sbin.
 bool InSystemPrefix(const std::string& folder);
+
+// The file name of a download saved without a dialog: `pattern` with {logger}, {first} and
+// {last} (the first and last record's time, YYYYMMDD-HHMMSS) put in. The result is one file
+// name, never a path (a '/' from the logger's name or the pattern becomes '_'), at most 255
+// bytes, and ends in ".CRec".
+std::string AutoSaveName(const std::string& pattern, const std::string& logger, std::uint32_t first,
+                         std::uint32_t last);
+// folder/name, or with "_2", "_3"... before the ending when that is taken: nothing is
+// overwritten.
+std::string UnusedPath(const std::string& folder, const std::string& name);
 
 }  // namespace kelvo

@@ -98,6 +98,8 @@ SettingsStore::~SettingsStore() {
     delete impl_;
 }
 
+constexpr int kMaxNamePatternLength = 200;
+
 std::vector<int> ParseCo2Thresholds(const std::string& text) {
     constexpr std::size_t kMaxThresholds = 16;
     constexpr long kMaxPpm = 65535;
@@ -135,6 +137,16 @@ AppSettings SettingsStore::Load() const {
     }
     // Only a plain 0 switches it off: junk keeps the records safe.
     a.ArchiveDownloads = ReadInt(s, "ARCHIVE", "AddDownloads", 1) != 0;
+    // Only a plain 1 switches downloads without a dialog on.
+    a.AutoDownload = ReadInt(s, "AUTO", "Download", 0) == 1;
+    a.AutoReport = ReadInt(s, "AUTO", "Report", 0) == 1;
+    {
+        const QVariant pattern = s.value(Key("AUTO", "NamePattern"));
+        const QString text =
+            pattern.typeId() == QMetaType::QString ? pattern.toString() : QString();
+        if (!text.trimmed().isEmpty() && text.size() <= kMaxNamePatternLength)
+            a.AutoNamePattern = text.toStdString();
+    }
     const QVariant thresholds = s.value(Key("STATISTICS", "Co2Thresholds"));
     if (thresholds.isValid()) {
         // Written by hand without quotes, "800,1000" reads as a list.
@@ -173,6 +185,9 @@ void SettingsStore::Save(const AppSettings& a) {
     s.setValue(Key("STATISTICS", "Co2Thresholds"), levels.join(','));
     s.setValue(Key("STATISTICS", "MktActivationK"), a.MktActivationK);
     s.setValue(Key("ARCHIVE", "AddDownloads"), a.ArchiveDownloads ? 1 : 0);
+    s.setValue(Key("AUTO", "Download"), a.AutoDownload ? 1 : 0);
+    s.setValue(Key("AUTO", "Report"), a.AutoReport ? 1 : 0);
+    s.setValue(Key("AUTO", "NamePattern"), QString::fromStdString(a.AutoNamePattern));
     s.remove(QString("%1/Recent File List").arg(kAppKey));
     for (int i = 0; i < std::min<int>(kRecentFileCount, static_cast<int>(a.recentFiles.size()));
          ++i)

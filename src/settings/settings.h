@@ -12,6 +12,8 @@ namespace kelvo {
 inline constexpr int kRecentFileCount = 8;
 
 // The values kept between runs, with their defaults.
+inline constexpr const char* kDefaultAutoNamePattern = "{logger}_{first}_{last}.CRec";
+
 struct AppSettings {
     int Cx = 1000;
     int Cy = 700;
@@ -30,6 +32,11 @@ struct AppSettings {
     double MktActivationK = 10000.0;
     // Whether every complete download also goes into the record archive.
     bool ArchiveDownloads = true;
+    // Plug and go: a logger that appears is downloaded and saved without a dialog (off until
+    // chosen), under this name in the record folder, with the PDF report beside it if asked.
+    bool AutoDownload = false;
+    std::string AutoNamePattern = kDefaultAutoNamePattern;
+    bool AutoReport = false;
 };
 
 // "1000,1400" -> {1000, 1400}: levels of 1..65535 ppm, at most 16; nothing usable gives none.

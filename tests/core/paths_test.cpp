@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+
+#include "core/calendar.h"
 #include "core/paths.h"
 #include "core/utf8.h"
+#include "support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -78,6 +83,53 @@ TEST(Paths, RecordPlace) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChooseRecordPlace(c.folder, c.writable), c.place) << c.what;
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST(Paths, AutoSaveNames) {
+    const std::uint32_t first = WallClockToSeconds({2026, 12, 14, 8, 30, 0, 0, 0});
+    const std::uint32_t last = WallClockToSeconds({2026, 12, 15, 9, 5, 7, 0, 0});
+    struct Case {
+        const char* pattern;
+        const char* logger;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"{logger}_{first}_{last}.CRec", "usb-FTDI_A1",
+         "usb-FTDI_A1_20261214-083000_20261215-090507.CRec"},
+        {"{logger}.crec", "room", "room.crec"},                  // an ending of any case is kept
+        {"{first}", "x", "20261214-083000.CRec"},                // an ending is added
+        {"../{logger}/x", "a/b", ".._a_b_x.CRec"},               // one name, never a path
+        {"{logger}_{last}", "", "logger_20261215-090507.CRec"},  // no name: still a name
+        {"{logger}", "..", "logger.CRec"},
+        {"{loggr}", "x", "{loggr}.CRec"},  // unknown fields stay as typed
+        {"tab\there", "x", "tab_here.CRec"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoSaveName(c.pattern, c.logger, first, last), c.want) << c.pattern;
+    // A long logger name is cut on a character, leaving room for a counter and the ending.
+    std::string longName;
+    for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";  // é, two bytes
+    const std::string name = AutoSaveName("{logger}", longName, first, last);
+    EXPECT_LE(name.size(), 251u);
+    EXPECT_TRUE(name.ends_with("\xC3\xA9.CRec")) << name;
+}
+
+TEST(Paths, UnusedPathsNeverOverwrite) {
+    test::TempDir dir;
+    const std::string folder = dir.Path().string();
+    EXPECT_EQ(UnusedPath(folder, "a.CRec"), folder + "/a.CRec");
+    for (const char* taken : {"a.CRec", "a_2.CRec"})
+        std::fclose(std::fopen((folder + "/" + taken).c_str(), "w"));
+    EXPECT_EQ(UnusedPath(folder, "a.CRec"), folder + "/a_3.CRec");
+    // A dangling link is taken too: writing through it would create its target.
+    ASSERT_EQ(::symlink("/nonexistent/target", (folder + "/b.CRec").c_str()), 0);
+    EXPECT_EQ(UnusedPath(folder, "b.CRec"), folder + "/b_2.CRec");
 }
 
 }  // namespace
