@@ -14,6 +14,9 @@ install(FILES res/kelvo-crec.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packa
 install(FILES res/completion/kelvo-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME kelvo-cli)
 install(FILES res/completion/_kelvo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# kelvo-cli watch as a user service: systemctl --user enable --now kelvo-watch
+configure_file(res/systemd/kelvo-watch.service.in ${CMAKE_BINARY_DIR}/kelvo-watch.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/kelvo-watch.service DESTINATION lib/systemd/user)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(CODE "
   if(NOT \"\$ENV{DESTDIR}\" AND EXISTS /usr/bin/update-mime-database)

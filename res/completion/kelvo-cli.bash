@@ -16,7 +16,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export stats report archive simulate udev-rule"
+    local commands="ports info set-time download show export stats report archive simulate udev-rule watch"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -35,6 +35,7 @@ _kelvo_cli()
         report) options="-o --output --fahrenheit --threshold --with-records --page --from --to" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install" ;;
+        watch) options="-d --folder --port --report" ;;
         *) return ;;
     esac
 
@@ -53,6 +54,10 @@ _kelvo_cli()
             ;;
         --link)
             _filedir
+            return
+            ;;
+        -d | --folder)
+            _filedir -d
             return
             ;;
         --fault)

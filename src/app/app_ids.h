@@ -43,7 +43,6 @@ inline constexpr const char* kCannotSave =
     QT_TRANSLATE_NOOP("kelvo::CMainFrame", "File:%1\nCan not be saved!");
 inline constexpr const char* kReady = QT_TRANSLATE_NOOP("kelvo::CMainFrame", "Ready");
 inline constexpr const char* kHelpFile = "Help.PDF";
-inline constexpr const char* kRecordFolderName = "REC";
 }  // namespace text
 
 }  // namespace kelvo

@@ -19,6 +19,7 @@
 #include "core/safe_file.h"
 #include "main_frame.h"
 #include "qt_prompts.h"
+#include "settings/record_folder.h"
 
 #ifndef KELVO_DATA_DIR
 #define KELVO_DATA_DIR "/usr/share/kelvo"
@@ -26,27 +27,7 @@
 
 namespace kelvo {
 
-namespace {
-
-constexpr const char* kDocumentsSubfolder = "KelvoTest/REC";
-
-}  // namespace
-
-std::string ChooseRecordFolder(const std::string& programFolder) {
-    // The real folder: a link into /usr from elsewhere is still an installed program.
-    QString folder = QFileInfo(QString::fromStdString(programFolder)).canonicalFilePath();
-    if (folder.isEmpty()) folder = QString::fromStdString(programFolder);
-    const bool writable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
-    if (ChooseRecordPlace(folder.toStdString(), writable) == RecordPlace::BesideProgram) {
-        const QString beside = folder + "/" + text::kRecordFolderName;
-        if (QDir().mkpath(beside)) return beside.toStdString();
-    }
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) documents = QDir::homePath();
-    const QString fallback = documents + "/" + kDocumentsSubfolder;
-    QDir().mkpath(fallback);  // a failure shows up later, in the file dialogs
-    return fallback.toStdString();
-}
+namespace {}  // namespace
 
 CLorixApp::CLorixApp(const Options& options) : ports(store_, options.extraPorts) {
     programFolder = options.programFolder.empty()

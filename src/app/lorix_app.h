@@ -6,6 +6,7 @@
 
 #include "link/port_list.h"
 #include "settings/logger_ports.h"
+#include "settings/record_folder.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"
 
@@ -47,10 +48,6 @@ public:
 
     SettingsStore& Store() { return store_; }
 };
-
-// Record folder: "REC" beside a program that is not installed (see ChooseRecordPlace), else
-// KelvoTest/REC in the user's documents folder.
-std::string ChooseRecordFolder(const std::string& programFolder);
 
 // Where the program's data (the guide, the translations) is looked for, in order: beside the
 // program (the build tree), the share folder of its prefix, the data folder it was built for.

@@ -20,5 +20,6 @@ const Command& StatsCommand();
 const Command& ReportCommand();
 const Command& ArchiveCommand();
 const Command& UdevRuleCommand();
+const Command& WatchCommand();
 
 }  // namespace kelvo::cli

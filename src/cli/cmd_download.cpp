@@ -22,6 +22,7 @@
 #include "core/record_file.h"
 #include "core/rescue_file.h"
 #include "core/safe_file.h"
+#include "download_run.h"
 #include "link/download_engine.h"
 #include "link/port_list.h"
 #include "settings/settings.h"
@@ -36,7 +37,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 constexpr int kBarWidth = 30;
 
 // Ctrl-C: the first asks to stop (the transfer asks the question), the next one stops at once.
-std::atomic<int> gCancel{0};
+std::atomic<int>& gCancel = CancelFlag();
 
 void OnInterrupt(int) {
     if (gCancel.load()) {
@@ -144,8 +145,6 @@ std::string Clock(double seconds) {
     return text;
 }
 
-enum class ProgressStyle { Bar, Lines, None };
-
 // Draws the transfer's progress until its final notification; returns the result. Without a
 // terminal a line is printed at most once per tenth of the records, so a log stays short.
 int FollowTransfer(TerminalDownloadHost& host, ProgressStyle style) {
@@ -199,7 +198,7 @@ void PrintSaved(const RecordSet& set, const std::string& path) {
 }
 
 // The file is saved whatever happens here: a failure is said, and the download still succeeds.
-void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
+void ArchiveRecords(const RecordSet& set, const std::string& logger, bool quiet) {
     const std::string location = ArchiveLocation();
     Result why;
     auto archive = OpenRecordArchive(location, why);
@@ -233,45 +232,70 @@ int RunDownload(const ParsedArgs& args) {
     UserPrompts& confirm = args.Has("yes") ? static_cast<UserPrompts&>(yes) : session.Prompts();
     if (!ConfirmDownload(session.Info(), confirm)) return kExitFailure;
 
-    auto job = std::make_unique<DownloadJob>();
-    job->link = &session.Port();
-    job->records = std::make_unique<RecordSet>();
-    PrepareRecordSet(*job->records, session.Info(), static_cast<std::uint32_t>(std::time(nullptr)));
-    const bool interactive = ::isatty(STDIN_FILENO) != 0;
-    TerminalDownloadHost host(session.Prompts(), interactive);
+    TransferOutcome outcome;
     {
         InterruptHandler interrupts;
-        DownloadWorker worker;
-        worker.Start(std::move(job), host);
-        FollowTransfer(host, args.Has("quiet")              ? ProgressStyle::None
-                             : ::isatty(STDERR_FILENO) != 0 ? ProgressStyle::Bar
-                                                            : ProgressStyle::Lines);
-        job = worker.Finish();
+        outcome = RunTransfer(session,
+                              args.Has("quiet")              ? ProgressStyle::None
+                              : ::isatty(STDERR_FILENO) != 0 ? ProgressStyle::Bar
+                                                             : ProgressStyle::Lines,
+                              ::isatty(STDIN_FILENO) != 0);
     }
-    session.LastLinkResult() = job->lastLinkResult;
-    const int result = job->result;
-    RecordSet* set = job->records.get();
+    const int result = outcome.result;
+    RecordSet* set = outcome.records.get();
     if (result == kDownloadUserBreak) return kExitUserBreak;
     if (result != kDownloadComplete) return kExitFailure;
-
-    if (const Result written = WriteRecordFile(output, set); !written) {
-        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
-                     written.Reason().c_str());
-        std::string rescued;
-        if (const Result kept = WriteRescueFile(*set, rescued))
-            std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
-        else
-            std::fprintf(stderr, "The records could not be kept anywhere: %s\n",
-                         kept.Reason().c_str());
-        return kExitFailure;
-    }
+    if (!SaveRecords(*set, output)) return kExitFailure;
     if (!args.Has("quiet")) PrintSaved(*set, output);
     if (!args.Has("no-archive") && SettingsStore().Load().ArchiveDownloads)
-        AddToArchive(*set, ArchiveLoggerName(session.DevicePath(), output), args.Has("quiet"));
+        ArchiveRecords(*set, ArchiveLoggerName(session.DevicePath(), output), args.Has("quiet"));
     return kExitOk;
 }
 
 }  // namespace
+
+std::atomic<int>& CancelFlag() {
+    static std::atomic<int> flag{0};
+    return flag;
+}
+
+TransferOutcome RunTransfer(CliSession& session, ProgressStyle style, bool interactive) {
+    auto job = std::make_unique<DownloadJob>();
+    job->link = &session.Port();
+    job->records = std::make_unique<RecordSet>();
+    PrepareRecordSet(*job->records, session.Info(), static_cast<std::uint32_t>(std::time(nullptr)));
+    TerminalDownloadHost host(session.Prompts(), interactive);
+    {
+        DownloadWorker worker;
+        worker.Start(std::move(job), host);
+        FollowTransfer(host, style);
+        job = worker.Finish();
+    }
+    session.LastLinkResult() = job->lastLinkResult;
+    TransferOutcome outcome;
+    outcome.result = job->result;
+    if (job->result == kDownloadComplete) outcome.records = std::move(job->records);
+    return outcome;
+}
+
+bool SaveRecords(RecordSet& set, const std::string& path) {
+    if (const Result written = WriteRecordFile(path, &set); !written) {
+        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", path.c_str(),
+                     written.Reason().c_str());
+        std::string rescued;
+        if (const Result kept = WriteRescueFile(set, rescued))
+            std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
+        else
+            std::fprintf(stderr, "The records could not be kept anywhere: %s\n",
+                         kept.Reason().c_str());
+        return false;
+    }
+    return true;
+}
+
+void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
+    ArchiveRecords(set, logger, quiet);
+}
 
 const Command& DownloadCommand() {
     static const Command command{

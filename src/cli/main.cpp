@@ -13,7 +13,7 @@ const Command* const kCommands[] = {
     &kelvo::cli::PortsCommand(),    &kelvo::cli::InfoCommand(),    &kelvo::cli::DownloadCommand(),
     &kelvo::cli::SetTimeCommand(),  &kelvo::cli::ShowCommand(),    &kelvo::cli::ExportCommand(),
     &kelvo::cli::StatsCommand(),    &kelvo::cli::ReportCommand(),  &kelvo::cli::SimulateCommand(),
-    &kelvo::cli::UdevRuleCommand(), &kelvo::cli::ArchiveCommand(),
+    &kelvo::cli::UdevRuleCommand(), &kelvo::cli::ArchiveCommand(), &kelvo::cli::WatchCommand(),
 };
 
 void PrintUsage(std::FILE* to) {

@@ -1,0 +1,211 @@
+// kelvo-cli watch: plug and go without a window. Each logger that appears is downloaded, saved
+// under the name pattern, archived and, if asked, reported; one line per event on stdout.
+#include <poll.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "archive/record_archive.h"
+#include "cli_commands.h"
+#include "cli_session.h"
+#include "core/paths.h"
+#include "download_run.h"
+#include "export/report.h"
+#include "link/download_engine.h"
+#include "link/port_list.h"
+#include "link/port_presence.h"
+#include "settings/locale_conventions.h"
+#include "settings/logger_ports.h"
+#include "settings/record_folder.h"
+#include "settings/settings.h"
+#include "tables/display_samples.h"
+
+namespace kelvo::cli {
+
+namespace {
+
+// SIGTERM and SIGINT: the running transfer stops (nothing of it is kept) and the loop wakes.
+int gWake[2] = {-1, -1};
+volatile std::sig_atomic_t gStop = 0;
+
+void OnStop(int) {
+    gStop = 1;
+    CancelFlag().store(1);
+    if (gWake[1] >= 0) (void)!::write(gWake[1], "x", 1);
+}
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+struct WatchOptions {
+    std::string folder;
+    bool report = false;
+    AppSettings settings;
+};
+
+// The ports to look at: those named with --port, else the USB serial ports and KELVO_PORTS.
+std::set<std::string> LoggerPortsPresent(const std::vector<std::string>& named, bool onlyNamed) {
+    std::set<std::string> present;
+    for (const SerialDevice& d : SystemSerialDevices(named).Devices()) {
+        const bool isNamed = std::find(named.begin(), named.end(), d.path) != named.end();
+        if (isNamed || (!onlyNamed && d.isUsb)) present.insert(d.path);
+    }
+    return present;
+}
+
+void WriteReport(const RecordSet& set, const std::string& recordPath, const WatchOptions& o) {
+    const std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
+    ReportRequest request;
+    request.fileName = FileBaseName(recordPath).name;
+    request.unit = o.settings.TempUnit == 1 ? Fahrenheit : Celsius;
+    request.thresholds = o.settings.Co2Thresholds;
+    request.activationOverR = o.settings.MktActivationK;
+    const RecordReport report = BuildRecordReport(ConvertRecordSet(set, kDevType), request);
+    const Result written = WriteReportPdf(
+        path, report.Content(), LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+    if (written)
+        Say("report " + path);
+    else
+        std::fprintf(stderr, "File:%s\nReport Failed!\n%s\n", path.c_str(),
+                     written.Reason().c_str());
+}
+
+// One arrival: everything a manual download does, without a question.
+void Collect(const std::string& device, const WatchOptions& o) {
+    Say("arrived " + device);
+    CliSession session(device);
+    if (!session.Connect()) {
+        Say("no logger answered on " + device);
+        return;
+    }
+    const int count = session.Info().recordCount;
+    if (count == 0) {
+        Say("no records on " + device);
+        return;
+    }
+    Say("downloading " + std::to_string(count) + " records from " + device);
+    TransferOutcome outcome = RunTransfer(session, ProgressStyle::None, false);
+    if (outcome.result == kDownloadUserBreak) {
+        Say("stopped " + device + ": nothing saved");
+        return;
+    }
+    if (outcome.result != kDownloadComplete) {
+        Say("failed " + device + ": nothing saved");
+        return;
+    }
+    RecordSet& set = *outcome.records;
+    const std::string logger = ArchiveLoggerName(device, device);
+    const std::string path = UnusedPath(
+        o.folder, AutoSaveName(o.settings.AutoNamePattern, logger,
+                               static_cast<std::uint32_t>(set.records[0].time),
+                               static_cast<std::uint32_t>(set.records[set.recordCount - 1].time)));
+    if (!SaveRecords(set, path)) {
+        Say("failed " + device + ": not saved");
+        return;
+    }
+    Say("saved " + std::to_string(set.recordCount) + " records from " + device + " to " + path);
+    if (o.settings.ArchiveDownloads) {
+        AddToArchive(set, logger, false);
+        std::fflush(stdout);  // a log line is whole when it is seen
+    }
+    if (o.report) WriteReport(set, path, o);
+}
+
+int RunWatch(const ParsedArgs& args) {
+    WatchOptions o;
+    o.settings = SettingsStore().Load();
+    o.report = args.Has("report");
+    o.folder = args.Has("folder") ? args.Value("folder") : ChooseRecordFolder(ProgramFolder());
+    std::error_code made;
+    std::filesystem::create_directories(o.folder, made);
+    if (o.folder.empty() || made || !std::filesystem::is_directory(o.folder)) {
+        std::fprintf(stderr, "kelvo-cli watch: the folder %s cannot be made\n", o.folder.c_str());
+        return kExitFailure;
+    }
+    const std::vector<std::string>& ports = args.Values("port");
+    const bool onlyNamed = !ports.empty();
+    const std::vector<std::string> named = ExtraPortPaths(std::getenv("KELVO_PORTS"), ports);
+
+    std::vector<std::unique_ptr<PresenceSource>> sources;
+    Result why;
+    if (!onlyNamed) {
+        if (auto udev = OpenUdevPresence(why))
+            sources.push_back(std::move(udev));
+        else
+            std::fprintf(stderr, "kelvo-cli watch: %s\n", why.Reason().c_str());
+    }
+    if (!named.empty()) {
+        if (auto paths = OpenPathPresence(named, why))
+            sources.push_back(std::move(paths));
+        else
+            std::fprintf(stderr, "kelvo-cli watch: %s\n", why.Reason().c_str());
+    }
+    if (sources.empty()) {
+        std::fprintf(stderr, "kelvo-cli watch: nothing to watch for loggers\n");
+        return kExitFailure;
+    }
+    // The report draws with Qt's painter, which needs a GUI application but no display.
+    std::unique_ptr<QGuiApplication> gui;
+    int argc = 1;
+    char name[] = "kelvo-cli";
+    char* argv[] = {name, nullptr};
+    if (o.report) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        gui = std::make_unique<QGuiApplication>(argc, argv);
+    }
+
+    if (::pipe(gWake) != 0) return kExitFailure;
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+
+    PortWatcher watcher(std::move(sources), [&] { return LoggerPortsPresent(named, onlyNamed); });
+    Say("watching for loggers; records go to " + o.folder);
+    PresenceChange change = watcher.Start();
+    while (!gStop) {
+        for (const std::string& device : change.left) Say("left " + device);
+        for (const std::string& device : change.arrived) {
+            if (gStop) break;
+            Collect(device, o);
+        }
+        if (gStop) break;
+        std::vector<pollfd> fds;
+        for (int fd : watcher.Fds()) fds.push_back({fd, POLLIN, 0});
+        fds.push_back({gWake[0], POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        change = gStop ? PresenceChange{} : watcher.Update();
+    }
+    Say("stopped");
+    return kExitOk;
+}
+
+}  // namespace
+
+const Command& WatchCommand() {
+    static const Command command{
+        {"watch",
+         "Waits for loggers and, as each one appears, downloads every record without asking,\n"
+         "saves them in FOLDER under the name pattern of the settings (AUTO/NamePattern, by\n"
+         "default {logger}_{first}_{last}.CRec; an existing file gets a counter), adds them to\n"
+         "the archive and, with --report, writes the PDF report beside them. One line per event\n"
+         "on standard output. SIGTERM or Ctrl-C stops it; a download in progress is dropped.\n"
+         "usage: kelvo-cli watch [-d FOLDER] [--port DEV]... [--report]",
+         {{"folder", "FOLDER", "where the records go (default: the record folder)", 'd'},
+          {"port", "DEV", "watch only this device path (repeatable); default: USB serial ports"},
+          {"report", nullptr, "write the PDF report beside each record file"}}},
+        RunWatch};
+    return command;
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "cli_session.h"
+#include "core/record_set.h"
+
+namespace kelvo::cli {
+
+enum class ProgressStyle { Bar, Lines, None };
+
+// What a transfer left: the engine's result and, when complete, the records.
+struct TransferOutcome {
+    int result = 0;
+    std::unique_ptr<RecordSet> records;
+};
+
+// Every record of the connected logger, with the progress drawn in `style`. Set the cancel flag
+// to stop it: without a terminal that stops at once and nothing is kept.
+TransferOutcome RunTransfer(CliSession& session, ProgressStyle style, bool interactive);
+std::atomic<int>& CancelFlag();
+
+// Writes the record file; on failure says why and keeps the records in a rescue file.
+bool SaveRecords(RecordSet& set, const std::string& path);
+// Adds the records to the archive; a failure is said, and the saved file stands.
+void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet);
+
+}  // namespace kelvo::cli

@@ -1,0 +1,80 @@
+// kelvo-cli watch: loggers plugged in one after another are saved, named without overwriting,
+// and a stop in the middle of a download keeps nothing of it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/record_file.h"
+#include "support/process.h"
+#include "support/simulator_process.h"
+#include "support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+using test::BackgroundProcess;
+using test::kCli;
+using test::SimulatorProcess;
+
+// The next line of the watch log that starts with `prefix`; lines before it are kept in `seen`.
+std::string Expect(BackgroundProcess& watch, const std::string& prefix, std::string& seen) {
+    for (int lines = 0; lines < 20; ++lines) {
+        const std::string line = watch.ReadLine(15000);
+        seen += line + "\n";
+        if (line.rfind(prefix, 0) == 0) return line;
+        if (line.empty()) break;
+    }
+    ADD_FAILURE() << "no line starting with '" << prefix << "' in:\n" << seen;
+    return {};
+}
+
+std::vector<std::string> RecordFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".CRec") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CliWatch, SavesEachArrivalAndDropsADownloadCutByAStop) {
+    test::TempDir dir;
+    const std::string devices = dir.File("dev"), out = dir.File("out");
+    ASSERT_EQ(::mkdir(devices.c_str(), 0700), 0);
+    const std::string link = devices + "/room";
+    BackgroundProcess watch({kCli, "watch", "-d", out, "--port", link});
+    std::string seen;
+    Expect(watch, "watching for loggers", seen);
+
+    const std::string name = "room_20260105-080000_20260105-083900";
+    for (const std::string& file : {name + ".CRec", name + "_2.CRec"}) {
+        SimulatorProcess logger({"--records", "40", "--link", link});
+        Expect(watch, "arrived " + link, seen);
+        EXPECT_EQ(Expect(watch, "saved ", seen),
+                  "saved 40 records from " + link + " to " + out + "/" + file);
+        Expect(watch, "Archived as 'room'", seen);
+        auto set = std::make_unique<RecordSet>();
+        ASSERT_TRUE(ReadRecordFile(out + "/" + file, set.get()).ok);
+        EXPECT_EQ(set->recordCount, 40);
+        logger.Stop();
+        Expect(watch, "left " + link, seen);
+    }
+
+    // A long download at a slow pace, stopped half-way: nothing of it is kept.
+    SimulatorProcess slow({"--records", "20000", "--baud", "19200", "--link", link});
+    Expect(watch, "downloading 20000 records from " + link, seen);
+    EXPECT_EQ(watch.Stop(), 0) << seen << watch.Errors();
+    EXPECT_EQ(RecordFiles(out), (std::vector<std::string>{name + ".CRec", name + "_2.CRec"}));
+}
+
+TEST(CliWatch, RefusesWhatItCannotUse) {
+    test::TempDir dir;
+    const std::string file = dir.File("plain");
+    std::fclose(std::fopen(file.c_str(), "w"));
+    const auto r = test::RunProcess({kCli, "watch", "-d", file + "/sub", "--port", "/dev/null"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot be made"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace kelvo
