@@ -610,6 +610,72 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
         <source>Type the first and last time of a window of the records; a drag on the chart selects one too</source>
         <translation>Anfangs- und Endzeit eines Zeitfensters eingeben; ein Ziehen im Diagramm wählt auch eines aus</translation>
     </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download loggers as they are plugged in, and how to name the files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved %n records in %1</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, the report in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no logger port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM%1 connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>COM%1 connected: %n records</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Download a logger as soon as it is plugged in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File name pattern</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write the PDF &amp;report beside it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add every download to the &amp;archive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>{logger}, {first} and {last} stand for the logger&apos;s name and the first and last record&apos;s time; the file goes in the record folder, and an existing one is never overwritten.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CTrendWave</name>

@@ -129,6 +129,7 @@ int RunKelvo(int argc, char** argv) {
     const bool screenshotRun = parser.isSet(screenshot);
     CMainFrame frame(app, screenshotRun ? &unattended : nullptr);
     frame.show();
+    if (!screenshotRun) frame.StartWatchingPorts();
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) frame.OpenFromCommandLine(files.front().toStdString());
 

@@ -160,6 +160,9 @@ void CMainFrame::BuildMenus() {
     QAction* thresholds = viewMenu->addAction(tr("CO2 &Thresholds..."));
     thresholds->setStatusTip(tr("The CO2 levels the statistics count the time above"));
     connect(thresholds, &QAction::triggered, this, &CMainFrame::OnCo2Thresholds);
+    QAction* options = viewMenu->addAction(tr("&Options..."));
+    options->setStatusTip(tr("Download loggers as they are plugged in, and how to name the files"));
+    connect(options, &QAction::triggered, this, &CMainFrame::OnOptions);
     QAction* windowBar = viewMenu->addAction(tr("Time &Window Bar"));
     windowBar->setCheckable(true);
     windowBar->setStatusTip(

@@ -4,10 +4,12 @@
 #include <QMdiSubWindow>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/record_set.h"
 #include "link/download_engine.h"
+#include "link/port_presence.h"
 #include "link/serial_port.h"
 #include "tables/display_samples.h"
 #include "view/record_view_host.h"
@@ -16,6 +18,8 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+
+class QSocketNotifier;
 
 namespace kelvo {
 
@@ -65,6 +69,12 @@ public:
     void OnPrint();
     void OnOpenFromArchive();
     void OnAddToArchive();
+    // Plug and go: watches serial devices come and go (udev, and the folders of named device
+    // paths), shows whether a logger port is present, and downloads one that appears when the
+    // setting asks for it. Started by the program, and by tests that plug loggers in.
+    void StartWatchingPorts();
+    // View › Options…: the plug-and-go settings.
+    void OnOptions();
     // Window › Compare…: opened once, then raised.
     void OnCompare();
     CCompareWindow* CompareWindow() const { return compare_; }
@@ -126,6 +136,13 @@ private:
     void HandOverDownload();
     void ShowSamples();
     bool ConnectLogger();
+    void OnPortsChanged();
+    void ShowPresence();
+    void AutoDownloadFrom(const std::string& device);
+    // The download saved without a dialog, under the name pattern; false after saying why not.
+    bool AutoSaveRecords(RecordSet& set, std::string& saved);
+    std::string WriteReportBeside(const RecordSet& set, const std::string& recordPath);
+    void Notify(const QString& text);
 
     CLorixApp& app_;
     std::unique_ptr<ViewPrompts> ownPrompts_;
@@ -153,6 +170,12 @@ private:
     ProgressState progressState_;
     std::unique_ptr<CDlgWaitInfo> progress_;
     std::unique_ptr<DownloadHost> downloadHost_;
+    // Plug and go.
+    std::unique_ptr<PortWatcher> watcher_;
+    std::vector<QSocketNotifier*> notifiers_;
+    std::set<std::string> tried_;  // devices auto-downloaded (or tried) since they appeared
+    bool autoSave_ = false;        // the download under way came from a logger plugged in
+    std::string autoDevice_;
     DownloadWorker worker_;
 };
 

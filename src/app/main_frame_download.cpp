@@ -141,15 +141,34 @@ void CMainFrame::OnDownloadNotify(int code, int value) {
     UpdateCommandStates();
     activateWindow();
     if (value == kDownloadComplete) HandOverDownload();
+    autoSave_ = false;
+    ShowPresence();
 }
 
 void CMainFrame::HandOverDownload() {
-    if (!SaveRecordFile(*recordBuffer_)) return;
+    std::string saved;
+    if (autoSave_) {
+        if (!AutoSaveRecords(*recordBuffer_, saved)) return;
+    } else if (!SaveRecordFile(*recordBuffer_)) {
+        return;
+    }
     if (app_.settings.ArchiveDownloads) {
         std::string device;
         for (const SSerInfo& port : app_.portList)
             if (port.portNumber == app_.settings.Comm) device = port.devicePath;
-        ArchiveRecords(*recordBuffer_, ArchiveLoggerName(device, recordFile_));
+        // A logger plugged in is named after its device, as kelvo-cli watch names it.
+        ArchiveRecords(*recordBuffer_, autoSave_ ? ArchiveLoggerName(autoDevice_, autoDevice_)
+                                                 : ArchiveLoggerName(device, recordFile_));
+    }
+    if (autoSave_) {
+        QString said = tr("Saved %n records in %1", nullptr, recordBuffer_->recordCount)
+                           .arg(QString::fromStdString(saved));
+        if (app_.settings.AutoReport) {
+            const std::string report = WriteReportBeside(*recordBuffer_, saved);
+            if (!report.empty())
+                said += tr(", the report in %1").arg(QString::fromStdString(report));
+        }
+        Notify(said);
     }
     ActivateRecordView();
     if (!view_) return;

@@ -38,6 +38,7 @@ public:
     explicit SystemSerialDevices(std::vector<std::string> extraPaths = {})
         : extraPaths_(std::move(extraPaths)) {}
     std::vector<SerialDevice> Devices() const override;
+    const std::vector<std::string>& ExtraPaths() const { return extraPaths_; }
 
 private:
     std::vector<std::string> extraPaths_;

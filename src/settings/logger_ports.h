@@ -26,6 +26,8 @@ public:
 
     PortScanner& Scanner() { return scanner_; }
     PortNumberTable& Numbers() { return numbers_; }
+    // The device paths named with --port and KELVO_PORTS.
+    const std::vector<std::string>& NamedDevices() const { return devices_.ExtraPaths(); }
 
 private:
     PortNumberTable numbers_;

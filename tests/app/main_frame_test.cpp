@@ -406,6 +406,70 @@ private slots:
         QCOMPARE(channels["temperature"].toObject()["count"].toInt(), 150);
     }
 
+    // Plug and go: a logger appearing on a watched path is downloaded, saved under the pattern's
+    // name, archived and shown when the setting is on; otherwise only the status bar says so. A
+    // logger that vanishes mid-download gets the manual download's messages, and no retry.
+    void pluggedInLoggers() {
+        test::TempDir devices;
+        const std::string link = devices.File("room");
+        Program p({link});
+        p.frame->show();
+        p.app->settings.AutoDownload = true;
+        p.frame->StartWatchingPorts();
+        QCOMPARE(p.frame->SparePaneText(), QString("no logger port"));
+        const std::string name = "room_20260105-080000_20260105-082900";
+        const std::string folder = p.app->recordFolder;
+        {
+            test::SimulatorProcess logger({"--records", "30", "--link", link});
+            QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(folder + "/" + name + ".CRec"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!p.app->Downloading, 10000);
+            QCOMPARE(p.frame->View()->ShownCount(), 30);
+            QVERIFY2(p.frame->SparePaneText().endsWith(" connected"),
+                     qPrintable(p.frame->SparePaneText()));
+            Result why;
+            auto archive = OpenRecordArchive(ArchiveLocation(), why);
+            std::vector<ArchivedLogger> loggers;
+            QVERIFY(archive && archive->Loggers(loggers));
+            QVERIFY(std::any_of(loggers.begin(), loggers.end(), [](const ArchivedLogger& l) {
+                return l.name == "room" && l.records == 30;
+            }));
+            logger.Stop();
+            QTRY_COMPARE_WITH_TIMEOUT(p.frame->SparePaneText(), QString("no logger port"), 10000);
+        }
+        // With the setting off the logger is only announced.
+        p.app->settings.AutoDownload = false;
+        {
+            test::SimulatorProcess logger({"--records", "30", "--link", link});
+            QTRY_VERIFY_WITH_TIMEOUT(p.frame->SparePaneText().endsWith(" connected"), 10000);
+            QTest::qWait(500);
+            QVERIFY(!p.app->Downloading);
+            QVERIFY(!std::filesystem::exists(folder + "/" + name + "_2.CRec"));
+            logger.Stop();
+            QTRY_COMPARE_WITH_TIMEOUT(p.frame->SparePaneText(), QString("no logger port"), 10000);
+        }
+        // Unplugged half-way: the manual download's warning, nothing saved, no second try.
+        p.app->settings.AutoDownload = true;
+        const auto said = p.prompts.said.size();
+        {
+            test::SimulatorProcess logger(
+                {"--records", "20000", "--baud", "19200", "--link", link});
+            QTRY_VERIFY_WITH_TIMEOUT(p.app->Downloading, 10000);
+            QTest::qWait(300);
+            logger.Stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!p.app->Downloading, 20000);
+        }
+        QTest::qWait(500);
+        QVERIFY(p.prompts.said.size() > said);
+        QVERIFY2(p.prompts.said.back().rfind("warning: ", 0) == 0, p.prompts.said.back().c_str());
+        const auto warned = p.prompts.said.size();
+        QTest::qWait(1000);
+        QCOMPARE(p.prompts.said.size(), warned);
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files += entry.path().extension() == ".CRec";
+        QCOMPARE(files, 1);
+    }
+
     void downloadSavedAndShown() {
         test::SimulatorProcess sim({"--records", "45", "--baud", "0"});
         Program p({sim.device});

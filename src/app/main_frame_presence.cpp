@@ -1,0 +1,203 @@
+// Plug and go in the window: serial devices seen as they come and go, the status bar's word on
+// them, and a logger that appears downloaded, saved, archived and reported without a dialog
+// when the settings ask for it.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <algorithm>
+
+#include "app_ids.h"
+#include "archive/record_archive.h"
+#include "core/paths.h"
+#include "core/record_file.h"
+#include "core/rescue_file.h"
+#include "export/report.h"
+#include "lorix_app.h"
+#include "main_frame.h"
+#include "settings/locale_conventions.h"
+#include "view/data_view.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr int kNotificationMs = 8000;
+
+}  // namespace
+
+void CMainFrame::StartWatchingPorts() {
+    if (watcher_) return;
+    const std::vector<std::string> named = app_.ports.NamedDevices();
+    std::vector<std::unique_ptr<PresenceSource>> sources;
+    Result why;
+    if (auto udev = OpenUdevPresence(why)) sources.push_back(std::move(udev));
+    if (!named.empty())
+        if (auto paths = OpenPathPresence(named, why)) sources.push_back(std::move(paths));
+    // Logger ports: USB serial adapters, and the devices named for this run.
+    auto snapshot = [this, named] {
+        PortList list;
+        app_.ports.Scanner().ListSerialPorts(list, 0);
+        std::set<std::string> present;
+        for (const SSerInfo& port : list)
+            if (port.isUsb ||
+                std::find(named.begin(), named.end(), port.devicePath) != named.end())
+                present.insert(port.devicePath);
+        return present;
+    };
+    watcher_ = std::make_unique<PortWatcher>(std::move(sources), snapshot);
+    for (int fd : watcher_->Fds()) {
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &CMainFrame::OnPortsChanged);
+        notifiers_.push_back(notifier);
+    }
+    watcher_->Start();  // what is plugged in already is not an arrival: it waits for a click
+    ShowPresence();
+}
+
+void CMainFrame::OnPortsChanged() {
+    if (!watcher_) return;
+    const PresenceChange change = watcher_->Update();
+    if (change.Empty()) return;
+    for (const std::string& device : change.left) tried_.erase(device);
+    ShowPresence();
+    if (!app_.settings.AutoDownload) return;
+    for (const std::string& device : change.arrived) {
+        // One try per plugging in: a failure waits for the device to come again.
+        if (app_.Downloading || downloadPending_ || tried_.count(device)) continue;
+        tried_.insert(device);
+        AutoDownloadFrom(device);
+        break;
+    }
+}
+
+void CMainFrame::ShowPresence() {
+    if (!watcher_ || app_.Downloading) return;
+    const std::set<std::string>& present = watcher_->Present();
+    if (present.empty()) {
+        sparePane_->setText(tr("no logger port"));
+        return;
+    }
+    PortList list;
+    app_.ports.Scanner().ListSerialPorts(list, 0);
+    for (const SSerInfo& port : list)
+        if (present.count(port.devicePath) && port.portNumber > 0) {
+            sparePane_->setText(tr("COM%1 connected").arg(port.portNumber));
+            return;
+        }
+    sparePane_->setText(tr("%1 connected").arg(QString::fromStdString(*present.begin())));
+}
+
+void CMainFrame::AutoDownloadFrom(const std::string& device) {
+    PortList list;
+    app_.ports.Scanner().ListSerialPorts(list, 0);
+    for (const SSerInfo& port : list)
+        if (port.devicePath == device && port.portNumber > 0) app_.settings.Comm = port.portNumber;
+    // The same connection as Data Download, with the same messages; no question before it.
+    if (!ConnectLogger()) return;
+    const int records = app_.testCtrl.deviceInfo.recordCount;
+    sparePane_->setText(tr("COM%1 connected: %n records", nullptr, records).arg(port_.PortNumber()));
+    if (records == 0) return;
+    autoSave_ = true;
+    autoDevice_ = device;
+    downloadPending_ = true;
+    QTimer::singleShot(kDownloadStartDelayMs, this, &CMainFrame::OnTimer3);
+}
+
+bool CMainFrame::AutoSaveRecords(RecordSet& set, std::string& saved) {
+    const std::string logger = ArchiveLoggerName(autoDevice_, autoDevice_);
+    const std::uint32_t first = static_cast<std::uint32_t>(set.records[0].time);
+    const std::uint32_t last = static_cast<std::uint32_t>(set.records[set.recordCount - 1].time);
+    saved = UnusedPath(app_.recordFolder,
+                       AutoSaveName(app_.settings.AutoNamePattern, logger, first, last));
+    const Result written = WriteRecordFile(saved, &set);
+    if (written) {
+        recordFile_ = saved;
+        app_.settings.DatRecFile = saved;
+        AddRecentFile(saved);
+        return true;
+    }
+    std::string text =
+        tr(text::kCannotSave).arg(QString::fromStdString(saved)).toStdString() + "\n" +
+        written.Reason();
+    std::string rescued;
+    if (const Result kept = WriteRescueFile(set, rescued))
+        text += '\n' + tr("The records were kept in %1").arg(QString::fromStdString(rescued)).toStdString();
+    else
+        text += '\n' + tr("The records could not be kept anywhere: %1")
+                           .arg(QString::fromStdString(kept.Reason()))
+                           .toStdString();
+    prompts_->ShowWarning(text);
+    return false;
+}
+
+std::string CMainFrame::WriteReportBeside(const RecordSet& set, const std::string& recordPath) {
+    const std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
+    ReportRequest request;
+    request.fileName = FileBaseName(recordPath).name;
+    request.unit = TempUnit() == Fahrenheit ? Fahrenheit : Celsius;
+    request.thresholds = app_.settings.Co2Thresholds;
+    request.activationOverR = app_.settings.MktActivationK;
+    const RecordReport report = BuildRecordReport(ConvertRecordSet(set, kDevType), request);
+    const Result written = WriteReportPdf(
+        path, report.Content(), LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+    if (written) return path;
+    prompts_->ShowWarning("File:" + path + "\nExport Failed!\n" + written.Reason());
+    return {};
+}
+
+void CMainFrame::Notify(const QString& text) {
+    statusBar()->showMessage(text, kNotificationMs);
+    // A desktop notification where the desktop has a tray to show it from.
+    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+        static QSystemTrayIcon* tray = nullptr;
+        if (!tray) {
+            tray = new QSystemTrayIcon(windowIcon(), this);
+            tray->show();
+        }
+        tray->showMessage(text::kAppTitle, text, QSystemTrayIcon::Information, kNotificationMs);
+    }
+}
+
+void CMainFrame::OnOptions() {
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Options"));
+    auto* autoDownload = new QCheckBox(tr("&Download a logger as soon as it is plugged in"));
+    autoDownload->setChecked(app_.settings.AutoDownload);
+    auto* pattern = new QLineEdit(QString::fromStdString(app_.settings.AutoNamePattern));
+    pattern->setAccessibleName(tr("File name pattern"));
+    auto* report = new QCheckBox(tr("Write the PDF &report beside it"));
+    report->setChecked(app_.settings.AutoReport);
+    auto* archive = new QCheckBox(tr("Add every download to the &archive"));
+    archive->setChecked(app_.settings.ArchiveDownloads);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(autoDownload);
+    auto* patternLabel = new QLabel(tr("File &name:"));
+    patternLabel->setBuddy(pattern);
+    form->addRow(patternLabel, pattern);
+    form->addRow(new QLabel(tr("{logger}, {first} and {last} stand for the logger's name and the "
+                               "first and last record's time; the file goes in the record "
+                               "folder, and an existing one is never overwritten.")));
+    form->addRow(report);
+    form->addRow(archive);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return;
+    app_.settings.AutoDownload = autoDownload->isChecked();
+    app_.settings.AutoReport = report->isChecked();
+    app_.settings.ArchiveDownloads = archive->isChecked();
+    const std::string typed = pattern->text().trimmed().toStdString();
+    app_.settings.AutoNamePattern = typed.empty() ? kDefaultAutoNamePattern : typed;
+    StartWatchingPorts();
+}
+
+}  // namespace kelvo
