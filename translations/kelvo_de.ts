@@ -612,69 +612,69 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     </message>
     <message>
         <source>&amp;Options...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Optionen...</translation>
     </message>
     <message>
         <source>Download loggers as they are plugged in, and how to name the files</source>
-        <translation type="unfinished"></translation>
+        <translation>Logger beim Einstecken herunterladen, und wie die Dateien heißen</translation>
     </message>
     <message numerus="yes">
         <source>Saved %n records in %1</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Aufzeichnung in %1 gespeichert</numerusform>
+            <numerusform>%n Aufzeichnungen in %1 gespeichert</numerusform>
         </translation>
     </message>
     <message>
         <source>, the report in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>, den Bericht in %1</translation>
     </message>
     <message>
         <source>no logger port</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Logger-Anschluss</translation>
     </message>
     <message>
         <source>COM%1 connected</source>
-        <translation type="unfinished"></translation>
+        <translation>COM%1 verbunden</translation>
     </message>
     <message>
         <source>%1 connected</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 verbunden</translation>
     </message>
     <message numerus="yes">
         <source>COM%1 connected: %n records</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>COM%1 verbunden: %n Aufzeichnung</numerusform>
+            <numerusform>COM%1 verbunden: %n Aufzeichnungen</numerusform>
         </translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>&amp;Download a logger as soon as it is plugged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Logger beim Einstecken sofort &amp;herunterladen</translation>
     </message>
     <message>
         <source>File name pattern</source>
-        <translation type="unfinished"></translation>
+        <translation>Muster des Dateinamens</translation>
     </message>
     <message>
         <source>Write the PDF &amp;report beside it</source>
-        <translation type="unfinished"></translation>
+        <translation>Den PDF-&amp;Bericht daneben schreiben</translation>
     </message>
     <message>
         <source>Add every download to the &amp;archive</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeden Download dem &amp;Archiv hinzufügen</translation>
     </message>
     <message>
         <source>File &amp;name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei&amp;name:</translation>
     </message>
     <message>
         <source>{logger}, {first} and {last} stand for the logger&apos;s name and the first and last record&apos;s time; the file goes in the record folder, and an existing one is never overwritten.</source>
-        <translation type="unfinished"></translation>
+        <translation>{logger}, {first} und {last} stehen für den Namen des Loggers und die Zeit der ersten und letzten Aufzeichnung; die Datei kommt in den Aufzeichnungsordner, eine vorhandene wird nie überschrieben.</translation>
     </message>
 </context>
 <context>
