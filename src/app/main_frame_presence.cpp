@@ -47,8 +47,7 @@ void CMainFrame::StartWatchingPorts() {
         app_.ports.Scanner().ListSerialPorts(list, 0);
         std::set<std::string> present;
         for (const SSerInfo& port : list)
-            if (port.isUsb ||
-                std::find(named.begin(), named.end(), port.devicePath) != named.end())
+            if (port.isUsb || std::find(named.begin(), named.end(), port.devicePath) != named.end())
                 present.insert(port.devicePath);
         return present;
     };
@@ -103,7 +102,8 @@ void CMainFrame::AutoDownloadFrom(const std::string& device) {
     // The same connection as Data Download, with the same messages; no question before it.
     if (!ConnectLogger()) return;
     const int records = app_.testCtrl.deviceInfo.recordCount;
-    sparePane_->setText(tr("COM%1 connected: %n records", nullptr, records).arg(port_.PortNumber()));
+    sparePane_->setText(
+        tr("COM%1 connected: %n records", nullptr, records).arg(port_.PortNumber()));
     if (records == 0) return;
     autoSave_ = true;
     autoDevice_ = device;
@@ -124,12 +124,13 @@ bool CMainFrame::AutoSaveRecords(RecordSet& set, std::string& saved) {
         AddRecentFile(saved);
         return true;
     }
-    std::string text =
-        tr(text::kCannotSave).arg(QString::fromStdString(saved)).toStdString() + "\n" +
-        written.Reason();
+    std::string text = tr(text::kCannotSave).arg(QString::fromStdString(saved)).toStdString() +
+                       "\n" + written.Reason();
     std::string rescued;
     if (const Result kept = WriteRescueFile(set, rescued))
-        text += '\n' + tr("The records were kept in %1").arg(QString::fromStdString(rescued)).toStdString();
+        text +=
+            '\n' +
+            tr("The records were kept in %1").arg(QString::fromStdString(rescued)).toStdString();
     else
         text += '\n' + tr("The records could not be kept anywhere: %1")
                            .arg(QString::fromStdString(kept.Reason()))
@@ -139,7 +140,7 @@ bool CMainFrame::AutoSaveRecords(RecordSet& set, std::string& saved) {
 }
 
 std::string CMainFrame::WriteReportBeside(const RecordSet& set, const std::string& recordPath) {
-    const std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
+    std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
     ReportRequest request;
     request.fileName = FileBaseName(recordPath).name;
     request.unit = TempUnit() == Fahrenheit ? Fahrenheit : Celsius;
@@ -182,9 +183,10 @@ void CMainFrame::OnOptions() {
     auto* patternLabel = new QLabel(tr("File &name:"));
     patternLabel->setBuddy(pattern);
     form->addRow(patternLabel, pattern);
-    form->addRow(new QLabel(tr("{logger}, {first} and {last} stand for the logger's name and the "
-                               "first and last record's time; the file goes in the record "
-                               "folder, and an existing one is never overwritten.")));
+    form->addRow(
+        new QLabel(tr("{logger}, {first} and {last} stand for the logger's name and the "
+                      "first and last record's time; the file goes in the record "
+                      "folder, and an existing one is never overwritten.")));
     form->addRow(report);
     form->addRow(archive);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -138,15 +138,19 @@ std::string AutoSaveName(const std::string& pattern, const std::string& logger, 
 }
 
 std::string UnusedPath(const std::string& folder, const std::string& name) {
-    const std::string base = folder.empty() ? name : folder + "/" + name;
+    std::string base = folder.empty() ? name : folder + "/" + name;
     struct stat st {};
     if (::lstat(base.c_str(), &st) != 0) return base;
     const std::size_t dot = name.rfind('.');
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string ending = dot == std::string::npos ? "" : name.substr(dot);
     for (int n = 2;; ++n) {
-        std::string candidate = folder.empty() ? stem : folder + "/" + stem;
-        candidate += "_" + std::to_string(n) + ending;
+        std::string candidate = folder;
+        if (!candidate.empty()) candidate += '/';
+        candidate += stem;
+        candidate += '_';
+        candidate += std::to_string(n);
+        candidate += ending;
         if (::lstat(candidate.c_str(), &st) != 0) return candidate;
     }
 }
