@@ -412,6 +412,11 @@ private slots:
     void pluggedInLoggers() {
         test::TempDir devices;
         const std::string link = devices.File("room");
+        // An archive of its own, so the other tests see theirs as they left it.
+        qputenv("KELVO_ARCHIVE", QByteArray::fromStdString(devices.File("archive.sqlite")));
+        struct Unset {
+            ~Unset() { qunsetenv("KELVO_ARCHIVE"); }
+        } unset;
         Program p({link});
         p.frame->show();
         p.app->settings.AutoDownload = true;
