@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -139,6 +140,9 @@ private:
     void OnPortsChanged();
     void ShowPresence();
     void AutoDownloadFrom(const std::string& device);
+    // Asks a port that appeared for the logger's information, off the user-interface thread.
+    void Probe(const std::string& device);
+    void OnProbed(const std::string& device, int result, int records);
     // The download saved without a dialog, under the name pattern; false after saying why not.
     bool AutoSaveRecords(RecordSet& set, std::string& saved);
     std::string WriteReportBeside(const RecordSet& set, const std::string& recordPath);
@@ -176,6 +180,7 @@ private:
     std::set<std::string> tried_;  // devices auto-downloaded (or tried) since they appeared
     bool autoSave_ = false;        // the download under way came from a logger plugged in
     std::string autoDevice_;
+    std::future<void> probe_;
     DownloadWorker worker_;
 };
 

@@ -8,11 +8,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "app_ids.h"
 #include "archive/record_archive.h"
@@ -20,6 +22,8 @@
 #include "core/record_file.h"
 #include "core/rescue_file.h"
 #include "export/report.h"
+#include "link/connection.h"
+#include "link/logger_commands.h"
 #include "lorix_app.h"
 #include "main_frame.h"
 #include "settings/locale_conventions.h"
@@ -67,7 +71,10 @@ void CMainFrame::OnPortsChanged() {
     if (change.Empty()) return;
     for (const std::string& device : change.left) tried_.erase(device);
     ShowPresence();
-    if (!app_.settings.AutoDownload) return;
+    if (!app_.settings.AutoDownload) {
+        if (!change.arrived.empty()) Probe(change.arrived.front());
+        return;
+    }
     for (const std::string& device : change.arrived) {
         // One try per plugging in: a failure waits for the device to come again.
         if (app_.Downloading || downloadPending_ || tried_.count(device)) continue;
@@ -92,6 +99,34 @@ void CMainFrame::ShowPresence() {
             return;
         }
     sparePane_->setText(tr("%1 connected").arg(QString::fromStdString(*present.begin())));
+}
+
+void CMainFrame::Probe(const std::string& device) {
+    if (app_.Downloading || downloadPending_) return;
+    if (probe_.valid() && probe_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;  // one question at a time; the next change asks again
+    probe_ = std::async(std::launch::async, [this, device] {
+        CComm port;
+        DeviceInfo info{};
+        int result = -1;
+        if (port.OpenDevice(device, BuildLineSettings(kLoggerBaud, kLoggerParity, kLoggerStopBits)))
+            result = ReadDeviceInfo(port, info);
+        port.Close();
+        const int records = info.recordCount;
+        QMetaObject::invokeMethod(
+            this, [this, device, result, records] { OnProbed(device, result, records); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::OnProbed(const std::string& device, int result, int records) {
+    if (result < 0 || app_.Downloading || !watcher_ || !watcher_->Present().count(device)) return;
+    PortList list;
+    app_.ports.Scanner().ListSerialPorts(list, 0);
+    for (const SSerInfo& port : list)
+        if (port.devicePath == device && port.portNumber > 0)
+            sparePane_->setText(
+                tr("COM%1 connected: %n records", nullptr, records).arg(port.portNumber));
 }
 
 void CMainFrame::AutoDownloadFrom(const std::string& device) {

@@ -441,11 +441,12 @@ private slots:
             logger.Stop();
             QTRY_COMPARE_WITH_TIMEOUT(p.frame->SparePaneText(), QString("no logger port"), 10000);
         }
-        // With the setting off the logger is only announced.
+        // With the setting off the logger is only announced, with what it holds.
         p.app->settings.AutoDownload = false;
         {
             test::SimulatorProcess logger({"--records", "30", "--link", link});
-            QTRY_VERIFY_WITH_TIMEOUT(p.frame->SparePaneText().endsWith(" connected"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(p.frame->SparePaneText().endsWith(" connected: 30 records"),
+                                     10000);
             QTest::qWait(500);
             QVERIFY(!p.app->Downloading);
             QVERIFY(!std::filesystem::exists(folder + "/" + name + "_2.CRec"));
