@@ -86,7 +86,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-qpa-plugins")
 # The program runs without the CJK face; with it, the Chinese texts of the logger's users show.
 # Qt's own translations give the dialog buttons the window's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, xdg-utils, qt6-translations-l10n")
+# libpq5 is opened only when a PostgreSQL archive is named, so shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, xdg-utils, qt6-translations-l10n, libpq5")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 # Stripped programs, their debug information in kelvo-dbgsym: the debug-info step splits it out
 # and strips, so the files must reach it unstripped.

@@ -1,14 +1,81 @@
 #include "postgres_archive.h"
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <ctime>
+#include <type_traits>
 #include <vector>
 
 namespace kelvo {
 
 namespace {
+
+// libpq is loaded when a server is named, not at start: it brings TLS, Kerberos and LDAP
+// libraries that no start-up without a server should pay for.
+struct LibPq {
+    decltype(&::PQexecParams) execParams = nullptr;
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQfinish) finish = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQputCopyEnd) putCopyEnd = nullptr;
+    decltype(&::PQputCopyData) putCopyData = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQconnectdb) connectdb = nullptr;
+    decltype(&::PQcmdTuples) cmdTuples = nullptr;
+};
+
+LibPq gLibPq;
+
+const LibPq& Pq() {
+    return gLibPq;
+}
+
+bool LoadLibPq(Result& why) {
+    static bool loaded = false;
+    if (loaded) return true;
+    void* library = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::string text = "The PostgreSQL client library cannot be loaded: ";
+        text += ::dlerror();
+        why = Result::Failure(text);
+        return false;
+    }
+    LibPq lib;
+    bool complete = true;
+    auto find = [&](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+        complete = complete && function != nullptr;
+    };
+    find(lib.execParams, "PQexecParams");
+    find(lib.exec, "PQexec");
+    find(lib.getvalue, "PQgetvalue");
+    find(lib.getResult, "PQgetResult");
+    find(lib.finish, "PQfinish");
+    find(lib.errorMessage, "PQerrorMessage");
+    find(lib.clear, "PQclear");
+    find(lib.status, "PQstatus");
+    find(lib.resultStatus, "PQresultStatus");
+    find(lib.putCopyEnd, "PQputCopyEnd");
+    find(lib.putCopyData, "PQputCopyData");
+    find(lib.ntuples, "PQntuples");
+    find(lib.connectdb, "PQconnectdb");
+    find(lib.cmdTuples, "PQcmdTuples");
+    if (!complete) {
+        why = Result::Failure("The PostgreSQL client library lacks a function this program needs");
+        return false;
+    }
+    gLibPq = lib;
+    loaded = true;
+    return true;
+}
 
 constexpr long long kMigrationLock = 0x6B656C766FLL;  // "kelvo": one migration at a time
 constexpr int kConnectTimeoutS = 10;
@@ -32,19 +99,19 @@ constexpr const char* kMigrateV1ToV2 =
 class Reply {
 public:
     explicit Reply(PGresult* result) : result_(result) {}
-    ~Reply() { PQclear(result_); }
+    ~Reply() { Pq().clear(result_); }
     Reply(const Reply&) = delete;
     Reply& operator=(const Reply&) = delete;
     bool Ok() const {
-        const ExecStatusType s = PQresultStatus(result_);
+        const ExecStatusType s = Pq().resultStatus(result_);
         return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_COPY_IN;
     }
-    int Rows() const { return PQntuples(result_); }
+    int Rows() const { return Pq().ntuples(result_); }
     long long Int(int row, int column) const {
-        return std::atoll(PQgetvalue(result_, row, column));
+        return std::atoll(Pq().getvalue(result_, row, column));
     }
-    std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
-    long long Affected() const { return std::atoll(PQcmdTuples(result_)); }
+    std::string Text(int row, int column) const { return Pq().getvalue(result_, row, column); }
+    long long Affected() const { return std::atoll(Pq().cmdTuples(result_)); }
 
 private:
     PGresult* result_;
@@ -53,7 +120,7 @@ private:
 class PostgresArchive final : public RecordArchive {
 public:
     explicit PostgresArchive(PGconn* db) : db_(db) {}
-    ~PostgresArchive() override { PQfinish(db_); }
+    ~PostgresArchive() override { Pq().finish(db_); }
 
     Result Open() {
         Exec("SET client_min_messages = warning");
@@ -61,7 +128,7 @@ public:
     }
 
     int SchemaVersion() override {
-        Reply version(PQexec(db_, "SELECT version FROM kelvo_schema"));
+        Reply version(Pq().exec(db_, "SELECT version FROM kelvo_schema"));
         return version.Ok() && version.Rows() == 1 ? static_cast<int>(version.Int(0, 0)) : 0;
     }
 
@@ -83,9 +150,9 @@ public:
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
         Reply rows(
-            PQexec(db_,
-                   "SELECT l.name, MIN(r.time), MAX(r.time), COUNT(*) FROM records r JOIN"
-                   " loggers l ON l.id = r.logger_id GROUP BY l.id, l.name ORDER BY l.name"));
+            Pq().exec(db_,
+                      "SELECT l.name, MIN(r.time), MAX(r.time), COUNT(*) FROM records r JOIN"
+                      " loggers l ON l.id = r.logger_id GROUP BY l.id, l.name ORDER BY l.name"));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i)
             loggers.push_back({rows.Text(i, 0), static_cast<std::uint32_t>(rows.Int(i, 1)),
@@ -124,18 +191,18 @@ public:
     }
 
 private:
-    bool Exec(const char* sql) { return Reply(PQexec(db_, sql)).Ok(); }
+    bool Exec(const char* sql) { return Reply(Pq().exec(db_, sql)).Ok(); }
 
     PGresult* Query(const char* sql, const std::vector<std::string>& params) {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const std::string& p : params) values.push_back(p.c_str());
-        return PQexecParams(db_, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                            nullptr, nullptr, 0);
+        return Pq().execParams(db_, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0);
     }
 
     Result Error(const char* what) const {
-        std::string message = PQerrorMessage(db_);
+        std::string message = Pq().errorMessage(db_);
         while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
             message.pop_back();
         return Result::Failure(std::string("The archive ") + what + ": " + message);
@@ -144,7 +211,7 @@ private:
     Result Migrate() {
         if (!Exec("BEGIN")) return Error("cannot be opened");
         Reply lock(Query("SELECT pg_advisory_xact_lock($1)", {std::to_string(kMigrationLock)}));
-        Reply table(PQexec(db_, "SELECT to_regclass('kelvo_schema') IS NOT NULL"));
+        Reply table(Pq().exec(db_, "SELECT to_regclass('kelvo_schema') IS NOT NULL"));
         if (!lock.Ok() || !table.Ok()) {
             Result why = Error("cannot be opened");
             Exec("ROLLBACK");
@@ -263,7 +330,7 @@ private:
     // Sends the records as COPY text rows: time, CO2, temperature, humidity, then `tail`.
     bool Copy(const char* sql, const RecordSet& set, int count, const std::string& tail) {
         {
-            Reply copy(PQexec(db_, sql));
+            Reply copy(Pq().exec(db_, sql));
             if (!copy.Ok()) return false;
         }
         std::string rows;
@@ -280,11 +347,11 @@ private:
             rows += tail;
             rows += '\n';
         }
-        if (PQputCopyData(db_, rows.data(), static_cast<int>(rows.size())) != 1 ||
-            PQputCopyEnd(db_, nullptr) != 1)
+        if (Pq().putCopyData(db_, rows.data(), static_cast<int>(rows.size())) != 1 ||
+            Pq().putCopyEnd(db_, nullptr) != 1)
             return false;
-        Reply copied(PQgetResult(db_));
-        while (PGresult* more = PQgetResult(db_)) PQclear(more);
+        Reply copied(Pq().getResult(db_));
+        while (PGresult* more = Pq().getResult(db_)) Pq().clear(more);
         return copied.Ok();
     }
 
@@ -305,13 +372,14 @@ std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& uri, Resul
         bounded += "connect_timeout=";
         bounded += std::to_string(kConnectTimeoutS);
     }
-    PGconn* db = PQconnectdb(bounded.c_str());
-    if (!db || PQstatus(db) != CONNECTION_OK) {
-        std::string message = db ? PQerrorMessage(db) : "out of memory";
+    if (!LoadLibPq(why)) return nullptr;
+    PGconn* db = Pq().connectdb(bounded.c_str());
+    if (!db || Pq().status(db) != CONNECTION_OK) {
+        std::string message = db ? Pq().errorMessage(db) : "out of memory";
         while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
             message.pop_back();
         why = Result::Failure("The archive server cannot be reached: " + message);
-        PQfinish(db);
+        Pq().finish(db);
         return nullptr;
     }
     auto archive = std::make_unique<PostgresArchive>(db);
