@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/record_set.h"
 #include "link/download_engine.h"
@@ -21,6 +22,7 @@ class QMdiArea;
 class QMenu;
 
 class QSocketNotifier;
+class QSystemTrayIcon;
 
 namespace kelvo {
 
@@ -140,6 +142,7 @@ private:
     void OnPortsChanged();
     void ShowPresence();
     void AutoDownloadFrom(const std::string& device);
+    void DownloadNextArrival();
     // Asks a port that appeared for the logger's information, off the user-interface thread.
     void Probe(const std::string& device);
     void OnProbed(const std::string& device, int result, int records);
@@ -177,8 +180,10 @@ private:
     // Plug and go.
     std::unique_ptr<PortWatcher> watcher_;
     std::vector<QSocketNotifier*> notifiers_;
-    std::set<std::string> tried_;  // devices auto-downloaded (or tried) since they appeared
-    bool autoSave_ = false;        // the download under way came from a logger plugged in
+    std::set<std::string> tried_;        // devices auto-downloaded (or tried) since they appeared
+    std::vector<std::string> arrivals_;  // loggers plugged in, waiting for their download
+    QSystemTrayIcon* tray_ = nullptr;
+    bool autoSave_ = false;  // the download under way came from a logger plugged in
     std::string autoDevice_;
     std::future<void> probe_;
     DownloadWorker worker_;

@@ -143,6 +143,7 @@ void CMainFrame::OnDownloadNotify(int code, int value) {
     if (value == kDownloadComplete) HandOverDownload();
     autoSave_ = false;
     ShowPresence();
+    DownloadNextArrival();
 }
 
 void CMainFrame::HandOverDownload() {

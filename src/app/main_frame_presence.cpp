@@ -69,18 +69,28 @@ void CMainFrame::OnPortsChanged() {
     if (!watcher_) return;
     const PresenceChange change = watcher_->Update();
     if (change.Empty()) return;
-    for (const std::string& device : change.left) tried_.erase(device);
+    for (const std::string& device : change.left) {
+        tried_.erase(device);
+        arrivals_.erase(std::remove(arrivals_.begin(), arrivals_.end(), device), arrivals_.end());
+    }
     ShowPresence();
     if (!app_.settings.AutoDownload) {
         if (!change.arrived.empty()) Probe(change.arrived.front());
         return;
     }
-    for (const std::string& device : change.arrived) {
+    arrivals_.insert(arrivals_.end(), change.arrived.begin(), change.arrived.end());
+    DownloadNextArrival();
+}
+
+// Loggers plugged in together are taken one after the other.
+void CMainFrame::DownloadNextArrival() {
+    while (!arrivals_.empty() && app_.settings.AutoDownload && !app_.Downloading &&
+           !downloadPending_) {
+        const std::string device = arrivals_.front();
+        arrivals_.erase(arrivals_.begin());
         // One try per plugging in: a failure waits for the device to come again.
-        if (app_.Downloading || downloadPending_ || tried_.count(device)) continue;
-        tried_.insert(device);
+        if (!tried_.insert(device).second) continue;
         AutoDownloadFrom(device);
-        break;
     }
 }
 
@@ -193,12 +203,11 @@ void CMainFrame::Notify(const QString& text) {
     statusBar()->showMessage(text, kNotificationMs);
     // A desktop notification where the desktop has a tray to show it from.
     if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
-        static QSystemTrayIcon* tray = nullptr;
-        if (!tray) {
-            tray = new QSystemTrayIcon(windowIcon(), this);
-            tray->show();
+        if (!tray_) {
+            tray_ = new QSystemTrayIcon(windowIcon(), this);
+            tray_->show();
         }
-        tray->showMessage(text::kAppTitle, text, QSystemTrayIcon::Information, kNotificationMs);
+        tray_->showMessage(text::kAppTitle, text, QSystemTrayIcon::Information, kNotificationMs);
     }
 }
 
