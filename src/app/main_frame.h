@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/record_set.h"
+#include "core/result.h"
 #include "link/download_engine.h"
 #include "link/port_presence.h"
 #include "link/serial_port.h"
@@ -148,6 +149,8 @@ private:
     void OnProbed(const std::string& device, int result, int records);
     // The download saved without a dialog, under the name pattern; false after saying why not.
     bool AutoSaveRecords(RecordSet& set, std::string& saved);
+    // A record file not written: the reason, and where the records were kept instead.
+    void SayNotSaved(const std::string& path, const Result& written, RecordSet& set);
     std::string WriteReportBeside(const RecordSet& set, const std::string& recordPath);
     void Notify(const QString& text);
 
@@ -182,6 +185,7 @@ private:
     std::vector<QSocketNotifier*> notifiers_;
     std::set<std::string> tried_;        // devices auto-downloaded (or tried) since they appeared
     std::vector<std::string> arrivals_;  // loggers plugged in, waiting for their download
+    std::map<std::string, int> presentNumbers_;  // COM numbers of the logger ports present
     QSystemTrayIcon* tray_ = nullptr;
     bool autoSave_ = false;  // the download under way came from a logger plugged in
     std::string autoDevice_;

@@ -74,22 +74,26 @@ int CMainFrame::SaveRecordFile(RecordSet& set) {
     if (!chosen) return 0;
     const Result written = WriteRecordFile(*chosen, &set);
     if (!written) {
-        // The system's reason goes under the program's own message: a full disk needs saying.
-        std::string text = Message(text::kCannotSave, *chosen) + "\n" + written.Reason();
-        // A download is never lost: it is kept where only this user can reach it.
-        std::string rescued;
-        if (const Result kept = WriteRescueFile(set, rescued))
-            text += '\n' + Message(QT_TR_NOOP("The records were kept in %1"), rescued);
-        else
-            text += '\n' + Message(QT_TR_NOOP("The records could not be kept anywhere: %1"),
-                                   kept.Reason());
-        prompts_->ShowWarning(text);
+        SayNotSaved(*chosen, written, set);
         return 0;
     }
     recordFile_ = AbsolutePath(*chosen);
     app_.settings.DatRecFile = recordFile_;
     AddRecentFile(recordFile_);
     return 1;
+}
+
+void CMainFrame::SayNotSaved(const std::string& path, const Result& written, RecordSet& set) {
+    // The system's reason goes under the program's own message: a full disk needs saying.
+    std::string text = Message(text::kCannotSave, path) + "\n" + written.Reason();
+    // A download is never lost: it is kept where only this user can reach it.
+    std::string rescued;
+    if (const Result kept = WriteRescueFile(set, rescued))
+        text += '\n' + Message(QT_TR_NOOP("The records were kept in %1"), rescued);
+    else
+        text +=
+            '\n' + Message(QT_TR_NOOP("The records could not be kept anywhere: %1"), kept.Reason());
+    prompts_->ShowWarning(text);
 }
 
 void CMainFrame::AddRecentFile(const std::string& path) {

@@ -20,7 +20,6 @@
 #include "archive/record_archive.h"
 #include "core/paths.h"
 #include "core/record_file.h"
-#include "core/rescue_file.h"
 #include "export/report.h"
 #include "link/connection.h"
 #include "link/logger_commands.h"
@@ -46,13 +45,18 @@ void CMainFrame::StartWatchingPorts() {
     if (!named.empty())
         if (auto paths = OpenPathPresence(named, why)) sources.push_back(std::move(paths));
     // Logger ports: USB serial adapters, and the devices named for this run.
+    // Their COM numbers are kept from the same look, for the status bar and the connection.
     auto snapshot = [this, named] {
         PortList list;
         app_.ports.Scanner().ListSerialPorts(list, 0);
         std::set<std::string> present;
+        presentNumbers_.clear();
         for (const SSerInfo& port : list)
-            if (port.isUsb || std::find(named.begin(), named.end(), port.devicePath) != named.end())
+            if (port.isUsb ||
+                std::find(named.begin(), named.end(), port.devicePath) != named.end()) {
                 present.insert(port.devicePath);
+                if (port.portNumber > 0) presentNumbers_[port.devicePath] = port.portNumber;
+            }
         return present;
     };
     watcher_ = std::make_unique<PortWatcher>(std::move(sources), snapshot);
@@ -101,11 +105,9 @@ void CMainFrame::ShowPresence() {
         sparePane_->setText(tr("no logger port"));
         return;
     }
-    PortList list;
-    app_.ports.Scanner().ListSerialPorts(list, 0);
-    for (const SSerInfo& port : list)
-        if (present.count(port.devicePath) && port.portNumber > 0) {
-            sparePane_->setText(tr("COM%1 connected").arg(port.portNumber));
+    for (const std::string& device : present)
+        if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end()) {
+            sparePane_->setText(tr("COM%1 connected").arg(number->second));
             return;
         }
     sparePane_->setText(tr("%1 connected").arg(QString::fromStdString(*present.begin())));
@@ -131,19 +133,14 @@ void CMainFrame::Probe(const std::string& device) {
 
 void CMainFrame::OnProbed(const std::string& device, int result, int records) {
     if (result < 0 || app_.Downloading || !watcher_ || !watcher_->Present().count(device)) return;
-    PortList list;
-    app_.ports.Scanner().ListSerialPorts(list, 0);
-    for (const SSerInfo& port : list)
-        if (port.devicePath == device && port.portNumber > 0)
-            sparePane_->setText(
-                tr("COM%1 connected: %n records", nullptr, records).arg(port.portNumber));
+    if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end())
+        sparePane_->setText(
+            tr("COM%1 connected: %n records", nullptr, records).arg(number->second));
 }
 
 void CMainFrame::AutoDownloadFrom(const std::string& device) {
-    PortList list;
-    app_.ports.Scanner().ListSerialPorts(list, 0);
-    for (const SSerInfo& port : list)
-        if (port.devicePath == device && port.portNumber > 0) app_.settings.Comm = port.portNumber;
+    if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end())
+        app_.settings.Comm = number->second;
     // The same connection as Data Download, with the same messages; no question before it.
     if (!ConnectLogger()) return;
     const int records = app_.testCtrl.deviceInfo.recordCount;
@@ -169,31 +166,19 @@ bool CMainFrame::AutoSaveRecords(RecordSet& set, std::string& saved) {
         AddRecentFile(saved);
         return true;
     }
-    std::string text = tr(text::kCannotSave).arg(QString::fromStdString(saved)).toStdString() +
-                       "\n" + written.Reason();
-    std::string rescued;
-    if (const Result kept = WriteRescueFile(set, rescued))
-        text +=
-            '\n' +
-            tr("The records were kept in %1").arg(QString::fromStdString(rescued)).toStdString();
-    else
-        text += '\n' + tr("The records could not be kept anywhere: %1")
-                           .arg(QString::fromStdString(kept.Reason()))
-                           .toStdString();
-    prompts_->ShowWarning(text);
+    SayNotSaved(saved, written, set);
     return false;
 }
 
 std::string CMainFrame::WriteReportBeside(const RecordSet& set, const std::string& recordPath) {
-    std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
     ReportRequest request;
-    request.fileName = FileBaseName(recordPath).name;
     request.unit = TempUnit() == Fahrenheit ? Fahrenheit : Celsius;
     request.thresholds = app_.settings.Co2Thresholds;
     request.activationOverR = app_.settings.MktActivationK;
-    const RecordReport report = BuildRecordReport(ConvertRecordSet(set, kDevType), request);
-    const Result written = WriteReportPdf(
-        path, report.Content(), LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+    std::string path;
+    const Result written =
+        kelvo::WriteReportBeside(ConvertRecordSet(set, kDevType), recordPath, request,
+                                 LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4, path);
     if (written) return path;
     prompts_->ShowWarning("File:" + path + "\nExport Failed!\n" + written.Reason());
     return {};

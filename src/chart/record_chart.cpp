@@ -1,9 +1,15 @@
 #include "record_chart.h"
 
+#include <algorithm>
+
 #include "core/numbers.h"
 #include "tables/record_tables.h"
 
 namespace kelvo {
+
+float TimeGridStep(float span) {
+    return static_cast<float>(std::max(Trunc(span / kTimeGridLines + 0.5), 1));
+}
 
 float CurveGridStep(const CurveRange& range, float factor, GridStep grid) {
     const float top = range.max / factor;

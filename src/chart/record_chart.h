@@ -38,6 +38,9 @@ inline constexpr float kRoundStepsAbove =
     20;  // steps above this are rounded down to tens on a refill
 inline constexpr float kStepRounding = 10;
 
+// The time axis's grid step for `span` sample steps in view: a tenth of it, at least 1.
+float TimeGridStep(float span);
+
 enum class GridStep { Rounded, Exact };
 // A value axis's grid step for a range shown `factor` times enlarged.
 float CurveGridStep(const CurveRange& range, float factor, GridStep grid);

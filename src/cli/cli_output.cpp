@@ -284,14 +284,7 @@ bool WallClockToUnix(std::uint32_t wallClock, const std::string& zone, long long
     const std::string kept = previous ? previous : "";
     ::setenv("TZ", zone.c_str(), 1);
     ::tzset();
-    std::tm fields{};
-    fields.tm_year = clock.year - 1900;
-    fields.tm_mon = clock.month - 1;
-    fields.tm_mday = clock.day;
-    fields.tm_hour = clock.hour;
-    fields.tm_min = clock.minute;
-    fields.tm_sec = clock.second;
-    fields.tm_isdst = -1;  // the zone's rule decides; a time in a spring gap moves forward
+    std::tm fields = CalendarFields(clock);  // the zone's rule decides; a spring gap moves on
     const std::time_t seconds = std::mktime(&fields);
     previous ? ::setenv("TZ", kept.c_str(), 1) : ::unsetenv("TZ");
     ::tzset();

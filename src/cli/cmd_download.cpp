@@ -197,23 +197,6 @@ void PrintSaved(const RecordSet& set, const std::string& path) {
                 texts.intervalText.c_str(), texts.alarmValueText.c_str());
 }
 
-// The file is saved whatever happens here: a failure is said, and the download still succeeds.
-void ArchiveRecords(const RecordSet& set, const std::string& logger, bool quiet) {
-    const std::string location = ArchiveLocation();
-    Result why;
-    auto archive = OpenRecordArchive(location, why);
-    ImportReport report;
-    if (archive) why = archive->Import(logger, set, report);
-    if (!why) {
-        std::fprintf(stderr, "The records were saved, but not added to the archive %s: %s\n",
-                     ShownLocation(location).c_str(), why.Reason().c_str());
-        return;
-    }
-    if (!quiet)
-        std::printf("Archived as '%s': %d added, %d already held, %d conflicts\n", logger.c_str(),
-                    report.added, report.unchanged, report.conflicts);
-}
-
 int RunDownload(const ParsedArgs& args) {
     const std::string output = args.Value("output");
     if (output.empty()) {
@@ -248,7 +231,7 @@ int RunDownload(const ParsedArgs& args) {
     if (!SaveRecords(*set, output)) return kExitFailure;
     if (!args.Has("quiet")) PrintSaved(*set, output);
     if (!args.Has("no-archive") && SettingsStore().Load().ArchiveDownloads)
-        ArchiveRecords(*set, ArchiveLoggerName(session.DevicePath(), output), args.Has("quiet"));
+        AddToArchive(*set, ArchiveLoggerName(session.DevicePath(), output), args.Has("quiet"));
     return kExitOk;
 }
 
@@ -294,7 +277,19 @@ bool SaveRecords(RecordSet& set, const std::string& path) {
 }
 
 void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
-    ArchiveRecords(set, logger, quiet);
+    const std::string location = ArchiveLocation();
+    Result why;
+    auto archive = OpenRecordArchive(location, why);
+    ImportReport report;
+    if (archive) why = archive->Import(logger, set, report);
+    if (!why) {
+        std::fprintf(stderr, "The records were saved, but not added to the archive %s: %s\n",
+                     ShownLocation(location).c_str(), why.Reason().c_str());
+        return;
+    }
+    if (!quiet)
+        std::printf("Archived as '%s': %d added, %d already held, %d conflicts\n", logger.c_str(),
+                    report.added, report.unchanged, report.conflicts);
 }
 
 const Command& DownloadCommand() {

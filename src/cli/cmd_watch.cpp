@@ -64,15 +64,14 @@ std::set<std::string> LoggerPortsPresent(const std::vector<std::string>& named, 
 }
 
 void WriteReport(const RecordSet& set, const std::string& recordPath, const WatchOptions& o) {
-    const std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
     ReportRequest request;
-    request.fileName = FileBaseName(recordPath).name;
     request.unit = o.settings.TempUnit == 1 ? Fahrenheit : Celsius;
     request.thresholds = o.settings.Co2Thresholds;
     request.activationOverR = o.settings.MktActivationK;
-    const RecordReport report = BuildRecordReport(ConvertRecordSet(set, kDevType), request);
-    const Result written = WriteReportPdf(
-        path, report.Content(), LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+    std::string path;
+    const Result written =
+        WriteReportBeside(ConvertRecordSet(set, kDevType), recordPath, request,
+                          LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4, path);
     if (written)
         Say("report " + path);
     else

@@ -163,10 +163,7 @@ bool FormatNumericFields(const WallClock& clock, const char* pattern, std::strin
 
 }  // namespace
 
-std::string FormatWallClock(std::uint32_t seconds, const char* pattern) {
-    if (!pattern || !*pattern) return {};
-    const WallClock clock = SecondsToWallClock(seconds);
-    if (std::string fast; FormatNumericFields(clock, pattern, fast)) return fast;
+std::tm CalendarFields(const WallClock& clock) {
     std::tm fields{};
     fields.tm_year = clock.year - 1900;
     fields.tm_mon = clock.month - 1;
@@ -177,6 +174,14 @@ std::string FormatWallClock(std::uint32_t seconds, const char* pattern) {
     fields.tm_wday = clock.weekday;
     fields.tm_yday = clock.yearDay;
     fields.tm_isdst = -1;  // unknown: the stamp is wall-clock time of no particular zone
+    return fields;
+}
+
+std::string FormatWallClock(std::uint32_t seconds, const char* pattern) {
+    if (!pattern || !*pattern) return {};
+    const WallClock clock = SecondsToWallClock(seconds);
+    if (std::string fast; FormatNumericFields(clock, pattern, fast)) return fast;
+    const std::tm fields = CalendarFields(clock);
     char text[kMaxFormattedLength + 1];
     const std::size_t n = std::strftime(text, sizeof text, pattern, &fields);
     return std::string(text, n);

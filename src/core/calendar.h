@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace kelvo {
@@ -48,5 +49,7 @@ std::uint32_t WallClockToSeconds(const WallClock& clock);
 // The one way a record time is shown: strftime-style pattern applied to the calendar fields.
 // A result longer than 127 characters, or none, gives the empty text.
 std::string FormatWallClock(std::uint32_t seconds, const char* pattern);
+// The C library's fields of a wall-clock time, daylight saving left for the library to decide.
+std::tm CalendarFields(const WallClock& clock);
 
 }  // namespace kelvo

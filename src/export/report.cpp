@@ -15,6 +15,7 @@
 
 #include "chart/record_chart.h"
 #include "chart/trend_painter.h"
+#include "core/paths.h"
 #include "core/safe_file.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
@@ -317,6 +318,13 @@ Result WriteReportPdf(const std::string& path, const ReportContent& content, Pap
         return file.Status();
     }
     return file.Commit();
+}
+
+Result WriteReportBeside(const DisplaySampleSet& set, const std::string& recordPath,
+                         ReportRequest request, PaperSize paper, std::string& pdfPath) {
+    pdfPath = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
+    request.fileName = FileBaseName(recordPath).name;
+    return WriteReportPdf(pdfPath, BuildRecordReport(set, request).Content(), paper);
 }
 
 }  // namespace kelvo

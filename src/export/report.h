@@ -62,4 +62,9 @@ bool PaintReport(QPagedPaintDevice& device, const ReportContent& content);
 // it was. Needs a QGuiApplication (fonts).
 Result WriteReportPdf(const std::string& path, const ReportContent& content, PaperSize paper);
 
+// The report of a saved record file, written beside it under its name with ".pdf" (which
+// `pdfPath` receives); the request's file name is taken from `recordPath`.
+Result WriteReportBeside(const DisplaySampleSet& set, const std::string& recordPath,
+                         ReportRequest request, PaperSize paper, std::string& pdfPath);
+
 }  // namespace kelvo

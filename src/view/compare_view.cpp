@@ -132,8 +132,7 @@ CCompareView::CCompareView(QWidget* parent) : QWidget(parent) {
     connect(chart_, &CTrendWave::hovered, this, &CCompareView::ShowReadingsAt);
     // A free zoom keeps the time grid in tenths of what is shown.
     connect(chart_, &CTrendWave::timeWindowChanged, this, [this](int, int count) {
-        chart_->SetXGridStep(static_cast<float>(
-            std::max(Trunc(static_cast<double>(count) / kTimeGridLines + 0.5), 1)));
+        chart_->SetXGridStep(TimeGridStep(static_cast<float>(count)));
     });
     Rebuild();
 }
@@ -192,7 +191,7 @@ void CCompareView::Rebuild() {
     const float span = TimeSpan(grid_.count);
     w.SetXRange(0, span);
     w.SetVisibleCount(Trunc(span));
-    w.SetXGridStep(static_cast<float>(std::max(Trunc(span / kTimeGridLines + 0.5f), 1)));
+    w.SetXGridStep(TimeGridStep(span));
     for (int i = 0; i < grid_.count; ++i) w.SetSampleTime(i, grid_.TimeAt(i));
     for (int c = 0; c < kChartCurves; ++c) {
         const auto n = static_cast<std::size_t>(c);

@@ -637,7 +637,7 @@ void CDataView::ApplyTimeZoom() {
     chart_->EnableRedraw(false);
     span = std::max(span, 1.0f);
     chart_->SetVisibleCount(Trunc(span));
-    chart_->SetXGridStep(static_cast<float>(std::max(Trunc(span / kTimeGridLines + 0.5), 1)));
+    chart_->SetXGridStep(TimeGridStep(span));
     chart_->EnableRedraw(true);
 }
 
@@ -1004,8 +1004,7 @@ void CDataView::ShadeTimeWindow() {
 
 void CDataView::OnChartWindow(int, int count) {
     FitValuesToVisible();
-    chart_->SetXGridStep(
-        static_cast<float>(std::max(Trunc(static_cast<double>(count) / kTimeGridLines + 0.5), 1)));
+    chart_->SetXGridStep(TimeGridStep(static_cast<float>(count)));
     int step = -1;
     for (int i = 0; i < kZoomSteps; ++i)
         if (Trunc(std::max(timeSpan_ * kTimeZoomFactors[i], 1.0f)) == count) step = i;
