@@ -101,6 +101,39 @@ TEST_F(SettingsTest, LoadRules) {
     }
 }
 
+// Plug and go downloads without a question, so only a plain 1 switches it on, and a pattern
+// that is not text, is blank or is huge leaves the default.
+TEST_F(SettingsTest, AutoDownloadLoadRules) {
+    const struct {
+        const char* key;
+        QVariant stored;
+        bool download, report;
+        std::string pattern;
+    } cases[] = {
+        {"AUTO/Download", 1, true, false, kDefaultAutoNamePattern},
+        {"AUTO/Download", 2, false, false, kDefaultAutoNamePattern},
+        {"AUTO/Download", "yes", false, false, kDefaultAutoNamePattern},
+        {"AUTO/Download", -1, false, false, kDefaultAutoNamePattern},
+        {"AUTO/Report", 1, false, true, kDefaultAutoNamePattern},
+        {"AUTO/Report", QStringList{"1", "1"}, false, false, kDefaultAutoNamePattern},
+        {"AUTO/NamePattern", "{logger}.CRec", false, false, "{logger}.CRec"},
+        {"AUTO/NamePattern", "   ", false, false, kDefaultAutoNamePattern},
+        {"AUTO/NamePattern", QString(5000, 'x'), false, false, kDefaultAutoNamePattern},
+        {"AUTO/NamePattern", QStringList{"a", "b"}, false, false, kDefaultAutoNamePattern},
+        {"AUTO/NamePattern", 42, false, false, kDefaultAutoNamePattern},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        Raw().clear();
+        Raw().setValue(kGroup + c.key, c.stored);
+        Raw().sync();
+        const AppSettings loaded = SettingsStore().Load();
+        EXPECT_EQ(loaded.AutoDownload, c.download);
+        EXPECT_EQ(loaded.AutoReport, c.report);
+        EXPECT_EQ(loaded.AutoNamePattern, c.pattern);
+    }
+}
+
 TEST_F(SettingsTest, Co2ThresholdsLoadRules) {
     const struct {
         QVariant stored;
