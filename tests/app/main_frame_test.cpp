@@ -584,7 +584,9 @@ private slots:
         if (!fault.isEmpty()) options.insert(options.end(), {"--fault", fault.toStdString()});
         test::SimulatorProcess sim(options);
         Program p({sim.device});
-        p.Prefer(sim.device);
+        // A hang-up on the preferred port races the rescan's second open of the same port: the
+        // message would depend on whether the line is gone yet. Only the scan tries it here.
+        if (fault != "hangup-info") p.Prefer(sim.device);
         p.prompts.answers = {true};
         QElapsedTimer clock;
         clock.start();
