@@ -128,7 +128,11 @@ int RunKelvo(int argc, char** argv) {
     StderrPrompts unattended;
     const bool screenshotRun = parser.isSet(screenshot);
     CMainFrame frame(app, screenshotRun ? &unattended : nullptr);
+    // Held through the layout that showing settles, so that the chart's first picture is drawn
+    // once, by the first paint, and not for each size the layout passes through.
+    frame.setUpdatesEnabled(false);
     frame.show();
+    frame.setUpdatesEnabled(true);
     if (!screenshotRun) frame.StartWatchingPorts();
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) frame.OpenFromCommandLine(files.front().toStdString());

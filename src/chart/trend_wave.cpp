@@ -1,3 +1,5 @@
+#include <QElapsedTimer>
+#include <cstdio>
 #include "trend_wave.h"
 
 #include <QKeyEvent>
@@ -219,25 +221,48 @@ void CTrendWave::Redraw() {
 
 void CTrendWave::Repaint(const QRect& invalid) {
     if (width() > 0 || height() > 0) {
-        // Drawn at the screen's pixels, in the widget's own coordinates: sharp at any ratio.
-        const qreal ratio = devicePixelRatioF();
-        const QSize pixels = DevicePixels(size(), ratio);
-        if (back_.size() != pixels || back_.devicePixelRatio() != ratio) {
-            back_ = QImage(pixels, QImage::Format_RGB32);
-            back_.setDevicePixelRatio(ratio);
-        }
-        back_.fill(palette().color(QPalette::Window));
         hoverLineX_ = -1;  // the new picture has no hover line
         model_.PrepareForPaint({0, 0, width(), height()});
-        PaintTrend(model_, back_, font_, hasFocus());
         setAccessibleDescription(Describe());
-        ++paints_;
         ApplyScrollBar();
+        // Pixels nobody can see yet are drawn when they are shown or asked for: building and
+        // opening a window would otherwise draw the curves once for every setting it makes.
+        pictureStale_ = true;
+        if (isVisible() && updatesEnabled()) Picture();
     }
     if (invalid.isNull())
         update();
     else
         update(invalid);
+}
+
+QImage& CTrendWave::Picture() {
+    if (!pictureStale_ || (width() <= 0 && height() <= 0)) return back_;
+    pictureStale_ = false;
+    // Drawn at the screen's pixels, in the widget's own coordinates: sharp at any ratio.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = DevicePixels(size(), ratio);
+    if (back_.size() != pixels || back_.devicePixelRatio() != ratio) {
+        back_ = QImage(pixels, QImage::Format_RGB32);
+        back_.setDevicePixelRatio(ratio);
+    }
+    back_.fill(palette().color(QPalette::Window));
+    hoverLineX_ = -1;
+    model_.PrepareForPaint({0, 0, width(), height()});
+    QElapsedTimer dbgT; dbgT.start();
+    PaintTrend(model_, back_, font_, hasFocus());
+    fprintf(stderr, "DRAW %dx%d %.2f ms\n", width(), height(), dbgT.nsecsElapsed()/1e6);
+    ++paints_;
+    return back_;
+}
+
+const QImage& CTrendWave::BackBuffer() {
+    return Picture();
+}
+
+int CTrendWave::PaintCount() {
+    Picture();
+    return paints_;
 }
 
 QString CTrendWave::Describe() const {
@@ -267,11 +292,12 @@ bool CTrendWave::BigEnough() const {
 }
 
 void CTrendWave::paintEvent(QPaintEvent* event) {
-    if (!BigEnough() || back_.width() < 2 || back_.height() < 2) return;
+    const QImage& picture = Picture();
+    if (!BigEnough() || picture.width() < 2 || picture.height() < 2) return;
     QPainter p(this);
     const QRect r = event->rect();
-    const qreal ratio = back_.devicePixelRatio();
-    p.drawImage(r, back_,
+    const qreal ratio = picture.devicePixelRatio();
+    p.drawImage(r, picture,
                 QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
@@ -343,7 +369,7 @@ void CTrendWave::RemoveHoverLine() {
 
 void CTrendWave::Hover(const QPoint& at) {
     if (!BigEnough()) return;
-    if (model_.VisibleCount() <= 0 || model_.SampleCount() == 0 || back_.isNull()) return;
+    if (model_.VisibleCount() <= 0 || model_.SampleCount() == 0 || Picture().isNull()) return;
     const Rect r = model_.HoverRect();
     const bool inside =
         at.x() >= r.left && at.x() < r.right && at.y() >= r.top && at.y() < r.bottom;
@@ -574,7 +600,7 @@ void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CTrendWave::focusInEvent(QFocusEvent* event) {
-    if (!back_.isNull()) {
+    if (!Picture().isNull()) {
         PaintFocusFrame(model_, back_, true);
         update();
     }
@@ -582,7 +608,7 @@ void CTrendWave::focusInEvent(QFocusEvent* event) {
 }
 
 void CTrendWave::focusOutEvent(QFocusEvent* event) {
-    if (!back_.isNull()) {
+    if (!Picture().isNull()) {
         PaintFocusFrame(model_, back_, false);
         update();
     }

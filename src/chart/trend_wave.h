@@ -58,8 +58,8 @@ public:
 
     // The chart as it would look at `size`, for the clipboard, tests and screenshots.
     QImage Render(const QSize& size, qreal pixelRatio = 1.0) const;
-    // The painted picture (what the window copies), for tests.
-    const QImage& BackBuffer() const { return back_; }
+    // The painted picture (what the window copies), for tests; a pending one is drawn first.
+    const QImage& BackBuffer();
     const TrendModel& Model() const { return model_; }
     // Zooms to the selected samples (Enter); false when none are selected.
     bool ZoomToSelection();
@@ -69,7 +69,8 @@ public:
     // Shades samples first..last as the caller chose them (no notification); -1s clear it.
     void SetSelection(int first, int last);
     int HoverLineX() const { return hoverLineX_; }
-    int PaintCount() const { return paints_; }
+    // Pictures drawn so far, a pending one included: what a shown widget would have drawn.
+    int PaintCount();
     QScrollBar* ScrollBar() const { return bar_; }
 
 signals:
@@ -97,6 +98,8 @@ protected:
 private:
     void Redraw();
     void Repaint(const QRect& invalid = QRect());
+    // back_, drawn first when a change has made it stale.
+    QImage& Picture();
     void WindowRecompute();
     void ApplyScrollBar();
     void OnScrollAction(int action);
@@ -117,6 +120,7 @@ private:
     QScrollBar* bar_ = nullptr;
     int controlId_ = 0;
     int paints_ = 0;
+    bool pictureStale_ = false;  // back_ waits to be drawn (hidden, or updates held)
     int hoverLineX_ = -1;  // the column the hover line is drawn at in back_, or -1
     bool dblClkNotify_ = false;
     int lastDblClkCurve_ = -1, lastDblClkSample_ = -1;

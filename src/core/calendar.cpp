@@ -9,9 +9,8 @@ namespace {
 constexpr int kEpochYear = 1970;
 constexpr int kMonthsPerYear = 12;
 constexpr std::uint32_t kSecondsPerDay = 86400;
-constexpr int kEpochWeekday = 4;
-constexpr std::size_t kMaxFormattedLength =
-    127;  // a longer text is shown as empty  // 1970-01-01 was a Thursday
+constexpr int kEpochWeekday = 4;  // 1970-01-01 was a Thursday
+constexpr std::size_t kMaxFormattedLength = 127;  // a longer text is shown as empty
 constexpr int kMonthDays[kMonthsPerYear] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 int MonthLength(int monthIndex, int year) {
@@ -58,30 +57,25 @@ std::int32_t BcdToSeconds(const BcdDateTime& bcd) {
 
 WallClock SecondsToWallClock(std::uint32_t seconds) {
     WallClock clock{};
-    std::uint32_t days = seconds / kSecondsPerDay;
+    const std::uint32_t days = seconds / kSecondsPerDay;
     const std::uint32_t rest = seconds % kSecondsPerDay;
     clock.weekday = static_cast<int>((days + kEpochWeekday) % 7);
-
-    int year = kEpochYear;
-    while (days > 365) {
-        days -= static_cast<std::uint32_t>(YearLength(year));
-        ++year;
-    }
-    if (days == 365 && !IsLeapYear(year)) {
-        ++year;
-        days = 0;
-    }
-    clock.yearDay = static_cast<int>(days);
-    int month = 0;
-    while (month < kMonthsPerYear) {
-        const auto length = static_cast<std::uint32_t>(MonthLength(month, year));
-        if (days < length) break;
-        days -= length;
-        ++month;
-    }
-    clock.year = year;
-    clock.month = month + 1;
-    clock.day = static_cast<int>(days) + 1;
+    // Days to a date in 400-year eras of years that begin on March 1st, so that the leap day
+    // ends the year (H. Hinnant's civil_from_days): a table of 20000 records converts each time
+    // at a constant cost rather than counting years from 1970.
+    const std::uint32_t shifted = days + 719468;  // days from 0000-03-01
+    const std::uint32_t era = shifted / 146097;
+    const std::uint32_t dayOfEra = shifted - era * 146097;
+    const std::uint32_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::uint32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::uint32_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    clock.day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    clock.month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    clock.year = static_cast<int>(yearOfEra + era * 400) + (clock.month <= 2 ? 1 : 0);
+    clock.yearDay = clock.month <= 2
+                        ? static_cast<int>(dayOfYear) - 306
+                        : static_cast<int>(dayOfYear) + 59 + (IsLeapYear(clock.year) ? 1 : 0);
     clock.hour = static_cast<int>(rest / 3600);
     clock.minute = static_cast<int>(rest % 3600 / 60);
     clock.second = static_cast<int>(rest % 60);
@@ -117,14 +111,20 @@ namespace {
 // The numeric fields written directly: strftime looks at the time zone on every call, which is a
 // tenth of the start with a full table, and these fields do not depend on the locale. False for
 // a pattern with anything else, which then goes to strftime.
-bool FormatNumericFields(const WallClock& clock, const char* pattern, std::string& out) {
-    auto two = [&out](int value) {
-        out += static_cast<char>('0' + value / 10 % 10);
-        out += static_cast<char>('0' + value % 10);
+bool FormatNumericFields(const WallClock& clock, const char* pattern, WallClockText& text,
+                         std::size_t& length) {
+    std::size_t n = 0;
+    auto put = [&](char c) {
+        if (n < kMaxFormattedLength) text[n] = c;
+        ++n;
+    };
+    auto two = [&](int value) {
+        put(static_cast<char>('0' + value / 10 % 10));
+        put(static_cast<char>('0' + value % 10));
     };
     for (const char* p = pattern; *p; ++p) {
         if (*p != '%') {
-            out += *p;
+            put(*p);
             continue;
         }
         switch (*++p) {
@@ -152,13 +152,14 @@ bool FormatNumericFields(const WallClock& clock, const char* pattern, std::strin
                 two(clock.second);
                 break;
             case '%':
-                out += '%';
+                put('%');
                 break;
             default:
                 return false;
         }
     }
-    return out.size() <= kMaxFormattedLength;
+    length = n <= kMaxFormattedLength ? n : 0;
+    return true;
 }
 
 }  // namespace
@@ -177,14 +178,19 @@ std::tm CalendarFields(const WallClock& clock) {
     return fields;
 }
 
-std::string FormatWallClock(std::uint32_t seconds, const char* pattern) {
+std::string_view FormatWallClock(std::uint32_t seconds, const char* pattern, WallClockText& text) {
     if (!pattern || !*pattern) return {};
     const WallClock clock = SecondsToWallClock(seconds);
-    if (std::string fast; FormatNumericFields(clock, pattern, fast)) return fast;
+    std::size_t length = 0;
+    if (FormatNumericFields(clock, pattern, text, length)) return {text.data(), length};
     const std::tm fields = CalendarFields(clock);
-    char text[kMaxFormattedLength + 1];
-    const std::size_t n = std::strftime(text, sizeof text, pattern, &fields);
-    return std::string(text, n);
+    length = std::strftime(text.data(), text.size(), pattern, &fields);
+    return {text.data(), length};
+}
+
+std::string FormatWallClock(std::uint32_t seconds, const char* pattern) {
+    WallClockText text;
+    return std::string(FormatWallClock(seconds, pattern, text));
 }
 
 }  // namespace kelvo

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace kelvo {
 
@@ -49,6 +51,9 @@ std::uint32_t WallClockToSeconds(const WallClock& clock);
 // The one way a record time is shown: strftime-style pattern applied to the calendar fields.
 // A result longer than 127 characters, or none, gives the empty text.
 std::string FormatWallClock(std::uint32_t seconds, const char* pattern);
+// The same into `text`, for tables that format thousands of times without a string each.
+using WallClockText = std::array<char, 128>;
+std::string_view FormatWallClock(std::uint32_t seconds, const char* pattern, WallClockText& text);
 // The C library's fields of a wall-clock time, daylight saving left for the library to decide.
 std::tm CalendarFields(const WallClock& clock);
 

@@ -1,5 +1,6 @@
 #include "record_tables.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,12 +18,50 @@ constexpr int kSummaryWidths[] = {125, 150};
 
 }  // namespace
 
-std::string FormatFixed(double value, int decimals) {
+std::string_view FormatFixed(double value, int decimals, FixedText& text) {
     if (!std::isfinite(value)) return {};
-    char text[64];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, result.ptr);
+    // A double is a 53-bit integer times a power of two, so up to two decimals the rounding
+    // to_chars does (half to even on the exact value) is integer arithmetic: the general
+    // algorithm costs a full record table a tenth of the window's start.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+    const int shift = biased == 0 ? 1074 : 1075 - biased;  // |value| = mantissa / 2^shift
+    if (decimals < 0 || decimals > 2 || shift <= 0) {
+        const auto result =
+            std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
+                          decimals);
+        if (result.ec != std::errc()) return {};  // more digits than any cell holds
+        return {text.data(), static_cast<std::size_t>(result.ptr - text.data())};
+    }
+    const std::uint64_t scaled = mantissa * (decimals == 0 ? 1 : decimals == 1 ? 10 : 100);
+    std::uint64_t whole = 0;  // scaled / 2^shift, rounded; below 2^60 and so below half at 64
+    if (shift < 64) {
+        whole = scaled >> shift;
+        const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    }
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0 || count <= decimals);
+    std::size_t n = 0;
+    if (std::signbit(value)) text[n++] = '-';
+    while (count > decimals) text[n++] = digits[--count];
+    if (decimals > 0) {
+        text[n++] = '.';
+        while (count > 0) text[n++] = digits[--count];
+    }
+    return {text.data(), n};
+}
+
+std::string FormatFixed(double value, int decimals) {
+    FixedText text;
+    return std::string(FormatFixed(value, decimals, text));
 }
 
 const char* TemperatureUnitText(TemperatureUnit unit) {
@@ -52,16 +91,18 @@ TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms
     table.cells.reserve(shown.size() * table.Columns(), shown.size() * kCharactersPerRow);
     table.rowSample = shown;
     if (coloured) table.rowBackground.assign(shown.size(), kRowBackground);
+    FixedText number;
+    WallClockText time;
     for (std::size_t row = 0; row < shown.size(); ++row) {
         const std::size_t i = static_cast<std::size_t>(shown[row]);
         const DisplaySample& s = set.samples[i];
         const CurveValues v = DisplayValues(s, unit, set.kind);
-        table.cells.push_back(std::to_string(row + 1));
-        table.cells.push_back(FormatWallClock(s.time, kRecordTimeFormat));
-        table.cells.push_back(FormatTwoDecimals(v[kCurveTemperature]));
-        table.cells.push_back(FormatTwoDecimals(v[kCurveHumidity]));
-        table.cells.push_back(FormatTwoDecimals(v[kCurveDewPoint]));
-        table.cells.push_back(FormatWhole(v[kCurveCo2]));
+        table.cells.push_back(FormatFixed(static_cast<double>(row + 1), 0, number));
+        table.cells.push_back(FormatWallClock(s.time, kRecordTimeFormat, time));
+        table.cells.push_back(FormatFixed(v[kCurveTemperature], 2, number));
+        table.cells.push_back(FormatFixed(v[kCurveHumidity], 2, number));
+        table.cells.push_back(FormatFixed(v[kCurveDewPoint], 2, number));
+        table.cells.push_back(FormatFixed(v[kCurveCo2], 0, number));
         if (filter == AllRecords) {
             const bool alarm = alarms.flags[i] != 0;
             table.cells.push_back(alarm ? kAlarmMark : "");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "display_samples.h"
 #include "text_table.h"
@@ -69,6 +71,10 @@ std::string ViewTitleText(const std::string& name, int sampleCount, const std::s
 
 // Cell texts, one formatter each, for every place that shows them.
 std::string FormatFixed(double value, int decimals);  // "" when not a number
+// The same into `text`, for tables that format thousands of numbers without a string each.
+// Room for every double with a few decimals; a longer text is empty.
+using FixedText = std::array<char, 400>;
+std::string_view FormatFixed(double value, int decimals, FixedText& text);
 std::string FormatTwoDecimals(float value);
 std::string FormatWhole(float value);
 

@@ -44,6 +44,24 @@ constexpr int kFormFontPoints = 9;
 constexpr int kViewFontPixels = 12;  // the 14-pixel cell of the view's font
 constexpr int kMinArrangeExtent = 120;
 
+// Holds a widget's paints while a change sets many of its settings, so that the chart draws
+// one picture at the end instead of one per setting. Nested holds release with the outermost.
+class PaintsHeld {
+public:
+    explicit PaintsHeld(QWidget* widget) : widget_(widget), held_(widget->updatesEnabled()) {
+        if (held_) widget_->setUpdatesEnabled(false);
+    }
+    ~PaintsHeld() {
+        if (held_) widget_->setUpdatesEnabled(true);
+    }
+    PaintsHeld(const PaintsHeld&) = delete;
+    PaintsHeld& operator=(const PaintsHeld&) = delete;
+
+private:
+    QWidget* widget_;
+    bool held_;
+};
+
 // The table's own widths, but never narrower than a title with its sort arrow: "Record" must not
 // be cut to "Recor".
 void SetColumnWidths(QTableView* view, const TextTable& table) {
@@ -504,6 +522,7 @@ void CDataView::EnableZoomControls(bool enable) {
 
 void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
     if (!set) return;
+    const PaintsHeld held(chart_);
     kind_ = set->kind;
     curveCount_ = MeasuredQuantities(kind_) >= 3 ? kCurveCount : 0;
     exportPath_.clear();
@@ -773,6 +792,7 @@ void CDataView::OnNodeTag(bool on) {
 void CDataView::OnFilter(int filter) {
     filter_ = filter == AlarmRecords ? AlarmRecords : AllRecords;
     if (!sampleSet_ || sampleCount_ <= 0) return;
+    const PaintsHeld held(chart_);
     FillView(filter_);
     ApplyTimeZoom();
     UpdateViewTitle();
@@ -782,6 +802,7 @@ void CDataView::OnUnit(int unit) {
     unit_ = unit == Fahrenheit ? Fahrenheit : Celsius;
     host_.SetTempUnit(unit_);
     if (!sampleSet_ || sampleCount_ <= 0) return;
+    const PaintsHeld held(chart_);
     FillView(filter_);
     ApplyTimeZoom();
     RefreshStatistics();

@@ -20,6 +20,12 @@ double NumberOf(const QString& text) {
 
 }  // namespace
 
+void RecordSortModel::sort(int column, Qt::SortOrder order) {
+    const bool ownOrder =
+        (column == kColRecord || column == kColTime) && order == Qt::AscendingOrder;
+    QSortFilterProxyModel::sort(ownOrder ? -1 : column, order);
+}
+
 bool RecordSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     switch (left.column()) {
         case kColRecord:

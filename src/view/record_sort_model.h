@@ -12,6 +12,10 @@ class RecordSortModel : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
+    // Record or time ascending is the records' own order: shown as it comes, without sorting
+    // 20000 rows again each time the table is filled.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };

@@ -122,6 +122,30 @@ private slots:
         QCOMPARE(w.PaintCount(), before + 1);
     }
 
+    // A window being built or filled changes many settings; the picture is drawn once, when it
+    // can be seen, and then shows the last of them.
+    void picturesWaitUntilTheyCanBeSeen() {
+        CTrendWave w;
+        w.resize(400, 300);
+        Fill(w, 50);
+        const int hidden = w.PaintCount();
+        w.SetDualAxes(false);
+        w.ShowCurve(1, false);
+        w.SetDualAxes(true);
+        QCOMPARE(w.PaintCount(), hidden + 1);  // asked for: one picture for three changes
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int shown = w.PaintCount();
+        w.SetDualAxes(false);
+        QCOMPARE(w.PaintCount(), shown + 1);  // seen: drawn at once, as before
+        w.setUpdatesEnabled(false);
+        w.ShowCurve(1, true);
+        w.SetDualAxes(true);
+        w.setUpdatesEnabled(true);
+        QApplication::processEvents();
+        QCOMPARE(w.PaintCount(), shown + 2);
+    }
+
     // Free zoom and pan come with modifiers and drags only; plain turns and clicks stay as they
     // were.
     void freeZoomPanAndSelection() {

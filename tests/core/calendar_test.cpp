@@ -97,14 +97,18 @@ TEST(Calendar, UncheckedFieldsAndClampedMonth) {
 }
 
 // Every day of the codec's range, at two times of day, against the C library.
-TEST(Calendar, ExactInverseFrom1970To2099) {
-    const std::uint32_t end = Utc(2100, 1, 1, 0, 0, 0);
-    for (std::uint32_t day = 0; day * 86400u < end; ++day) {
-        for (std::uint32_t offset : {0u, 86399u}) {
-            const std::uint32_t s = day * 86400u + offset;
-            BcdDateTime bcd{};
-            SecondsToBcd(s, bcd);
-            ASSERT_EQ(static_cast<std::uint32_t>(BcdToSeconds(bcd)), s);
+// Every day an unsigned stamp can name; the packed form, whose century is 19 or 20, up to 2099.
+TEST(Calendar, ExactInverseOverTheWholeRange) {
+    const std::uint32_t bcdEnd = Utc(2100, 1, 1, 0, 0, 0);
+    for (std::uint64_t day = 0; day * 86400u <= 0xFFFFFFFFu; ++day) {
+        for (std::uint64_t offset : {0u, 3723u, 86399u}) {
+            if (day * 86400u + offset > 0xFFFFFFFFu) continue;
+            const auto s = static_cast<std::uint32_t>(day * 86400u + offset);
+            if (s < bcdEnd) {
+                BcdDateTime bcd{};
+                SecondsToBcd(s, bcd);
+                ASSERT_EQ(static_cast<std::uint32_t>(BcdToSeconds(bcd)), s);
+            }
             const std::time_t t = s;
             std::tm oracle{};
             gmtime_r(&t, &oracle);
@@ -112,6 +116,9 @@ TEST(Calendar, ExactInverseFrom1970To2099) {
             ASSERT_EQ(c.year, oracle.tm_year + 1900) << s;
             ASSERT_EQ(c.month, oracle.tm_mon + 1) << s;
             ASSERT_EQ(c.day, oracle.tm_mday) << s;
+            ASSERT_EQ(c.hour, oracle.tm_hour) << s;
+            ASSERT_EQ(c.minute, oracle.tm_min) << s;
+            ASSERT_EQ(c.second, oracle.tm_sec) << s;
             ASSERT_EQ(c.weekday, oracle.tm_wday) << s;
             ASSERT_EQ(c.yearDay, oracle.tm_yday) << s;
             ASSERT_EQ(WallClockToSeconds(c), s);
