@@ -1,12 +1,12 @@
 #include "postgres_archive.h"
 
-#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <ctime>
-#include <type_traits>
 #include <vector>
+
+#include "core/shared_library.h"
 
 namespace kelvo {
 
@@ -38,43 +38,33 @@ const LibPq& Pq() {
 }
 
 bool LoadLibPq(Result& why) {
-    static bool loaded = false;
-    if (loaded) return true;
-    void* library = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::string text = "The PostgreSQL client library cannot be loaded: ";
-        text += ::dlerror();
-        why = Result::Failure(text);
-        return false;
-    }
-    LibPq lib;
-    bool complete = true;
-    auto find = [&](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
-        complete = complete && function != nullptr;
-    };
-    find(lib.execParams, "PQexecParams");
-    find(lib.exec, "PQexec");
-    find(lib.getvalue, "PQgetvalue");
-    find(lib.getResult, "PQgetResult");
-    find(lib.finish, "PQfinish");
-    find(lib.errorMessage, "PQerrorMessage");
-    find(lib.clear, "PQclear");
-    find(lib.status, "PQstatus");
-    find(lib.resultStatus, "PQresultStatus");
-    find(lib.putCopyEnd, "PQputCopyEnd");
-    find(lib.putCopyData, "PQputCopyData");
-    find(lib.ntuples, "PQntuples");
-    find(lib.connectdb, "PQconnectdb");
-    find(lib.cmdTuples, "PQcmdTuples");
-    if (!complete) {
-        why = Result::Failure("The PostgreSQL client library lacks a function this program needs");
-        return false;
-    }
-    gLibPq = lib;
-    loaded = true;
-    return true;
+    // Once per process, and safely if two threads open archives at once.
+    static const Result loaded = [] {
+        Result opened;
+        SharedLibrary library =
+            SharedLibrary::Open("libpq.so.5", "The PostgreSQL client library", opened);
+        if (!library.Loaded()) return opened;
+        LibPq lib;
+        library.Find(lib.execParams, "PQexecParams");
+        library.Find(lib.exec, "PQexec");
+        library.Find(lib.getvalue, "PQgetvalue");
+        library.Find(lib.getResult, "PQgetResult");
+        library.Find(lib.finish, "PQfinish");
+        library.Find(lib.errorMessage, "PQerrorMessage");
+        library.Find(lib.clear, "PQclear");
+        library.Find(lib.status, "PQstatus");
+        library.Find(lib.resultStatus, "PQresultStatus");
+        library.Find(lib.putCopyEnd, "PQputCopyEnd");
+        library.Find(lib.putCopyData, "PQputCopyData");
+        library.Find(lib.ntuples, "PQntuples");
+        library.Find(lib.connectdb, "PQconnectdb");
+        library.Find(lib.cmdTuples, "PQcmdTuples");
+        if (Result complete = library.Complete(); !complete) return complete;
+        gLibPq = lib;
+        return Result::Ok();
+    }();
+    if (!loaded) why = loaded;
+    return loaded.ok;
 }
 
 constexpr long long kMigrationLock = 0x6B656C766FLL;  // "kelvo": one migration at a time

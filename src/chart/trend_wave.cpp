@@ -1,6 +1,6 @@
+#include "trend_wave.h"
 #include <QElapsedTimer>
 #include <cstdio>
-#include "trend_wave.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -249,9 +249,10 @@ QImage& CTrendWave::Picture() {
     back_.fill(palette().color(QPalette::Window));
     hoverLineX_ = -1;
     model_.PrepareForPaint({0, 0, width(), height()});
-    QElapsedTimer dbgT; dbgT.start();
+    QElapsedTimer dbgT;
+    dbgT.start();
     PaintTrend(model_, back_, font_, hasFocus());
-    fprintf(stderr, "DRAW %dx%d %.2f ms\n", width(), height(), dbgT.nsecsElapsed()/1e6);
+    fprintf(stderr, "DRAW %dx%d %.2f ms\n", width(), height(), dbgT.nsecsElapsed() / 1e6);
     ++paints_;
     return back_;
 }

@@ -121,7 +121,7 @@ private:
     int controlId_ = 0;
     int paints_ = 0;
     bool pictureStale_ = false;  // back_ waits to be drawn (hidden, or updates held)
-    int hoverLineX_ = -1;  // the column the hover line is drawn at in back_, or -1
+    int hoverLineX_ = -1;        // the column the hover line is drawn at in back_, or -1
     bool dblClkNotify_ = false;
     int lastDblClkCurve_ = -1, lastDblClkSample_ = -1;
     bool applyingBar_ = false;

@@ -9,7 +9,7 @@ namespace {
 constexpr int kEpochYear = 1970;
 constexpr int kMonthsPerYear = 12;
 constexpr std::uint32_t kSecondsPerDay = 86400;
-constexpr int kEpochWeekday = 4;  // 1970-01-01 was a Thursday
+constexpr int kEpochWeekday = 4;                  // 1970-01-01 was a Thursday
 constexpr std::size_t kMaxFormattedLength = 127;  // a longer text is shown as empty
 constexpr int kMonthDays[kMonthsPerYear] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 

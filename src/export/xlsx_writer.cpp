@@ -6,6 +6,7 @@
 
 #include "core/calendar.h"
 #include "core/safe_file.h"
+#include "core/shared_library.h"
 #include "core/utf8.h"
 #include "utf16.h"
 #include "zip_check.h"
@@ -13,6 +14,51 @@
 namespace kelvo {
 
 namespace {
+
+// libxlsxwriter is loaded at the first .xlsx export, not at start: with the zip and crypto
+// libraries it brings, it is a tenth of what the window's start spends in the dynamic loader.
+struct LibXlsxWriter {
+    decltype(&::workbook_new_opt) newWorkbook = nullptr;
+    decltype(&::workbook_close) close = nullptr;
+    decltype(&::workbook_add_worksheet) addWorksheet = nullptr;
+    decltype(&::workbook_add_format) addFormat = nullptr;
+    decltype(&::format_set_num_format) setNumFormat = nullptr;
+    decltype(&::worksheet_set_column) setColumn = nullptr;
+    decltype(&::worksheet_write_string) writeString = nullptr;
+    decltype(&::worksheet_write_number) writeNumber = nullptr;
+    decltype(&::worksheet_write_datetime) writeDatetime = nullptr;
+    decltype(&::lxw_strerror) strerror = nullptr;
+};
+
+LibXlsxWriter gLib;
+
+const LibXlsxWriter& Lib() {
+    return gLib;
+}
+
+Result LoadLibXlsxWriter() {
+    static const Result loaded = [] {
+        Result opened;
+        SharedLibrary library =
+            SharedLibrary::Open("libxlsxwriter.so.4", "The workbook library", opened);
+        if (!library.Loaded()) return opened;
+        LibXlsxWriter lib;
+        library.Find(lib.newWorkbook, "workbook_new_opt");
+        library.Find(lib.close, "workbook_close");
+        library.Find(lib.addWorksheet, "workbook_add_worksheet");
+        library.Find(lib.addFormat, "workbook_add_format");
+        library.Find(lib.setNumFormat, "format_set_num_format");
+        library.Find(lib.setColumn, "worksheet_set_column");
+        library.Find(lib.writeString, "worksheet_write_string");
+        library.Find(lib.writeNumber, "worksheet_write_number");
+        library.Find(lib.writeDatetime, "worksheet_write_datetime");
+        library.Find(lib.strerror, "lxw_strerror");
+        if (Result complete = library.Complete(); !complete) return complete;
+        gLib = lib;
+        return Result::Ok();
+    }();
+    return loaded;
+}
 
 // The same cut as the .xls writer, counted in UTF-16 units, returned as UTF-8.
 std::string Cut(const std::string& text, std::size_t limit) {
@@ -41,43 +87,43 @@ lxw_error WriteCell(lxw_worksheet* ws, const WorkbookSheet& sheet, std::size_t r
             const WallClock clock = SecondsToWallClock((*sheet.rowTimes)[r]);
             lxw_datetime date{clock.year, clock.month,  clock.day,
                               clock.hour, clock.minute, static_cast<double>(clock.second)};
-            return worksheet_write_datetime(ws, row, column, &date, dateFormat);
+            return Lib().writeDatetime(ws, row, column, &date, dateFormat);
         }
         case ColumnType::Number:
             if (!ParseNumberCell(text, value)) return LXW_NO_ERROR;  // a blank cell
-            return worksheet_write_number(ws, row, column, value, nullptr);
+            return Lib().writeNumber(ws, row, column, value, nullptr);
         case ColumnType::Auto:
             if (ParseNumberCell(text, value))
-                return worksheet_write_number(ws, row, column, value, nullptr);
+                return Lib().writeNumber(ws, row, column, value, nullptr);
             break;
         case ColumnType::Text:
             break;
     }
     if (text.empty()) return LXW_NO_ERROR;
-    return worksheet_write_string(ws, row, column,
-                                  Cut(std::string(text), kWorkbookCellLimit).c_str(), nullptr);
+    return Lib().writeString(ws, row, column, Cut(std::string(text), kWorkbookCellLimit).c_str(),
+                             nullptr);
 }
 
 bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
-    lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name.c_str());
+    lxw_worksheet* ws = Lib().addWorksheet(book, sheet.name.c_str());
     if (!ws) return false;
     lxw_format* dateFormat = nullptr;
     if (sheet.dateFormat) {
-        dateFormat = workbook_add_format(book);
+        dateFormat = Lib().addFormat(book);
         if (!dateFormat) return false;
-        format_set_num_format(dateFormat, sheet.dateFormat);
+        Lib().setNumFormat(dateFormat, sheet.dateFormat);
     }
     // Column widths go before the rows: the rows are streamed out as they are written.
     for (std::size_t c = 0; c < sheet.types.size(); ++c) {
         if (sheet.types[c] != ColumnType::DateTime) continue;
         const auto column = static_cast<lxw_col_t>(c);
-        if (worksheet_set_column(ws, column, column, kDateColumnWidth, nullptr) != LXW_NO_ERROR)
+        if (Lib().setColumn(ws, column, column, kDateColumnWidth, nullptr) != LXW_NO_ERROR)
             return false;
     }
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
-        if (worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c),
-                                   Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(),
-                                   nullptr) != LXW_NO_ERROR)
+        if (Lib().writeString(ws, 0, static_cast<lxw_col_t>(c),
+                              Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(),
+                              nullptr) != LXW_NO_ERROR)
             return false;
     }
     for (std::size_t r = 0; sheet.table && r < sheet.table->Rows(); ++r) {
@@ -90,6 +136,7 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
 }  // namespace
 
 Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
+    if (Result loaded = LoadLibXlsxWriter(); !loaded) return loaded;
     SafeFile file;
     if (Result created = file.Create(path); !created) return created;
     // The library's scratch files go beside the target, on the same disk as the result: a full
@@ -99,14 +146,14 @@ Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& s
     options.constant_memory = LXW_TRUE;  // rows go out in order: stream them, no string table
     options.tmpdir = scratch.data();
     errno = 0;
-    lxw_workbook* book = workbook_new_opt(file.TempPath().c_str(), &options);
+    lxw_workbook* book = Lib().newWorkbook(file.TempPath().c_str(), &options);
     if (!book) return Result::SystemError(errno ? errno : EIO);
     bool ok = true;
     for (const auto& sheet : sheets) ok = ok && WriteSheet(book, sheet);
     // Closing writes the file; it also frees the workbook, whatever happened before.
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = Lib().close(book);
     if (closed != LXW_NO_ERROR || !ok) {
-        file.Fail(Result::Failure(closed != LXW_NO_ERROR ? lxw_strerror(closed)
+        file.Fail(Result::Failure(closed != LXW_NO_ERROR ? Lib().strerror(closed)
                                                          : "The workbook could not be written"));
         return file.Status();
     }

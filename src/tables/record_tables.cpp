@@ -29,9 +29,8 @@ std::string_view FormatFixed(double value, int decimals, FixedText& text) {
     const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
     const int shift = biased == 0 ? 1074 : 1075 - biased;  // |value| = mantissa / 2^shift
     if (decimals < 0 || decimals > 2 || shift <= 0) {
-        const auto result =
-            std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
-                          decimals);
+        const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                          std::chars_format::fixed, decimals);
         if (result.ec != std::errc()) return {};  // more digits than any cell holds
         return {text.data(), static_cast<std::size_t>(result.ptr - text.data())};
     }

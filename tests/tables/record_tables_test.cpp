@@ -35,21 +35,21 @@ std::vector<std::string> Row(const TextTable& t, std::size_t r) {
 std::string Oracle(double value, int decimals) {
     if (!std::isfinite(value)) return {};
     char text[400];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const auto r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return std::string(text, r.ptr);
 }
 
 TEST(CellNumbers, RoundExactlyAsTheGeneralAlgorithm) {
-    const double cases[] = {0.0,     -0.0,    0.125,  0.375,   2.5,      3.5,    -2.5,
-                            0.005,   -0.005,  0.015,  1e-300,  -1e-300,  0.4999, 99.995,
-                            1234.5,  -0.001,  1e15,   -4.5e15, 9.007e15, 1e300,  5e-324,
-                            0.0049,  -99.985, 1.0 / 3};
+    const double cases[] = {0.0,    -0.0,    0.125,    0.375,   2.5,    3.5,    -2.5,    0.005,
+                            -0.005, 0.015,   1e-300,   -1e-300, 0.4999, 99.995, 1234.5,  -0.001,
+                            1e15,   -4.5e15, 9.007e15, 1e300,   5e-324, 0.0049, -99.985, 1.0 / 3};
     for (double v : cases)
         for (int d : {0, 1, 2, 3})
             EXPECT_EQ(FormatFixed(v, d), Oracle(v, d)) << v << " with " << d << " decimals";
-    for (double v : {std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()})
+    for (double v :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()})
         EXPECT_EQ(FormatFixed(v, 2), "");
     // Every 97th float, as the tables hold them, from the smallest up to 2^44 on both sides.
     for (std::uint32_t bits = 0; bits < 0x55800000u; bits += 97) {
