@@ -36,6 +36,7 @@ bench: build
 	$(BUILD)/bench/chart_bench
 	$(BUILD)/bench/view_bench
 	bench/startup.sh $(BUILD)
+	bench/hover.sh $(BUILD)
 	bench/exports.sh $(BUILD)
 	$(BUILD)/bench/archive_bench
 	bench/archive.sh $(BUILD)

@@ -370,9 +370,19 @@ void PaintFocusFrame(const TrendModel& m, QImage& image, bool focused) {
 
 void ToggleHoverLine(const TrendModel& m, QImage& image, int x) {
     if (!m.PlotBigEnough()) return;
-    QPainter p(&image);
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.fillRect(QRect(x, m.Plot().top, 1, m.PlotHeight()), ToQColor(kHoverColor));
+    // XORed into the pixels directly: a painter's fill hands even a one-pixel column to Qt's
+    // thread pool, whose hand-over costs more than the whole rest of a hover.
+    const qreal ratio = image.devicePixelRatio();
+    const int left = qRound(x * ratio), right = std::max(qRound((x + 1) * ratio), left + 1);
+    const int top = qRound(m.Plot().top * ratio);
+    const int bottom = qRound((m.Plot().top + m.PlotHeight()) * ratio);
+    const QRect columns = QRect(left, top, right - left, bottom - top) & image.rect();
+    if (columns.isEmpty() || image.depth() != 32) return;
+    const QRgb mask = ToQColor(kHoverColor).rgb() & RGB_MASK;
+    for (int y = columns.top(); y <= columns.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int c = columns.left(); c <= columns.right(); ++c) line[c] ^= mask;
+    }
 }
 
 }  // namespace kelvo

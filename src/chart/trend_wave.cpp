@@ -296,10 +296,15 @@ void CTrendWave::paintEvent(QPaintEvent* event) {
     const QImage& picture = Picture();
     if (!BigEnough() || picture.width() < 2 || picture.height() < 2) return;
     QPainter p(this);
-    const QRect r = event->rect();
     const qreal ratio = picture.devicePixelRatio();
-    p.drawImage(r, picture,
-                QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    // Rectangle by rectangle, each its own clip: a hover changes a line and the read-out strip,
+    // and an image drawn through a clip of two rectangles takes Qt's slow path, eight times the
+    // cost of the two copies.
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        p.drawImage(r, picture,
+                    QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    }
 }
 
 void CTrendWave::WindowRecompute() {
