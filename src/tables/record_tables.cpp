@@ -1,5 +1,6 @@
 #include "record_tables.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -74,41 +75,72 @@ std::string FormatWhole(float value) {
     return FormatFixed(value, 0);
 }
 
-TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms,
-                           RecordFilter filter, TemperatureUnit unit) {
-    TextTable table;
+RecordRows::RecordRows(const DisplaySampleSet& set, const AlarmFlags& alarms, RecordFilter filter,
+                       TemperatureUnit unit)
+    : filter_(filter), unit_(unit), kind_(set.kind) {
     const std::string u = TemperatureUnitText(unit);
-    table.titles = {"Record",        "Time",          "TEMP(" + u + ")",
-                    "Humidity(%RH)", "DP(" + u + ")", "CO2(PPM)"};
-    if (filter == AllRecords) table.titles.push_back("Alarm");
-    table.widths.assign(std::begin(kRecordColumnWidths),
-                        std::begin(kRecordColumnWidths) + table.titles.size());
-
-    const std::vector<int> shown = ShownSamples(alarms, filter);
-    const bool coloured = filter == AllRecords && alarms.count > 0;
-    constexpr std::size_t kCharactersPerRow = 48;  // a little more than a row's texts
-    table.cells.reserve(shown.size() * table.Columns(), shown.size() * kCharactersPerRow);
-    table.rowSample = shown;
-    if (coloured) table.rowBackground.assign(shown.size(), kRowBackground);
-    FixedText number;
-    WallClockText time;
-    for (std::size_t row = 0; row < shown.size(); ++row) {
-        const std::size_t i = static_cast<std::size_t>(shown[row]);
-        const DisplaySample& s = set.samples[i];
-        const CurveValues v = DisplayValues(s, unit, set.kind);
-        table.cells.push_back(FormatFixed(static_cast<double>(row + 1), 0, number));
-        table.cells.push_back(FormatWallClock(s.time, kRecordTimeFormat, time));
-        table.cells.push_back(FormatFixed(v[kCurveTemperature], 2, number));
-        table.cells.push_back(FormatFixed(v[kCurveHumidity], 2, number));
-        table.cells.push_back(FormatFixed(v[kCurveDewPoint], 2, number));
-        table.cells.push_back(FormatFixed(v[kCurveCo2], 0, number));
-        if (filter == AllRecords) {
-            const bool alarm = alarms.flags[i] != 0;
-            table.cells.push_back(alarm ? kAlarmMark : "");
-            if (alarm && coloured) table.rowBackground[row] = kAlarmRowBackground;
+    frame_.titles = {"Record",        "Time",          "TEMP(" + u + ")",
+                     "Humidity(%RH)", "DP(" + u + ")", "CO2(PPM)"};
+    if (filter == AllRecords) frame_.titles.push_back("Alarm");
+    frame_.widths.assign(std::begin(kRecordColumnWidths),
+                         std::begin(kRecordColumnWidths) + frame_.titles.size());
+    frame_.rowSample = ShownSamples(alarms, filter);
+    if (frame_.rowSample.empty()) return;
+    set_ = &set;
+    if (filter == AllRecords) {
+        alarm_.reserve(frame_.rowSample.size());
+        for (int sample : frame_.rowSample)
+            alarm_.push_back(alarms.flags[static_cast<std::size_t>(sample)] != 0);
+        if (alarms.count > 0) {
+            frame_.rowBackground.assign(frame_.rowSample.size(), kRowBackground);
+            for (std::size_t row = 0; row < alarm_.size(); ++row)
+                if (alarm_[row]) frame_.rowBackground[row] = kAlarmRowBackground;
         }
     }
+}
+
+std::string_view RecordRows::Cell(std::size_t row, std::size_t column, CellText& text) const {
+    if (row >= Rows() || column >= Columns()) return {};
+    const auto sample = static_cast<std::size_t>(frame_.rowSample[row]);
+    if (!set_ || sample >= set_->samples.size()) return {};  // the set changed under the rows
+    const DisplaySample& s = set_->samples[sample];
+    switch (column) {
+        case kColRecord:
+            return FormatFixed(static_cast<double>(row + 1), 0, text);
+        case kColTime: {
+            WallClockText time;
+            const std::string_view shown = FormatWallClock(s.time, kRecordTimeFormat, time);
+            const std::size_t n = std::min(shown.size(), text.size());
+            std::copy_n(shown.data(), n, text.data());
+            return {text.data(), n};
+        }
+        case kColTemperature:
+            return FormatFixed(DisplayValues(s, unit_, kind_)[kCurveTemperature], 2, text);
+        case kColHumidity:
+            return FormatFixed(DisplayValues(s, unit_, kind_)[kCurveHumidity], 2, text);
+        case kColDewPoint:
+            return FormatFixed(DisplayValues(s, unit_, kind_)[kCurveDewPoint], 2, text);
+        case kColCo2:
+            return FormatFixed(DisplayValues(s, unit_, kind_)[kCurveCo2], 0, text);
+        default:
+            return alarm_[row] ? kAlarmMark : "";
+    }
+}
+
+TextTable RecordRows::Table() const {
+    TextTable table = frame_;
+    constexpr std::size_t kCharactersPerRow = 48;  // a little more than a row's texts
+    table.cells.reserve(Rows() * Columns(), Rows() * kCharactersPerRow);
+    CellText text;
+    for (std::size_t row = 0; row < Rows(); ++row)
+        for (std::size_t column = 0; column < Columns(); ++column)
+            table.cells.push_back(Cell(row, column, text));
     return table;
+}
+
+TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms,
+                           RecordFilter filter, TemperatureUnit unit) {
+    return RecordRows(set, alarms, filter, unit).Table();
 }
 
 void CTestCtrl::FormatSummary(SummaryTexts& texts, const DeviceInfo* header) const {

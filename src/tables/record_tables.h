@@ -29,6 +29,41 @@ enum RecordColumn : int {
 
 const char* TemperatureUnitText(TemperatureUnit unit);  // "℃" or "℉"
 
+// Cell texts, one formatter each, for every place that shows them.
+std::string FormatFixed(double value, int decimals);  // "" when not a number
+// The same into `text`, for tables that format thousands of numbers without a string each.
+// Room for every double with a few decimals; a longer text is empty.
+using FixedText = std::array<char, 400>;
+std::string_view FormatFixed(double value, int decimals, FixedText& text);
+
+// The record table with each cell formatted when it is asked for: a full logger has 140000
+// cells and a window shows a few dozen rows. Titles, widths, row colours and samples are made at
+// once (the frame); Table() formats every cell, for files and the command line. The rows read
+// `set`, which must outlive them.
+class RecordRows {
+public:
+    using CellText = FixedText;
+
+    RecordRows() = default;
+    RecordRows(const DisplaySampleSet& set, const AlarmFlags& alarms, RecordFilter filter,
+               TemperatureUnit unit);
+
+    const TextTable& Frame() const { return frame_; }  // everything but the cells
+    std::size_t Rows() const { return frame_.rowSample.size(); }
+    std::size_t Columns() const { return frame_.Columns(); }
+    // The cell's text, held in `text`; empty outside the table.
+    std::string_view Cell(std::size_t row, std::size_t column, CellText& text) const;
+    TextTable Table() const;
+
+private:
+    TextTable frame_;
+    const DisplaySampleSet* set_ = nullptr;  // null when there are no rows
+    std::vector<bool> alarm_;                // per row, with the Alarm column
+    RecordFilter filter_ = AllRecords;
+    TemperatureUnit unit_ = Celsius;
+    int kind_ = 0;
+};
+
 // The record table: one row per shown sample, six columns (seven with all records).
 TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms,
                            RecordFilter filter, TemperatureUnit unit);
@@ -69,12 +104,6 @@ std::vector<std::uint32_t> RecordRowTimes(const TextTable& records, const Displa
 std::string ViewTitleText(const std::string& name, int sampleCount, const std::string& browse,
                           int shownCount);
 
-// Cell texts, one formatter each, for every place that shows them.
-std::string FormatFixed(double value, int decimals);  // "" when not a number
-// The same into `text`, for tables that format thousands of numbers without a string each.
-// Room for every double with a few decimals; a longer text is empty.
-using FixedText = std::array<char, 400>;
-std::string_view FormatFixed(double value, int decimals, FixedText& text);
 std::string FormatTwoDecimals(float value);
 std::string FormatWhole(float value);
 

@@ -312,8 +312,8 @@ CDataView::CDataView(RecordViewHost& host, QWidget* parent) : QWidget(parent), h
 
 CDataView::~CDataView() = default;
 
-const TextTable& CDataView::RecordTable() const {
-    return recordModel_->Table();
+TextTable CDataView::RecordTable() const {
+    return recordModel_->Rows().Table();
 }
 const TextTable& CDataView::SummaryTable() const {
     return summaryModel_->Table();
@@ -353,7 +353,7 @@ void CDataView::BuildForm() {
     auto rect = [&du](const int(&r)[4]) { return du.Rect(r[0], r[1], r[2], r[3]); };
     placeholder_ = rect(kPlaceholder);
 
-    recordModel_ = new TextTableModel(this);
+    recordModel_ = new RecordTableModel(this);
     recordModel_->SetFont(viewFont_);
     recordSort_ = new RecordSortModel(this);
     recordSort_->setSourceModel(recordModel_);
@@ -445,11 +445,11 @@ bool CDataView::OnInitialUpdate() {
         return false;
     }
     initialised_ = true;
-    recordModel_->SetTable(BuildRecordTable(DisplaySampleSet{}, AlarmFlags{}, filter_, Celsius));
+    recordModel_->SetRows(RecordRows(DisplaySampleSet{}, AlarmFlags{}, filter_, Celsius));
     TextTable summary = BuildSummaryTable(SummaryTexts{}, 0);
     summary.cells.clear();
     summaryModel_->SetTable(summary);
-    SetColumnWidths(recordList_, recordModel_->Table());
+    SetColumnWidths(recordList_, recordModel_->Rows().Frame());
     SetColumnWidths(summaryList_, summary);
     arrangement_ = host_.TrendPos() == kVertical ? kVertical : kHorizontal;
     for (int k = 0; k < kCurveCount; ++k)
@@ -542,7 +542,7 @@ void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
 }
 
 void CDataView::ClearView() {
-    recordModel_->SetTable(BuildRecordTable(DisplaySampleSet{}, AlarmFlags{}, filter_, unit_));
+    recordModel_->SetRows(RecordRows(DisplaySampleSet{}, AlarmFlags{}, filter_, unit_));
     chart_->EnableRedraw(false);
     chart_->InitData(kCurveCount, 0);
     chart_->EnableRedraw(true);
@@ -557,10 +557,11 @@ void CDataView::FillView(RecordFilter filter) {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const DisplaySampleSet& set = *sampleSet_;
-    recordModel_->SetTable(BuildRecordTable(set, alarms_, filter, unit_));
-    const TextTable& table = recordModel_->Table();
+    // Cells are formatted as the table shows them: the view reads `set` as long as it shows it.
+    recordModel_->SetRows(RecordRows(set, alarms_, filter, unit_));
+    const TextTable& table = recordModel_->Rows().Frame();
     SetColumnWidths(recordList_, table);
-    shownCount_ = static_cast<int>(table.Rows());
+    shownCount_ = static_cast<int>(recordModel_->Rows().Rows());
     if (shownCount_ > 0) recordList_->scrollToBottom();
     EnableZoomControls(shownCount_ > 0);
 
@@ -900,7 +901,7 @@ void CDataView::OnExport() {
     const ViewTables windowTables =
         windowOnly ? BuildViewTables(window, filter_, unit_) : ViewTables{};
     const TextTable& summary = windowOnly ? windowTables.summary : SummaryTable();
-    const TextTable& records = windowOnly ? windowTables.records : RecordTable();
+    const TextTable records = windowOnly ? windowTables.records : RecordTable();
     const RecordStatistics stats = ComputeStatistics(set, unit_, co2Thresholds_, mktActivation_);
     const TextTable statistics = BuildStatisticsTable(stats);
     const TextTable thresholds = BuildThresholdTable(stats);
@@ -972,7 +973,7 @@ void CDataView::OnExportReport() {
 }
 
 void CDataView::OnChartSelection(int first, int last) {
-    const TextTable& table = RecordTable();
+    const TextTable& table = recordModel_->Rows().Frame();
     if (first < 0 || last < first || !sampleSet_ ||
         static_cast<std::size_t>(last) >= table.rowSample.size()) {
         ClearTimeWindow();
@@ -1008,7 +1009,7 @@ void CDataView::ClearTimeWindow() {
 
 // The window's rows on the chart, and the record table brought to the first of them.
 void CDataView::ShadeTimeWindow() {
-    const TextTable& table = RecordTable();
+    const TextTable& table = recordModel_->Rows().Frame();
     int first = -1, last = -1;
     for (std::size_t k = 0; k < table.rowSample.size(); ++k) {
         const std::uint32_t t =

@@ -23,6 +23,7 @@ class QTableView;
 namespace kelvo {
 
 class RecordSortModel;
+class RecordTableModel;
 class TextTableModel;
 
 // The record view: the control column on the left, the record and summary tables and the trend
@@ -92,7 +93,7 @@ public:
     QTableView* SummaryList() const { return summaryList_; }
     QTableView* StatisticsList() const { return statsList_; }
     QTableView* LevelsList() const { return levelsList_; }
-    const TextTable& RecordTable() const;
+    TextTable RecordTable() const;  // every cell: made when asked
     const TextTable& SummaryTable() const;
     QComboBox* TimeZoomList() const { return timeZoom_; }
     QComboBox* ValueZoomList() const { return valueZoom_; }
@@ -177,7 +178,7 @@ private:
     std::vector<int> co2Thresholds_{std::begin(kDefaultCo2Thresholds),
                                     std::end(kDefaultCo2Thresholds)};
     double mktActivation_ = kDefaultActivationOverR;
-    TextTableModel* recordModel_ = nullptr;
+    RecordTableModel* recordModel_ = nullptr;
     RecordSortModel* recordSort_ = nullptr;
     TextTableModel* summaryModel_ = nullptr;
     CTrendWave* chart_ = nullptr;

@@ -70,6 +70,39 @@ QColor FromRgbColour(RgbColour colour) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+namespace {
+
+// Everything of a cell but its text: the row's colour, the font, the alignment.
+QVariant CellLook(const TextTable& table, int row, int role, const QFont& font) {
+    const auto r = static_cast<std::size_t>(row);
+    switch (role) {
+        case Qt::BackgroundRole:
+            if (r < table.rowBackground.size())
+                return QBrush(FromRgbColour(table.rowBackground[r]));
+            return {};
+        case Qt::ForegroundRole:
+            if (!table.rowBackground.empty()) return QBrush(Qt::black);
+            return {};
+        case Qt::FontRole:
+            return font;
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant TitleData(const TextTable& table, int section, Qt::Orientation orientation, int role) {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(table.Columns()))
+        return {};
+    if (role == Qt::DisplayRole) return OnScreen(table.titles[static_cast<std::size_t>(section)]);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+}  // namespace
+
 void TextTableModel::SetTable(TextTable table) {
     beginResetModel();
     table_ = std::move(table);
@@ -86,37 +119,42 @@ int TextTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const auto row = static_cast<std::size_t>(index.row());
-    switch (role) {
-        case Qt::DisplayRole: {
-            const std::string_view cell =
-                table_.Cell(row, static_cast<std::size_t>(index.column()));
-            if (index.column() == labelColumn_) return OnScreen(std::string(cell));
-            return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-        }
-        case Qt::BackgroundRole:
-            if (row < table_.rowBackground.size())
-                return QBrush(FromRgbColour(table_.rowBackground[row]));
-            return {};
-        case Qt::ForegroundRole:
-            if (!table_.rowBackground.empty()) return QBrush(Qt::black);
-            return {};
-        case Qt::FontRole:
-            return font_;
-        case Qt::TextAlignmentRole:
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        default:
-            return {};
-    }
+    if (role != Qt::DisplayRole) return CellLook(table_, index.row(), role, font_);
+    const std::string_view cell = table_.Cell(static_cast<std::size_t>(index.row()),
+                                              static_cast<std::size_t>(index.column()));
+    if (index.column() == labelColumn_) return OnScreen(std::string(cell));
+    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
 }
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 ||
-        section >= static_cast<int>(table_.Columns()))
-        return {};
-    if (role == Qt::DisplayRole) return OnScreen(table_.titles[static_cast<std::size_t>(section)]);
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
+    return TitleData(table_, section, orientation, role);
+}
+
+void RecordTableModel::SetRows(RecordRows rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.Rows());
+}
+
+int RecordTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.Columns());
+}
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role != Qt::DisplayRole) return CellLook(rows_.Frame(), index.row(), role, font_);
+    RecordRows::CellText text;
+    const std::string_view cell = rows_.Cell(static_cast<std::size_t>(index.row()),
+                                             static_cast<std::size_t>(index.column()), text);
+    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+}
+
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return TitleData(rows_.Frame(), section, orientation, role);
 }
 
 }  // namespace kelvo

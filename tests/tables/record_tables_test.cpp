@@ -103,6 +103,29 @@ TEST(RecordTable, NoAlarmsNoColoursAndEmptySets) {
     EXPECT_EQ(BuildRecordTable(empty, ComputeAlarmFlags(empty), AllRecords, Celsius).Rows(), 0u);
 }
 
+// The screen asks for single cells; they must read as the whole table's, and a set that shrank
+// under the rows (replaced before the rows were) gives empty cells, never a read past its end.
+TEST(RecordRows, SingleCellsAreTheTablesCells) {
+    DisplaySampleSet set = Samples();
+    for (RecordFilter filter : {AllRecords, AlarmRecords}) {
+        const RecordRows rows(set, ComputeAlarmFlags(set), filter, Fahrenheit);
+        const TextTable whole = rows.Table();
+        EXPECT_TRUE(rows.Frame().cells.empty());
+        EXPECT_EQ(rows.Frame().rowBackground, whole.rowBackground);
+        RecordRows::CellText text;
+        for (std::size_t r = 0; r < whole.Rows(); ++r)
+            for (std::size_t c = 0; c < whole.Columns(); ++c)
+                EXPECT_EQ(rows.Cell(r, c, text), whole.Cell(r, c)) << r << "," << c;
+        EXPECT_EQ(rows.Cell(whole.Rows(), 0, text), "");
+        EXPECT_EQ(rows.Cell(0, whole.Columns(), text), "");
+    }
+    const RecordRows rows(set, ComputeAlarmFlags(set), AllRecords, Celsius);
+    set.samples.resize(1);
+    RecordRows::CellText text;
+    EXPECT_EQ(rows.Cell(0, 0, text), "1");
+    EXPECT_EQ(rows.Cell(3, 2, text), "");
+}
+
 TEST(SummaryTable, RowsAndViewTitle) {
     auto set = MakeRecordSet({}, 1000, 300);
     set->recordCount = 2880;
