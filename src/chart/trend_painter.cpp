@@ -379,8 +379,9 @@ void ToggleHoverLine(const TrendModel& m, QImage& image, int x) {
     const QRect columns = QRect(left, top, right - left, bottom - top) & image.rect();
     if (columns.isEmpty() || image.depth() != 32) return;
     const QRgb mask = ToQColor(kHoverColor).rgb() & RGB_MASK;
-    for (int y = columns.top(); y <= columns.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    uchar* row = image.bits() + static_cast<qsizetype>(columns.top()) * image.bytesPerLine();
+    for (int y = columns.top(); y <= columns.bottom(); ++y, row += image.bytesPerLine()) {
+        auto* line = reinterpret_cast<QRgb*>(row);
         for (int c = columns.left(); c <= columns.right(); ++c) line[c] ^= mask;
     }
 }
