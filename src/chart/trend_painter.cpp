@@ -6,6 +6,7 @@
 #include <QLine>
 #include <QPainter>
 #include <QPoint>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -227,26 +228,44 @@ void PaintSelection(const TrendModel& m, QPainter& p) {
     p.fillRect(QRect(left, plot.top, right - left, m.PlotHeight()), kSelectionShade);
 }
 
-void PaintReadoutRow(const TrendModel& m, QPainter& p, const QFont& font, int sample) {
+bool SameFrames(const std::vector<ReadoutBox>& a, const std::vector<ReadoutBox>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const ReadoutBox& x, const ReadoutBox& y) {
+               return x.nameBox == y.nameBox && x.valueBox == y.valueBox && x.name == y.name &&
+                      x.nameColor == y.nameColor;
+           });
+}
+
+// Paints the read-out row and returns its boxes. With `drawn`, the boxes the picture already
+// shows: where the new ones sit in the same places under the same names, only the values are
+// painted again, and `changed` gets their rectangles; otherwise it gets the whole strip.
+std::vector<ReadoutBox> PaintReadoutRow(const TrendModel& m, QPainter& p, const QFont& font,
+                                        int sample, const std::vector<ReadoutBox>* drawn = nullptr,
+                                        std::vector<Rect>* changed = nullptr) {
     const QFontMetrics metrics(font);
-    const auto boxes =
+    auto boxes =
         m.Readout(sample, [&](const std::string& s) { return metrics.horizontalAdvance(Text(s)); });
-    if (boxes.empty()) return;
-    const Rect strip = ReadoutStrip(m);
-    p.fillRect(ToQRect(strip), ToQColor(m.MarginColor()));
-    p.setFont(font);
+    if (boxes.empty()) return boxes;
+    const bool valuesOnly = drawn && SameFrames(*drawn, boxes);
     const int flags = Qt::TextSingleLine;
-    for (const ReadoutBox& b : boxes) {
-        p.fillRect(ToQRect(b.nameBox), ToQColor(kReadoutNameFill));
-        p.setPen(ToQColor(b.nameColor));
-        p.drawText(ToQRect(b.nameBox), Qt::AlignCenter | flags, Text(b.name));
-        Outline(p, Grow(b.nameBox, 1), kBlack);
-        p.fillRect(ToQRect(Grow(b.valueBox, 1)), ToQColor(kWhite));
-        Outline(p, Grow(b.valueBox, 1), kBlack);
+    p.setFont(font);
+    if (!valuesOnly) {
+        const Rect strip = ReadoutStrip(m);
+        if (changed) changed->push_back(strip);
+        p.fillRect(ToQRect(strip), ToQColor(m.MarginColor()));
+        for (const ReadoutBox& b : boxes) {
+            p.fillRect(ToQRect(b.nameBox), ToQColor(kReadoutNameFill));
+            p.setPen(ToQColor(b.nameColor));
+            p.drawText(ToQRect(b.nameBox), Qt::AlignCenter | flags, Text(b.name));
+            Outline(p, Grow(b.nameBox, 1), kBlack);
+            p.fillRect(ToQRect(Grow(b.valueBox, 1)), ToQColor(kWhite));
+            Outline(p, Grow(b.valueBox, 1), kBlack);
+        }
     }
     p.setPen(ToQColor(kBlack));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const ReadoutBox& b = boxes[i];
+        if (valuesOnly && changed) changed->push_back(b.valueBox);
         p.fillRect(ToQRect(b.valueBox), ToQColor(kWhite));
         if (i == 0) {
             p.drawText(ToQRect(b.valueBox), Qt::AlignCenter | flags, Text(b.value));
@@ -256,6 +275,7 @@ void PaintReadoutRow(const TrendModel& m, QPainter& p, const QFont& font, int sa
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | flags, Text(b.value));
         }
     }
+    return boxes;
 }
 
 }  // namespace
@@ -354,10 +374,13 @@ void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFoc
     PaintReadoutRow(m, p, font, m.HoverIndex());
 }
 
-void PaintReadout(const TrendModel& m, QImage& image, const QFont& font, int sample) {
-    if (!m.PlotBigEnough() || m.VisibleCurveCount() == 0 || m.SampleCount() == 0) return;
+std::vector<Rect> PaintReadout(const TrendModel& m, QImage& image, const QFont& font, int sample,
+                               std::vector<ReadoutBox>& drawn) {
+    std::vector<Rect> changed;
+    if (!m.PlotBigEnough() || m.VisibleCurveCount() == 0 || m.SampleCount() == 0) return changed;
     QPainter p(&image);
-    PaintReadoutRow(m, p, font, sample);
+    drawn = PaintReadoutRow(m, p, font, sample, &drawn, &changed);
+    return changed;
 }
 
 void PaintFocusFrame(const TrendModel& m, QImage& image, bool focused) {

@@ -27,8 +27,11 @@ void PaintTrend(const TrendModel& model, QImage& image, const QFont& font, bool 
 // The same on any painter, in its current coordinates: a PDF page gets the chart as vectors.
 void PaintTrend(const TrendModel& model, QPainter& painter, const QFont& font, bool hasFocus);
 
-// The read-out row for one sample, painted over an existing picture.
-void PaintReadout(const TrendModel& model, QImage& image, const QFont& font, int sample);
+// The read-out row for one sample, painted over an existing picture. `drawn` holds the boxes
+// the picture shows (empty when unknown) and becomes the new ones; a hover whose boxes stay in
+// place repaints only the values. Returns the rectangles painted.
+std::vector<Rect> PaintReadout(const TrendModel& model, QImage& image, const QFont& font,
+                               int sample, std::vector<ReadoutBox>& drawn);
 // The rows the read-out occupies (the strip it repaints).
 Rect ReadoutStrip(const TrendModel& model);
 

@@ -248,6 +248,7 @@ QImage& CTrendWave::Picture() {
     }
     back_.fill(palette().color(QPalette::Window));
     hoverLineX_ = -1;
+    readoutDrawn_.clear();
     model_.PrepareForPaint({0, 0, width(), height()});
     QElapsedTimer dbgT;
     dbgT.start();
@@ -390,9 +391,8 @@ void CTrendWave::Hover(const QPoint& at) {
     ToggleHoverLine(model_, back_, hoverX);
     update(QRect(hoverX, model_.Plot().top, 1, model_.PlotHeight()));
     hoverLineX_ = hoverX;
-    PaintReadout(model_, back_, font_, sample);
-    const Rect strip = ReadoutStrip(model_);
-    update(QRect(strip.left, strip.top, strip.Width(), strip.Height()));
+    for (const Rect& r : PaintReadout(model_, back_, font_, sample, readoutDrawn_))
+        update(QRect(r.left, r.top, r.Width(), r.Height()));
     model_.SetHoverIndex(sample);
     emit hovered(sample);
 }

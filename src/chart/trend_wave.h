@@ -120,8 +120,9 @@ private:
     QScrollBar* bar_ = nullptr;
     int controlId_ = 0;
     int paints_ = 0;
-    bool pictureStale_ = false;  // back_ waits to be drawn (hidden, or updates held)
-    int hoverLineX_ = -1;        // the column the hover line is drawn at in back_, or -1
+    bool pictureStale_ = false;             // back_ waits to be drawn (hidden, or updates held)
+    int hoverLineX_ = -1;                   // the column the hover line is drawn at in back_, or -1
+    std::vector<ReadoutBox> readoutDrawn_;  // the read-out boxes back_ shows, when known
     bool dblClkNotify_ = false;
     int lastDblClkCurve_ = -1, lastDblClkSample_ = -1;
     bool applyingBar_ = false;

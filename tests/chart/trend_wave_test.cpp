@@ -284,6 +284,23 @@ private slots:
         QCOMPARE(Pixel(w.BackBuffer(), x, y), Pixel(before, x, y));
     }
 
+    // From one sample to the next the read-out's boxes stay put and only their values are
+    // painted again; the picture must be the one a whole read-out row gives.
+    void aHoverAfterAHoverLeavesTheSamePicture() {
+        CTrendWave stepped, direct;
+        for (CTrendWave* w : {&stepped, &direct}) {
+            w->resize(600, 400);
+            Fill(*w, 101);
+        }
+        const TrendModel& m = stepped.Model();
+        const int y = m.Plot().top + 40;
+        MoveMouse(stepped, QPoint(m.SampleX(30) + 1, y));
+        MoveMouse(stepped, QPoint(m.SampleX(61) + 1, y));
+        MoveMouse(direct, QPoint(m.SampleX(61) + 1, y));
+        QCOMPARE(stepped.HoverLineX(), direct.HoverLineX());
+        QCOMPARE(stepped.BackBuffer(), direct.BackBuffer());
+    }
+
     void smallWindowShowsOnlyBackground() {
         CTrendWave w;
         w.resize(100, 80);
