@@ -39,30 +39,24 @@ const LibPq& Pq() {
 
 bool LoadLibPq(Result& why) {
     // Once per process, and safely if two threads open archives at once.
-    static const Result loaded = [] {
-        Result opened;
-        SharedLibrary library =
-            SharedLibrary::Open("libpq.so.5", "The PostgreSQL client library", opened);
-        if (!library.Loaded()) return opened;
-        LibPq lib;
-        library.Find(lib.execParams, "PQexecParams");
-        library.Find(lib.exec, "PQexec");
-        library.Find(lib.getvalue, "PQgetvalue");
-        library.Find(lib.getResult, "PQgetResult");
-        library.Find(lib.finish, "PQfinish");
-        library.Find(lib.errorMessage, "PQerrorMessage");
-        library.Find(lib.clear, "PQclear");
-        library.Find(lib.status, "PQstatus");
-        library.Find(lib.resultStatus, "PQresultStatus");
-        library.Find(lib.putCopyEnd, "PQputCopyEnd");
-        library.Find(lib.putCopyData, "PQputCopyData");
-        library.Find(lib.ntuples, "PQntuples");
-        library.Find(lib.connectdb, "PQconnectdb");
-        library.Find(lib.cmdTuples, "PQcmdTuples");
-        if (Result complete = library.Complete(); !complete) return complete;
-        gLibPq = lib;
-        return Result::Ok();
-    }();
+    static const Result loaded =
+        SharedLibrary::Load("libpq.so.5", "The PostgreSQL client library", gLibPq,
+                            [](SharedLibrary& library, LibPq& lib) {
+                                library.Find(lib.execParams, "PQexecParams");
+                                library.Find(lib.exec, "PQexec");
+                                library.Find(lib.getvalue, "PQgetvalue");
+                                library.Find(lib.getResult, "PQgetResult");
+                                library.Find(lib.finish, "PQfinish");
+                                library.Find(lib.errorMessage, "PQerrorMessage");
+                                library.Find(lib.clear, "PQclear");
+                                library.Find(lib.status, "PQstatus");
+                                library.Find(lib.resultStatus, "PQresultStatus");
+                                library.Find(lib.putCopyEnd, "PQputCopyEnd");
+                                library.Find(lib.putCopyData, "PQputCopyData");
+                                library.Find(lib.ntuples, "PQntuples");
+                                library.Find(lib.connectdb, "PQconnectdb");
+                                library.Find(lib.cmdTuples, "PQcmdTuples");
+                            });
     if (!loaded) why = loaded;
     return loaded.ok;
 }

@@ -1,6 +1,4 @@
 #include "trend_wave.h"
-#include <QElapsedTimer>
-#include <cstdio>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -250,10 +248,7 @@ QImage& CTrendWave::Picture() {
     hoverLineX_ = -1;
     readoutDrawn_.clear();
     model_.PrepareForPaint({0, 0, width(), height()});
-    QElapsedTimer dbgT;
-    dbgT.start();
     PaintTrend(model_, back_, font_, hasFocus());
-    fprintf(stderr, "DRAW %dx%d %.2f ms\n", width(), height(), dbgT.nsecsElapsed() / 1e6);
     ++paints_;
     return back_;
 }

@@ -4,25 +4,21 @@
 
 namespace kelvo {
 
-SharedLibrary SharedLibrary::Open(const char* soname, const char* what, Result& why) {
-    SharedLibrary library;
-    library.what_ = what;
-    library.handle_ = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!library.handle_) {
-        std::string text = what;
-        text += " cannot be loaded: ";
-        text += ::dlerror();
-        why = Result::Failure(text);
-    }
-    return library;
+Result SharedLibrary::Open(const char* soname, const char* what) {
+    what_ = what;
+    handle_ = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (handle_) return Result::Ok();
+    std::string text = what;
+    text += " cannot be loaded: ";
+    text += ::dlerror();
+    return Result::Failure(text);
 }
 
 void* SharedLibrary::Symbol(const char* name) const {
     return handle_ ? ::dlsym(handle_, name) : nullptr;
 }
 
-Result SharedLibrary::Complete() const {
-    if (handle_ && !missing_) return Result::Ok();
+Result SharedLibrary::Missing() const {
     return Result::Failure(what_ + " lacks a function this program needs");
 }
 

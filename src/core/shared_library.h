@@ -10,22 +10,32 @@ namespace kelvo {
 // export or an archive server uses, with what they bring, stay out of every start-up.
 class SharedLibrary {
 public:
-    // Opens `soname` once per process; `what` names it in the failure ("The PostgreSQL client
-    // library"). The library stays loaded.
-    static SharedLibrary Open(const char* soname, const char* what, Result& why);
+    // Opens `soname` and lets `findAll(library, table)` point a table of its functions at them
+    // with Find; `into` becomes the table only when every one was found. A failure names the
+    // library by `what` ("The PostgreSQL client library"). The library stays loaded; callers
+    // keep the result in a static, so that it is opened once per process.
+    template <typename Functions, typename FindAll>
+    static Result Load(const char* soname, const char* what, Functions& into, FindAll&& findAll) {
+        SharedLibrary library;
+        if (Result opened = library.Open(soname, what); !opened) return opened;
+        Functions found;
+        findAll(library, found);
+        if (library.missing_) return library.Missing();
+        into = found;
+        return Result::Ok();
+    }
 
-    bool Loaded() const { return handle_ != nullptr; }
-    // Points `function` at the library's `name`; false (and `Missing()` true) when it lacks it.
+    // Points `function` at the library's `name`; a function it lacks fails the Load.
     template <typename Function>
-    bool Find(Function& function, const char* name) {
+    void Find(Function& function, const char* name) {
         function = reinterpret_cast<Function>(Symbol(name));
         missing_ = missing_ || function == nullptr;
-        return function != nullptr;
     }
-    // After the Finds: a failure naming the library when one of them was missing.
-    Result Complete() const;
 
 private:
+    SharedLibrary() = default;
+    Result Open(const char* soname, const char* what);
+    Result Missing() const;
     void* Symbol(const char* name) const;
 
     void* handle_ = nullptr;

@@ -37,26 +37,20 @@ const LibXlsxWriter& Lib() {
 }
 
 Result LoadLibXlsxWriter() {
-    static const Result loaded = [] {
-        Result opened;
-        SharedLibrary library =
-            SharedLibrary::Open("libxlsxwriter.so.4", "The workbook library", opened);
-        if (!library.Loaded()) return opened;
-        LibXlsxWriter lib;
-        library.Find(lib.newWorkbook, "workbook_new_opt");
-        library.Find(lib.close, "workbook_close");
-        library.Find(lib.addWorksheet, "workbook_add_worksheet");
-        library.Find(lib.addFormat, "workbook_add_format");
-        library.Find(lib.setNumFormat, "format_set_num_format");
-        library.Find(lib.setColumn, "worksheet_set_column");
-        library.Find(lib.writeString, "worksheet_write_string");
-        library.Find(lib.writeNumber, "worksheet_write_number");
-        library.Find(lib.writeDatetime, "worksheet_write_datetime");
-        library.Find(lib.strerror, "lxw_strerror");
-        if (Result complete = library.Complete(); !complete) return complete;
-        gLib = lib;
-        return Result::Ok();
-    }();
+    static const Result loaded =
+        SharedLibrary::Load("libxlsxwriter.so.4", "The workbook library", gLib,
+                            [](SharedLibrary& library, LibXlsxWriter& lib) {
+                                library.Find(lib.newWorkbook, "workbook_new_opt");
+                                library.Find(lib.close, "workbook_close");
+                                library.Find(lib.addWorksheet, "workbook_add_worksheet");
+                                library.Find(lib.addFormat, "workbook_add_format");
+                                library.Find(lib.setNumFormat, "format_set_num_format");
+                                library.Find(lib.setColumn, "worksheet_set_column");
+                                library.Find(lib.writeString, "worksheet_write_string");
+                                library.Find(lib.writeNumber, "worksheet_write_number");
+                                library.Find(lib.writeDatetime, "worksheet_write_datetime");
+                                library.Find(lib.strerror, "lxw_strerror");
+                            });
     return loaded;
 }
 

@@ -898,10 +898,9 @@ void CDataView::OnExport() {
     const DisplaySampleSet window =
         windowOnly ? SliceSamples(*sampleSet_, windowFrom_, windowTo_) : DisplaySampleSet{};
     const DisplaySampleSet& set = windowOnly ? window : *sampleSet_;
-    const ViewTables windowTables =
-        windowOnly ? BuildViewTables(window, filter_, unit_) : ViewTables{};
+    ViewTables windowTables = windowOnly ? BuildViewTables(window, filter_, unit_) : ViewTables{};
     const TextTable& summary = windowOnly ? windowTables.summary : SummaryTable();
-    const TextTable records = windowOnly ? windowTables.records : RecordTable();
+    const TextTable records = windowOnly ? std::move(windowTables.records) : RecordTable();
     const RecordStatistics stats = ComputeStatistics(set, unit_, co2Thresholds_, mktActivation_);
     const TextTable statistics = BuildStatisticsTable(stats);
     const TextTable thresholds = BuildThresholdTable(stats);
