@@ -30,6 +30,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "dialog_units.h"
+#include "etched_group_style.h"
 #include "export/exporter.h"
 #include "record_sort_model.h"
 #include "settings/locale_conventions.h"
@@ -326,8 +327,11 @@ void CDataView::BuildForm() {
     unitGroup_ = new QButtonGroup(this);
     arrangementGroup_ = new QButtonGroup(this);
     QLabel* lastLabel = nullptr;
+    auto* groupStyle = new EtchedGroupStyle;
+    groupStyle->setParent(this);
     for (const FormControl& c : kForm) {
         QWidget* widget = MakeControl(c.kind, tr(c.text), this);
+        if (c.kind == FormKind::Group) widget->setStyle(groupStyle);
         widget->setGeometry(du.Rect(c.x, c.y, c.width, c.height));
         if (c.kind == FormKind::Group || c.kind == FormKind::Frame) widget->lower();  // behind
         // A list is named by the label before it, for screen readers as for Alt+letter.

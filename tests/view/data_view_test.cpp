@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -507,6 +508,27 @@ private slots:
                 QVERIFY(QColor(plainBackground).lightness() < 128);
             else
                 QCOMPARE(plainBackground, QColor(250, 250, 250).rgb() & 0xFFFFFF);
+        }
+    }
+
+    // The form's group frames are etched lines in the palette's shadow and light, under any
+    // palette: a frame left to a fixed picture would stay light on a dark desktop.
+    void groupFramesFollowThePalette() {
+        Fixture f;
+        QPalette marked = f.view.palette();
+        marked.setColor(QPalette::Mid, Qt::red);
+        marked.setColor(QPalette::Light, Qt::green);
+        f.view.setPalette(marked);
+        f.view.show();
+        const auto boxes = f.view.findChildren<QGroupBox*>();
+        QVERIFY(!boxes.isEmpty());
+        for (QGroupBox* box : boxes) {
+            const QImage image = box->grab().toImage();
+            const int y = image.height() - image.height() / 4;  // below any title
+            QCOMPARE(image.pixelColor(0, y), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(1, y), QColor(Qt::green));
+            QCOMPARE(image.pixelColor(image.width() - 2, y), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(image.width() - 1, y), QColor(Qt::green));
         }
     }
 
