@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "core/shared_library.h"
+
 namespace kelvo {
 
 namespace {
@@ -26,37 +28,88 @@ constexpr const char* kMigrateV1ToV2 =
     " conflicts INTEGER NOT NULL DEFAULT 0);"
     "ALTER TABLE records ADD COLUMN import_id INTEGER REFERENCES imports(id);";
 
+// libsqlite3 is opened with the first archive, not at start: most runs of the window never
+// touch the archive.
+struct LibSqlite {
+    decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
+    decltype(&::sqlite3_bind_text) bind_text = nullptr;
+    decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
+    decltype(&::sqlite3_changes) changes = nullptr;
+    decltype(&::sqlite3_clear_bindings) clear_bindings = nullptr;
+    decltype(&::sqlite3_close_v2) close_v2 = nullptr;
+    decltype(&::sqlite3_column_int64) column_int64 = nullptr;
+    decltype(&::sqlite3_column_text) column_text = nullptr;
+    decltype(&::sqlite3_errmsg) errmsg = nullptr;
+    decltype(&::sqlite3_exec) exec = nullptr;
+    decltype(&::sqlite3_finalize) finalize = nullptr;
+    decltype(&::sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
+    decltype(&::sqlite3_open_v2) open_v2 = nullptr;
+    decltype(&::sqlite3_prepare_v2) prepare_v2 = nullptr;
+    decltype(&::sqlite3_reset) reset = nullptr;
+    decltype(&::sqlite3_step) step = nullptr;
+};
+
+LibSqlite gSqlite;
+
+const LibSqlite& Sql() {
+    return gSqlite;
+}
+
+Result LoadLibSqlite() {
+    static const Result loaded =
+        SharedLibrary::Load("libsqlite3.so.0", "The SQLite library", gSqlite,
+                            [](SharedLibrary& library, LibSqlite& lib) {
+                                library.Find(lib.bind_int64, "sqlite3_bind_int64");
+                                library.Find(lib.bind_text, "sqlite3_bind_text");
+                                library.Find(lib.busy_timeout, "sqlite3_busy_timeout");
+                                library.Find(lib.changes, "sqlite3_changes");
+                                library.Find(lib.clear_bindings, "sqlite3_clear_bindings");
+                                library.Find(lib.close_v2, "sqlite3_close_v2");
+                                library.Find(lib.column_int64, "sqlite3_column_int64");
+                                library.Find(lib.column_text, "sqlite3_column_text");
+                                library.Find(lib.errmsg, "sqlite3_errmsg");
+                                library.Find(lib.exec, "sqlite3_exec");
+                                library.Find(lib.finalize, "sqlite3_finalize");
+                                library.Find(lib.last_insert_rowid, "sqlite3_last_insert_rowid");
+                                library.Find(lib.open_v2, "sqlite3_open_v2");
+                                library.Find(lib.prepare_v2, "sqlite3_prepare_v2");
+                                library.Find(lib.reset, "sqlite3_reset");
+                                library.Find(lib.step, "sqlite3_step");
+                            });
+    return loaded;
+}
+
 Result SqliteError(sqlite3* db, const char* what) {
     return Result::Failure(std::string("The archive ") + what + ": " +
-                           (db ? sqlite3_errmsg(db) : "out of memory"));
+                           (db ? Sql().errmsg(db) : "out of memory"));
 }
 
 // A prepared statement, finalized with its scope.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(sqlite3* db, const char* sql) { Sql().prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { Sql().finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return stmt_ != nullptr; }
     sqlite3_stmt* operator*() const { return stmt_; }
     Statement& Bind(int index, long long value) {
-        sqlite3_bind_int64(stmt_, index, value);
+        Sql().bind_int64(stmt_, index, value);
         return *this;
     }
     Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+        Sql().bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
         return *this;
     }
-    int Step() { return sqlite3_step(stmt_); }
+    int Step() { return Sql().step(stmt_); }
     void Reset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
+        Sql().reset(stmt_);
+        Sql().clear_bindings(stmt_);
     }
-    long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    long long Int(int column) const { return Sql().column_int64(stmt_, column); }
     std::string Text(int column) const {
-        const auto* text = sqlite3_column_text(stmt_, column);
+        const auto* text = Sql().column_text(stmt_, column);
         return text ? reinterpret_cast<const char*>(text) : "";
     }
 
@@ -67,10 +120,10 @@ private:
 class SqliteArchive final : public RecordArchive {
 public:
     explicit SqliteArchive(sqlite3* db) : db_(db) {}
-    ~SqliteArchive() override { sqlite3_close_v2(db_); }
+    ~SqliteArchive() override { Sql().close_v2(db_); }
 
     Result Open() {
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        Sql().busy_timeout(db_, kBusyTimeoutMs);
         if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"))
             return SqliteError(db_, "cannot be opened");
         return Migrate();
@@ -151,7 +204,7 @@ public:
 
 private:
     bool Exec(const char* sql) {
-        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        return Sql().exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
     Result Migrate() {
@@ -193,7 +246,7 @@ private:
             .Bind(6, set.co2AlarmPpm)
             .Bind(7, set.recordCount);
         if (addImport.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
-        const long long importId = sqlite3_last_insert_rowid(db_);
+        const long long importId = Sql().last_insert_rowid(db_);
 
         // New times are inserted; a time already held is replaced only when its record differs.
         Statement insert(db_,
@@ -218,14 +271,14 @@ private:
             bind(insert);
             if (insert.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
             insert.Reset();
-            if (sqlite3_changes(db_) == 1) {
+            if (Sql().changes(db_) == 1) {
                 ++report.added;
                 continue;
             }
             bind(replace);
             if (replace.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
             replace.Reset();
-            if (sqlite3_changes(db_) == 1)
+            if (Sql().changes(db_) == 1)
                 ++report.conflicts;
             else
                 ++report.unchanged;
@@ -248,13 +301,17 @@ const char* SqliteArchiveSchema(int version) {
 }
 
 std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, Result& why) {
+    if (Result loaded = LoadLibSqlite(); !loaded) {
+        why = loaded;
+        return nullptr;
+    }
     sqlite3* db = nullptr;
     const int opened =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        Sql().open_v2(path.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
         why = SqliteError(db, "cannot be opened");
-        sqlite3_close_v2(db);
+        Sql().close_v2(db);
         return nullptr;
     }
     auto archive = std::make_unique<SqliteArchive>(db);

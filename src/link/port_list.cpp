@@ -3,14 +3,20 @@
 #include "com_name.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QSerialPortInfo>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+
+#include "udev_library.h"
 
 namespace kelvo {
 
@@ -52,6 +58,55 @@ bool CanOpenNow(const std::string& path) {
     return true;
 }
 
+// The kernel makes a node for every 8250 UART slot it reserves; only those with a chip behind
+// them report a UART type.
+bool IsRealUart(const char* node) {
+    const int fd = ::open(node, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    serial_struct serial{};
+    const bool real = ::ioctl(fd, TIOCGSERIAL, &serial) == 0 && serial.type != PORT_UNKNOWN;
+    ::close(fd);
+    return real;
+}
+
+struct SystemPort {
+    std::string path;
+    std::string description;
+    bool hasVendorId = false;
+};
+
+// The tty devices udev knows with a device behind them (virtual consoles and ptys have none),
+// described by their model as udev names it.
+std::vector<SystemPort> UdevSerialPorts() {
+    std::vector<SystemPort> ports;
+    if (!LoadLibUdev()) return ports;
+    const LibUdev& lib = Udev();
+    const std::unique_ptr<udev, decltype(lib.unref)> context(lib.newContext(), lib.unref);
+    if (!context) return ports;
+    const std::unique_ptr<udev_enumerate, decltype(lib.unrefEnumerate)> scan(
+        lib.newEnumerate(context.get()), lib.unrefEnumerate);
+    if (!scan || lib.matchSubsystem(scan.get(), "tty") < 0 || lib.scanDevices(scan.get()) < 0)
+        return ports;
+    for (udev_list_entry* entry = lib.firstEntry(scan.get()); entry; entry = lib.nextEntry(entry)) {
+        const std::unique_ptr<udev_device, decltype(lib.unrefDevice)> device(
+            lib.deviceFromSyspath(context.get(), lib.entryName(entry)), lib.unrefDevice);
+        if (!device) continue;
+        const char* node = lib.devnode(device.get());
+        udev_device* parent = lib.parent(device.get());  // owned by the device
+        if (!node || !parent) continue;
+        const char* driver = lib.driver(parent);
+        if (driver && std::strcmp(driver, "serial8250") == 0 && !IsRealUart(node)) continue;
+        SystemPort port;
+        port.path = node;
+        if (const char* model = lib.property(device.get(), "ID_MODEL")) port.description = model;
+        std::replace(port.description.begin(), port.description.end(), '_', ' ');
+        const char* vendor = lib.property(device.get(), "ID_VENDOR_ID");
+        port.hasVendorId = vendor && *vendor;
+        ports.push_back(std::move(port));
+    }
+    return ports;
+}
+
 }  // namespace
 
 std::vector<SerialDevice> SystemSerialDevices::Devices() const {
@@ -65,11 +120,9 @@ std::vector<SerialDevice> SystemSerialDevices::Devices() const {
         const auto id = stable.find(canonical);
         devices.push_back({path, id == stable.end() ? path : id->second, description, usb});
     };
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const std::string description =
-            info.description().isEmpty() ? kExtraDescription : info.description().toStdString();
-        add(info.systemLocation().toStdString(), description, info.hasVendorIdentifier());
-    }
+    for (const SystemPort& port : UdevSerialPorts())
+        add(port.path, port.description.empty() ? kExtraDescription : port.description,
+            port.hasVendorId);
     // Named devices join only while they are serial-capable device nodes: a file, FIFO or folder
     // named by mistake must not be opened, written to, or given a COM number for good.
     for (const auto& path : extraPaths_)
