@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up to the first painted window, empty and with a full record file, against a bare Qt
 # Widgets program showing a table of as many rows (bench/startup_peer.cpp), run alternately:
-# CPU time (user + system) and peak memory of each whole process, medians of 9 runs.
+# CPU time (user + system) and peak memory of each whole process, medians of 9 runs. Every run
+# is pinned to one CPU: the cores of a virtual machine can differ in speed by a third, and a run
+# that lands on the slower one would otherwise weigh as heavily as a slower program.
 set -euo pipefail
 build=${1:-build}
 runs=${RUNS:-9}
@@ -13,8 +15,9 @@ sim=$!
 sleep 0.5
 "$build/src/cli/kelvo-cli" download --port "$(head -n 1 "$work/sim")" -o "$work/full.CRec" --yes --no-archive >/dev/null 2>&1
 
+cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')  # the first CPU this script may use
 measure() {  # prints "cpu_seconds peak_kb", from getrusage (microseconds, unlike time(1))
-  "$build/bench/rusage" "$@" || true
+  taskset -c "$cpu" "$build/bench/rusage" "$@" || true
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
