@@ -127,6 +127,43 @@ std::string_view RecordRows::Cell(std::size_t row, std::size_t column, CellText&
     }
 }
 
+std::vector<int> RecordOrder(const RecordRows& rows, int column, bool descending) {
+    const int n = static_cast<int>(rows.Rows());
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int row = 0; row < n; ++row) order[static_cast<std::size_t>(row)] = row;
+    RecordRows::CellText text;
+    switch (column) {
+        case kColTemperature:
+        case kColHumidity:
+        case kColDewPoint:
+        case kColCo2: {
+            std::vector<double> key(order.size(), -HUGE_VAL);  // empty cells sort first
+            for (std::size_t row = 0; row < key.size(); ++row) {
+                const std::string_view cell =
+                    rows.Cell(row, static_cast<std::size_t>(column), text);
+                std::from_chars(cell.data(), cell.data() + cell.size(), key[row]);
+            }
+            std::stable_sort(order.begin(), order.end(), [&key](int a, int b) {
+                return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)];
+            });
+            break;
+        }
+        case kColAlarm: {
+            std::vector<bool> marked(order.size());
+            for (std::size_t row = 0; row < marked.size(); ++row)
+                marked[row] = !rows.Cell(row, kColAlarm, text).empty();
+            std::stable_partition(order.begin(), order.end(), [&marked](int row) {
+                return !marked[static_cast<std::size_t>(row)];
+            });
+            break;
+        }
+        default:  // record and time: the records' own order
+            break;
+    }
+    if (descending) std::reverse(order.begin(), order.end());
+    return order;
+}
+
 TextTable RecordRows::Table() const {
     TextTable table = frame_;
     constexpr std::size_t kCharactersPerRow = 48;  // a little more than a row's texts

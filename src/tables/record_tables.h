@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display_samples.h"
 #include "text_table.h"
@@ -63,6 +64,11 @@ private:
     TemperatureUnit unit_ = Celsius;
     int kind_ = 0;
 };
+
+// The rows in the order a click on `column`'s title shows them: numbers as numbers (empty cells
+// first), record and time in the records' own order, the alarm mark after none; ties keep record
+// order, and descending is the exact reverse. Entry k is the row shown k-th.
+std::vector<int> RecordOrder(const RecordRows& rows, int column, bool descending);
 
 // The record table: one row per shown sample, six columns (seven with all records).
 TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms,

@@ -32,7 +32,6 @@
 #include "dialog_units.h"
 #include "etched_group_style.h"
 #include "export/exporter.h"
-#include "record_sort_model.h"
 #include "settings/locale_conventions.h"
 #include "text_table_model.h"
 #include "view_ids.h"
@@ -359,8 +358,6 @@ void CDataView::BuildForm() {
 
     recordModel_ = new RecordTableModel(this);
     recordModel_->SetFont(viewFont_);
-    recordSort_ = new RecordSortModel(this);
-    recordSort_->setSourceModel(recordModel_);
     summaryModel_ = new TextTableModel(this);
     summaryModel_->SetFont(viewFont_);
     summaryModel_->SetLabelColumn(0);
@@ -382,7 +379,7 @@ void CDataView::BuildForm() {
         view->setItemDelegate(new TableCellDelegate(view));
         return view;
     };
-    recordList_ = table(recordSort_, rect(kRecordListRect));
+    recordList_ = table(recordModel_, rect(kRecordListRect));
     recordList_->setAccessibleName(tr("Records"));
     recordList_->setSelectionMode(QAbstractItemView::SingleSelection);
     recordList_->setSortingEnabled(true);
@@ -869,14 +866,14 @@ void CDataView::ArrangeStatistics() {
 
 void CDataView::OnRecordDoubleClicked(const QModelIndex& index) {
     if (recordModel_->rowCount() == 0 || !index.isValid()) return;
-    const int row = recordSort_->mapToSource(index).row();
+    const int row = recordModel_->TableRow(index.row());
     if (row >= 0) chart_->SetCursorIndex(row);
 }
 
 void CDataView::OnChartNotify(int, int, int sample) {
     // The chart names no curve (all share one area), so the sample alone picks the row.
     if (sample < 0 || sample >= recordModel_->rowCount()) return;
-    const QModelIndex shown = recordSort_->mapFromSource(recordModel_->index(sample, 0));
+    const QModelIndex shown = recordModel_->index(recordModel_->ShownRow(sample), 0);
     recordList_->scrollTo(shown);
     recordList_->selectRow(shown.row());
 }
@@ -1023,7 +1020,7 @@ void CDataView::ShadeTimeWindow() {
     }
     chart_->SetSelection(first, last);
     if (first < 0) return;
-    const QModelIndex row = recordSort_->mapFromSource(recordModel_->index(first, 0));
+    const QModelIndex row = recordModel_->index(recordModel_->ShownRow(first), 0);
     recordList_->scrollTo(row, QAbstractItemView::PositionAtTop);
 }
 

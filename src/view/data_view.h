@@ -22,7 +22,6 @@ class QTableView;
 
 namespace kelvo {
 
-class RecordSortModel;
 class RecordTableModel;
 class TextTableModel;
 
@@ -179,7 +178,6 @@ private:
                                     std::end(kDefaultCo2Thresholds)};
     double mktActivation_ = kDefaultActivationOverR;
     RecordTableModel* recordModel_ = nullptr;
-    RecordSortModel* recordSort_ = nullptr;
     TextTableModel* summaryModel_ = nullptr;
     CTrendWave* chart_ = nullptr;
 

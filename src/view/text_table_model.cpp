@@ -133,7 +133,51 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
 void RecordTableModel::SetRows(RecordRows rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    Reorder();
     endResetModel();
+}
+
+void RecordTableModel::Reorder() {
+    order_.clear();
+    shownOf_.clear();
+    const bool ownOrder =
+        sortColumn_ < 0 || ((sortColumn_ == kColRecord || sortColumn_ == kColTime) && !descending_);
+    if (ownOrder || rows_.Rows() == 0) return;
+    order_ = RecordOrder(rows_, sortColumn_, descending_);
+    shownOf_.resize(order_.size());
+    for (std::size_t shown = 0; shown < order_.size(); ++shown)
+        shownOf_[static_cast<std::size_t>(order_[shown])] = static_cast<int>(shown);
+}
+
+int RecordTableModel::TableRow(int shownRow) const {
+    if (order_.empty() || shownRow < 0 || shownRow >= static_cast<int>(order_.size()))
+        return shownRow;
+    return order_[static_cast<std::size_t>(shownRow)];
+}
+
+int RecordTableModel::ShownRow(int tableRow) const {
+    if (shownOf_.empty() || tableRow < 0 || tableRow >= static_cast<int>(shownOf_.size()))
+        return tableRow;
+    return shownOf_[static_cast<std::size_t>(tableRow)];
+}
+
+void RecordTableModel::sort(int column, Qt::SortOrder order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The selection and the current row stay on their records.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> tableRows;
+    tableRows.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before) tableRows.push_back(TableRow(index.row()));
+    sortColumn_ = column;
+    descending_ = order == Qt::DescendingOrder;
+    Reorder();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype k = 0; k < before.size(); ++k)
+        after.push_back(
+            index(ShownRow(tableRows[static_cast<std::size_t>(k)]), before[k].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int RecordTableModel::rowCount(const QModelIndex& parent) const {
@@ -146,10 +190,11 @@ int RecordTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    if (role != Qt::DisplayRole) return CellLook(rows_.Frame(), index.row(), role, font_);
+    const int row = TableRow(index.row());
+    if (role != Qt::DisplayRole) return CellLook(rows_.Frame(), row, role, font_);
     RecordRows::CellText text;
-    const std::string_view cell = rows_.Cell(static_cast<std::size_t>(index.row()),
-                                             static_cast<std::size_t>(index.column()), text);
+    const std::string_view cell =
+        rows_.Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(index.column()), text);
     return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <vector>
 
 #include "tables/record_tables.h"
 #include "tables/text_table.h"
@@ -36,7 +37,9 @@ private:
     int labelColumn_ = -1;
 };
 
-// The record table on screen: the same look, each cell formatted when the view asks for it.
+// The record table on screen: the same look, each cell formatted when the view asks for it,
+// sorted by a click on a column title. Rows keep their records, so colours, the selection and
+// the chart link follow them; the chosen order holds through a refill.
 class RecordTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -46,15 +49,26 @@ public:
     void SetRows(RecordRows rows);
     const RecordRows& Rows() const { return rows_; }
     void SetFont(const QFont& font) { font_ = font; }
+    // Between the rows as shown and the table's own rows (the order of Rows()).
+    int TableRow(int shownRow) const;
+    int ShownRow(int tableRow) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
+    void Reorder();
+
     RecordRows rows_;
     QFont font_;
+    int sortColumn_ = kColRecord;
+    bool descending_ = false;
+    // Shown row -> table row and back; both empty in the records' own order, which is how a
+    // table is filled, so that 20000 rows are not sorted at each fill.
+    std::vector<int> order_, shownOf_;
 };
 
 }  // namespace kelvo

@@ -126,6 +126,41 @@ TEST(RecordRows, SingleCellsAreTheTablesCells) {
     EXPECT_EQ(rows.Cell(3, 2, text), "");
 }
 
+// A title click: numbers as numbers (812 before 1000), empty cells first, ties in record order,
+// descending the exact reverse, under either filter's row numbering.
+TEST(RecordRows, OrderOfAColumnClick) {
+    const DisplaySampleSet set = Samples();
+    const RecordRows rows(set, ComputeAlarmFlags(set), AllRecords, Celsius);
+    struct Case {
+        int column;
+        bool descending;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {kColRecord, false, {0, 1, 2, 3}},      {kColRecord, true, {3, 2, 1, 0}},
+        {kColTime, true, {3, 2, 1, 0}},         {kColCo2, false, {0, 2, 1, 3}},
+        {kColCo2, true, {3, 1, 2, 0}},          {kColHumidity, false, {2, 3, 0, 1}},
+        {kColDewPoint, false, {2, 3, 0, 1}},    {kColDewPoint, true, {1, 0, 3, 2}},
+        {kColAlarm, false, {0, 2, 1, 3}},       {kColAlarm, true, {3, 1, 2, 0}},
+        {kColTemperature, false, {3, 0, 2, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecordOrder(rows, c.column, c.descending), c.order)
+            << "column " << c.column << (c.descending ? " descending" : " ascending");
+
+    const DisplaySampleSet ties = ConvertRecordSet(*MakeRecordSet({{kT0, 500, 2345, 5000},
+                                                                   {kT0 + 60, 500, 2200, 5000},
+                                                                   {kT0 + 120, 500, 2345, 5000},
+                                                                   {kT0 + 180, 500, 2200, 5000}}),
+                                                   kDevType);
+    const RecordRows tied(ties, ComputeAlarmFlags(ties), AllRecords, Celsius);
+    EXPECT_EQ(RecordOrder(tied, kColTemperature, false), (std::vector<int>{1, 3, 0, 2}));
+    EXPECT_EQ(RecordOrder(tied, kColTemperature, true), (std::vector<int>{2, 0, 3, 1}));
+    const RecordRows alarms(set, ComputeAlarmFlags(set), AlarmRecords, Celsius);
+    EXPECT_EQ(RecordOrder(alarms, kColCo2, true), (std::vector<int>{1, 0}));
+    EXPECT_TRUE(RecordOrder(RecordRows(), kColCo2, false).empty());
+}
+
 TEST(SummaryTable, RowsAndViewTitle) {
     auto set = MakeRecordSet({}, 1000, 300);
     set->recordCount = 2880;

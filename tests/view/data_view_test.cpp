@@ -183,6 +183,29 @@ private slots:
         QCOMPARE(f.view.Chart()->Model().CursorIndex(), record - 1);
     }
 
+    // A title click moves the selection with its record; a refill keeps the chosen order, and
+    // Record ascending gives the records' own order back.
+    void selectionFollowsItsRecordThroughSorts() {
+        Fixture f;
+        const DisplaySampleSet set = Samples(50);
+        f.Show(set);
+        QTableView* list = f.view.RecordList();
+        auto recordAt = [list](int row) {
+            return list->model()->index(row, kColRecord).data().toInt();
+        };
+        emit f.view.Chart()->trendNotify(711, -1, 12);
+        list->sortByColumn(kColCo2, Qt::DescendingOrder);
+        QCOMPARE(recordAt(list->currentIndex().row()), 13);
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(recordAt(selected.front().row()), 13);
+        QCOMPARE(recordAt(0), 41);  // the alarms (1200 ppm) first, the last one on top
+        f.view.UnitGroup()->button(Fahrenheit)->click();
+        QCOMPARE(recordAt(0), 41);
+        list->sortByColumn(kColRecord, Qt::AscendingOrder);
+        for (int row : {0, 13, 49}) QCOMPARE(recordAt(row), row + 1);
+    }
+
     void exportCommand() {
         Fixture f;
         test::TempDir dir;
