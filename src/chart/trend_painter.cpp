@@ -200,7 +200,13 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
         havePrevious = true;
     }
     closeColumn();
-    for (const QRect& span : spans) p.fillRect(span, color);
+    if (!spans.empty()) {  // one call for all: a column span is a plain filled rectangle
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRects(spans.data(), static_cast<int>(spans.size()));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+    }
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
     if (cursorSeen) {
         // The whole 32-bit colour shifted, not each channel halved: red 0x0000FF gives 0x00007F,

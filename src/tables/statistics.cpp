@@ -78,11 +78,18 @@ bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureU
 
 RecordStatistics ComputeStatistics(const DisplaySampleSet& set, TemperatureUnit unit,
                                    const std::vector<int>& userThresholds, double activationOverR) {
+    std::vector<CurveValues> values(set.samples.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = DisplayValues(set.samples[i], unit, set.kind);
+    return ComputeStatistics(set, values, unit, userThresholds, activationOverR);
+}
+
+RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
+                                   const std::vector<CurveValues>& values, TemperatureUnit unit,
+                                   const std::vector<int>& userThresholds, double activationOverR) {
     RecordStatistics stats;
     stats.unit = unit;
-    const std::size_t n = set.samples.size();
-    std::vector<CurveValues> values(n);
-    for (std::size_t i = 0; i < n; ++i) values[i] = DisplayValues(set.samples[i], unit, set.kind);
+    const std::size_t n = std::min(set.samples.size(), values.size());
 
     for (int c = 0; c < kCurveCount; ++c) {
         ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];

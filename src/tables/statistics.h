@@ -57,6 +57,11 @@ std::vector<ThresholdStatistics> ThresholdLevels(int loggerAlarm, const std::vec
 RecordStatistics ComputeStatistics(const DisplaySampleSet& set, TemperatureUnit unit,
                                    const std::vector<int>& userThresholds,
                                    double activationOverR = kDefaultActivationOverR);
+// The same from the set's display values in `unit` (DisplayValues of each sample, in order), for
+// a caller that has them already.
+RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
+                                   const std::vector<CurveValues>& values, TemperatureUnit unit,
+                                   const std::vector<int>& userThresholds, double activationOverR);
 
 // MKT of temperatures in `unit`, in `unit`; false for none.
 bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureUnit unit,

@@ -543,6 +543,7 @@ void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
 }
 
 void CDataView::ClearView() {
+    shownValues_.clear();
     recordModel_->SetRows(RecordRows(DisplaySampleSet{}, AlarmFlags{}, filter_, unit_));
     chart_->EnableRedraw(false);
     chart_->InitData(kCurveCount, 0);
@@ -591,6 +592,9 @@ void CDataView::FillView(RecordFilter filter) {
         values.push_back(v);
     }
     curveRanges_ = ComputeCurveRanges(values, set.header.co2AlarmPpm, MeasuredQuantities(kind_));
+    shownValues_ = std::move(values);
+    shownValuesUnit_ = unit_;
+    shownValuesAll_ = filter == AllRecords;
     w.SetDualAxes(true);
     w.SetAxisCurve(0, kCurveTemperature);
     w.SetAxisCurve(1, kCurveCo2);
@@ -825,8 +829,13 @@ void CDataView::RefreshStatistics() {
         statsModel_->SetTable({});
         levelsModel_->SetTable({});
     } else {
+        // All records shown: the table's values are the whole set's, computed once.
+        const bool haveValues = shownValuesAll_ && shownValuesUnit_ == unit_ &&
+                                shownValues_.size() == sampleSet_->samples.size();
         const RecordStatistics stats =
-            ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
+            haveValues ? ComputeStatistics(*sampleSet_, shownValues_, unit_, co2Thresholds_,
+                                           mktActivation_)
+                       : ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
         if (hasWindow_)
             statsModel_->SetTable(BuildStatisticsTable(
                 stats, ComputeStatistics(SliceSamples(*sampleSet_, windowFrom_, windowTo_), unit_,

@@ -194,6 +194,10 @@ private:
     const DisplaySampleSet* sampleSet_ = nullptr;
     int sampleCount_ = 0;
     std::array<CurveRange, kCurveCount> curveRanges_{};
+    // The display values of the rows the table shows, as the last fill made them.
+    std::vector<CurveValues> shownValues_;
+    TemperatureUnit shownValuesUnit_ = Celsius;
+    bool shownValuesAll_ = false;
     float timeSpan_ = 10;
     int shownCount_ = 0;
     std::string exportPath_;
