@@ -31,7 +31,10 @@ for rows in 0 20000; do
   done
   kc=$(cut -d' ' -f1 "$work/kelvo" | median) km=$(cut -d' ' -f2 "$work/kelvo" | median)
   pc=$(cut -d' ' -f1 "$work/peer" | median) pm=$(cut -d' ' -f2 "$work/peer" | median)
-  awk -v r="$rows" -v kc="$kc" -v km="$km" -v pc="$pc" -v pm="$pm" 'BEGIN {
-    printf "%5d rows: kelvo %.4f s CPU, %d KB peak; bare Qt table %.4f s, %d KB; ratio CPU %.2f, memory %.2f\n",
-      r, kc, km, pc, pm, kc / pc, km / pm }'
+  # Each run's CPU against the peer run right after it: the machine's speed drifts over a
+  # minute, and a pair shares its moment.
+  pairs=$(paste -d' ' "$work/kelvo" "$work/peer" | awk '{ print $1 / $3 }' | median)
+  awk -v r="$rows" -v kc="$kc" -v km="$km" -v pc="$pc" -v pm="$pm" -v pr="$pairs" 'BEGIN {
+    printf "%5d rows: kelvo %.4f s CPU, %d KB peak; bare Qt table %.4f s, %d KB; ratio CPU %.2f (of pairs %.2f), memory %.2f\n",
+      r, kc, km, pc, pm, kc / pc, pr, km / pm }'
 done
