@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
@@ -326,7 +327,8 @@ void CDataView::BuildForm() {
     unitGroup_ = new QButtonGroup(this);
     arrangementGroup_ = new QButtonGroup(this);
     QLabel* lastLabel = nullptr;
-    auto* groupStyle = new EtchedGroupStyle;
+    // Over the window's style: a proxy without a base would use the desktop's default instead.
+    auto* groupStyle = new EtchedGroupStyle(QStyleFactory::create(style()->name()));
     groupStyle->setParent(this);
     for (const FormControl& c : kForm) {
         QWidget* widget = MakeControl(c.kind, tr(c.text), this);

@@ -6,6 +6,7 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -181,6 +182,22 @@ private slots:
         QCOMPARE(record % 10, 1);  // an alarm record (1200 ppm) sorts to the top
         emit list->doubleClicked(second);
         QCOMPARE(f.view.Chart()->Model().CursorIndex(), record - 1);
+    }
+
+    // The group frames' own style stands over the window's style, whichever it is, and not over
+    // the desktop's default: titles and everything else inside the boxes look like the window.
+    void groupFramesKeepTheWindowStyle() {
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle("windows");
+        {
+            Fixture f;
+            for (QGroupBox* box : f.view.findChildren<QGroupBox*>()) {
+                const auto* proxy = qobject_cast<const QProxyStyle*>(box->style());
+                QVERIFY(proxy);
+                QCOMPARE(proxy->baseStyle()->name(), QString("windows"));
+            }
+        }
+        QApplication::setStyle(before);
     }
 
     // A title click moves the selection with its record; a refill keeps the chosen order, and
