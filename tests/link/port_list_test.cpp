@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,6 +112,17 @@ TEST(PortScanner, ExtraPathsFromTheEnvironmentAndArguments) {
     int nulls = 0;
     for (const auto& d : system.Devices()) nulls += d.path == "/dev/null" ? 1 : 0;
     EXPECT_EQ(nulls, 1) << "a device named twice is listed once";
+}
+
+// The system's list holds only ttys with a device behind them: never a virtual console, the
+// console or a pseudo-terminal, which every machine has and none of which leads to a logger.
+TEST(PortScanner, SystemPortsHaveADeviceBehindThem) {
+    std::error_code error;
+    for (const SerialDevice& d : SystemSerialDevices().Devices()) {
+        const std::string name = std::filesystem::path(d.path).filename().string();
+        EXPECT_TRUE(std::filesystem::exists("/sys/class/tty/" + name + "/device", error)) << d.path;
+        EXPECT_EQ(d.path.rfind("/dev/pts/", 0), std::string::npos) << d.path;
+    }
 }
 
 }  // namespace
