@@ -65,7 +65,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
 }
 
 CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
-    : app_(app), recordBuffer_(std::make_unique<RecordSet>()) {
+    : app_(app), recordBuffer_(std::make_unique_for_overwrite<RecordSet>()) {
     if (!prompts) {
         ownPrompts_ = std::make_unique<QtPrompts>(this);
         prompts = ownPrompts_.get();

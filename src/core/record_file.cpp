@@ -71,7 +71,7 @@ Result ReadRecordFile(const std::string& path, RecordSet* set) {
 Result ReadRecordStream(int fd, RecordSet* set) {
     if (!set) return Result::SystemError(EINVAL);
     // Read into a scratch image so a bad file never disturbs the set on screen.
-    auto image = std::make_unique_for_overwrite<RecordSet>();  // only the bytes read are used
+    auto image = std::make_unique_for_overwrite<RecordSet>();
     const long got = ReadUpTo(fd, reinterpret_cast<char*>(image.get()), kRecordSetImageSize);
     if (got < 0) return Result::SystemError(errno);
     // A file too short for its header cannot come from a download: refuse it rather than keep

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 // The download image and the record-file content are the same bytes: little-endian, packed.
 static_assert(std::endian::native == std::endian::little,
@@ -39,6 +41,15 @@ struct RecordSet {
     std::uint16_t recordIntervalS;
     std::uint32_t startTime;  // time of record 0, calendar seconds
     MeasurementRecord records[kMaxRecords];
+
+    // A set starts as zeros. calloc takes a block this large straight from the system, zeroed,
+    // and the pages of records never filled are never touched: a new set costs next to nothing
+    // until records arrive. make_unique_for_overwrite keeps it so; make_unique zeroes it again.
+    static void* operator new(std::size_t size) {
+        if (void* block = std::calloc(1, size)) return block;
+        throw std::bad_alloc();
+    }
+    static void operator delete(void* block) noexcept { std::free(block); }
 };
 
 #pragma pack(pop)
