@@ -18,7 +18,8 @@ RecordArchive& FullArchive() {
     static std::unique_ptr<RecordArchive> archive = [] {
         std::filesystem::remove_all(dir);
         Result why;
-        auto opened = OpenRecordArchive((dir / "archive.sqlite").string(), why);
+        auto opened =
+            OpenRecordArchive((dir / "archive.sqlite").string(), ArchiveAccess::Write, why);
         for (int d = 0; opened && d < kDownloads; ++d) {
             std::vector<test::Reading> readings;
             for (int i = 0; i < kMaxRecords; ++i)
@@ -27,7 +28,7 @@ RecordArchive& FullArchive() {
                                     static_cast<std::uint16_t>(1900 + i % 700),
                                     static_cast<std::uint16_t>(3500 + i % 3000)});
             ImportReport report;
-            if (!opened->Import("lab", *test::MakeRecordSet(readings), report)) return opened;
+            if (!opened->Import("lab", *test::MakeRecordSet(readings), {}, report)) return opened;
         }
         return opened;
     }();

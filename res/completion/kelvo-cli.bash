@@ -27,15 +27,15 @@ _kelvo_cli()
         ports) options="--port --format" ;;
         info) options="--port --format --tz" ;;
         set-time) options="--port" ;;
-        download) options="--port -o --output --yes -q --quiet --no-archive" ;;
-        archive) options="--logger --from --to -o --output --format --fahrenheit -q --quiet" ;;
+        download) options="--port -o --output --yes -q --quiet --no-archive --logger" ;;
+        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit -q --quiet" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet --from --to" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
         report) options="-o --output --fahrenheit --threshold --with-records --page --from --to" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install" ;;
-        watch) options="-d --folder --port --report" ;;
+        watch) options="-d --folder --port --report --logger" ;;
         *) return ;;
     esac
 
@@ -85,13 +85,13 @@ _kelvo_cli()
             COMPREPLY=($(compgen -W "a4 letter" -- "$cur"))
             return
             ;;
-        --records | --alarm | --interval | --start | --seed | --baud | --threshold | --logger | --from | --to)
+        --records | --alarm | --interval | --start | --seed | --baud | --threshold | --logger | --from | --to | --import | --tz)
             return
             ;;
     esac
 
     if [[ $command == archive && $cword == 2 ]]; then
-        COMPREPLY=($(compgen -W "add list export stats push" -- "$cur"))
+        COMPREPLY=($(compgen -W "add list imports conflicts export stats push rename move zone" -- "$cur"))
         return
     fi
     if [[ $cur == -* ]]; then

@@ -18,7 +18,7 @@ namespace {
 
 constexpr QSize kStartSize(1000, 640);
 // An archive span is thinned to the chart's grid anyway; this keeps its reading in bounds.
-constexpr std::size_t kMaxArchiveSpanRecords = 2000000;
+constexpr std::size_t kMaxArchiveSpanRecords = 5000000;
 
 }  // namespace
 
@@ -72,7 +72,7 @@ int CCompareWindow::AddFiles(const QStringList& paths) {
 void CCompareWindow::ChooseArchiveSpan() {
     if (view_->SourceCount() >= kMaxCompareSeries) return;
     Result why;
-    auto archive = OpenRecordArchive(ArchiveLocation(), why);
+    auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
     std::vector<ArchivedLogger> loggers;
     if (archive) why = archive->Loggers(loggers);
     if (!why) {

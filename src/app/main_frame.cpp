@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include "app_ids.h"
+#include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
 #include "archive_dialog.h"
 #include "compare_window.h"
@@ -390,22 +391,24 @@ void CMainFrame::OnPrint() {
 }
 
 void CMainFrame::ArchiveRecords(const RecordSet& set, const std::string& logger) {
-    Result why;
-    auto archive = OpenRecordArchive(ArchiveLocation(), why);
-    ImportReport report;
-    if (archive) why = archive->Import(logger, set, report);
-    if (!why) {
-        prompts_->ShowWarning(tr("The records were not added to the archive %1:\n%2")
-                                  .arg(QString::fromStdString(ShownLocation(ArchiveLocation())),
-                                       QString::fromStdString(why.Reason()))
-                                  .toStdString());
+    const ArchivedDownload done = ArchiveDownload(ArchiveLocation(), logger, set);
+    if (!done.result) {
+        const QString where = QString::fromStdString(ShownLocation(ArchiveLocation()));
+        const QString why = QString::fromStdString(done.result.Reason());
+        prompts_->ShowWarning(
+            (done.queued
+                 ? tr("The records were not added to the archive %1 now:\n%2\n\nThey wait in %3 "
+                      "and are added at the next chance.")
+                       .arg(where, why, QString::fromStdString(PendingFolder()))
+                 : tr("The records were not added to the archive %1:\n%2").arg(where, why))
+                .toStdString());
         return;
     }
     statusBar()->showMessage(tr("Archived as '%1': %2 added, %3 already held, %4 conflicts")
                                  .arg(QString::fromStdString(logger))
-                                 .arg(report.added)
-                                 .arg(report.unchanged)
-                                 .arg(report.conflicts));
+                                 .arg(done.report.added)
+                                 .arg(done.report.unchanged)
+                                 .arg(done.report.conflicts));
 }
 
 void CMainFrame::OnAddToArchive() {
@@ -416,7 +419,7 @@ void CMainFrame::OnAddToArchive() {
 void CMainFrame::OnOpenFromArchive() {
     if (app_.Downloading) return;
     Result why;
-    auto archive = OpenRecordArchive(ArchiveLocation(), why);
+    auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
     std::vector<ArchivedLogger> loggers;
     if (archive) why = archive->Loggers(loggers);
     if (!why) {

@@ -1,11 +1,16 @@
 #include "postgres_archive.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <map>
 #include <vector>
 
+#include "core/record_file.h"
 #include "core/shared_library.h"
 
 namespace kelvo {
@@ -15,20 +20,28 @@ namespace {
 // libpq is loaded when a server is named, not at start: it brings TLS, Kerberos and LDAP
 // libraries that no start-up without a server should pay for.
 struct LibPq {
-    decltype(&::PQexecParams) execParams = nullptr;
-    decltype(&::PQexec) exec = nullptr;
-    decltype(&::PQgetvalue) getvalue = nullptr;
-    decltype(&::PQgetResult) getResult = nullptr;
-    decltype(&::PQfinish) finish = nullptr;
-    decltype(&::PQerrorMessage) errorMessage = nullptr;
     decltype(&::PQclear) clear = nullptr;
-    decltype(&::PQstatus) status = nullptr;
-    decltype(&::PQresultStatus) resultStatus = nullptr;
-    decltype(&::PQputCopyEnd) putCopyEnd = nullptr;
-    decltype(&::PQputCopyData) putCopyData = nullptr;
-    decltype(&::PQntuples) ntuples = nullptr;
-    decltype(&::PQconnectdb) connectdb = nullptr;
     decltype(&::PQcmdTuples) cmdTuples = nullptr;
+    decltype(&::PQconnectdb) connectdb = nullptr;
+    decltype(&::PQconsumeInput) consumeInput = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQfinish) finish = nullptr;
+    decltype(&::PQflush) flush = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQgetisnull) getisnull = nullptr;
+    decltype(&::PQgetlength) getlength = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    decltype(&::PQisBusy) isBusy = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQputCopyData) putCopyData = nullptr;
+    decltype(&::PQputCopyEnd) putCopyEnd = nullptr;
+    decltype(&::PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQsendQuery) sendQuery = nullptr;
+    decltype(&::PQsendQueryParams) sendQueryParams = nullptr;
+    decltype(&::PQsetnonblocking) setnonblocking = nullptr;
+    decltype(&::PQsocket) socket = nullptr;
+    decltype(&::PQstatus) status = nullptr;
 };
 
 LibPq gLibPq;
@@ -42,20 +55,28 @@ bool LoadLibPq(Result& why) {
     static const Result loaded =
         SharedLibrary::Load("libpq.so.5", "The PostgreSQL client library", gLibPq,
                             [](SharedLibrary& library, LibPq& lib) {
-                                library.Find(lib.execParams, "PQexecParams");
-                                library.Find(lib.exec, "PQexec");
-                                library.Find(lib.getvalue, "PQgetvalue");
-                                library.Find(lib.getResult, "PQgetResult");
-                                library.Find(lib.finish, "PQfinish");
-                                library.Find(lib.errorMessage, "PQerrorMessage");
                                 library.Find(lib.clear, "PQclear");
-                                library.Find(lib.status, "PQstatus");
-                                library.Find(lib.resultStatus, "PQresultStatus");
-                                library.Find(lib.putCopyEnd, "PQputCopyEnd");
-                                library.Find(lib.putCopyData, "PQputCopyData");
-                                library.Find(lib.ntuples, "PQntuples");
-                                library.Find(lib.connectdb, "PQconnectdb");
                                 library.Find(lib.cmdTuples, "PQcmdTuples");
+                                library.Find(lib.connectdb, "PQconnectdb");
+                                library.Find(lib.consumeInput, "PQconsumeInput");
+                                library.Find(lib.errorMessage, "PQerrorMessage");
+                                library.Find(lib.finish, "PQfinish");
+                                library.Find(lib.flush, "PQflush");
+                                library.Find(lib.getResult, "PQgetResult");
+                                library.Find(lib.getisnull, "PQgetisnull");
+                                library.Find(lib.getlength, "PQgetlength");
+                                library.Find(lib.getvalue, "PQgetvalue");
+                                library.Find(lib.isBusy, "PQisBusy");
+                                library.Find(lib.ntuples, "PQntuples");
+                                library.Find(lib.putCopyData, "PQputCopyData");
+                                library.Find(lib.putCopyEnd, "PQputCopyEnd");
+                                library.Find(lib.resultErrorMessage, "PQresultErrorMessage");
+                                library.Find(lib.resultStatus, "PQresultStatus");
+                                library.Find(lib.sendQuery, "PQsendQuery");
+                                library.Find(lib.sendQueryParams, "PQsendQueryParams");
+                                library.Find(lib.setnonblocking, "PQsetnonblocking");
+                                library.Find(lib.socket, "PQsocket");
+                                library.Find(lib.status, "PQstatus");
                             });
     if (!loaded) why = loaded;
     return loaded.ok;
@@ -63,6 +84,18 @@ bool LoadLibPq(Result& why) {
 
 constexpr long long kMigrationLock = 0x6B656C766FLL;  // "kelvo": one migration at a time
 constexpr int kConnectTimeoutS = 10;
+// How long one statement may take before the server is taken for gone. The server ends its own
+// statements and lock waits earlier; this bounds a server that answers nothing at all.
+constexpr int kDefaultAnswerTimeoutS = 60;
+constexpr int kStatementTimeoutS = 45;
+constexpr int kLockTimeoutS = 20;
+
+int AnswerTimeoutS() {
+    // Tests of a frozen server shorten it; nobody else needs to.
+    const char* named = std::getenv("KELVO_ARCHIVE_TIMEOUT");
+    const int seconds = named ? std::atoi(named) : 0;
+    return seconds > 0 ? seconds : kDefaultAnswerTimeoutS;
+}
 
 // The records carry no foreign keys: checked row by row they cost a COPY of a million records
 // twenty times its time, and only this program writes them, inside one transaction per download.
@@ -78,269 +111,686 @@ constexpr const char* kMigrateV1ToV2 =
     " records integer NOT NULL, added integer NOT NULL DEFAULT 0,"
     " conflicts integer NOT NULL DEFAULT 0);"
     "ALTER TABLE records ADD COLUMN import_id bigint;";
+constexpr const char* kTablesV3 =
+    "ALTER TABLE loggers ADD COLUMN zone text NOT NULL DEFAULT '',"
+    " ADD COLUMN times bigint NOT NULL DEFAULT 0,"
+    " ADD COLUMN alternatives bigint NOT NULL DEFAULT 0,"
+    " ADD COLUMN imports bigint NOT NULL DEFAULT 0,"
+    " ADD COLUMN first_time bigint, ADD COLUMN last_time bigint;"
+    "CREATE TABLE imports(id bigserial PRIMARY KEY, logger_id bigint NOT NULL REFERENCES"
+    " loggers(id), imported_at bigint NOT NULL, download_time bigint NOT NULL,"
+    " start_time bigint NOT NULL, interval_s integer NOT NULL, alarm_ppm integer NOT NULL,"
+    " records integer NOT NULL, first_time bigint NOT NULL, last_time bigint NOT NULL,"
+    " added integer NOT NULL DEFAULT 0, unchanged integer NOT NULL DEFAULT 0,"
+    " conflicts integer NOT NULL DEFAULT 0, sha256 text NOT NULL,"
+    " rebuilt boolean NOT NULL DEFAULT false, UNIQUE(logger_id, sha256));"
+    "CREATE TABLE originals(import_id bigint PRIMARY KEY REFERENCES imports(id),"
+    " bytes bytea NOT NULL);"
+    "CREATE TABLE readings(logger_id bigint NOT NULL, time bigint NOT NULL,"
+    " co2 integer NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL,"
+    " rank bigint NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL,"
+    " PRIMARY KEY(logger_id, time, co2, temperature, humidity));"
+    "CREATE INDEX readings_chosen ON readings(logger_id, time) WHERE chosen;"
+    // Times as instants and values in their units, for psql and Grafana. A logger without a
+    // known zone has no instant; a fixed offset is read by sign, as ISO 8601 writes it.
+    "CREATE FUNCTION kelvo_instant(wall bigint, zone text) RETURNS timestamptz"
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT CASE"
+    " WHEN zone = '' THEN NULL"
+    " WHEN zone IN ('UTC', 'Z') THEN to_timestamp(wall)"
+    " WHEN zone ~ '^[+-][0-9]{2}:[0-9]{2}$' THEN to_timestamp(wall - (CASE WHEN left(zone, 1)"
+    " = '-' THEN -1 ELSE 1 END) * (substr(zone, 2, 2)::int * 3600 + substr(zone, 5, 2)::int"
+    " * 60))"
+    " ELSE (to_timestamp(wall) AT TIME ZONE 'UTC') AT TIME ZONE zone END $$;"
+    "CREATE FUNCTION kelvo_dew_point(celsius numeric, rh numeric) RETURNS numeric"
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN rh <= 0 THEN NULL ELSE round(((log(rh)"
+    " - 2 + 7.5 * celsius / (celsius + 237.3) + 0.66077) - 0.66077) * 237.3 / (8.16077 -"
+    " (log(rh) - 2 + 7.5 * celsius / (celsius + 237.3) + 0.66077)), 2) END $$;"
+    "CREATE VIEW kelvo_readings AS SELECT l.name AS logger,"
+    " to_timestamp(r.time) AT TIME ZONE 'UTC' AS wall_clock,"
+    " kelvo_instant(r.time, l.zone) AS at, round(r.temperature / 100.0, 2) AS temperature_c,"
+    " round(r.humidity / 100.0, 2) AS humidity_rh, r.co2 AS co2_ppm,"
+    " kelvo_dew_point(r.temperature / 100.0, r.humidity / 100.0) AS dew_point_c,"
+    " i.interval_s, i.alarm_ppm, r.import_id AS download_id FROM readings r"
+    " JOIN loggers l ON l.id = r.logger_id JOIN imports i ON i.id = r.import_id WHERE r.chosen;"
+    "CREATE VIEW kelvo_downloads AS SELECT i.id AS download_id, l.name AS logger,"
+    " to_timestamp(i.download_time) AS downloaded_at, to_timestamp(i.imported_at) AS added_at,"
+    " i.interval_s, i.alarm_ppm, i.records, to_timestamp(i.first_time) AT TIME ZONE 'UTC' AS"
+    " first_wall_clock, to_timestamp(i.last_time) AT TIME ZONE 'UTC' AS last_wall_clock,"
+    " i.added, i.unchanged, i.conflicts, i.sha256, i.rebuilt FROM imports i"
+    " JOIN loggers l ON l.id = i.logger_id;";
 
 // A result, cleared with its scope.
 class Reply {
 public:
+    Reply() = default;
     explicit Reply(PGresult* result) : result_(result) {}
     ~Reply() { Pq().clear(result_); }
+    Reply(Reply&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+    Reply& operator=(Reply&& other) noexcept {
+        std::swap(result_, other.result_);
+        return *this;
+    }
     Reply(const Reply&) = delete;
     Reply& operator=(const Reply&) = delete;
     bool Ok() const {
+        if (!result_) return false;
         const ExecStatusType s = Pq().resultStatus(result_);
         return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_COPY_IN;
     }
-    int Rows() const { return Pq().ntuples(result_); }
+    int Rows() const { return result_ ? Pq().ntuples(result_) : 0; }
     long long Int(int row, int column) const {
         return std::atoll(Pq().getvalue(result_, row, column));
     }
+    bool Null(int row, int column) const { return Pq().getisnull(result_, row, column) != 0; }
     std::string Text(int row, int column) const { return Pq().getvalue(result_, row, column); }
+    std::string Bytes(int row, int column) const {
+        return {Pq().getvalue(result_, row, column),
+                static_cast<std::size_t>(Pq().getlength(result_, row, column))};
+    }
     long long Affected() const { return std::atoll(Pq().cmdTuples(result_)); }
+    std::string Error() const {
+        return result_ ? Pq().resultErrorMessage(result_) : std::string();
+    }
 
 private:
-    PGresult* result_;
+    PGresult* result_ = nullptr;
 };
+
+using Clock = std::chrono::steady_clock;
+
+ArchivedImport ImportRow(const Reply& rows, int row, int at) {
+    ArchivedImport import;
+    import.id = rows.Int(row, at);
+    import.importedAt = rows.Int(row, at + 1);
+    import.downloadTime = static_cast<std::uint32_t>(rows.Int(row, at + 2));
+    import.startTime = static_cast<std::uint32_t>(rows.Int(row, at + 3));
+    import.intervalS = static_cast<std::uint16_t>(rows.Int(row, at + 4));
+    import.alarmPpm = static_cast<std::uint16_t>(rows.Int(row, at + 5));
+    import.records = static_cast<int>(rows.Int(row, at + 6));
+    import.first = static_cast<std::uint32_t>(rows.Int(row, at + 7));
+    import.last = static_cast<std::uint32_t>(rows.Int(row, at + 8));
+    import.sha256 = rows.Text(row, at + 9);
+    import.rebuilt = rows.Text(row, at + 10) == "t";
+    return import;
+}
+#define KELVO_IMPORT_COLUMNS                                                                  \
+    "i.id, i.imported_at, i.download_time, i.start_time, i.interval_s, i.alarm_ppm, i.records," \
+    " i.first_time, i.last_time, i.sha256, i.rebuilt"
 
 class PostgresArchive final : public RecordArchive {
 public:
-    explicit PostgresArchive(PGconn* db) : db_(db) {}
+    PostgresArchive(PGconn* db, bool writable, std::string location)
+        : db_(db), writable_(writable), location_(std::move(location)) {}
     ~PostgresArchive() override { Pq().finish(db_); }
 
     Result Open() {
-        Exec("SET client_min_messages = warning");
-        return Migrate();
+        Pq().setnonblocking(db_, 1);
+        const std::string limits =
+            "SET client_min_messages = warning; SET statement_timeout = " +
+            std::to_string(kStatementTimeoutS * 1000) +
+            "; SET lock_timeout = " + std::to_string(kLockTimeoutS * 1000) +
+            "; SET idle_in_transaction_session_timeout = " +
+            std::to_string(AnswerTimeoutS() * 2000);
+        if (!Exec(limits.c_str())) return Error("cannot be opened");
+        if (Result migrated = Migrate(); !migrated) return migrated;
+        if (writable_) {
+            // A role that may only read lists, exports and computes; writing says so.
+            Reply may(Query("SELECT has_table_privilege('readings', 'INSERT')", {}));
+            if (!may.Ok()) return Error("cannot be opened");
+            writable_ = may.Text(0, 0) == "t";
+        }
+        return Result::Ok();
     }
 
     int SchemaVersion() override {
-        Reply version(Pq().exec(db_, "SELECT version FROM kelvo_schema"));
+        Reply version(Query("SELECT version FROM kelvo_schema", {}));
         return version.Ok() && version.Rows() == 1 ? static_cast<int>(version.Int(0, 0)) : 0;
     }
+    bool Writable() const override { return writable_; }
 
-    Result Import(const std::string& logger, const RecordSet& set, ImportReport& report) override {
-        report = {};
-        report.records = set.recordCount;
-        if (!Exec("BEGIN")) return Error("cannot be written");
-        Result done = ImportInTransaction(logger, set, report);
-        if (done && !Exec("COMMIT")) done = Error("cannot be written");
-        if (!done) {
-            Exec("ROLLBACK");
-            const int records = report.records;
-            report = {};
-            report.records = records;
-        }
-        return done;
+    Result SetZone(const std::string& logger, const std::string& zone) override {
+        if (!writable_) return Result::Failure("The archive is open for reading only");
+        if (Result began = BeginWrite(); !began) return began;
+        long long id = 0;
+        Result done = LoggerId(StorableLoggerName(logger), true, id);
+        if (done && !Query("UPDATE loggers SET zone = $2 WHERE id = $1", {std::to_string(id), zone})
+                         .Ok())
+            done = Error("cannot be written");
+        Result ended = EndWrite(done.ok);
+        return done ? ended : done;
     }
 
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
-        Reply rows(
-            Pq().exec(db_,
-                      "SELECT l.name, MIN(r.time), MAX(r.time), COUNT(*) FROM records r JOIN"
-                      " loggers l ON l.id = r.logger_id GROUP BY l.id, l.name ORDER BY l.name"));
+        Reply rows(Query("SELECT name, first_time, last_time, times, imports, alternatives, zone"
+                         " FROM loggers WHERE imports > 0 ORDER BY name",
+                         {}));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i)
             loggers.push_back({rows.Text(i, 0), static_cast<std::uint32_t>(rows.Int(i, 1)),
-                               static_cast<std::uint32_t>(rows.Int(i, 2)), rows.Int(i, 3)});
+                               static_cast<std::uint32_t>(rows.Int(i, 2)), rows.Int(i, 3),
+                               rows.Int(i, 4), rows.Int(i, 5), rows.Text(i, 6)});
+        return Result::Ok();
+    }
+
+    Result Imports(const std::string& logger, std::vector<ArchivedImport>& imports) override {
+        imports.clear();
+        Reply rows(Query("SELECT l.name, " KELVO_IMPORT_COLUMNS
+                         " FROM imports i JOIN loggers l ON l.id = i.logger_id"
+                         " WHERE $1 = '' OR l.name = $1 ORDER BY i.id",
+                         {StorableLoggerName(logger)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        for (int i = 0; i < rows.Rows(); ++i) {
+            imports.push_back(ImportRow(rows, i, 1));
+            imports.back().logger = rows.Text(i, 0);
+        }
+        return Result::Ok();
+    }
+
+    Result Original(long long importId, std::string& bytes) override {
+        Reply rows(Query("SELECT bytes FROM originals WHERE import_id = $1",
+                         {std::to_string(importId)}, true));
+        if (!rows.Ok()) return Error("cannot be read");
+        if (rows.Rows() != 1)
+            return Result::Failure("The archive holds no download " + std::to_string(importId));
+        bytes = rows.Bytes(0, 0);
         return Result::Ok();
     }
 
     Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to, std::size_t limit,
                 ArchiveSpan& span) override {
         span = {};
-        Reply rows(
-            Query("SELECT r.time, r.co2, r.temperature, r.humidity, COALESCE(i.download_time,"
-                  " 0), COALESCE(i.start_time, 0), COALESCE(i.interval_s, 0),"
-                  " COALESCE(i.alarm_ppm, 0) FROM records r JOIN loggers l ON l.id ="
-                  " r.logger_id LEFT JOIN imports i ON i.id = r.import_id WHERE l.name = $1"
-                  " AND r.time BETWEEN $2 AND $3 ORDER BY r.time LIMIT $4",
-                  {logger, std::to_string(from), std::to_string(to), std::to_string(limit + 1)}));
+        long long loggerId = 0;
+        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
+            return found;
+        if (!loggerId) return Result::Ok();
+        std::vector<ArchivedImport> list;
+        if (Result listed = ImportsOfLogger(loggerId, list); !listed) return listed;
+        std::map<long long, ArchivedImport> imports;
+        for (ArchivedImport& import : list) imports[import.id] = std::move(import);
+        Reply rows(Query("SELECT time, co2, temperature, humidity, import_id FROM readings"
+                         " WHERE logger_id = $1 AND time BETWEEN $2 AND $3 AND chosen"
+                         " ORDER BY time LIMIT $4",
+                         {std::to_string(loggerId), std::to_string(from), std::to_string(to),
+                          std::to_string(limit + 1)}));
         if (!rows.Ok()) return Error("cannot be read");
         const int count = rows.Rows();
         span.more = static_cast<std::size_t>(count) > limit;
-        for (int i = 0; i < count && static_cast<std::size_t>(i) < limit; ++i)
+        const int taken = std::min<int>(count, static_cast<int>(limit));
+        span.records.reserve(static_cast<std::size_t>(taken));
+        for (int i = 0; i < taken; ++i) {
+            const ArchivedImport& import = imports[rows.Int(i, 4)];
+            if (i == 0) {
+                span.downloadTime = import.downloadTime;
+                span.intervalS = import.intervalS;
+                span.alarmPpm = import.alarmPpm;
+            }
             span.records.push_back({static_cast<std::int32_t>(rows.Int(i, 0)),
                                     static_cast<std::uint16_t>(rows.Int(i, 1)),
                                     static_cast<std::uint16_t>(rows.Int(i, 2)),
                                     static_cast<std::uint16_t>(rows.Int(i, 3))});
-        if (count > 0) {
-            span.downloadTime = static_cast<std::uint32_t>(rows.Int(0, 4));
-            span.startTime = static_cast<std::uint32_t>(rows.Int(0, 5));
-            span.intervalS = static_cast<std::uint16_t>(rows.Int(0, 6));
-            span.alarmPpm = static_cast<std::uint16_t>(rows.Int(0, 7));
-            // A span that starts inside a download starts at its own first record.
-            if (span.startTime != static_cast<std::uint32_t>(span.records.front().time))
-                span.startTime = static_cast<std::uint32_t>(span.records.front().time);
+            span.intervals.push_back(import.intervalS);
+            span.alarms.push_back(import.alarmPpm);
+        }
+        if (span.records.empty()) return Result::Ok();
+        span.startTime = static_cast<std::uint32_t>(span.records.front().time);
+        Reply others(Query("SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = $1 AND"
+                           " time BETWEEN $2 AND $3 AND NOT chosen",
+                           {std::to_string(loggerId), std::to_string(from),
+                            std::to_string(static_cast<std::uint32_t>(span.records.back().time))}));
+        if (!others.Ok()) return Error("cannot be read");
+        span.alternatives = others.Int(0, 0);
+        return Result::Ok();
+    }
+
+    Result Alternatives(const std::string& logger,
+                        std::vector<AlternativeReading>& readings) override {
+        readings.clear();
+        long long loggerId = 0;
+        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
+            return found;
+        Reply rows(Query("SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
+                         " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
+                         " WHERE r.logger_id = $1 AND r.time IN (SELECT time FROM readings WHERE"
+                         " logger_id = $1 AND NOT chosen) ORDER BY r.time, r.rank DESC",
+                         {std::to_string(loggerId)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        for (int i = 0; i < rows.Rows(); ++i)
+            readings.push_back({{static_cast<std::int32_t>(rows.Int(i, 0)),
+                                 static_cast<std::uint16_t>(rows.Int(i, 1)),
+                                 static_cast<std::uint16_t>(rows.Int(i, 2)),
+                                 static_cast<std::uint16_t>(rows.Int(i, 3))},
+                                rows.Text(i, 4) == "t",
+                                rows.Int(i, 5),
+                                static_cast<std::uint32_t>(rows.Int(i, 6))});
+        return Result::Ok();
+    }
+
+protected:
+    Result BeginWrite() override { return Exec("BEGIN") ? Result::Ok() : Error("cannot be written"); }
+    Result EndWrite(bool commit) override {
+        if (commit && Exec("COMMIT")) return Result::Ok();
+        Result why = commit ? Error("cannot be written") : Result::Ok();
+        if (!lost_) Exec("ROLLBACK");
+        return why;
+    }
+
+    Result LoggerId(const std::string& name, bool create, long long& id) override {
+        id = 0;
+        if (create) {
+            // Writers of one logger take turns, as they do in SQLite: the second then sees
+            // what the first added and merges with it.
+            if (!Query("SELECT pg_advisory_xact_lock(hashtext('kelvo logger ' || $1))", {name})
+                     .Ok())
+                return Error("is busy");
+            if (!Query("INSERT INTO loggers(name) VALUES($1) ON CONFLICT (name) DO NOTHING",
+                       {name})
+                     .Ok())
+                return Error("cannot be written");
+        }
+        Reply found(Query("SELECT id FROM loggers WHERE name = $1", {name}));
+        if (!found.Ok()) return Error("cannot be read");
+        if (found.Rows() == 1) id = found.Int(0, 0);
+        return Result::Ok();
+    }
+
+    Result FindImport(long long loggerId, const std::string& sha256, long long& id) override {
+        id = 0;
+        Reply found(Query("SELECT id FROM imports WHERE logger_id = $1 AND sha256 = $2",
+                          {std::to_string(loggerId), sha256}));
+        if (!found.Ok()) return Error("cannot be read");
+        if (found.Rows() == 1) id = found.Int(0, 0);
+        return Result::Ok();
+    }
+
+    Result AddImport(long long loggerId, const ArchivedImport& row, std::string_view original,
+                     long long& id) override {
+        Reply added(Query("INSERT INTO imports(logger_id, imported_at, download_time,"
+                          " start_time, interval_s, alarm_ppm, records, first_time, last_time,"
+                          " sha256, rebuilt) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
+                          " RETURNING id",
+                          {std::to_string(loggerId), std::to_string(std::time(nullptr)),
+                           std::to_string(row.downloadTime), std::to_string(row.startTime),
+                           std::to_string(row.intervalS), std::to_string(row.alarmPpm),
+                           std::to_string(row.records), std::to_string(row.first),
+                           std::to_string(row.last), row.sha256, row.rebuilt ? "t" : "f"}));
+        if (!added.Ok() || added.Rows() != 1) return Error("cannot be written");
+        id = added.Int(0, 0);
+        // The bytes as a binary parameter: no escaping, no size growth.
+        const std::string idText = std::to_string(id);
+        const char* values[2] = {idText.c_str(), original.data()};
+        const int lengths[2] = {0, static_cast<int>(original.size())};
+        const int formats[2] = {0, 1};
+        if (!Send([&] {
+                return Pq().sendQueryParams(db_,
+                                            "INSERT INTO originals(import_id, bytes) VALUES($1, $2)",
+                                            2, nullptr, values, lengths, formats, 0);
+            }).Ok())
+            return Error("cannot be written");
+        return Result::Ok();
+    }
+
+    Result SetImportFigures(long long importId, const ImportReport& report) override {
+        return Query("UPDATE imports SET added = $2, unchanged = $3, conflicts = $4 WHERE id = $1",
+                     {std::to_string(importId), std::to_string(report.added),
+                      std::to_string(report.unchanged), std::to_string(report.conflicts)})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result SetImportLogger(long long importId, long long loggerId) override {
+        return Query("UPDATE imports SET logger_id = $2 WHERE id = $1",
+                     {std::to_string(importId), std::to_string(loggerId)})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result ImportById(long long importId, ArchivedImport& import, long long& loggerId) override {
+        loggerId = 0;
+        Reply rows(Query("SELECT i.logger_id, " KELVO_IMPORT_COLUMNS
+                         " FROM imports i WHERE i.id = $1",
+                         {std::to_string(importId)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        if (rows.Rows() == 1) {
+            loggerId = rows.Int(0, 0);
+            import = ImportRow(rows, 0, 1);
         }
         return Result::Ok();
+    }
+
+    Result DropImport(long long importId) override {
+        const std::string id = std::to_string(importId);
+        return Query("DELETE FROM originals WHERE import_id = $1", {id}).Ok() &&
+                       Query("DELETE FROM imports WHERE id = $1", {id}).Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result RenameLogger(long long loggerId, const std::string& name) override {
+        return Query("UPDATE loggers SET name = $2 WHERE id = $1", {std::to_string(loggerId), name})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result ImportsOfLogger(long long loggerId, std::vector<ArchivedImport>& imports) override {
+        imports.clear();
+        Reply rows(Query("SELECT " KELVO_IMPORT_COLUMNS
+                         " FROM imports i WHERE i.logger_id = $1 ORDER BY i.id",
+                         {std::to_string(loggerId)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        for (int i = 0; i < rows.Rows(); ++i) imports.push_back(ImportRow(rows, i, 0));
+        return Result::Ok();
+    }
+
+    Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
+                        std::vector<HeldReading>& held) override {
+        held.clear();
+        Reply rows(Query("SELECT time, co2, temperature, humidity, rank, import_id, chosen FROM"
+                         " readings WHERE logger_id = $1 AND time BETWEEN $2 AND $3",
+                         {std::to_string(loggerId), std::to_string(first), std::to_string(last)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        held.reserve(static_cast<std::size_t>(rows.Rows()));
+        for (int i = 0; i < rows.Rows(); ++i)
+            held.push_back({{static_cast<std::int32_t>(rows.Int(i, 0)),
+                             static_cast<std::uint16_t>(rows.Int(i, 1)),
+                             static_cast<std::uint16_t>(rows.Int(i, 2)),
+                             static_cast<std::uint16_t>(rows.Int(i, 3))},
+                            rows.Int(i, 4),
+                            rows.Int(i, 5),
+                            rows.Text(i, 6) == "t"});
+        return Result::Ok();
+    }
+
+    Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings) override {
+        if (readings.empty()) return Result::Ok();
+        // By COPY into a scratch table, then one statement: row-by-row statements to a server
+        // cost a round trip each.
+        if (!Exec("CREATE TEMP TABLE IF NOT EXISTS incoming(time bigint NOT NULL, co2 integer"
+                  " NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL, rank bigint"
+                  " NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL)"
+                  " ON COMMIT DELETE ROWS; TRUNCATE incoming"))
+            return Error("cannot be written");
+        std::string rows;
+        rows.reserve(readings.size() * 56);
+        for (const HeldReading& r : readings) {
+            rows += std::to_string(static_cast<std::uint32_t>(r.record.time));
+            rows += '\t';
+            rows += std::to_string(r.record.co2);
+            rows += '\t';
+            rows += std::to_string(r.record.temperature);
+            rows += '\t';
+            rows += std::to_string(r.record.humidity);
+            rows += '\t';
+            rows += std::to_string(r.rank);
+            rows += '\t';
+            rows += std::to_string(r.importId);
+            rows += r.chosen ? "\tt\n" : "\tf\n";
+        }
+        if (!Copy("COPY incoming FROM STDIN", rows)) return Error("cannot be written");
+        if (!Query("INSERT INTO readings(logger_id, time, co2, temperature, humidity, rank,"
+                   " import_id, chosen) SELECT $1, time, co2, temperature, humidity, rank,"
+                   " import_id, chosen FROM incoming ON CONFLICT (logger_id, time, co2,"
+                   " temperature, humidity) DO UPDATE SET rank = excluded.rank, import_id ="
+                   " excluded.import_id, chosen = excluded.chosen",
+                   {std::to_string(loggerId)})
+                 .Ok())
+            return Error("cannot be written");
+        return Result::Ok();
+    }
+
+    Result DropReadings(long long loggerId) override {
+        return Query("DELETE FROM readings WHERE logger_id = $1", {std::to_string(loggerId)}).Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result DropLogger(long long loggerId) override {
+        return Query("DELETE FROM loggers WHERE id = $1", {std::to_string(loggerId)}).Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result AddLoggerFigures(long long loggerId, const LoggerFigures& change) override {
+        return Query("UPDATE loggers SET times = times + $2, alternatives = alternatives + $3,"
+                     " imports = imports + $4,"
+                     " first_time = CASE WHEN $5 THEN LEAST(COALESCE(first_time, $6::bigint),"
+                     " $6::bigint) ELSE first_time END,"
+                     " last_time = CASE WHEN $5 THEN GREATEST(COALESCE(last_time, $7::bigint),"
+                     " $7::bigint) ELSE last_time END WHERE id = $1",
+                     {std::to_string(loggerId), std::to_string(change.times),
+                      std::to_string(change.alternatives), std::to_string(change.imports),
+                      change.any ? "t" : "f", std::to_string(change.first),
+                      std::to_string(change.last)})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result ResetLoggerFigures(long long loggerId) override {
+        return Query("UPDATE loggers SET times = 0, alternatives = 0, imports = 0,"
+                     " first_time = NULL, last_time = NULL WHERE id = $1",
+                     {std::to_string(loggerId)})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
     }
 
 private:
-    bool Exec(const char* sql) { return Reply(Pq().exec(db_, sql)).Ok(); }
+    // Sends with `send`, then waits for the answer within the deadline. A server that does not
+    // answer in time is given up for this connection: nothing more is sent on it.
+    template <typename SendFunction>
+    Reply Send(SendFunction send) {
+        if (lost_) return Reply();
+        if (!send() || !Flush()) return Reply();
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(AnswerTimeoutS());
+        Reply first;
+        bool have = false;
+        for (;;) {
+            while (Pq().isBusy(db_)) {
+                if (!Wait(POLLIN, deadline)) return Reply();
+                if (!Pq().consumeInput(db_)) return Reply();
+            }
+            PGresult* next = Pq().getResult(db_);
+            if (!next) break;
+            Reply reply(next);
+            const ExecStatusType status = Pq().resultStatus(next);
+            if (status == PGRES_COPY_IN) return reply;
+            // Of several statements, the first failure or else the last answer counts.
+            if (!have || (first.Ok() && !reply.Ok())) {
+                first = std::move(reply);
+                have = true;
+            } else if (first.Ok()) {
+                first = std::move(reply);
+            }
+        }
+        return first;
+    }
 
-    PGresult* Query(const char* sql, const std::vector<std::string>& params) {
+    Reply Query(const char* sql, const std::vector<std::string>& params, bool binary = false) {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const std::string& p : params) values.push_back(p.c_str());
-        return Pq().execParams(db_, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                               nullptr, nullptr, 0);
+        return Send([&] {
+            return Pq().sendQueryParams(db_, sql, static_cast<int>(values.size()), nullptr,
+                                        values.data(), nullptr, nullptr, binary ? 1 : 0);
+        });
+    }
+
+    bool Exec(const char* sql) {
+        return Send([&] { return Pq().sendQuery(db_, sql); }).Ok();
+    }
+
+    // Waits for the socket; false (and the connection given up) when the deadline passes.
+    bool Wait(short events, Clock::time_point deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd fd{Pq().socket(db_), events, 0};
+        if (left <= 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            if (fd.revents == 0) lost_ = true;
+            return !lost_;
+        }
+        return true;
+    }
+
+    bool Flush() {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(AnswerTimeoutS());
+        for (;;) {
+            const int left = Pq().flush(db_);
+            if (left == 0) return true;
+            if (left < 0 || !Wait(POLLOUT | POLLIN, deadline)) return false;
+            if (!Pq().consumeInput(db_)) return false;
+        }
+    }
+
+    // Sends COPY text rows.
+    bool Copy(const char* sql, const std::string& rows) {
+        if (!Exec(sql)) return false;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(AnswerTimeoutS());
+        int sent;
+        while ((sent = Pq().putCopyData(db_, rows.data(), static_cast<int>(rows.size()))) == 0)
+            if (!Wait(POLLOUT, deadline)) return false;
+        if (sent < 0) return false;
+        while ((sent = Pq().putCopyEnd(db_, nullptr)) == 0)
+            if (!Wait(POLLOUT, deadline)) return false;
+        if (sent < 0) return false;
+        return Send([] { return 1; }).Ok();
     }
 
     Result Error(const char* what) const {
+        if (lost_)
+            return Result::Failure(std::string("The archive ") + what + ": the server " +
+                                   "did not answer within " + std::to_string(AnswerTimeoutS()) +
+                                   " s (is it running, and is the network up?)");
         std::string message = Pq().errorMessage(db_);
         while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
             message.pop_back();
-        return Result::Failure(std::string("The archive ") + what + ": " + message);
+        if (message.find("permission denied") != std::string::npos)
+            message += " (this needs write access to the archive)";
+        return Result::Failure(std::string("The archive ") + what + ": " +
+                               MaskSecrets(message, location_));
     }
 
     Result Migrate() {
+        Reply versioned(Query("SELECT to_regclass('kelvo_schema') IS NOT NULL", {}));
+        if (!versioned.Ok()) return Error("cannot be opened");
+        const int seen = versioned.Text(0, 0) == "t" ? SchemaVersion() : 0;
+        if (seen > kArchiveSchemaVersion)
+            return Result::Failure("The archive was made by a newer version of this program");
+        if (seen == kArchiveSchemaVersion) return Result::Ok();  // nothing written: a reader may
+        if (!writable_)
+            return Result::Failure(
+                "The archive was made by an older version of this program and must be brought up"
+                " to date once by someone who may write it");
         if (!Exec("BEGIN")) return Error("cannot be opened");
-        Reply lock(Query("SELECT pg_advisory_xact_lock($1)", {std::to_string(kMigrationLock)}));
-        Reply table(Pq().exec(db_, "SELECT to_regclass('kelvo_schema') IS NOT NULL"));
-        if (!lock.Ok() || !table.Ok()) {
-            Result why = Error("cannot be opened");
-            Exec("ROLLBACK");
-            return why;
-        }
+        Result done = UpgradeUnderLock();
+        if (done && !Exec("COMMIT")) done = Error("cannot be brought up to date");
+        if (!done && !lost_) Exec("ROLLBACK");
+        return done;
+    }
+
+    Result UpgradeUnderLock() {
+        if (!Query("SELECT pg_advisory_xact_lock($1)", {std::to_string(kMigrationLock)}).Ok())
+            return Error("cannot be opened");
+        // Read again under the lock: another program may have brought it up to date meanwhile.
+        // From pg_class itself: the name lookup of to_regclass may not have seen that yet.
+        Reply table(Query("SELECT EXISTS(SELECT 1 FROM pg_catalog.pg_class WHERE relname ="
+                          " 'kelvo_schema' AND relnamespace = current_schema()::regnamespace)",
+                          {}));
+        if (!table.Ok()) return Error("cannot be opened");
         const bool versioned = table.Text(0, 0) == "t";
         const int version = versioned ? SchemaVersion() : 0;
-        if (version > kArchiveSchemaVersion) {
-            Exec("ROLLBACK");
+        if (version > kArchiveSchemaVersion)
             return Result::Failure("The archive was made by a newer version of this program");
-        }
+        if (version == kArchiveSchemaVersion) return Result::Ok();
         bool ok = true;
         if (!versioned)
-            ok = Exec(
-                "CREATE TABLE kelvo_schema(version integer NOT NULL);"
-                "INSERT INTO kelvo_schema VALUES(0)");
+            ok = Exec("CREATE TABLE kelvo_schema(version integer NOT NULL);"
+                      "INSERT INTO kelvo_schema VALUES(0)");
         if (ok && version < 1) ok = Exec(kSchemaV1);
         if (ok && version < 2) ok = Exec(kMigrateV1ToV2);
-        ok = ok && Exec("UPDATE kelvo_schema SET version = 2") && Exec("COMMIT");
-        if (!ok) {
-            Result why = Error("cannot be brought up to date");
-            Exec("ROLLBACK");
-            return why;
+        if (ok)
+            ok = Exec("ALTER TABLE imports RENAME TO imports_v2; ALTER TABLE records RENAME TO"
+                      " records_v2; ALTER TABLE imports_v2 RENAME CONSTRAINT imports_pkey TO"
+                      " imports_v2_pkey; ALTER TABLE records_v2 RENAME CONSTRAINT records_pkey TO"
+                      " records_v2_pkey; ALTER SEQUENCE imports_id_seq RENAME TO"
+                      " imports_v2_id_seq") &&
+                 Exec(kTablesV3);
+        if (!ok) return Error("cannot be brought up to date");
+        if (Result moved = ImportLegacy(); !moved) return moved;
+        if (!Exec("DROP TABLE records_v2; DROP TABLE imports_v2; UPDATE kelvo_schema SET"
+                  " version = 3"))
+            return Error("cannot be brought up to date");
+        return Result::Ok();
+    }
+
+    Result ImportLegacy() {
+        Reply rows(Query("SELECT r.logger_id, COALESCE(r.import_id, 0), r.time, r.co2,"
+                         " r.temperature, r.humidity, COALESCE(i.download_time, 0),"
+                         " COALESCE(i.interval_s, 0), COALESCE(i.alarm_ppm, 0) FROM records_v2 r"
+                         " LEFT JOIN imports_v2 i ON i.id = r.import_id"
+                         " ORDER BY r.logger_id, COALESCE(r.import_id, 0), r.time",
+                         {}));
+        if (!rows.Ok()) return Error("cannot be brought up to date");
+        std::vector<LegacyDownload> downloads;
+        for (int i = 0; i < rows.Rows(); ++i) {
+            const long long loggerId = rows.Int(i, 0), importId = rows.Int(i, 1);
+            if (downloads.empty() || downloads.back().loggerId != loggerId ||
+                downloads.back().importId != importId ||
+                downloads.back().records.size() == static_cast<std::size_t>(kMaxRecords))
+                downloads.push_back({loggerId, importId,
+                                     static_cast<std::uint32_t>(rows.Int(i, 6)),
+                                     static_cast<std::uint16_t>(rows.Int(i, 7)),
+                                     static_cast<std::uint16_t>(rows.Int(i, 8)),
+                                     {}});
+            downloads.back().records.push_back({static_cast<std::int32_t>(rows.Int(i, 2)),
+                                                static_cast<std::uint16_t>(rows.Int(i, 3)),
+                                                static_cast<std::uint16_t>(rows.Int(i, 4)),
+                                                static_cast<std::uint16_t>(rows.Int(i, 5))});
+        }
+        auto set = std::make_unique<RecordSet>();
+        for (const LegacyDownload& d : downloads) {
+            MakeLegacySet(d, *set);
+            ImportReport report;
+            if (Result added =
+                    ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set), true, report);
+                !added)
+                return added;
         }
         return Result::Ok();
     }
 
-    Result ImportInTransaction(const std::string& logger, const RecordSet& set,
-                               ImportReport& report) {
-        // Imports of one logger take turns, as they do in SQLite: the second then sees what the
-        // first added and merges with it.
-        Reply turn(
-            Query("SELECT pg_advisory_xact_lock(hashtext('kelvo logger ' || $1))", {logger}));
-        if (!turn.Ok()) return Error("is busy");
-        Reply added(
-            Query("INSERT INTO loggers(name) VALUES($1) ON CONFLICT (name) DO NOTHING", {logger}));
-        Reply found(Query("SELECT id FROM loggers WHERE name = $1", {logger}));
-        if (!added.Ok() || !found.Ok() || found.Rows() != 1) return Error("cannot be written");
-        const std::string loggerId = found.Text(0, 0);
-        Reply import(
-            Query("INSERT INTO imports(logger_id, imported_at, download_time, start_time,"
-                  " interval_s, alarm_ppm, records) VALUES($1, $2, $3, $4, $5, $6, $7)"
-                  " RETURNING id",
-                  {loggerId, std::to_string(std::time(nullptr)), std::to_string(set.downloadTime),
-                   std::to_string(set.startTime), std::to_string(set.recordIntervalS),
-                   std::to_string(set.co2AlarmPpm), std::to_string(set.recordCount)}));
-        if (!import.Ok() || import.Rows() != 1) return Error("cannot be written");
-        const std::string importId = import.Text(0, 0);
-
-        const int count = std::min<int>(set.recordCount, kMaxRecords);
-        std::uint32_t first = kArchiveLatest, last = kArchiveEarliest;
-        for (int i = 0; i < count; ++i) {
-            const auto t = static_cast<std::uint32_t>(set.records[i].time);
-            first = std::min(first, t);
-            last = std::max(last, t);
-        }
-        const std::string from = std::to_string(first), to = std::to_string(last);
-        // A download that overlaps nothing held (a logger's first, or one after a clearing) and
-        // has each time once goes straight into the records by COPY.
-        Reply held(
-            Query("SELECT EXISTS(SELECT 1 FROM records WHERE logger_id = $1 AND time"
-                  " BETWEEN $2 AND $3)",
-                  {loggerId, from, to}));
-        if (!held.Ok()) return Error("cannot be written");
-        if (held.Text(0, 0) == "f" && DistinctTimes(set, count)) {
-            if (!Copy("COPY records(time, co2, temperature, humidity, logger_id, import_id) FROM"
-                      " STDIN",
-                      set, count, "\t" + loggerId + "\t" + importId))
-                return Error("cannot be written");
-            report.added = count;
-            return CountImport(importId, report);
-        }
-
-        // Else by COPY into a scratch table, then merged in two statements. Without figures the
-        // planner guesses the scratch table large and scans every record held; with them it
-        // looks each time up by the key, within the download's own time range.
-        if (!Exec("CREATE TEMP TABLE incoming(time bigint NOT NULL, co2 integer NOT NULL,"
-                  " temperature integer NOT NULL, humidity integer NOT NULL) ON COMMIT DROP") ||
-            !Copy("COPY incoming FROM STDIN", set, count, "") || !Exec("ANALYZE incoming"))
-            return Error("cannot be written");
-        // A time already held with a different record: the newest is kept, and counted.
-        Reply replaced(
-            Query("UPDATE records r SET co2 = i.co2, temperature = i.temperature,"
-                  " humidity = i.humidity, import_id = $2 FROM incoming i WHERE"
-                  " r.logger_id = $1 AND r.time BETWEEN $3 AND $4 AND r.time = i.time"
-                  " AND (r.co2, r.temperature, r.humidity) IS DISTINCT FROM (i.co2,"
-                  " i.temperature, i.humidity)",
-                  {loggerId, importId, from, to}));
-        if (!replaced.Ok()) return Error("cannot be written");
-        Reply inserted(
-            Query("INSERT INTO records(logger_id, time, co2, temperature, humidity,"
-                  " import_id) SELECT $1, time, co2, temperature, humidity, $2 FROM"
-                  " incoming ON CONFLICT DO NOTHING",
-                  {loggerId, importId}));
-        if (!inserted.Ok()) return Error("cannot be written");
-        report.conflicts = static_cast<int>(replaced.Affected());
-        report.added = static_cast<int>(inserted.Affected());
-        report.unchanged = count - report.added - report.conflicts;
-        return CountImport(importId, report);
-    }
-
-    Result CountImport(const std::string& importId, const ImportReport& report) {
-        Reply counts(
-            Query("UPDATE imports SET added = $2, conflicts = $3 WHERE id = $1",
-                  {importId, std::to_string(report.added), std::to_string(report.conflicts)}));
-        return counts.Ok() ? Result::Ok() : Error("cannot be written");
-    }
-
-    static bool DistinctTimes(const RecordSet& set, int count) {
-        std::vector<std::int32_t> times(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) times[static_cast<std::size_t>(i)] = set.records[i].time;
-        std::sort(times.begin(), times.end());
-        return std::adjacent_find(times.begin(), times.end()) == times.end();
-    }
-
-    // Sends the records as COPY text rows: time, CO2, temperature, humidity, then `tail`.
-    bool Copy(const char* sql, const RecordSet& set, int count, const std::string& tail) {
-        {
-            Reply copy(Pq().exec(db_, sql));
-            if (!copy.Ok()) return false;
-        }
-        std::string rows;
-        rows.reserve(static_cast<std::size_t>(count) * (24 + tail.size()));
-        for (int i = 0; i < count; ++i) {
-            const MeasurementRecord& r = set.records[i];
-            rows += std::to_string(static_cast<std::uint32_t>(r.time));
-            rows += '\t';
-            rows += std::to_string(r.co2);
-            rows += '\t';
-            rows += std::to_string(r.temperature);
-            rows += '\t';
-            rows += std::to_string(r.humidity);
-            rows += tail;
-            rows += '\n';
-        }
-        if (Pq().putCopyData(db_, rows.data(), static_cast<int>(rows.size())) != 1 ||
-            Pq().putCopyEnd(db_, nullptr) != 1)
-            return false;
-        Reply copied(Pq().getResult(db_));
-        while (PGresult* more = Pq().getResult(db_)) Pq().clear(more);
-        return copied.Ok();
-    }
-
     PGconn* db_;
+    bool writable_;
+    bool lost_ = false;
+    std::string location_;
 };
+
+// The location with the limits every connection has, unless it names its own.
+std::string Bounded(const std::string& location, bool uri) {
+    const std::pair<const char*, std::string> limits[] = {
+        {"connect_timeout", std::to_string(kConnectTimeoutS)},
+        {"keepalives", "1"},
+        {"keepalives_idle", "10"},
+        {"keepalives_interval", "5"},
+        {"keepalives_count", "3"},
+        {"tcp_user_timeout", std::to_string(AnswerTimeoutS() * 1000)},
+    };
+    std::string bounded = location;
+    for (const auto& [key, value] : limits) {
+        if (location.find(std::string(key) + "=") != std::string::npos) continue;
+        if (uri)
+            bounded += bounded.find('?') == std::string::npos ? '?' : '&';
+        else
+            bounded += ' ';
+        bounded += key;
+        bounded += '=';
+        bounded += value;
+    }
+    return bounded;
+}
 
 }  // namespace
 
@@ -348,25 +798,22 @@ const char* PostgresArchiveSchema(int version) {
     return version == 1 ? kSchemaV1 : version == 2 ? kMigrateV1ToV2 : "";
 }
 
-std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& uri, Result& why) {
-    // A server that does not answer must not hold the window: give up after a while.
-    std::string bounded = uri;
-    if (bounded.find("connect_timeout=") == std::string::npos) {
-        bounded += bounded.find('?') == std::string::npos ? '?' : '&';
-        bounded += "connect_timeout=";
-        bounded += std::to_string(kConnectTimeoutS);
-    }
+std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& location,
+                                                   ArchiveAccess access, Result& why) {
     if (!LoadLibPq(why)) return nullptr;
-    PGconn* db = Pq().connectdb(bounded.c_str());
+    const bool uri = location.rfind("postgres", 0) == 0 && location.find("://") != std::string::npos;
+    PGconn* db = Pq().connectdb(Bounded(location, uri).c_str());
     if (!db || Pq().status(db) != CONNECTION_OK) {
         std::string message = db ? Pq().errorMessage(db) : "out of memory";
         while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
             message.pop_back();
-        why = Result::Failure("The archive server cannot be reached: " + message);
+        why = Result::Failure("The archive server cannot be reached: " +
+                              MaskSecrets(message, location));
         Pq().finish(db);
         return nullptr;
     }
-    auto archive = std::make_unique<PostgresArchive>(db);
+    auto archive =
+        std::make_unique<PostgresArchive>(db, access == ArchiveAccess::Write, location);
     why = archive->Open();
     if (!why) return nullptr;
     return archive;

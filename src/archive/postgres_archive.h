@@ -7,9 +7,11 @@
 
 namespace kelvo {
 
-// The same archive on a PostgreSQL server, for a team: `uri` is a libpq connection URI
-// ("postgresql://user@host/database"). Downloads are loaded with COPY.
-std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& uri, Result& why);
+// The same archive on a PostgreSQL server, for a team: `location` is a libpq connection URI
+// ("postgresql://user@host/database") or keyword string ("service=lab"). Every connection and
+// statement has a time limit; a password never reaches a message.
+std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& location,
+                                                   ArchiveAccess access, Result& why);
 
 // The schema of each version, for tests of the migrations.
 const char* PostgresArchiveSchema(int version);

@@ -1,108 +1,179 @@
 #include "record_archive.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 
-#include "core/paths.h"
-#include "link/port_list.h"
-#include "postgres_archive.h"
-#include "sqlite_archive.h"
+#include "core/record_file.h"
+#include "core/sha256.h"
 
 namespace kelvo {
 
 namespace {
 
-// Creates the folders of `path`, as mkdir -p would.
-bool MakeFolders(const std::string& path) {
-    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string folder = path.substr(0, at);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
+const char* const kReadOnly =
+    "The archive is open for reading only: this needs write access to it";
+
+// Ends a write: commits when everything went well, else rolls back and keeps the first reason.
+Result Finish(Result done, Result ended) {
+    if (done && !ended) return ended;
+    return done;
 }
 
 }  // namespace
 
-std::string DefaultArchiveLocation() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return std::string(data) + "/kelvo/archive.sqlite";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/kelvo/archive.sqlite";
-}
-
-bool IsServerLocation(const std::string& location) {
-    return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0;
-}
-
-std::string ShownLocation(const std::string& location) {
-    if (!IsServerLocation(location)) return location;
-    // "postgresql://user:secret@host/db": the password is never shown.
-    const std::size_t scheme = location.find("://") + 3;
-    const std::size_t at = location.find('@', scheme);
-    const std::size_t colon = location.find(':', scheme);
-    std::string shown = location;
-    if (at != std::string::npos && colon < at) shown.replace(colon + 1, at - colon - 1, "***");
-    const std::size_t password = shown.find("password=");
-    if (password != std::string::npos) {
-        const std::size_t end = shown.find('&', password);
-        shown.replace(password + 9, (end == std::string::npos ? shown.size() : end) - password - 9,
-                      "***");
+Result RecordArchive::Import(const std::string& name, const RecordSet& set,
+                             std::string_view original, ImportReport& report, bool rebuilt) {
+    const std::string logger = StorableLoggerName(name);
+    report = {};
+    report.records = std::min<int>(set.recordCount, kMaxRecords);
+    if (!Writable()) return Result::Failure(kReadOnly);
+    const std::string image = original.empty() ? RecordImageBytes(set) : std::string();
+    const std::string_view bytes = original.empty() ? std::string_view(image) : original;
+    if (Result began = BeginWrite(); !began) return began;
+    long long loggerId = 0;
+    Result done = LoggerId(logger, true, loggerId);
+    if (done) done = ImportInTransaction(loggerId, set, bytes, rebuilt, report);
+    done = Finish(done, EndWrite(done.ok));
+    if (!done) {
+        const int records = report.records;
+        report = {};
+        report.records = records;
     }
-    return shown;
+    return done;
 }
 
-std::string ArchiveLocation() {
-    const char* named = std::getenv("KELVO_ARCHIVE");
-    return named && *named ? named : DefaultArchiveLocation();
-}
-
-std::string ArchiveLoggerName(const std::string& device, const std::string& file) {
-    constexpr std::string_view kById = "/dev/serial/by-id/";
-    if (!device.empty())
-        for (const SerialDevice& d : SystemSerialDevices().Devices())
-            if (d.path == device && d.identity.rfind(kById, 0) == 0)
-                return d.identity.substr(kById.size());
-    return FileBaseName(file).Stem();
-}
-
-std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Result& why) {
-    if (IsServerLocation(location)) return OpenPostgresArchive(location, why);
-    if (!MakeFolders(location)) {
-        why = Result::SystemError(errno);
-        return nullptr;
+Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& set,
+                                          std::string_view original, bool rebuilt,
+                                          ImportReport& report) {
+    const std::string sha = Sha256Hex(original);
+    long long importId = 0;
+    if (Result found = FindImport(loggerId, sha, importId); !found) return found;
+    if (importId) {
+        report.alreadyHeld = true;
+        report.unchanged = report.records;
+        report.importId = importId;
+        return Result::Ok();
     }
-    return OpenSqliteArchive(location, why);
+    ArchivedImport row;
+    row.downloadTime = set.downloadTime;
+    row.startTime = set.startTime;
+    row.intervalS = set.recordIntervalS;
+    row.alarmPpm = set.co2AlarmPpm;
+    row.records = std::min<int>(set.recordCount, kMaxRecords);
+    row.sha256 = sha;
+    row.rebuilt = rebuilt;
+    RecordTimeSpan(set, row.first, row.last);
+    if (Result added = AddImport(loggerId, row, original, importId); !added) return added;
+
+    std::vector<HeldReading> held;
+    if (row.records > 0)
+        if (Result read = HeldReadings(loggerId, row.first, row.last, held); !read) return read;
+    MergePlan plan = PlanImport(set, set.downloadTime, sha, importId, held);
+    plan.figures.imports = 1;
+    if (Result written = WriteReadings(loggerId, plan.writes); !written) return written;
+    if (Result counted = SetImportFigures(importId, plan.report); !counted) return counted;
+    if (Result figured = AddLoggerFigures(loggerId, plan.figures); !figured) return figured;
+    report = plan.report;
+    return Result::Ok();
+}
+
+Result RecordArchive::RebuildLogger(long long loggerId) {
+    std::vector<ArchivedImport> imports;
+    if (Result listed = ImportsOfLogger(loggerId, imports); !listed) return listed;
+    if (Result dropped = DropReadings(loggerId); !dropped) return dropped;
+    if (Result reset = ResetLoggerFigures(loggerId); !reset) return reset;
+    if (imports.empty()) return DropLogger(loggerId);
+    auto set = std::make_unique<RecordSet>();
+    for (const ArchivedImport& import : imports) {
+        std::string bytes;
+        if (Result read = Original(import.id, bytes); !read) return read;
+        if (Result parsed = ParseRecordImage(bytes, set.get()); !parsed) return parsed;
+        std::vector<HeldReading> held;
+        if (import.records > 0)
+            if (Result r = HeldReadings(loggerId, import.first, import.last, held); !r) return r;
+        MergePlan plan = PlanImport(*set, set->downloadTime, import.sha256, import.id, held);
+        plan.figures.imports = 1;
+        if (Result written = WriteReadings(loggerId, plan.writes); !written) return written;
+        if (Result counted = SetImportFigures(import.id, plan.report); !counted) return counted;
+        if (Result figured = AddLoggerFigures(loggerId, plan.figures); !figured) return figured;
+    }
+    return Result::Ok();
+}
+
+Result RecordArchive::Rename(const std::string& fromName, const std::string& toName) {
+    const std::string from = StorableLoggerName(fromName), to = StorableLoggerName(toName);
+    if (!Writable()) return Result::Failure(kReadOnly);
+    if (from == to) return Result::Ok();
+    if (Result began = BeginWrite(); !began) return began;
+    long long fromId = 0, toId = 0;
+    Result done = LoggerId(from, false, fromId);
+    if (done && !fromId) done = Result::Failure("The archive holds no logger '" + from + "'");
+    if (done) done = LoggerId(to, false, toId);
+    if (done && !toId) {
+        done = RenameLogger(fromId, to);
+    } else if (done) {
+        // Onto a logger that exists: its downloads join it, the same bytes only once.
+        std::vector<ArchivedImport> imports;
+        done = ImportsOfLogger(fromId, imports);
+        for (std::size_t i = 0; done && i < imports.size(); ++i) {
+            long long same = 0;
+            done = FindImport(toId, imports[i].sha256, same);
+            if (done) done = same ? DropImport(imports[i].id) : SetImportLogger(imports[i].id, toId);
+        }
+        if (done) done = DropReadings(fromId);
+        if (done) done = DropLogger(fromId);
+        if (done) done = RebuildLogger(toId);
+    }
+    return Finish(done, EndWrite(done.ok));
+}
+
+Result RecordArchive::Move(long long importId, const std::string& name) {
+    const std::string logger = StorableLoggerName(name);
+    if (!Writable()) return Result::Failure(kReadOnly);
+    if (Result began = BeginWrite(); !began) return began;
+    ArchivedImport import;
+    long long fromId = 0, toId = 0;
+    Result done = ImportById(importId, import, fromId);
+    if (done && !fromId)
+        done = Result::Failure("The archive holds no download " + std::to_string(importId));
+    if (done) done = LoggerId(logger, true, toId);
+    if (done && toId != fromId) {
+        long long same = 0;
+        done = FindImport(toId, import.sha256, same);
+        if (done) done = same ? DropImport(importId) : SetImportLogger(importId, toId);
+        if (done) done = RebuildLogger(fromId);
+        if (done) done = RebuildLogger(toId);
+    }
+    return Finish(done, EndWrite(done.ok));
 }
 
 Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLogger>& pushed) {
     pushed.clear();
-    std::vector<ArchivedLogger> loggers;
-    if (Result listed = from.Loggers(loggers); !listed) return listed;
-    for (const ArchivedLogger& logger : loggers) {
-        PushedLogger& done = pushed.emplace_back();
-        done.name = logger.name;
-        std::uint32_t next = kArchiveEarliest;
-        for (;;) {
-            ArchiveSpan span;
-            if (Result read = from.Span(logger.name, next, kArchiveLatest, kMaxRecords, span);
-                !read)
-                return read;
-            if (span.records.empty()) break;
-            ImportReport part;
-            if (Result added = to.Import(logger.name, *SpanRecordSet(span), part); !added)
-                return added;
-            done.report.records += part.records;
-            done.report.added += part.added;
-            done.report.unchanged += part.unchanged;
-            done.report.conflicts += part.conflicts;
-            const auto last = static_cast<std::uint32_t>(span.records.back().time);
-            if (!span.more || last == kArchiveLatest) break;
-            next = last + 1;
-        }
+    std::vector<ArchivedImport> local, remote;
+    if (Result listed = from.Imports({}, local); !listed) return listed;
+    if (Result listed = to.Imports({}, remote); !listed) return listed;
+    std::set<std::pair<std::string, std::string>> held;
+    for (const ArchivedImport& import : remote) held.emplace(import.logger, import.sha256);
+    std::map<std::string, std::size_t> byLogger;
+    auto set = std::make_unique<RecordSet>();
+    for (const ArchivedImport& import : local) {
+        if (held.count({import.logger, import.sha256})) continue;
+        auto [at, isNew] = byLogger.emplace(import.logger, pushed.size());
+        if (isNew) pushed.push_back({import.logger, 0, {}});
+        PushedLogger& done = pushed[at->second];
+        std::string bytes;
+        if (Result read = from.Original(import.id, bytes); !read) return read;
+        if (Result parsed = ParseRecordImage(bytes, set.get()); !parsed) return parsed;
+        ImportReport report;
+        if (Result added = to.Import(import.logger, *set, bytes, report, import.rebuilt); !added)
+            return added;
+        ++done.imports;
+        done.report.records += report.records;
+        done.report.added += report.added;
+        done.report.unchanged += report.unchanged;
+        done.report.conflicts += report.conflicts;
     }
     return Result::Ok();
 }

@@ -3,82 +3,166 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "archive_merge.h"
 #include "core/record_set.h"
 #include "core/result.h"
 
 namespace kelvo {
 
-// The record history across downloads: records keyed by (logger, wall-clock time), whichever
-// backend keeps them.
-struct ImportReport {
-    int records = 0;    // in the download
-    int added = 0;      // times the archive did not hold
-    int unchanged = 0;  // the same record again, from an overlapping download
-    int conflicts = 0;  // a different record at a time already held: the newest is kept
-};
+// The record history across downloads. Its unit is a download, kept whole: its settings and its
+// original bytes. A reading (logger, time and values) is stored once however many downloads hold
+// it; a different reading at a time already held is kept beside it, never instead of it. Views by
+// time take, at each time, the reading of the most recent download (by the computer's time of the
+// download), so the archive is the same whatever order its downloads were added in.
 
 struct ArchivedLogger {
     std::string name;
-    std::uint32_t first = 0, last = 0;
-    long long records = 0;
+    std::uint32_t first = 0, last = 0;  // wall-clock times of its first and last reading
+    long long records = 0;              // times held, one reading each in a view by time
+    long long imports = 0;
+    long long alternatives = 0;  // times with more than one reading
+    std::string zone;            // its clock's zone or offset; empty when not known
 };
 
-// Records of one logger between two times (both inclusive), with the header of the download the
-// first of them came from, ready to be shown or written as a record file.
+struct ArchivedImport {
+    long long id = 0;
+    std::string logger;
+    long long importedAt = 0;        // UTC seconds the archive took it
+    std::uint32_t downloadTime = 0;  // UTC seconds the download began
+    std::uint32_t startTime = 0;
+    std::uint16_t intervalS = 0;
+    std::uint16_t alarmPpm = 0;
+    int records = 0;
+    std::uint32_t first = 0, last = 0;  // wall-clock times of its earliest and latest record
+    std::string sha256;                 // of the original bytes
+    bool rebuilt = false;  // made from an older archive's records, not from a file's bytes
+};
+
+// Records of one logger between two times (both inclusive), one per time, in time order, each
+// with the interval and alarm value of the download it came from.
 struct ArchiveSpan {
     std::vector<MeasurementRecord> records;
-    bool more = false;  // the span holds more records than were asked for
+    std::vector<std::uint16_t> intervals;  // per record
+    std::vector<std::uint16_t> alarms;     // per record
+    bool more = false;                     // the span holds more records than were asked for
+    long long alternatives = 0;            // times in the span that hold other readings too
+    // The header of the download the first record came from.
     std::uint32_t downloadTime = 0;
     std::uint32_t startTime = 0;
     std::uint16_t intervalS = 0;
     std::uint16_t alarmPpm = 0;
 };
 
+// One reading at a time that holds several, with the download that makes it the newest.
+struct AlternativeReading {
+    MeasurementRecord record{};
+    bool chosen = false;  // the one views by time show
+    long long importId = 0;
+    std::uint32_t downloadTime = 0;
+};
+
 inline constexpr std::uint32_t kArchiveEarliest = 0;
 inline constexpr std::uint32_t kArchiveLatest = 0xFFFFFFFF;
+inline constexpr int kArchiveSchemaVersion = 3;
+
+enum class ArchiveAccess { Read, Write };
 
 class RecordArchive {
 public:
     virtual ~RecordArchive() = default;
-    // Adds a download in one transaction: all of it, or nothing when anything fails.
-    virtual Result Import(const std::string& logger, const RecordSet& set,
-                          ImportReport& report) = 0;
+
+    // Adds a download in one transaction: all of it, or nothing when anything fails. `original`
+    // is the file's bytes as they came; empty takes the set's own image. The same bytes again
+    // under the same logger change nothing (report.alreadyHeld).
+    Result Import(const std::string& logger, const RecordSet& set, std::string_view original,
+                  ImportReport& report, bool rebuilt = false);
+    // Renames a logger; onto a name that exists, its downloads join that logger's.
+    Result Rename(const std::string& from, const std::string& to);
+    // Moves one download to another logger (made when new), as if it had been added there.
+    Result Move(long long importId, const std::string& logger);
+    // The zone or offset of a logger's clock; empty forgets it.
+    virtual Result SetZone(const std::string& logger, const std::string& zone) = 0;
+
     virtual Result Loggers(std::vector<ArchivedLogger>& loggers) = 0;
+    // One logger's downloads, or every download when `logger` is empty; oldest id first.
+    virtual Result Imports(const std::string& logger, std::vector<ArchivedImport>& imports) = 0;
+    // A download's bytes exactly as it came.
+    virtual Result Original(long long importId, std::string& bytes) = 0;
     // At most `limit` records, in time order; `more` says when the span holds others.
     virtual Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to,
                         std::size_t limit, ArchiveSpan& span) = 0;
+    // Every reading at the times of a logger that hold more than one, by time.
+    virtual Result Alternatives(const std::string& logger,
+                                std::vector<AlternativeReading>& readings) = 0;
     // The schema version the archive is at.
     virtual int SchemaVersion() = 0;
-};
+    virtual bool Writable() const = 0;
 
-inline constexpr int kArchiveSchemaVersion = 2;
+protected:
+    // The storage steps the archive's rules are written in; each backend speaks its own SQL.
+    // They run inside BeginWrite .. EndWrite, one transaction.
+    virtual Result BeginWrite() = 0;
+    virtual Result EndWrite(bool commit) = 0;
+    // The logger's id, made when `create`; 0 when it does not exist.
+    virtual Result LoggerId(const std::string& name, bool create, long long& id) = 0;
+    virtual Result FindImport(long long loggerId, const std::string& sha256, long long& id) = 0;
+    virtual Result AddImport(long long loggerId, const ArchivedImport& import,
+                             std::string_view original, long long& id) = 0;
+    virtual Result SetImportFigures(long long importId, const ImportReport& report) = 0;
+    virtual Result SetImportLogger(long long importId, long long loggerId) = 0;
+    virtual Result ImportById(long long importId, ArchivedImport& import, long long& loggerId) = 0;
+    virtual Result DropImport(long long importId) = 0;
+    virtual Result RenameLogger(long long loggerId, const std::string& name) = 0;
+    virtual Result ImportsOfLogger(long long loggerId, std::vector<ArchivedImport>& imports) = 0;
+    virtual Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
+                                std::vector<HeldReading>& held) = 0;
+    // Writes each reading with its rank, download and choice, over one with the same key.
+    virtual Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings) = 0;
+    virtual Result DropReadings(long long loggerId) = 0;
+    virtual Result DropLogger(long long loggerId) = 0;
+    // Adds to a logger's figures (what the list shows, kept so it never counts readings).
+    virtual Result AddLoggerFigures(long long loggerId, const LoggerFigures& change) = 0;
+    virtual Result ResetLoggerFigures(long long loggerId) = 0;
+
+    // The download into the open transaction: the merge, its figures, the import's own row.
+    Result ImportInTransaction(long long loggerId, const RecordSet& set, std::string_view original,
+                               bool rebuilt, ImportReport& report);
+    // Every reading of a logger made again from its downloads' bytes.
+    Result RebuildLogger(long long loggerId);
+};
 
 // "$XDG_DATA_HOME/kelvo/archive.sqlite" (XDG_DATA_HOME defaults to ~/.local/share).
 std::string DefaultArchiveLocation();
 
-// A PostgreSQL connection URI ("postgresql://…") rather than a file.
+// A PostgreSQL server rather than a file: a connection URI ("postgresql://…") or libpq's keyword
+// form ("host=db dbname=kelvo", "service=lab").
 bool IsServerLocation(const std::string& location);
-// The location as it may be shown or logged: a password in it is replaced by "***".
+// The location as it may be shown or logged: a password in it, in any form, becomes "***".
 std::string ShownLocation(const std::string& location);
+// A message that may quote the location (a library's error): every form of its password masked.
+std::string MaskSecrets(const std::string& message, const std::string& location);
 
 // Where the archive is: KELVO_ARCHIVE when it names one, else DefaultArchiveLocation().
 std::string ArchiveLocation();
 
-// The protocol carries no logger identity: a download is named after its adapter's
-// /dev/serial/by-id link when it has one, else after the file it was saved to.
+// The protocol carries no logger identity: the name proposed for a download is its adapter's
+// /dev/serial/by-id link when it has one, else the file it was saved to. The user confirms it.
 std::string ArchiveLoggerName(const std::string& device, const std::string& file);
 
-// Opens (creating and migrating as needed) the archive at `location`: a file path for SQLite, a
-// connection URI for PostgreSQL.
-std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Result& why);
+// Opens the archive at `location`: a file path for SQLite, a server for PostgreSQL. Writing
+// creates the default archive and brings an older one up to date; reading never creates one, and
+// a folder named explicitly must exist.
+std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, ArchiveAccess access,
+                                                 Result& why);
 
-// Copies every record of `from` into `to`, logger by logger, in record-set-sized transactions.
-// Idempotent: what `to` holds already counts as unchanged, so a push broken off part-way is
-// resumed by pushing again. `report` sums the imports per logger.
+// Copies to `to` every download of `from` that `to` does not hold yet, each in a transaction of
+// its own, with its settings and original bytes: a push broken off is finished by pushing again.
 struct PushedLogger {
     std::string name;
+    int imports = 0;  // downloads sent
     ImportReport report;
 };
 Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLogger>& pushed);

@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <thread>
 
+#include "core/record_file.h"
 #include "core/shared_library.h"
 
 namespace kelvo {
@@ -12,9 +16,11 @@ namespace kelvo {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;  // another writer's import takes well under this
+constexpr int kBusyRetryMs = 20;
 
-// Version 1 kept the records alone; version 2 adds the downloads they came from, whose headers
-// let a span be written back as the record file it was.
+// Version 1 kept the records alone, keyed by time; version 2 added the downloads they came from.
+// Both replaced a reading by a differing one: version 3 keeps every download whole and every
+// reading beside the others (docs/archive-schema.md).
 constexpr const char* kSchemaV1 =
     "CREATE TABLE loggers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
     "CREATE TABLE records(logger_id INTEGER NOT NULL REFERENCES loggers(id),"
@@ -27,18 +33,42 @@ constexpr const char* kMigrateV1ToV2 =
     " records INTEGER NOT NULL, added INTEGER NOT NULL DEFAULT 0,"
     " conflicts INTEGER NOT NULL DEFAULT 0);"
     "ALTER TABLE records ADD COLUMN import_id INTEGER REFERENCES imports(id);";
+constexpr const char* kLoggerFiguresV3 =
+    "ALTER TABLE loggers ADD COLUMN zone TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE loggers ADD COLUMN times INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE loggers ADD COLUMN alternatives INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE loggers ADD COLUMN imports INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE loggers ADD COLUMN first_time INTEGER;"
+    "ALTER TABLE loggers ADD COLUMN last_time INTEGER;";
+constexpr const char* kTablesV3 =
+    "CREATE TABLE imports(id INTEGER PRIMARY KEY, logger_id INTEGER NOT NULL REFERENCES"
+    " loggers(id), imported_at INTEGER NOT NULL, download_time INTEGER NOT NULL,"
+    " start_time INTEGER NOT NULL, interval_s INTEGER NOT NULL, alarm_ppm INTEGER NOT NULL,"
+    " records INTEGER NOT NULL, first_time INTEGER NOT NULL, last_time INTEGER NOT NULL,"
+    " added INTEGER NOT NULL DEFAULT 0, unchanged INTEGER NOT NULL DEFAULT 0,"
+    " conflicts INTEGER NOT NULL DEFAULT 0, sha256 TEXT NOT NULL,"
+    " rebuilt INTEGER NOT NULL DEFAULT 0, UNIQUE(logger_id, sha256));"
+    "CREATE TABLE originals(import_id INTEGER PRIMARY KEY REFERENCES imports(id),"
+    " bytes BLOB NOT NULL);"
+    "CREATE TABLE readings(logger_id INTEGER NOT NULL, time INTEGER NOT NULL,"
+    " co2 INTEGER NOT NULL, temperature INTEGER NOT NULL, humidity INTEGER NOT NULL,"
+    " rank INTEGER NOT NULL, import_id INTEGER NOT NULL, chosen INTEGER NOT NULL,"
+    " PRIMARY KEY(logger_id, time, co2, temperature, humidity)) WITHOUT ROWID;";
 
 // libsqlite3 is opened with the first archive, not at start: most runs of the window never
 // touch the archive.
 struct LibSqlite {
+    decltype(&::sqlite3_bind_blob) bind_blob = nullptr;
     decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
     decltype(&::sqlite3_bind_text) bind_text = nullptr;
     decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
-    decltype(&::sqlite3_changes) changes = nullptr;
     decltype(&::sqlite3_clear_bindings) clear_bindings = nullptr;
     decltype(&::sqlite3_close_v2) close_v2 = nullptr;
+    decltype(&::sqlite3_column_blob) column_blob = nullptr;
+    decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
     decltype(&::sqlite3_column_int64) column_int64 = nullptr;
     decltype(&::sqlite3_column_text) column_text = nullptr;
+    decltype(&::sqlite3_errcode) errcode = nullptr;
     decltype(&::sqlite3_errmsg) errmsg = nullptr;
     decltype(&::sqlite3_exec) exec = nullptr;
     decltype(&::sqlite3_finalize) finalize = nullptr;
@@ -59,14 +89,17 @@ Result LoadLibSqlite() {
     static const Result loaded =
         SharedLibrary::Load("libsqlite3.so.0", "The SQLite library", gSqlite,
                             [](SharedLibrary& library, LibSqlite& lib) {
+                                library.Find(lib.bind_blob, "sqlite3_bind_blob");
                                 library.Find(lib.bind_int64, "sqlite3_bind_int64");
                                 library.Find(lib.bind_text, "sqlite3_bind_text");
                                 library.Find(lib.busy_timeout, "sqlite3_busy_timeout");
-                                library.Find(lib.changes, "sqlite3_changes");
                                 library.Find(lib.clear_bindings, "sqlite3_clear_bindings");
                                 library.Find(lib.close_v2, "sqlite3_close_v2");
+                                library.Find(lib.column_blob, "sqlite3_column_blob");
+                                library.Find(lib.column_bytes, "sqlite3_column_bytes");
                                 library.Find(lib.column_int64, "sqlite3_column_int64");
                                 library.Find(lib.column_text, "sqlite3_column_text");
+                                library.Find(lib.errcode, "sqlite3_errcode");
                                 library.Find(lib.errmsg, "sqlite3_errmsg");
                                 library.Find(lib.exec, "sqlite3_exec");
                                 library.Find(lib.finalize, "sqlite3_finalize");
@@ -92,7 +125,6 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return stmt_ != nullptr; }
-    sqlite3_stmt* operator*() const { return stmt_; }
     Statement& Bind(int index, long long value) {
         Sql().bind_int64(stmt_, index, value);
         return *this;
@@ -100,6 +132,11 @@ public:
     Statement& Bind(int index, const std::string& text) {
         Sql().bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()),
                         SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& BindBlob(int index, std::string_view bytes) {
+        Sql().bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                        SQLITE_STATIC);
         return *this;
     }
     int Step() { return Sql().step(stmt_); }
@@ -112,19 +149,50 @@ public:
         const auto* text = Sql().column_text(stmt_, column);
         return text ? reinterpret_cast<const char*>(text) : "";
     }
+    std::string Blob(int column) const {
+        const void* bytes = Sql().column_blob(stmt_, column);
+        const int size = Sql().column_bytes(stmt_, column);
+        return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size))
+                     : std::string();
+    }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+ArchivedImport ImportRow(const Statement& row, int at) {
+    ArchivedImport import;
+    import.id = row.Int(at);
+    import.importedAt = row.Int(at + 1);
+    import.downloadTime = static_cast<std::uint32_t>(row.Int(at + 2));
+    import.startTime = static_cast<std::uint32_t>(row.Int(at + 3));
+    import.intervalS = static_cast<std::uint16_t>(row.Int(at + 4));
+    import.alarmPpm = static_cast<std::uint16_t>(row.Int(at + 5));
+    import.records = static_cast<int>(row.Int(at + 6));
+    import.first = static_cast<std::uint32_t>(row.Int(at + 7));
+    import.last = static_cast<std::uint32_t>(row.Int(at + 8));
+    import.sha256 = row.Text(at + 9);
+    import.rebuilt = row.Int(at + 10) != 0;
+    return import;
+}
+#define KELVO_IMPORT_COLUMNS                                                                  \
+    "i.id, i.imported_at, i.download_time, i.start_time, i.interval_s, i.alarm_ppm, i.records," \
+    " i.first_time, i.last_time, i.sha256, i.rebuilt"
+
 class SqliteArchive final : public RecordArchive {
 public:
-    explicit SqliteArchive(sqlite3* db) : db_(db) {}
+    SqliteArchive(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
     ~SqliteArchive() override { Sql().close_v2(db_); }
 
     Result Open() {
         Sql().busy_timeout(db_, kBusyTimeoutMs);
-        if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"))
+        if (writable_) {
+            // Switching to WAL takes the file exclusively and does not wait on its own: another
+            // program opening it at the same moment is waited for here.
+            if (!Retry([&] { return Exec("PRAGMA journal_mode=WAL"); }))
+                return SqliteError(db_, "cannot be opened");
+        }
+        if (!Exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"))
             return SqliteError(db_, "cannot be opened");
         return Migrate();
     }
@@ -133,165 +201,454 @@ public:
         Statement version(db_, "PRAGMA user_version");
         return version && version.Step() == SQLITE_ROW ? static_cast<int>(version.Int(0)) : -1;
     }
+    bool Writable() const override { return writable_; }
 
-    Result Import(const std::string& logger, const RecordSet& set, ImportReport& report) override {
-        report = {};
-        report.records = set.recordCount;
-        if (!Exec("BEGIN IMMEDIATE")) return SqliteError(db_, "is busy or cannot be written");
-        Result done = ImportInTransaction(logger, set, report);
-        if (done && !Exec("COMMIT")) done = SqliteError(db_, "cannot be written");
-        if (!done) {
-            Exec("ROLLBACK");
-            const int records = report.records;
-            report = {};
-            report.records = records;
+    Result SetZone(const std::string& logger, const std::string& zone) override {
+        if (!writable_) return Result::Failure("The archive is open for reading only");
+        if (Result began = BeginWrite(); !began) return began;
+        long long id = 0;
+        Result done = LoggerId(StorableLoggerName(logger), true, id);
+        if (done) {
+            Statement set(db_, "UPDATE loggers SET zone = ?2 WHERE id = ?1");
+            if (!set || set.Bind(1, id).Bind(2, zone).Step() != SQLITE_DONE)
+                done = SqliteError(db_, "cannot be written");
         }
-        return done;
+        Result ended = EndWrite(done.ok);
+        return done ? ended : done;
     }
 
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
         Statement query(db_,
-                        "SELECT l.name, MIN(r.time), MAX(r.time), COUNT(*) FROM records r JOIN "
-                        "loggers l ON l.id = r.logger_id GROUP BY l.id ORDER BY l.name");
+                        "SELECT name, first_time, last_time, times, imports, alternatives, zone"
+                        " FROM loggers WHERE imports > 0 ORDER BY name");
         if (!query) return SqliteError(db_, "cannot be read");
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
             loggers.push_back({query.Text(0), static_cast<std::uint32_t>(query.Int(1)),
-                               static_cast<std::uint32_t>(query.Int(2)), query.Int(3)});
+                               static_cast<std::uint32_t>(query.Int(2)), query.Int(3),
+                               query.Int(4), query.Int(5), query.Text(6)});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+    Result Imports(const std::string& logger, std::vector<ArchivedImport>& imports) override {
+        imports.clear();
+        Statement query(db_, "SELECT l.name, " KELVO_IMPORT_COLUMNS
+                             " FROM imports i JOIN loggers l ON l.id = i.logger_id"
+                             " WHERE ?1 = '' OR l.name = ?1 ORDER BY i.id");
+        if (!query) return SqliteError(db_, "cannot be read");
+        query.Bind(1, StorableLoggerName(logger));
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW) {
+            imports.push_back(ImportRow(query, 1));
+            imports.back().logger = query.Text(0);
+        }
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+    Result Original(long long importId, std::string& bytes) override {
+        Statement query(db_, "SELECT bytes FROM originals WHERE import_id = ?1");
+        if (!query) return SqliteError(db_, "cannot be read");
+        const int step = query.Bind(1, importId).Step();
+        if (step == SQLITE_DONE)
+            return Result::Failure("The archive holds no download " + std::to_string(importId));
+        if (step != SQLITE_ROW) return SqliteError(db_, "cannot be read");
+        bytes = query.Blob(0);
+        return Result::Ok();
     }
 
     Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to, std::size_t limit,
                 ArchiveSpan& span) override {
         span = {};
-        Statement query(
-            db_,
-            "SELECT r.time, r.co2, r.temperature, r.humidity, r.import_id FROM records r"
-            " JOIN loggers l ON l.id = r.logger_id WHERE l.name = ?1 AND r.time"
-            " BETWEEN ?2 AND ?3 ORDER BY r.time LIMIT ?4");
+        long long loggerId = 0;
+        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
+            return found;
+        if (!loggerId) return Result::Ok();
+        std::map<long long, ArchivedImport> imports;
+        if (Result listed = ImportMap(loggerId, imports); !listed) return listed;
+        Statement query(db_,
+                        "SELECT time, co2, temperature, humidity, import_id FROM readings"
+                        " WHERE logger_id = ?1 AND time BETWEEN ?2 AND ?3 AND chosen = 1"
+                        " ORDER BY time LIMIT ?4");
         if (!query) return SqliteError(db_, "cannot be read");
-        query.Bind(1, logger).Bind(2, from).Bind(3, to).Bind(4, static_cast<long long>(limit) + 1);
-        long long firstImport = -1;
+        query.Bind(1, loggerId).Bind(2, from).Bind(3, to).Bind(4, static_cast<long long>(limit) + 1);
         int step;
         while ((step = query.Step()) == SQLITE_ROW) {
             if (span.records.size() == limit) {
                 span.more = true;
                 break;
             }
-            if (span.records.empty()) firstImport = query.Int(4);
+            const ArchivedImport& import = imports[query.Int(4)];
+            if (span.records.empty()) {
+                span.downloadTime = import.downloadTime;
+                span.intervalS = import.intervalS;
+                span.alarmPpm = import.alarmPpm;
+            }
             span.records.push_back({static_cast<std::int32_t>(query.Int(0)),
                                     static_cast<std::uint16_t>(query.Int(1)),
                                     static_cast<std::uint16_t>(query.Int(2)),
                                     static_cast<std::uint16_t>(query.Int(3))});
+            span.intervals.push_back(import.intervalS);
+            span.alarms.push_back(import.alarmPpm);
         }
         if (step != SQLITE_ROW && step != SQLITE_DONE) return SqliteError(db_, "cannot be read");
-        Statement header(db_,
-                         "SELECT download_time, start_time, interval_s, alarm_ppm FROM imports"
-                         " WHERE id = ?1");
-        if (header && header.Bind(1, firstImport).Step() == SQLITE_ROW) {
-            span.downloadTime = static_cast<std::uint32_t>(header.Int(0));
-            span.startTime = static_cast<std::uint32_t>(header.Int(1));
-            span.intervalS = static_cast<std::uint16_t>(header.Int(2));
-            span.alarmPpm = static_cast<std::uint16_t>(header.Int(3));
-        }
-        // A span that starts inside a download starts at its own first record.
-        if (!span.records.empty() &&
-            span.startTime != static_cast<std::uint32_t>(span.records.front().time))
-            span.startTime = static_cast<std::uint32_t>(span.records.front().time);
+        if (span.records.empty()) return Result::Ok();
+        span.startTime = static_cast<std::uint32_t>(span.records.front().time);
+        Statement others(db_,
+                         "SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = ?1 AND"
+                         " time BETWEEN ?2 AND ?3 AND chosen = 0");
+        if (!others || others.Bind(1, loggerId)
+                                   .Bind(2, from)
+                                   .Bind(3, static_cast<std::uint32_t>(span.records.back().time))
+                                   .Step() != SQLITE_ROW)
+            return SqliteError(db_, "cannot be read");
+        span.alternatives = others.Int(0);
         return Result::Ok();
+    }
+
+    Result Alternatives(const std::string& logger,
+                        std::vector<AlternativeReading>& readings) override {
+        readings.clear();
+        long long loggerId = 0;
+        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
+            return found;
+        Statement query(db_,
+                        "SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
+                        " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
+                        " WHERE r.logger_id = ?1 AND r.time IN (SELECT time FROM readings WHERE"
+                        " logger_id = ?1 AND chosen = 0) ORDER BY r.time, r.rank DESC");
+        if (!query) return SqliteError(db_, "cannot be read");
+        query.Bind(1, loggerId);
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW)
+            readings.push_back({{static_cast<std::int32_t>(query.Int(0)),
+                                 static_cast<std::uint16_t>(query.Int(1)),
+                                 static_cast<std::uint16_t>(query.Int(2)),
+                                 static_cast<std::uint16_t>(query.Int(3))},
+                                query.Int(4) != 0,
+                                query.Int(5),
+                                static_cast<std::uint32_t>(query.Int(6))});
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+protected:
+    Result BeginWrite() override {
+        return Exec("BEGIN IMMEDIATE") ? Result::Ok() : SqliteError(db_, "is busy or cannot be written");
+    }
+    Result EndWrite(bool commit) override {
+        if (commit && Exec("COMMIT")) return Result::Ok();
+        Result why = commit ? SqliteError(db_, "cannot be written") : Result::Ok();
+        Exec("ROLLBACK");
+        return why;
+    }
+
+    Result LoggerId(const std::string& name, bool create, long long& id) override {
+        id = 0;
+        Statement find(db_, "SELECT id FROM loggers WHERE name = ?1");
+        if (!find) return SqliteError(db_, "cannot be read");
+        const int step = find.Bind(1, name).Step();
+        if (step == SQLITE_ROW) {
+            id = find.Int(0);
+            return Result::Ok();
+        }
+        if (step != SQLITE_DONE) return SqliteError(db_, "cannot be read");
+        if (!create) return Result::Ok();
+        Statement add(db_, "INSERT INTO loggers(name) VALUES(?1)");
+        if (!add || add.Bind(1, name).Step() != SQLITE_DONE)
+            return SqliteError(db_, "cannot be written");
+        id = Sql().last_insert_rowid(db_);
+        return Result::Ok();
+    }
+
+    Result FindImport(long long loggerId, const std::string& sha256, long long& id) override {
+        id = 0;
+        Statement find(db_, "SELECT id FROM imports WHERE logger_id = ?1 AND sha256 = ?2");
+        if (!find) return SqliteError(db_, "cannot be read");
+        const int step = find.Bind(1, loggerId).Bind(2, sha256).Step();
+        if (step == SQLITE_ROW) id = find.Int(0);
+        return step == SQLITE_ROW || step == SQLITE_DONE ? Result::Ok()
+                                                         : SqliteError(db_, "cannot be read");
+    }
+
+    Result AddImport(long long loggerId, const ArchivedImport& row, std::string_view original,
+                     long long& id) override {
+        Statement add(db_,
+                      "INSERT INTO imports(logger_id, imported_at, download_time, start_time,"
+                      " interval_s, alarm_ppm, records, first_time, last_time, sha256, rebuilt)"
+                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        if (!add) return SqliteError(db_, "cannot be written");
+        add.Bind(1, loggerId)
+            .Bind(2, static_cast<long long>(std::time(nullptr)))
+            .Bind(3, row.downloadTime)
+            .Bind(4, row.startTime)
+            .Bind(5, row.intervalS)
+            .Bind(6, row.alarmPpm)
+            .Bind(7, row.records)
+            .Bind(8, row.first)
+            .Bind(9, row.last)
+            .Bind(10, row.sha256)
+            .Bind(11, row.rebuilt ? 1 : 0);
+        if (add.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
+        id = Sql().last_insert_rowid(db_);
+        Statement keep(db_, "INSERT INTO originals(import_id, bytes) VALUES(?1, ?2)");
+        if (!keep || keep.Bind(1, id).BindBlob(2, original).Step() != SQLITE_DONE)
+            return SqliteError(db_, "cannot be written");
+        return Result::Ok();
+    }
+
+    Result SetImportFigures(long long importId, const ImportReport& report) override {
+        Statement set(db_,
+                      "UPDATE imports SET added = ?2, unchanged = ?3, conflicts = ?4 WHERE id = ?1");
+        return set && set.Bind(1, importId)
+                                  .Bind(2, report.added)
+                                  .Bind(3, report.unchanged)
+                                  .Bind(4, report.conflicts)
+                                  .Step() == SQLITE_DONE
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result SetImportLogger(long long importId, long long loggerId) override {
+        Statement set(db_, "UPDATE imports SET logger_id = ?2 WHERE id = ?1");
+        return set && set.Bind(1, importId).Bind(2, loggerId).Step() == SQLITE_DONE
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result ImportById(long long importId, ArchivedImport& import, long long& loggerId) override {
+        loggerId = 0;
+        Statement query(db_, "SELECT i.logger_id, " KELVO_IMPORT_COLUMNS
+                             " FROM imports i WHERE i.id = ?1");
+        if (!query) return SqliteError(db_, "cannot be read");
+        const int step = query.Bind(1, importId).Step();
+        if (step == SQLITE_ROW) {
+            loggerId = query.Int(0);
+            import = ImportRow(query, 1);
+        }
+        return step == SQLITE_ROW || step == SQLITE_DONE ? Result::Ok()
+                                                         : SqliteError(db_, "cannot be read");
+    }
+
+    Result DropImport(long long importId) override {
+        return Run("DELETE FROM originals WHERE import_id = ?1", importId) &&
+                       Run("DELETE FROM imports WHERE id = ?1", importId)
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result RenameLogger(long long loggerId, const std::string& name) override {
+        Statement set(db_, "UPDATE loggers SET name = ?2 WHERE id = ?1");
+        return set && set.Bind(1, loggerId).Bind(2, name).Step() == SQLITE_DONE
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result ImportsOfLogger(long long loggerId, std::vector<ArchivedImport>& imports) override {
+        imports.clear();
+        Statement query(db_, "SELECT " KELVO_IMPORT_COLUMNS
+                             " FROM imports i WHERE i.logger_id = ?1 ORDER BY i.id");
+        if (!query) return SqliteError(db_, "cannot be read");
+        query.Bind(1, loggerId);
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW) imports.push_back(ImportRow(query, 0));
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+    Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
+                        std::vector<HeldReading>& held) override {
+        held.clear();
+        Statement query(db_,
+                        "SELECT time, co2, temperature, humidity, rank, import_id, chosen FROM"
+                        " readings WHERE logger_id = ?1 AND time BETWEEN ?2 AND ?3");
+        if (!query) return SqliteError(db_, "cannot be read");
+        query.Bind(1, loggerId).Bind(2, first).Bind(3, last);
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW)
+            held.push_back({{static_cast<std::int32_t>(query.Int(0)),
+                             static_cast<std::uint16_t>(query.Int(1)),
+                             static_cast<std::uint16_t>(query.Int(2)),
+                             static_cast<std::uint16_t>(query.Int(3))},
+                            query.Int(4),
+                            query.Int(5),
+                            query.Int(6) != 0});
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+    Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings) override {
+        Statement write(db_,
+                        "INSERT INTO readings(logger_id, time, co2, temperature, humidity, rank,"
+                        " import_id, chosen) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT"
+                        " DO UPDATE SET rank = excluded.rank, import_id = excluded.import_id,"
+                        " chosen = excluded.chosen");
+        if (!write) return SqliteError(db_, "cannot be written");
+        for (const HeldReading& r : readings) {
+            write.Bind(1, loggerId)
+                .Bind(2, static_cast<std::uint32_t>(r.record.time))
+                .Bind(3, r.record.co2)
+                .Bind(4, r.record.temperature)
+                .Bind(5, r.record.humidity)
+                .Bind(6, r.rank)
+                .Bind(7, r.importId)
+                .Bind(8, r.chosen ? 1 : 0);
+            if (write.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
+            write.Reset();
+        }
+        return Result::Ok();
+    }
+
+    Result DropReadings(long long loggerId) override {
+        return Run("DELETE FROM readings WHERE logger_id = ?1", loggerId)
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result DropLogger(long long loggerId) override {
+        return Run("DELETE FROM loggers WHERE id = ?1", loggerId)
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result AddLoggerFigures(long long loggerId, const LoggerFigures& change) override {
+        Statement add(db_,
+                      "UPDATE loggers SET times = times + ?2, alternatives = alternatives + ?3,"
+                      " imports = imports + ?4,"
+                      " first_time = CASE WHEN ?5 THEN MIN(COALESCE(first_time, ?6), ?6)"
+                      " ELSE first_time END,"
+                      " last_time = CASE WHEN ?5 THEN MAX(COALESCE(last_time, ?7), ?7)"
+                      " ELSE last_time END WHERE id = ?1");
+        return add && add.Bind(1, loggerId)
+                                  .Bind(2, change.times)
+                                  .Bind(3, change.alternatives)
+                                  .Bind(4, change.imports)
+                                  .Bind(5, change.any ? 1 : 0)
+                                  .Bind(6, change.first)
+                                  .Bind(7, change.last)
+                                  .Step() == SQLITE_DONE
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result ResetLoggerFigures(long long loggerId) override {
+        return Run("UPDATE loggers SET times = 0, alternatives = 0, imports = 0, first_time = NULL,"
+                   " last_time = NULL WHERE id = ?1",
+                   loggerId)
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
     }
 
 private:
     bool Exec(const char* sql) {
         return Sql().exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-
-    Result Migrate() {
-        const int version = SchemaVersion();
-        if (version > kArchiveSchemaVersion)
-            return Result::Failure("The archive was made by a newer version of this program");
-        if (version == kArchiveSchemaVersion) return Result::Ok();
-        if (!Exec("BEGIN IMMEDIATE")) return SqliteError(db_, "is busy");
-        bool ok = true;
-        if (version < 1) ok = Exec(kSchemaV1);
-        if (ok && version < 2) ok = Exec(kMigrateV1ToV2);
-        ok = ok && Exec("PRAGMA user_version = 2") && Exec("COMMIT");
-        if (!ok) {
-            Result why = SqliteError(db_, "cannot be brought up to date");
-            Exec("ROLLBACK");
-            return why;
+    bool Run(const char* sql, long long id) {
+        Statement s(db_, sql);
+        return s && s.Bind(1, id).Step() == SQLITE_DONE;
+    }
+    template <typename Attempt>
+    bool Retry(Attempt attempt) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        while (!attempt()) {
+            const int code = Sql().errcode(db_) & 0xFF;
+            if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
+                std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMs));
         }
+        return true;
+    }
+
+    Result ImportMap(long long loggerId, std::map<long long, ArchivedImport>& imports) {
+        std::vector<ArchivedImport> list;
+        if (Result listed = ImportsOfLogger(loggerId, list); !listed) return listed;
+        for (ArchivedImport& import : list) imports[import.id] = std::move(import);
         return Result::Ok();
     }
 
-    Result ImportInTransaction(const std::string& logger, const RecordSet& set,
-                               ImportReport& report) {
-        Statement addLogger(db_, "INSERT INTO loggers(name) VALUES(?1) ON CONFLICT DO NOTHING");
-        Statement findLogger(db_, "SELECT id FROM loggers WHERE name = ?1");
-        if (!addLogger || !findLogger) return SqliteError(db_, "cannot be written");
-        if (addLogger.Bind(1, logger).Step() != SQLITE_DONE ||
-            findLogger.Bind(1, logger).Step() != SQLITE_ROW)
-            return SqliteError(db_, "cannot be written");
-        const long long loggerId = findLogger.Int(0);
-        Statement addImport(db_,
-                            "INSERT INTO imports(logger_id, imported_at, download_time, start_time,"
-                            " interval_s, alarm_ppm, records) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        if (!addImport) return SqliteError(db_, "cannot be written");
-        addImport.Bind(1, loggerId)
-            .Bind(2, static_cast<long long>(std::time(nullptr)))
-            .Bind(3, set.downloadTime)
-            .Bind(4, set.startTime)
-            .Bind(5, set.recordIntervalS)
-            .Bind(6, set.co2AlarmPpm)
-            .Bind(7, set.recordCount);
-        if (addImport.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
-        const long long importId = Sql().last_insert_rowid(db_);
+    Result Migrate() {
+        const int seen = SchemaVersion();
+        if (seen > kArchiveSchemaVersion)
+            return Result::Failure("The archive was made by a newer version of this program");
+        if (seen == kArchiveSchemaVersion) return Result::Ok();
+        if (!writable_)
+            return Result::Failure(
+                "The archive was made by an older version of this program and must be brought up"
+                " to date once by someone who may write it");
+        if (!Exec("BEGIN IMMEDIATE")) return SqliteError(db_, "is busy");
+        // Read again under the lock: another program may have brought it up to date meanwhile.
+        const int version = SchemaVersion();
+        Result done = Result::Ok();
+        if (version > kArchiveSchemaVersion)
+            done = Result::Failure("The archive was made by a newer version of this program");
+        else if (version < kArchiveSchemaVersion)
+            done = Upgrade(version);
+        if (done && version < kArchiveSchemaVersion && !Exec("PRAGMA user_version = 3"))
+            done = SqliteError(db_, "cannot be brought up to date");
+        if (done && !Exec("COMMIT")) done = SqliteError(db_, "cannot be brought up to date");
+        if (!done) Exec("ROLLBACK");
+        return done;
+    }
 
-        // New times are inserted; a time already held is replaced only when its record differs.
-        Statement insert(db_,
-                         "INSERT INTO records(logger_id, time, co2, temperature, humidity,"
-                         " import_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO NOTHING");
-        Statement replace(db_,
-                          "UPDATE records SET co2 = ?3, temperature = ?4, humidity = ?5,"
-                          " import_id = ?6 WHERE logger_id = ?1 AND time = ?2 AND (co2 <> ?3 OR"
-                          " temperature <> ?4 OR humidity <> ?5)");
-        if (!insert || !replace) return SqliteError(db_, "cannot be written");
-        const int count = std::min<int>(set.recordCount, kMaxRecords);
-        for (int i = 0; i < count; ++i) {
-            const MeasurementRecord& r = set.records[i];
-            auto bind = [&](Statement& s) {
-                s.Bind(1, loggerId)
-                    .Bind(2, static_cast<std::uint32_t>(r.time))
-                    .Bind(3, r.co2)
-                    .Bind(4, r.temperature)
-                    .Bind(5, r.humidity)
-                    .Bind(6, importId);
-            };
-            bind(insert);
-            if (insert.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
-            insert.Reset();
-            if (Sql().changes(db_) == 1) {
-                ++report.added;
-                continue;
-            }
-            bind(replace);
-            if (replace.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
-            replace.Reset();
-            if (Sql().changes(db_) == 1)
-                ++report.conflicts;
-            else
-                ++report.unchanged;
+    Result Upgrade(int version) {
+        if (version < 1) {
+            if (!Exec("CREATE TABLE loggers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);") ||
+                !Exec(kLoggerFiguresV3) || !Exec(kTablesV3))
+                return SqliteError(db_, "cannot be brought up to date");
+            return Result::Ok();
         }
-        Statement counts(db_, "UPDATE imports SET added = ?2, conflicts = ?3 WHERE id = ?1");
-        if (!counts ||
-            counts.Bind(1, importId).Bind(2, report.added).Bind(3, report.conflicts).Step() !=
-                SQLITE_DONE)
-            return SqliteError(db_, "cannot be written");
+        // The records an older archive held become downloads made again from them.
+        if (version < 2 && !Exec(kMigrateV1ToV2))
+            return SqliteError(db_, "cannot be brought up to date");
+        if (!Exec("ALTER TABLE imports RENAME TO imports_v2; ALTER TABLE records RENAME TO"
+                  " records_v2;") ||
+            !Exec(kLoggerFiguresV3) || !Exec(kTablesV3))
+            return SqliteError(db_, "cannot be brought up to date");
+        std::vector<LegacyDownload> downloads;
+        if (Result read = LegacyDownloads(downloads); !read) return read;
+        auto set = std::make_unique<RecordSet>();
+        for (const LegacyDownload& d : downloads) {
+            MakeLegacySet(d, *set);
+            ImportReport report;
+            if (Result added = ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set),
+                                                   true, report);
+                !added)
+                return added;
+        }
+        if (!Exec("DROP TABLE records_v2; DROP TABLE imports_v2;"))
+            return SqliteError(db_, "cannot be brought up to date");
         return Result::Ok();
+    }
+
+    Result LegacyDownloads(std::vector<LegacyDownload>& downloads) {
+        Statement query(db_,
+                        "SELECT r.logger_id, COALESCE(r.import_id, 0), r.time, r.co2,"
+                        " r.temperature, r.humidity, COALESCE(i.download_time, 0),"
+                        " COALESCE(i.interval_s, 0), COALESCE(i.alarm_ppm, 0) FROM records_v2 r"
+                        " LEFT JOIN imports_v2 i ON i.id = r.import_id"
+                        " ORDER BY r.logger_id, COALESCE(r.import_id, 0), r.time");
+        if (!query) return SqliteError(db_, "cannot be brought up to date");
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW) {
+            const long long loggerId = query.Int(0), importId = query.Int(1);
+            if (downloads.empty() || downloads.back().loggerId != loggerId ||
+                downloads.back().importId != importId ||
+                downloads.back().records.size() == static_cast<std::size_t>(kMaxRecords))
+                downloads.push_back({loggerId, importId,
+                                     static_cast<std::uint32_t>(query.Int(6)),
+                                     static_cast<std::uint16_t>(query.Int(7)),
+                                     static_cast<std::uint16_t>(query.Int(8)),
+                                     {}});
+            downloads.back().records.push_back({static_cast<std::int32_t>(query.Int(2)),
+                                                static_cast<std::uint16_t>(query.Int(3)),
+                                                static_cast<std::uint16_t>(query.Int(4)),
+                                                static_cast<std::uint16_t>(query.Int(5))});
+        }
+        return step == SQLITE_DONE ? Result::Ok()
+                                   : SqliteError(db_, "cannot be brought up to date");
     }
 
     sqlite3* db_;
+    bool writable_;
 };
 
 }  // namespace
@@ -300,23 +657,55 @@ const char* SqliteArchiveSchema(int version) {
     return version == 1 ? kSchemaV1 : version == 2 ? kMigrateV1ToV2 : "";
 }
 
-std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, Result& why) {
-    if (Result loaded = LoadLibSqlite(); !loaded) {
-        why = loaded;
-        return nullptr;
-    }
+namespace {
+
+std::unique_ptr<RecordArchive> OpenWith(const std::string& name, int flags, bool writable,
+                                        Result& why) {
     sqlite3* db = nullptr;
-    const int opened =
-        Sql().open_v2(path.c_str(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (opened != SQLITE_OK) {
+    if (Sql().open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         why = SqliteError(db, "cannot be opened");
         Sql().close_v2(db);
         return nullptr;
     }
-    auto archive = std::make_unique<SqliteArchive>(db);
+    auto archive = std::make_unique<SqliteArchive>(db, writable);
     why = archive->Open();
     if (!why) return nullptr;
+    return archive;
+}
+
+// A file URI of a path: the characters a URI gives meaning to are escaped.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, bool writable,
+                                                 Result& why) {
+    if (Result loaded = LoadLibSqlite(); !loaded) {
+        why = loaded;
+        return nullptr;
+    }
+    if (writable)
+        return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, why);
+    auto archive = OpenWith(path, SQLITE_OPEN_READONLY, false, why);
+    if (archive) return archive;
+    // A reader who may not write the folder cannot make the WAL index beside the file: read it
+    // as it stands on disk (what its writers have checkpointed).
+    Result plain = why;
+    archive = OpenWith(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                       false, why);
+    if (!archive) why = plain;
     return archive;
 }
 

@@ -9,7 +9,9 @@ namespace kelvo {
 
 // The embedded archive: one SQLite file, in WAL mode with a busy timeout so the window and the
 // CLI may use it at once.
-std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, Result& why);
+// Read-only unless `writable`.
+std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, bool writable,
+                                                 Result& why);
 
 // The schema of each version, for tests of the migrations.
 const char* SqliteArchiveSchema(int version);

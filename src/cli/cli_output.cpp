@@ -33,7 +33,7 @@ std::string CsvField(const std::string& text) {
 std::string PlainText(const OutputField& field) {
     switch (field.kind) {
         case OutputField::Time:
-            return IsoTime(field.time);
+            return IsoTime(field);
         case OutputField::Bool:
             return field.flag ? "true" : "false";
         case OutputField::Null:
@@ -53,13 +53,6 @@ std::string InfluxKey(const std::string& text) {
     return out;
 }
 
-// A zone is a name under the system's zone database, or UTC.
-bool KnownZone(const std::string& zone) {
-    if (zone == "UTC") return true;
-    if (zone.empty() || zone.find("..") != std::string::npos || zone.front() == '/') return false;
-    struct stat info {};
-    return ::stat(("/usr/share/zoneinfo/" + zone).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 }  // namespace
 
@@ -165,7 +158,8 @@ OptionSpec FormatOption(const char* valueName) {
 }
 
 bool ChooseOutput(const ParsedArgs& args, const char* command,
-                  const std::vector<OutputFormat>& allowed, OutputChoice& choice) {
+                  const std::vector<OutputFormat>& allowed, OutputChoice& choice,
+                  const std::string& knownZone) {
     const std::string name = args.Value("format", FormatName(allowed.front()));
     bool found = false;
     std::string names;
@@ -181,24 +175,53 @@ bool ChooseOutput(const ParsedArgs& args, const char* command,
         std::fprintf(stderr, "kelvo-cli %s: --format is one of %s\n", command, names.c_str());
         return false;
     }
-    choice.zone = args.Value("tz");
-    if (choice.format != OutputFormat::Influx) return true;
-    if (choice.zone.empty()) {
-        std::fprintf(stderr,
-                     "kelvo-cli %s: --format influx needs --tz ZONE (such as Europe/Berlin): the "
-                     "logger's clock has no zone of its own\n",
-                     command);
-        return false;
+    const std::string zone = args.Has("tz") ? args.Value("tz") : knownZone;
+    if (!zone.empty()) {
+        Result why;
+        if (!ClockZone::Parse(zone, choice.zone, why)) {
+            std::fprintf(stderr, "kelvo-cli %s: %s\n", command, why.Reason().c_str());
+            return false;
+        }
+        choice.hasZone = true;
     }
-    if (!KnownZone(choice.zone)) {
-        std::fprintf(stderr, "kelvo-cli %s: no time zone '%s'\n", command, choice.zone.c_str());
+    if (choice.format == OutputFormat::Influx && !choice.hasZone) {
+        std::fprintf(stderr,
+                     "kelvo-cli %s: --format influx needs --tz ZONE (such as Europe/Berlin or "
+                     "+01:00): the logger's clock has no zone of its own\n",
+                     command);
         return false;
     }
     return true;
 }
 
+TimePlacer::TimePlacer(const OutputChoice& choice, bool allowRepeatedTimes)
+    : active_(choice.hasZone), placer_(choice.zone, allowRepeatedTimes) {}
+
+bool TimePlacer::Place(OutputRow& row, const char* command) {
+    if (!active_) return true;
+    for (OutputField& f : row) {
+        if (f.kind != OutputField::Time) continue;
+        if (const Result placed = placer_.Place(f.time, f.instant, f.offset); !placed) {
+            std::fprintf(stderr, "kelvo-cli %s: %s\n", command, placed.Reason().c_str());
+            return false;
+        }
+        f.placed = true;
+    }
+    return true;
+}
+
+bool TimePlacer::Place(std::vector<OutputRow>& rows, const char* command) {
+    for (OutputRow& row : rows)
+        if (!Place(row, command)) return false;
+    return true;
+}
+
 std::string IsoTime(std::uint32_t seconds) {
     return FormatWallClock(seconds, "%Y-%m-%dT%H:%M:%S");
+}
+
+std::string IsoTime(const OutputField& time) {
+    return time.placed ? IsoTime(time.time) + OffsetText(time.offset) : IsoTime(time.time);
 }
 
 std::string JsonString(const std::string& text) {
@@ -237,7 +260,7 @@ std::string JsonObject(const OutputRow& row) {
                 out += f.flag ? "true" : "false";
                 break;
             case OutputField::Time:
-                out += JsonString(IsoTime(f.time));
+                out += JsonString(IsoTime(f));
                 break;
             case OutputField::Text:
                 out += JsonString(f.text);
@@ -247,22 +270,28 @@ std::string JsonObject(const OutputRow& row) {
     return out + "}";
 }
 
-void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows) {
-    if (rows.empty()) return;
+void WriteCsvTitles(std::FILE* out, const OutputRow& row) {
     std::string line;
-    for (std::size_t i = 0; i < rows.front().size(); ++i) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
         line += i ? "," : "";
-        line += CsvField(rows.front()[i].key);
+        line += CsvField(row[i].key);
     }
     std::fprintf(out, "%s\r\n", line.c_str());
-    for (const OutputRow& row : rows) {
-        line.clear();
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            line += i ? "," : "";
-            line += CsvField(PlainText(row[i]));
-        }
-        std::fprintf(out, "%s\r\n", line.c_str());
+}
+
+void WriteCsvRow(std::FILE* out, const OutputRow& row) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        line += i ? "," : "";
+        line += CsvField(PlainText(row[i]));
     }
+    std::fprintf(out, "%s\r\n", line.c_str());
+}
+
+void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows) {
+    if (rows.empty()) return;
+    WriteCsvTitles(out, rows.front());
+    for (const OutputRow& row : rows) WriteCsvRow(out, row);
 }
 
 void WriteJsonArray(std::FILE* out, const std::vector<OutputRow>& rows) {
@@ -276,25 +305,8 @@ void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows) {
     for (const OutputRow& row : rows) std::fprintf(out, "%s\n", JsonObject(row).c_str());
 }
 
-bool WallClockToUnix(std::uint32_t wallClock, const std::string& zone, long long& unixSeconds) {
-    if (!KnownZone(zone)) return false;
-    const WallClock clock = SecondsToWallClock(wallClock);
-    // mktime reads the zone from TZ; the CLI is one thread, and TZ is put back.
-    const char* previous = std::getenv("TZ");
-    const std::string kept = previous ? previous : "";
-    ::setenv("TZ", zone.c_str(), 1);
-    ::tzset();
-    std::tm fields = CalendarFields(clock);  // the zone's rule decides; a spring gap moves on
-    const std::time_t seconds = std::mktime(&fields);
-    previous ? ::setenv("TZ", kept.c_str(), 1) : ::unsetenv("TZ");
-    ::tzset();
-    unixSeconds = seconds;
-    return seconds != static_cast<std::time_t>(-1);
-}
-
-bool WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
-                 const std::vector<std::pair<std::string, std::string>>& tags,
-                 const std::string& zone) {
+void WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
+                 const std::vector<std::pair<std::string, std::string>>& tags) {
     std::string head = "kelvo";
     for (const auto& [key, value] : tags) {
         head += ',';
@@ -308,8 +320,8 @@ bool WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
         bool timed = false;
         for (const OutputField& f : row) {
             if (f.kind == OutputField::Time && !timed) {
-                if (!WallClockToUnix(f.time, zone, when)) return false;
-                timed = true;
+                when = f.instant;
+                timed = f.placed;
                 continue;
             }
             std::string value;
@@ -334,7 +346,6 @@ bool WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
         else
             std::fprintf(out, "%s %s\n", head.c_str(), fields.c_str());
     }
-    return true;
 }
 
 }  // namespace kelvo::cli

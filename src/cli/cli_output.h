@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_args.h"
+#include "core/clock_zone.h"
 #include "tables/text_table.h"
 
 namespace kelvo::cli {
@@ -19,7 +20,8 @@ inline const std::vector<OutputFormat> kAllFormats{OutputFormat::Table, OutputFo
                                                    OutputFormat::Json, OutputFormat::Ndjson,
                                                    OutputFormat::Influx};
 
-// One value of an output row. Times are the logger's wall clock (calendar seconds).
+// One value of an output row. Times are the logger's wall clock (calendar seconds), and once
+// placed in a zone (PlaceTimes) carry their offset and real instant too.
 struct OutputField {
     enum Kind { Number, Integer, Text, Bool, Null, Time };
     std::string key;
@@ -27,6 +29,9 @@ struct OutputField {
     std::string text;        // Number and Integer as written, Text as it is
     std::uint32_t time = 0;  // Time
     bool flag = false;       // Bool
+    bool placed = false;     // Time: `offset` and `instant` known
+    int offset = 0;          // seconds east of UTC
+    std::int64_t instant = 0;  // Unix seconds
 };
 using OutputRow = std::vector<OutputField>;
 
@@ -47,33 +52,50 @@ extern const OptionSpec kToOption;
 
 // The --format option: the formats a command takes, the first being the default.
 OptionSpec FormatOption(const char* valueName);
-inline const OptionSpec kTzOption{"tz", "ZONE",
-                                  "the time zone of the logger's clock, for --format influx"};
+inline const OptionSpec kTzOption{
+    "tz", "ZONE",
+    "the zone or offset of the logger's clock (Europe/Berlin, +01:00, UTC):\n"
+    "                          times then carry their offset; --format influx needs one"};
 
-// Reads --format (and --tz for influx) or says what is wrong (false: exit 2).
+// Reads --format and --tz or says what is wrong (false: exit 2). `knownZone` is the logger's own
+// zone where the archive keeps one: --tz overrides it.
 struct OutputChoice {
     OutputFormat format = OutputFormat::Table;
-    std::string zone;
+    bool hasZone = false;
+    ClockZone zone;
 };
 bool ChooseOutput(const ParsedArgs& args, const char* command,
-                  const std::vector<OutputFormat>& allowed, OutputChoice& choice);
+                  const std::vector<OutputFormat>& allowed, OutputChoice& choice,
+                  const std::string& knownZone = {});
 
-// "2026-01-05T08:00:00": ISO 8601 without a zone.
+// Places each row's times in the chosen zone, in row order (a repeated hour resolved by that
+// order); false after saying which time cannot be placed. Without a zone it does nothing.
+class TimePlacer {
+public:
+    TimePlacer(const OutputChoice& choice, bool allowRepeatedTimes);
+    bool Place(std::vector<OutputRow>& rows, const char* command);
+    bool Place(OutputRow& row, const char* command);
+
+private:
+    bool active_;
+    WallClockPlacer placer_;
+};
+
+// "2026-01-05T08:00:00": ISO 8601 without a zone; with its offset once placed.
 std::string IsoTime(std::uint32_t seconds);
+std::string IsoTime(const OutputField& time);
 std::string JsonString(const std::string& text);
 std::string JsonObject(const OutputRow& row);
 
 // Rows as CSV (RFC 4180, titles from the first row's keys), as one JSON array, one JSON object per
-// line, or as line protocol (measurement "kelvo", the tags given, the row's Time field as its time
-// under `zone`, the other numbers as fields). False after saying why a time cannot be placed.
+// line, or as line protocol (measurement "kelvo", the tags given, the row's placed Time field as
+// its time, the other numbers as fields).
 void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows);
+void WriteCsvTitles(std::FILE* out, const OutputRow& row);
+void WriteCsvRow(std::FILE* out, const OutputRow& row);
 void WriteJsonArray(std::FILE* out, const std::vector<OutputRow>& rows);
 void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows);
-bool WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
-                 const std::vector<std::pair<std::string, std::string>>& tags,
-                 const std::string& zone);
-
-// Wall-clock seconds under a time zone as Unix seconds; false for a zone that does not exist.
-bool WallClockToUnix(std::uint32_t wallClock, const std::string& zone, long long& unixSeconds);
+void WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
+                 const std::vector<std::pair<std::string, std::string>>& tags);
 
 }  // namespace kelvo::cli

@@ -1,9 +1,16 @@
-// The record archive: archive add, list, export and stats.
+// The record archive: archive add, list, imports, conflicts, export, stats, push, rename, move,
+// zone.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
+#include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
 #include "cli_commands.h"
 #include "cli_output.h"
@@ -11,6 +18,7 @@
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "core/safe_file.h"
+#include "export/csv_export.h"
 #include "export/exporter.h"
 #include "settings/locale_conventions.h"
 #include "settings/settings.h"
@@ -22,13 +30,43 @@ namespace kelvo::cli {
 
 namespace {
 
-std::unique_ptr<RecordArchive> OpenArchiveOrSay() {
+// Records read from the archive at a time while streaming a long history.
+constexpr std::size_t kPageRecords = kMaxRecords;
+// The most rows a workbook sheet or a text export is built with in memory.
+constexpr std::size_t kMaxTableRecords = 1000000;
+constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
+
+std::unique_ptr<RecordArchive> OpenArchiveOrSay(ArchiveAccess access) {
     Result why;
-    auto archive = OpenRecordArchive(ArchiveLocation(), why);
-    if (!archive)
+    const std::string location = ArchiveLocation();
+    auto archive = OpenRecordArchive(location, access, why);
+    if (!archive) {
         std::fprintf(stderr, "Archive:%s\nCan not be opened!\n%s\n",
-                     ShownLocation(ArchiveLocation()).c_str(), why.Reason().c_str());
+                     ShownLocation(location).c_str(), why.Reason().c_str());
+        return nullptr;
+    }
+    if (access == ArchiveAccess::Write && archive->Writable()) {
+        // Downloads that could not be added before go in first, oldest questions answered.
+        const PendingOutcome pending = AddPendingDownloads(*archive);
+        if (pending.added)
+            std::fprintf(stderr, "%d waiting download(s) were added to the archive\n",
+                         pending.added);
+        if (pending.left)
+            std::fprintf(stderr, "%d download(s) still wait to be added: %s\n", pending.left,
+                         pending.failure.Reason().c_str());
+    }
     return archive;
+}
+
+bool EndsWith(const std::string& text, std::string_view ending) {
+    return text.size() > ending.size() &&
+           std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::string Plural(long long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
@@ -36,12 +74,15 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
         std::fprintf(stderr, "kelvo-cli archive add: name one or more record files\n");
         return kExitUsage;
     }
-    auto archive = OpenArchiveOrSay();
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
     int status = kExitOk;
+    auto set = std::make_unique<RecordSet>();
     for (const std::string& file : files) {
-        auto set = std::make_unique<RecordSet>();
-        if (const Result read = ReadRecordFile(file, set.get()); !read) {
+        std::string bytes;
+        Result read = ReadRecordFileBytes(file, bytes);
+        if (read) read = ParseRecordImage(bytes, set.get());
+        if (!read) {
             std::fprintf(stderr, "File:%s\nCan not be opened!\n%s\n", file.c_str(),
                          read.Reason().c_str());
             status = kExitFailure;
@@ -49,39 +90,26 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
         }
         const std::string logger = args.Value("logger", FileBaseName(file).Stem());
         ImportReport report;
-        if (const Result added = archive->Import(logger, *set, report); !added) {
+        if (const Result added = archive->Import(logger, *set, bytes, report); !added) {
             std::fprintf(stderr, "File:%s\nCan not be archived!\n%s\n", file.c_str(),
                          added.Reason().c_str());
             status = kExitFailure;
             continue;
         }
-        if (!args.Has("quiet"))
-            std::printf("%s: %d records as '%s': %d added, %d already held, %d conflicts\n",
-                        file.c_str(), report.records, logger.c_str(), report.added,
-                        report.unchanged, report.conflicts);
+        if (args.Has("quiet")) continue;
+        if (report.alreadyHeld)
+            std::printf("%s: already in the archive as download %lld of '%s': nothing changed\n",
+                        file.c_str(), report.importId, logger.c_str());
+        else
+            std::printf("%s: %d records as '%s' (download %lld): %d added, %d already held, %d "
+                        "conflicts kept beside the readings held\n",
+                        file.c_str(), report.records, logger.c_str(), report.importId,
+                        report.added, report.unchanged, report.conflicts);
     }
     return status;
 }
 
-int List(const ParsedArgs& args) {
-    OutputChoice choice;
-    if (!ChooseOutput(
-            args, "archive list",
-            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
-            choice))
-        return kExitUsage;
-    auto archive = OpenArchiveOrSay();
-    if (!archive) return kExitFailure;
-    std::vector<ArchivedLogger> loggers;
-    if (const Result listed = archive->Loggers(loggers); !listed) {
-        std::fprintf(stderr, "%s\n", listed.Reason().c_str());
-        return kExitFailure;
-    }
-    std::vector<OutputRow> rows;
-    rows.reserve(loggers.size());
-    for (const ArchivedLogger& l : loggers)
-        rows.push_back({TextField("logger", l.name), TimeField("first", l.first),
-                        TimeField("last", l.last), IntegerField("records", l.records)});
+void WriteRows(const OutputChoice& choice, const std::vector<OutputRow>& rows) {
     switch (choice.format) {
         case OutputFormat::Csv:
             WriteCsv(stdout, rows);
@@ -93,46 +121,419 @@ int List(const ParsedArgs& args) {
             WriteNdjson(stdout, rows);
             break;
         default:
-            for (const ArchivedLogger& l : loggers)
-                std::printf("%-24s  %s  %s  %lld\n", l.name.c_str(),
-                            FormatWallClock(l.first, "%Y-%m-%d %H:%M:%S").c_str(),
-                            FormatWallClock(l.last, "%Y-%m-%d %H:%M:%S").c_str(), l.records);
+            break;
     }
+}
+
+int List(const ParsedArgs& args) {
+    OutputChoice choice;
+    if (!ChooseOutput(
+            args, "archive list",
+            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
+            choice))
+        return kExitUsage;
+    if (const int waiting = PendingDownloadCount())
+        std::fprintf(stderr,
+                     "%d download(s) wait to be added to the archive (at the next download, "
+                     "watch or archive add)\n",
+                     waiting);
+    Result why;
+    auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
+    std::vector<ArchivedLogger> loggers;
+    if (archive) why = archive->Loggers(loggers);
+    if (!archive && why.error == ENOENT && !IsServerLocation(ArchiveLocation())) {
+        std::fprintf(stderr, "%s: nothing has been added yet\n", why.Reason().c_str());
+        why = Result::Ok();
+    }
+    if (!why) {
+        std::fprintf(stderr, "Archive:%s\nCan not be opened!\n%s\n",
+                     ShownLocation(ArchiveLocation()).c_str(), why.Reason().c_str());
+        return kExitFailure;
+    }
+    if (choice.format == OutputFormat::Table) {
+        for (const ArchivedLogger& l : loggers) {
+            std::string extra;
+            if (l.alternatives) extra += ", " + Plural(l.alternatives, "time", "times") + " with other readings";
+            if (!l.zone.empty()) extra += ", clock " + l.zone;
+            std::printf("%-24s  %s  %s  %lld  (%s%s)\n", l.name.c_str(),
+                        FormatWallClock(l.first, kTimeFormat).c_str(),
+                        FormatWallClock(l.last, kTimeFormat).c_str(), l.records,
+                        Plural(l.imports, "download", "downloads").c_str(), extra.c_str());
+        }
+        return kExitOk;
+    }
+    std::vector<OutputRow> rows;
+    rows.reserve(loggers.size());
+    for (const ArchivedLogger& l : loggers)
+        rows.push_back({TextField("logger", l.name), TimeField("first", l.first),
+                        TimeField("last", l.last), IntegerField("records", l.records),
+                        IntegerField("downloads", l.imports),
+                        IntegerField("alternatives", l.alternatives), TextField("zone", l.zone)});
+    WriteRows(choice, rows);
     return kExitOk;
 }
 
-// The span a command names, as a record set, or null after saying why.
-std::unique_ptr<RecordSet> LoadSpan(const ParsedArgs& args, const char* command) {
+int Imports(const ParsedArgs& args) {
+    OutputChoice choice;
+    if (!ChooseOutput(
+            args, "archive imports",
+            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
+            choice))
+        return kExitUsage;
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    std::vector<ArchivedImport> imports;
+    if (const Result listed = archive->Imports(args.Value("logger"), imports); !listed) {
+        std::fprintf(stderr, "%s\n", listed.Reason().c_str());
+        return kExitFailure;
+    }
+    std::vector<OutputRow> rows;
+    for (const ArchivedImport& i : imports) {
+        // The download time is the computer's, in UTC: an instant, not the logger's clock.
+        OutputField downloaded = TimeField("downloaded", i.downloadTime);
+        downloaded.placed = true;
+        downloaded.instant = i.downloadTime;
+        rows.push_back({IntegerField("download", i.id), TextField("logger", i.logger),
+                        downloaded, IntegerField("interval_s", i.intervalS),
+                        IntegerField("alarm_ppm", i.alarmPpm), IntegerField("records", i.records),
+                        TimeField("first", i.first), TimeField("last", i.last),
+                        BoolField("rebuilt", i.rebuilt), TextField("sha256", i.sha256)});
+    }
+    if (choice.format != OutputFormat::Table) {
+        WriteRows(choice, rows);
+        return kExitOk;
+    }
+    for (const ArchivedImport& i : imports)
+        std::printf("%6lld  %-24s  downloaded %s UTC  %5u s  %5u ppm  %5d records  %s .. %s%s\n",
+                    i.id, i.logger.c_str(), FormatWallClock(i.downloadTime, kTimeFormat).c_str(),
+                    i.intervalS, i.alarmPpm, i.records,
+                    FormatWallClock(i.first, kTimeFormat).c_str(),
+                    FormatWallClock(i.last, kTimeFormat).c_str(),
+                    i.rebuilt ? "  (rebuilt from an older archive)" : "");
+    return kExitOk;
+}
+
+int Conflicts(const ParsedArgs& args) {
+    if (!args.Has("logger")) {
+        std::fprintf(stderr, "kelvo-cli archive conflicts: --logger NAME is required\n");
+        return kExitUsage;
+    }
+    OutputChoice choice;
+    if (!ChooseOutput(
+            args, "archive conflicts",
+            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
+            choice))
+        return kExitUsage;
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    std::vector<AlternativeReading> readings;
+    if (const Result read = archive->Alternatives(args.Value("logger"), readings); !read) {
+        std::fprintf(stderr, "%s\n", read.Reason().c_str());
+        return kExitFailure;
+    }
+    std::vector<OutputRow> rows;
+    for (const AlternativeReading& r : readings)
+        rows.push_back({TimeField("time", static_cast<std::uint32_t>(r.record.time)),
+                        NumberField("temperature", FormatFixed(r.record.temperature / 100.0, 2)),
+                        NumberField("humidity", FormatFixed(r.record.humidity / 100.0, 2)),
+                        IntegerField("co2", r.record.co2), BoolField("shown", r.chosen),
+                        IntegerField("download", r.importId)});
+    if (choice.format != OutputFormat::Table) {
+        WriteRows(choice, rows);
+        return kExitOk;
+    }
+    for (const AlternativeReading& r : readings)
+        std::printf("%s  %6s C  %6s %%RH  %5u ppm  download %lld%s\n",
+                    FormatWallClock(static_cast<std::uint32_t>(r.record.time), kTimeFormat).c_str(),
+                    FormatFixed(r.record.temperature / 100.0, 2).c_str(),
+                    FormatFixed(r.record.humidity / 100.0, 2).c_str(), r.record.co2, r.importId,
+                    r.chosen ? "  (shown: the newest download)" : "");
+    return kExitOk;
+}
+
+// The samples of a span, each with its own download's interval and alarm value.
+DisplaySampleSet SpanSamples(const ArchiveSpan& span) {
+    DisplaySampleSet set;
+    set.header = {static_cast<std::uint16_t>(std::min<std::size_t>(span.records.size(), 0xFFFF)),
+                  span.alarmPpm, span.intervalS, span.startTime};
+    set.downloadTime = span.downloadTime;
+    set.samples.reserve(span.records.size());
+    for (const MeasurementRecord& r : span.records) set.samples.push_back(ToDisplaySample(r));
+    set.intervals = span.intervals;
+    set.alarms = span.alarms;
+    return set;
+}
+
+// A logger's history between two times, page by page, in time order.
+class HistoryReader {
+public:
+    HistoryReader(RecordArchive& archive, std::string logger, std::uint32_t from, std::uint32_t to)
+        : archive_(archive), logger_(std::move(logger)), next_(from), to_(to) {}
+    // The next page; false at the end or after a failure (see Status).
+    bool Next(ArchiveSpan& page) {
+        if (done_) return false;
+        status_ = archive_.Span(logger_, next_, to_, kPageRecords, page);
+        if (!status_ || page.records.empty()) return done_ = true, false;
+        alternatives_ += page.alternatives;
+        const auto last = static_cast<std::uint32_t>(page.records.back().time);
+        if (!page.more || last == to_) done_ = true;
+        next_ = last + 1;
+        return true;
+    }
+    const Result& Status() const { return status_; }
+    long long Alternatives() const { return alternatives_; }
+
+private:
+    RecordArchive& archive_;
+    std::string logger_;
+    std::uint32_t next_, to_;
+    bool done_ = false;
+    Result status_;
+    long long alternatives_ = 0;
+};
+
+struct SpanRequest {
+    std::string logger;
+    std::uint32_t from = 0, to = 0;
+    std::string zone;  // the logger's clock, as the archive knows it
+};
+
+bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& archive,
+                 SpanRequest& request) {
     if (!args.Has("logger")) {
         std::fprintf(stderr, "kelvo-cli archive %s: --logger NAME is required\n", command);
-        return nullptr;
+        return false;
     }
-    std::uint32_t from = 0, to = 0;
-    if (!TimeBounds(args, "archive", from, to)) return nullptr;
-    auto archive = OpenArchiveOrSay();
-    if (!archive) return nullptr;
+    request.logger = args.Value("logger");
+    if (!TimeBounds(args, "archive", request.from, request.to)) return false;
+    std::vector<ArchivedLogger> loggers;
+    if (archive.Loggers(loggers))
+        for (const ArchivedLogger& l : loggers)
+            if (l.name == StorableLoggerName(request.logger)) request.zone = l.zone;
+    return true;
+}
+
+void SayAlternatives(long long alternatives, const std::string& logger) {
+    if (alternatives)
+        std::fprintf(stderr,
+                     "%s had other readings too; each shows the reading of the newest download "
+                     "(kelvo-cli archive conflicts --logger '%s' lists them)\n",
+                     Plural(alternatives, "time", "times").c_str(), logger.c_str());
+}
+
+// A span that fits a record set, for the targets that keep the record set's limit.
+std::unique_ptr<RecordSet> RecordSetSpan(RecordArchive& archive, const SpanRequest& request,
+                                         const char* command) {
     ArchiveSpan span;
-    if (const Result read = archive->Span(args.Value("logger"), from, to, kMaxRecords, span);
+    if (const Result read = archive.Span(request.logger, request.from, request.to, kMaxRecords, span);
         !read) {
         std::fprintf(stderr, "%s\n", read.Reason().c_str());
         return nullptr;
     }
     if (span.records.empty()) {
         std::fprintf(stderr, "kelvo-cli archive %s: no records of '%s' in that span\n", command,
-                     args.Value("logger").c_str());
+                     request.logger.c_str());
         return nullptr;
     }
     if (span.more) {
         std::fprintf(stderr,
                      "kelvo-cli archive %s: the span holds more than %d records, which a record "
-                     "set cannot; narrow it with --from and --to (it ends at %s)\n",
-                     command, kMaxRecords,
-                     FormatWallClock(static_cast<std::uint32_t>(span.records.back().time),
-                                     "%Y-%m-%d %H:%M:%S")
+                     "file or an .xls workbook cannot; narrow it with --from and --to (the first "
+                     "%d end at %s), or export to .csv, .json or .ndjson\n",
+                     command, kMaxRecords, kMaxRecords,
+                     FormatWallClock(static_cast<std::uint32_t>(span.records.back().time), kTimeFormat)
                          .c_str());
         return nullptr;
     }
+    std::set<std::pair<std::uint16_t, std::uint16_t>> settings;
+    for (std::size_t i = 0; i < span.records.size(); ++i)
+        settings.emplace(span.intervals[i], span.alarms[i]);
+    if (settings.size() > 1) {
+        std::string kinds;
+        for (const auto& [interval, alarm] : settings)
+            kinds += (kinds.empty() ? "" : ", ") + std::to_string(interval) + " s / " +
+                     std::to_string(alarm) + " ppm";
+        std::fprintf(stderr,
+                     "The span holds downloads with different settings (%s); a record file has "
+                     "one: it carries %u s and %u ppm, those of its first record\n",
+                     kinds.c_str(), span.intervalS, span.alarmPpm);
+    }
+    SayAlternatives(span.alternatives, request.logger);
     return SpanRecordSet(span);
+}
+
+OutputRow ReadingRow(const ViewTables& tables, const DisplaySampleSet& samples, std::size_t r) {
+    const DisplaySample& s = samples.samples[static_cast<std::size_t>(tables.records.rowSample[r])];
+    OutputRow row{TimeField("time", s.time)};
+    for (int c = 0; c < kCurveCount; ++c)
+        row.push_back(
+            NumberField(kChannelKeys[c], std::string(tables.records.Cell(r, kColTemperature + c))));
+    return row;
+}
+
+// Where streamed rows go: standard output, or a file written whole or not at all.
+class RowSink {
+public:
+    bool Open(const std::string& output) {
+        if (output == "-") {
+            out_ = stdout;
+            return true;
+        }
+        if (const Result created = file_.Create(output); !created) return Fail(output, created);
+        // Rows go through stdio onto the temporary file; the commit renames it whole.
+        const int fd = ::open(file_.TempPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        out_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
+        path_ = output;
+        if (!out_ && fd >= 0) ::close(fd);
+        return out_ != nullptr || Fail(output, Result::SystemError(errno));
+    }
+    std::FILE* Out() const { return out_; }
+    bool Close() {
+        if (out_ == stdout) return std::fflush(stdout) == 0;
+        const bool written = std::fclose(out_) == 0;
+        out_ = nullptr;
+        if (!written) file_.Fail(Result::SystemError(errno));
+        if (const Result committed = file_.Commit(); !committed) return Fail(path_, committed);
+        return true;
+    }
+    void Abandon() {
+        if (out_ && out_ != stdout) std::fclose(out_);
+        out_ = nullptr;
+        file_.Abandon();
+    }
+
+private:
+    bool Fail(const std::string& path, const Result& why) {
+        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", path.c_str(), why.Reason().c_str());
+        return false;
+    }
+    SafeFile file_;
+    std::FILE* out_ = nullptr;
+    std::string path_;
+};
+
+// The history as machine-readable rows, streamed page by page.
+int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputChoice& choice,
+               const std::string& output) {
+    RowSink sink;
+    if (!sink.Open(output)) return kExitFailure;
+    std::FILE* out = sink.Out();
+    // Line protocol keys points by time; the history holds each time once.
+    TimePlacer placer(choice, choice.format != OutputFormat::Influx);
+    HistoryReader reader(archive, request.logger, request.from, request.to);
+    ArchiveSpan page;
+    bool first = true;
+    if (choice.format == OutputFormat::Json) std::fputs("[", out);
+    while (reader.Next(page)) {
+        const DisplaySampleSet samples = SpanSamples(page);
+        const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
+        std::vector<OutputRow> rows;
+        rows.reserve(tables.records.Rows());
+        for (std::size_t r = 0; r < tables.records.Rows(); ++r)
+            rows.push_back(ReadingRow(tables, samples, r));
+        if (!placer.Place(rows, "archive export")) {
+            sink.Abandon();
+            return kExitFailure;
+        }
+        for (const OutputRow& row : rows) {
+            switch (choice.format) {
+                case OutputFormat::Csv:
+                    if (first) WriteCsvTitles(out, row);
+                    WriteCsvRow(out, row);
+                    break;
+                case OutputFormat::Json:
+                    std::fprintf(out, "%s\n  %s", first ? "" : ",", JsonObject(row).c_str());
+                    break;
+                case OutputFormat::Ndjson:
+                    std::fprintf(out, "%s\n", JsonObject(row).c_str());
+                    break;
+                default:
+                    break;
+            }
+            first = false;
+        }
+        if (choice.format == OutputFormat::Influx)
+            WriteInflux(out, rows, {{"logger", request.logger}});
+    }
+    if (!reader.Status()) {
+        sink.Abandon();
+        std::fprintf(stderr, "%s\n", reader.Status().Reason().c_str());
+        return kExitFailure;
+    }
+    if (choice.format == OutputFormat::Json) std::fputs(first ? "]\n" : "\n]\n", out);
+    if (!sink.Close()) return kExitFailure;
+    SayAlternatives(reader.Alternatives(), request.logger);
+    return kExitOk;
+}
+
+// The record table's CSV of the history, streamed page by page.
+int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::string& output) {
+    RowSink sink;
+    if (!sink.Open(output)) return kExitFailure;
+    const CsvStyle style = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
+    HistoryReader reader(archive, request.logger, request.from, request.to);
+    ArchiveSpan page;
+    bool first = true;
+    while (reader.Next(page)) {
+        const DisplaySampleSet samples = SpanSamples(page);
+        const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
+        std::string text = BuildCsvExport(tables.records, RecordRowTimes(tables.records, samples),
+                                          style);
+        // The byte-order mark and the titles once, at the top.
+        if (!first) text.erase(0, text.find("\r\n") + 2);
+        std::fwrite(text.data(), 1, text.size(), sink.Out());
+        first = false;
+    }
+    if (!reader.Status()) {
+        sink.Abandon();
+        std::fprintf(stderr, "%s\n", reader.Status().Reason().c_str());
+        return kExitFailure;
+    }
+    if (!sink.Close()) return kExitFailure;
+    SayAlternatives(reader.Alternatives(), request.logger);
+    return kExitOk;
+}
+
+int ExportImport(RecordArchive& archive, const std::string& id, const std::string& output) {
+    long long importId = 0;
+    if (!ParseInt(id, 1, 0x7FFFFFFFFFFFFFFFLL, importId)) {
+        std::fprintf(stderr, "kelvo-cli archive export: --import takes a download's number\n");
+        return kExitUsage;
+    }
+    std::string bytes;
+    if (const Result read = archive.Original(importId, bytes); !read) {
+        std::fprintf(stderr, "%s\n", read.Reason().c_str());
+        return kExitFailure;
+    }
+    if (output == "-" || HasRecordFileEnding(output)) {
+        if (output == "-") {
+            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+            return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+        }
+        if (const Result written = WriteFileSafely(output, bytes.data(), bytes.size()); !written) {
+            std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
+                         written.Reason().c_str());
+            return kExitFailure;
+        }
+        return kExitOk;
+    }
+    auto set = std::make_unique<RecordSet>();
+    if (const Result parsed = ParseRecordImage(bytes, set.get()); !parsed) {
+        std::fprintf(stderr, "%s\n", parsed.Reason().c_str());
+        return kExitFailure;
+    }
+    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
+    const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
+    ExportExtras extras;
+    extras.recordTimes = RecordRowTimes(tables.records, samples);
+    extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
+    if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
+        !exported) {
+        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
+                     exported.Reason().c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
 }
 
 int Export(const ParsedArgs& args) {
@@ -141,10 +542,27 @@ int Export(const ParsedArgs& args) {
         std::fprintf(stderr, "kelvo-cli archive export: -o OUT is required\n");
         return kExitUsage;
     }
-    auto set = LoadSpan(args, "export");
-    if (!set) return kExitFailure;
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    if (args.Has("import")) return ExportImport(*archive, args.Value("import"), output);
+    SpanRequest request;
+    if (!ReadRequest(args, "export", *archive, request)) return kExitUsage;
+
     const bool toStdout = output == "-";
-    if (!toStdout && HasRecordFileEnding(output)) {
+    if (toStdout || EndsWith(output, ".json") || EndsWith(output, ".ndjson")) {
+        OutputChoice choice;
+        const std::vector<OutputFormat> forms =
+            toStdout ? std::vector<OutputFormat>{OutputFormat::Json, OutputFormat::Csv,
+                                                 OutputFormat::Ndjson, OutputFormat::Influx}
+            : EndsWith(output, ".json") ? std::vector<OutputFormat>{OutputFormat::Json}
+                                        : std::vector<OutputFormat>{OutputFormat::Ndjson};
+        if (!ChooseOutput(args, "archive export", forms, choice, request.zone)) return kExitUsage;
+        return StreamRows(*archive, request, choice, output);
+    }
+    if (EndsWith(output, ".csv")) return StreamCsv(*archive, request, output);
+    if (HasRecordFileEnding(output)) {
+        auto set = RecordSetSpan(*archive, request, "export");
+        if (!set) return kExitFailure;
         if (const Result written = WriteRecordFile(output, set.get()); !written) {
             std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
                          written.Reason().c_str());
@@ -152,38 +570,36 @@ int Export(const ParsedArgs& args) {
         }
         return kExitOk;
     }
-    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
-    const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
-    constexpr std::string_view kJson = ".json";
-    const bool json = output.size() > kJson.size() &&
-                      std::equal(kJson.rbegin(), kJson.rend(), output.rbegin(), [](char a, char b) {
-                          return a == std::tolower(static_cast<unsigned char>(b));
-                      });
-    if (toStdout || json) {
-        std::string text = "[";
-        for (std::size_t r = 0; r < tables.records.Rows(); ++r) {
-            const DisplaySample& s =
-                samples.samples[static_cast<std::size_t>(tables.records.rowSample[r])];
-            OutputRow row{TimeField("time", s.time)};
-            for (int c = 0; c < kCurveCount; ++c)
-                row.push_back(NumberField(
-                    kChannelKeys[c], std::string(tables.records.Cell(r, kColTemperature + c))));
-            text += r ? ",\n  " : "\n  ";
-            text += JsonObject(row);
-        }
-        text += "\n]\n";
-        if (toStdout) {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
-        }
-        // A file is written as every export is: whole, or not at all.
-        if (const Result written = WriteFileSafely(output, text.data(), text.size()); !written) {
-            std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
-                         written.Reason().c_str());
+    // Workbooks and text are built whole: .xls keeps the record set's limit, the others one of
+    // their own.
+    DisplaySampleSet samples;
+    if (ExportFormatFor(output) == ExportFormat::Xls) {
+        auto set = RecordSetSpan(*archive, request, "export");
+        if (!set) return kExitFailure;
+        samples = ConvertRecordSet(*set, kDevType);
+    } else {
+        ArchiveSpan span;
+        if (const Result read =
+                archive->Span(request.logger, request.from, request.to, kMaxTableRecords, span);
+            !read) {
+            std::fprintf(stderr, "%s\n", read.Reason().c_str());
             return kExitFailure;
         }
-        return kExitOk;
+        if (span.more) {
+            std::fprintf(stderr,
+                         "kelvo-cli archive export: the span holds more than %zu records, more "
+                         "than a workbook sheet takes; narrow it (the first %zu end at %s), or "
+                         "export to .csv, .json or .ndjson\n",
+                         kMaxTableRecords, kMaxTableRecords,
+                         FormatWallClock(static_cast<std::uint32_t>(span.records.back().time),
+                                         kTimeFormat)
+                             .c_str());
+            return kExitFailure;
+        }
+        SayAlternatives(span.alternatives, request.logger);
+        samples = SpanSamples(span);
     }
+    const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
     ExportExtras extras;
     extras.recordTimes = RecordRowTimes(tables.records, samples);
     extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
@@ -197,38 +613,77 @@ int Export(const ParsedArgs& args) {
 }
 
 int Stats(const ParsedArgs& args) {
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    SpanRequest request;
+    if (!ReadRequest(args, "stats", *archive, request)) return kExitUsage;
     OutputChoice choice;
-    if (!ChooseOutput(args, "archive stats", kAllFormats, choice)) return kExitUsage;
-    auto set = LoadSpan(args, "stats");
-    if (!set) return kExitFailure;
+    if (!ChooseOutput(args, "archive stats", kAllFormats, choice, request.zone)) return kExitUsage;
+    // The whole history, each record with its own download's interval and alarm value.
+    DisplaySampleSet samples;
+    HistoryReader reader(*archive, request.logger, request.from, request.to);
+    ArchiveSpan page;
+    while (reader.Next(page)) {
+        if (samples.samples.empty()) samples = SpanSamples(page);
+        else {
+            const DisplaySampleSet more = SpanSamples(page);
+            samples.samples.insert(samples.samples.end(), more.samples.begin(), more.samples.end());
+            samples.intervals.insert(samples.intervals.end(), more.intervals.begin(),
+                                     more.intervals.end());
+            samples.alarms.insert(samples.alarms.end(), more.alarms.begin(), more.alarms.end());
+            // The logger's alarm level is its newest setting.
+            samples.header.co2AlarmPpm = more.header.co2AlarmPpm;
+        }
+    }
+    if (!reader.Status()) {
+        std::fprintf(stderr, "%s\n", reader.Status().Reason().c_str());
+        return kExitFailure;
+    }
+    if (samples.samples.empty()) {
+        std::fprintf(stderr, "kelvo-cli archive stats: no records of '%s' in that span\n",
+                     request.logger.c_str());
+        return kExitFailure;
+    }
+    if (!samples.alarms.empty()) samples.header.co2AlarmPpm = samples.alarms.back();
     const AppSettings settings = SettingsStore().Load();
-    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
     const RecordStatistics stats =
         ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius,
                           settings.Co2Thresholds, settings.MktActivationK);
-    return WriteStatistics(choice, stats, samples.samples.back().time, args.Value("logger"),
+    SayAlternatives(reader.Alternatives(), request.logger);
+    return WriteStatistics(choice, stats, samples.samples.back().time, request.logger,
                            "archive stats")
                ? kExitOk
                : kExitUsage;
 }
 
 int Push(const ParsedArgs& args) {
-    const std::string target = args.Value("to");
+    // The server from the environment keeps a password out of the process list.
+    const char* fromEnvironment = std::getenv("KELVO_PUSH_TO");
+    const std::string target =
+        args.Has("to") ? args.Value("to") : fromEnvironment ? fromEnvironment : "";
     if (!IsServerLocation(target)) {
-        std::fprintf(stderr, "kelvo-cli archive push: --to postgresql://... names the server\n");
+        std::fprintf(stderr,
+                     "kelvo-cli archive push: name the server with --to postgresql://... (or "
+                     "host=... dbname=..., service=NAME) or in KELVO_PUSH_TO\n");
         return kExitUsage;
     }
-    auto local = OpenArchiveOrSay();
+    auto local = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!local) return kExitFailure;
     Result why;
-    auto server = OpenRecordArchive(target, why);
+    auto server = OpenRecordArchive(target, ArchiveAccess::Write, why);
     std::vector<PushedLogger> pushed;
-    if (server) why = PushArchive(*local, *server, pushed);
-    if (!args.Has("quiet"))
+    if (server && !server->Writable())
+        why = Result::Failure("The server's archive is open for reading only: pushing needs "
+                              "write access to it");
+    else if (server)
+        why = PushArchive(*local, *server, pushed);
+    if (!args.Has("quiet")) {
         for (const PushedLogger& p : pushed)
-            std::printf("%s: %d records pushed: %d added, %d already held, %d conflicts\n",
-                        p.name.c_str(), p.report.records, p.report.added, p.report.unchanged,
-                        p.report.conflicts);
+            std::printf("%s: %s pushed, %d records: %d added, %d already held, %d conflicts\n",
+                        p.name.c_str(), Plural(p.imports, "download", "downloads").c_str(),
+                        p.report.records, p.report.added, p.report.unchanged, p.report.conflicts);
+        if (why && pushed.empty()) std::printf("The server holds every download already\n");
+    }
     if (!why) {
         std::fprintf(stderr,
                      "Archive:%s\nThe push stopped: %s\nWhat was pushed is kept; push again to "
@@ -239,25 +694,85 @@ int Push(const ParsedArgs& args) {
     return kExitOk;
 }
 
+int Rename(const std::vector<std::string>& words) {
+    if (words.size() != 2) {
+        std::fprintf(stderr, "kelvo-cli archive rename: name the logger and its new name\n");
+        return kExitUsage;
+    }
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
+    if (!archive) return kExitFailure;
+    if (const Result renamed = archive->Rename(words[0], words[1]); !renamed) {
+        std::fprintf(stderr, "%s\n", renamed.Reason().c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int Move(const ParsedArgs& args) {
+    long long importId = 0;
+    if (!args.Has("logger") || !ParseInt(args.Value("import"), 1, 0x7FFFFFFFFFFFFFFFLL, importId)) {
+        std::fprintf(stderr,
+                     "kelvo-cli archive move: --import ID (from archive imports) and --logger "
+                     "NAME are required\n");
+        return kExitUsage;
+    }
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
+    if (!archive) return kExitFailure;
+    if (const Result moved = archive->Move(importId, args.Value("logger")); !moved) {
+        std::fprintf(stderr, "%s\n", moved.Reason().c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int Zone(const ParsedArgs& args) {
+    if (!args.Has("logger") || !args.Has("tz")) {
+        std::fprintf(stderr, "kelvo-cli archive zone: --logger NAME and --tz ZONE are required\n");
+        return kExitUsage;
+    }
+    ClockZone zone;
+    Result why;
+    if (!args.Value("tz").empty() && !ClockZone::Parse(args.Value("tz"), zone, why)) {
+        std::fprintf(stderr, "kelvo-cli archive zone: %s\n", why.Reason().c_str());
+        return kExitUsage;
+    }
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
+    if (!archive) return kExitFailure;
+    if (const Result set = archive->SetZone(args.Value("logger"), zone.Name()); !set) {
+        std::fprintf(stderr, "%s\n", set.Reason().c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
 int RunArchive(const ParsedArgs& args) {
     std::vector<std::string> words = args.Values("");
     if (words.empty()) {
-        std::fprintf(stderr, "kelvo-cli archive: add, list, export, stats or push?\n");
+        std::fprintf(stderr,
+                     "kelvo-cli archive: add, list, imports, conflicts, export, stats, push, "
+                     "rename, move or zone?\n");
         return kExitUsage;
     }
     const std::string action = words.front();
     words.erase(words.begin());
     if (action == "add") return Add(args, words);
+    if (action == "rename") return Rename(words);
     if (!words.empty()) {
         std::fprintf(stderr, "kelvo-cli archive %s: unexpected argument '%s'\n", action.c_str(),
                      words.front().c_str());
         return kExitUsage;
     }
     if (action == "list") return List(args);
+    if (action == "imports") return Imports(args);
+    if (action == "conflicts") return Conflicts(args);
     if (action == "export") return Export(args);
     if (action == "stats") return Stats(args);
     if (action == "push") return Push(args);
-    std::fprintf(stderr, "kelvo-cli archive: no action '%s' (add, list, export, stats, push)\n",
+    if (action == "move") return Move(args);
+    if (action == "zone") return Zone(args);
+    std::fprintf(stderr,
+                 "kelvo-cli archive: no action '%s' (add, list, imports, conflicts, export, stats,"
+                 " push, rename, move, zone)\n",
                  action.c_str());
     return kExitUsage;
 }
@@ -268,21 +783,35 @@ const Command& ArchiveCommand() {
     static const Command command{
         {"archive",
          "The record archive across downloads, kept in $XDG_DATA_HOME/kelvo/archive.sqlite (or\n"
-         "where KELVO_ARCHIVE names: a file, or postgresql://... for a team's server). Records\n"
-         "are keyed by logger and time: overlapping downloads merge, and a differing record\n"
-         "replaces the one held (a conflict). push copies this archive to a server; pushing\n"
-         "again adds only what is new, and goes on after an interruption.\n"
+         "where KELVO_ARCHIVE names: a file, or a PostgreSQL server as postgresql://... or\n"
+         "host=... dbname=..., service=NAME). Each download is kept whole, with its settings and\n"
+         "its bytes; adding the same file again changes nothing. A reading is never replaced: a\n"
+         "different reading at a time already held (a clock set back) is kept beside it, and\n"
+         "views by time show the reading of the newest download. push copies to a server the\n"
+         "downloads it does not hold yet; pushing again goes on after an interruption. Give the\n"
+         "server's password in ~/.pgpass, PGPASSFILE or PGPASSWORD, never on the command line.\n"
          "usage: kelvo-cli archive add FILE... [--logger NAME]\n"
          "       kelvo-cli archive list [--format table|csv|json|ndjson]\n"
-         "       kelvo-cli archive export --logger NAME [--from T] [--to T] -o OUT|-\n"
+         "       kelvo-cli archive imports [--logger NAME] [--format table|csv|json|ndjson]\n"
+         "       kelvo-cli archive conflicts --logger NAME [--format table|csv|json|ndjson]\n"
+         "       kelvo-cli archive export --logger NAME [--from T] [--to T] [--tz ZONE]\n"
+         "                                [--format json|csv|ndjson|influx] -o OUT|-\n"
+         "       kelvo-cli archive export --import ID -o OUT|-\n"
          "       kelvo-cli archive stats --logger NAME [--from T] [--to T] [--format FORM]\n"
-         "       kelvo-cli archive push --to postgresql://USER@HOST/DATABASE\n"
-         "T is \"YYYY-MM-DD HH:MM:SS\" on the logger's clock, both bounds inclusive; OUT ends in\n"
-         ".CRec, .csv, .xls, .xlsx, .txt or .json.",
+         "       kelvo-cli archive push [--to SERVER]   (else KELVO_PUSH_TO)\n"
+         "       kelvo-cli archive rename NAME NEW-NAME\n"
+         "       kelvo-cli archive move --import ID --logger NAME\n"
+         "       kelvo-cli archive zone --logger NAME --tz ZONE   (\"\" forgets it)\n"
+         "T is \"YYYY-MM-DD HH:MM:SS\" on the logger's clock, both bounds inclusive. OUT ends in\n"
+         ".csv, .json or .ndjson for a whole history of any length; .CRec and .xls hold at most\n"
+         "20000 records, .xlsx and .txt a million. Statistics take time, not records: each record\n"
+         "stands for its own download's interval, and a gap of more than 1.5 intervals (or time\n"
+         "going back) ends an event.",
          {{"logger", "NAME", "the logger's name (default for add: the file's name)"},
           {"from", "T", "the span's first time"},
-          {"to", "T|URI", "the span's last time; for push, the server to copy to"},
-          {"output", "OUT", "the file to write, or - for JSON on standard output", 'o'},
+          {"to", "T|SERVER", "the span's last time; for push, the server to copy to"},
+          {"import", "ID", "one download, as archive imports numbers it"},
+          {"output", "OUT", "the file to write, or - for standard output", 'o'},
           {"fahrenheit", nullptr, "temperatures in degrees Fahrenheit (stats)"},
           FormatOption("table|csv|json|ndjson|influx"),
           kTzOption,

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
 #include "cli_commands.h"
 #include "cli_session.h"
@@ -231,7 +232,9 @@ int RunDownload(const ParsedArgs& args) {
     if (!SaveRecords(*set, output)) return kExitFailure;
     if (!args.Has("quiet")) PrintSaved(*set, output);
     if (!args.Has("no-archive") && SettingsStore().Load().ArchiveDownloads)
-        AddToArchive(*set, ArchiveLoggerName(session.DevicePath(), output), args.Has("quiet"));
+        AddToArchive(*set,
+                     args.Value("logger", ArchiveLoggerName(session.DevicePath(), output)),
+                     args.Has("quiet"));
     return kExitOk;
 }
 
@@ -278,18 +281,26 @@ bool SaveRecords(RecordSet& set, const std::string& path) {
 
 void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
     const std::string location = ArchiveLocation();
-    Result why;
-    auto archive = OpenRecordArchive(location, why);
-    ImportReport report;
-    if (archive) why = archive->Import(logger, set, report);
-    if (!why) {
-        std::fprintf(stderr, "The records were saved, but not added to the archive %s: %s\n",
-                     ShownLocation(location).c_str(), why.Reason().c_str());
+    const ArchivedDownload done = ArchiveDownload(location, logger, set);
+    if (done.earlier.added)
+        std::fprintf(stderr, "%d waiting download(s) were added to the archive\n",
+                     done.earlier.added);
+    if (!done.result) {
+        std::fprintf(stderr, "The records were saved, but not added to the archive %s now: %s\n",
+                     ShownLocation(location).c_str(), done.result.Reason().c_str());
+        if (done.queued)
+            std::fprintf(stderr,
+                         "They wait in %s and are added at the next download, watch or archive "
+                         "add.\n",
+                         PendingFolder().c_str());
+        else
+            std::fprintf(stderr, "They cannot wait to be added either: %s\n",
+                         done.queueFailure.Reason().c_str());
         return;
     }
     if (!quiet)
         std::printf("Archived as '%s': %d added, %d already held, %d conflicts\n", logger.c_str(),
-                    report.added, report.unchanged, report.conflicts);
+                    done.report.added, done.report.unchanged, done.report.conflicts);
 }
 
 const Command& DownloadCommand() {
@@ -304,6 +315,8 @@ const Command& DownloadCommand() {
              {"yes", nullptr, "do not ask before downloading"},
              {"quiet", nullptr, "no progress and no summary; errors only", 'q'},
              {"no-archive", nullptr, "do not add the records to the archive"},
+             {"logger", "NAME",
+              "the logger's name in the archive (default: its adapter's, else the file's)"},
          }},
         RunDownload};
     return command;

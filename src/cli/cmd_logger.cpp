@@ -31,7 +31,7 @@ void WriteRows(const OutputChoice& choice, const std::vector<OutputRow>& rows,
             WriteNdjson(stdout, rows);
             break;
         case OutputFormat::Influx:
-            WriteInflux(stdout, rows, tags, choice.zone);
+            WriteInflux(stdout, rows, tags);
             break;
         case OutputFormat::Table:
             break;

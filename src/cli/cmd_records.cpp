@@ -118,7 +118,10 @@ std::vector<OutputRow> RecordRows(const TextTable& records, const DisplaySampleS
 // Writes the record view's content in a machine-readable form; false after saying why not.
 bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
                   const DisplaySampleSet& set, const ViewTables& tables, TemperatureUnit unit) {
-    const std::vector<OutputRow> rows = RecordRows(tables.records, set, tables.alarms);
+    std::vector<OutputRow> rows = RecordRows(tables.records, set, tables.alarms);
+    // Line protocol keys points by time: a time the logger gave twice cannot be written.
+    TimePlacer placer(choice, choice.format != OutputFormat::Influx);
+    if (!placer.Place(rows, "show")) return false;
     switch (choice.format) {
         case OutputFormat::Csv:
             WriteCsv(out, rows);
@@ -127,17 +130,17 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
             WriteNdjson(out, rows);
             return true;
         case OutputFormat::Influx:
-            if (WriteInflux(out, rows, {{"logger", LoggerName(path)}}, choice.zone)) return true;
-            std::fprintf(stderr, "kelvo-cli: the times cannot be placed in %s\n",
-                         choice.zone.c_str());
-            return false;
+            WriteInflux(out, rows, {{"logger", LoggerName(path)}});
+            return true;
         case OutputFormat::Json:
         case OutputFormat::Table:
             break;
     }
+    OutputRow summary = SummaryRow(set, tables.alarms.count);
+    TimePlacer(choice, true).Place(summary, "show");  // placed on its own: no order to follow
     std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n\"records\": ",
                  JsonString(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
-                 JsonObject(SummaryRow(set, tables.alarms.count)).c_str());
+                 JsonObject(summary).c_str());
     WriteJsonArray(out, rows);
     std::fputs("}\n", out);
     return true;
@@ -156,7 +159,7 @@ int RunShow(const ParsedArgs& args) {
     const ViewTables tables =
         BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
     if (choice.format != OutputFormat::Table)
-        return WriteRecords(stdout, choice, path, samples, tables, unit) ? kExitOk : kExitUsage;
+        return WriteRecords(stdout, choice, path, samples, tables, unit) ? kExitOk : kExitFailure;
     PrintAligned(tables.summary, false);
     std::puts("");
     PrintAligned(tables.records, true);

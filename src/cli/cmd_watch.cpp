@@ -49,6 +49,7 @@ void Say(const std::string& line) {
 
 struct WatchOptions {
     std::string folder;
+    std::string logger;  // the name every download gets; empty: its adapter's
     bool report = false;
     AppSettings settings;
 };
@@ -103,7 +104,7 @@ void Collect(const std::string& device, const WatchOptions& o) {
         return;
     }
     RecordSet& set = *outcome.records;
-    const std::string logger = ArchiveLoggerName(device, device);
+    const std::string logger = o.logger.empty() ? ArchiveLoggerName(device, device) : o.logger;
     const std::string path = UnusedPath(
         o.folder, AutoSaveName(o.settings.AutoNamePattern, logger,
                                static_cast<std::uint32_t>(set.records[0].time),
@@ -124,6 +125,7 @@ int RunWatch(const ParsedArgs& args) {
     WatchOptions o;
     o.settings = SettingsStore().Load();
     o.report = args.Has("report");
+    o.logger = args.Value("logger");
     o.folder = args.Has("folder") ? args.Value("folder") : ChooseRecordFolder(ProgramFolder());
     std::error_code made;
     std::filesystem::create_directories(o.folder, made);
@@ -202,7 +204,10 @@ const Command& WatchCommand() {
          "usage: kelvo-cli watch [-d FOLDER] [--port DEV]... [--report]",
          {{"folder", "FOLDER", "where the records go (default: the record folder)", 'd'},
           {"port", "DEV", "watch only this device path (repeatable); default: USB serial ports"},
-          {"report", nullptr, "write the PDF report beside each record file"}}},
+          {"report", nullptr, "write the PDF report beside each record file"},
+          {"logger", "NAME",
+           "the logger's name for the archive and {logger} in the name pattern\n"
+           "                          (default: its adapter's /dev/serial/by-id name)"}}},
         RunWatch};
     return command;
 }

@@ -17,7 +17,7 @@ std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
         for (const char* key :
              {"count", "missing", "min", "min_time", "max", "max_time", "mean", "stddev", "ppm",
               "logger_alarm", "records_above", "seconds_above", "share_above", "events",
-              "longest_seconds", "longest_start", "peak"})
+              "longest_seconds", "longest_start", "peak", "longest_end"})
             r.push_back(NumberField(key, ""));
         return r;
     };
@@ -57,6 +57,7 @@ std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
         set(r, IntegerField("events", t.events));
         set(r, IntegerField("longest_seconds", static_cast<long long>(t.longestSeconds)));
         if (t.longestRecords) set(r, TimeField("longest_start", t.longestStart));
+        if (t.longestRecords) set(r, TimeField("longest_end", t.longestEnd));
         if (t.recordsAbove) set(r, NumberField("peak", FormatFixed(t.peak, 0)));
         rows.push_back(std::move(r));
     }
@@ -93,21 +94,30 @@ bool WriteStatistics(const OutputChoice& choice, const RecordStatistics& stats,
                      std::uint32_t lastTime, const std::string& logger, const char* command) {
     switch (choice.format) {
         case OutputFormat::Json:
-            std::fputs(StatisticsJson(stats).c_str(), stdout);
+            std::fputs(StatisticsJson(stats, choice.hasZone ? &choice.zone : nullptr).c_str(),
+                       stdout);
             return true;
         case OutputFormat::Csv:
-            WriteCsv(stdout, StatisticsRows(stats));
+        case OutputFormat::Ndjson: {
+            // Each time stands alone (minimum, maximum, longest event): placed one by one.
+            std::vector<OutputRow> rows = StatisticsRows(stats);
+            for (OutputRow& row : rows)
+                for (OutputField& f : row) {
+                    OutputRow one{f};
+                    if (TimePlacer(choice, true).Place(one, command)) f = one.front();
+                }
+            if (choice.format == OutputFormat::Csv)
+                WriteCsv(stdout, rows);
+            else
+                WriteNdjson(stdout, rows);
             return true;
-        case OutputFormat::Ndjson:
-            WriteNdjson(stdout, StatisticsRows(stats));
+        }
+        case OutputFormat::Influx: {
+            std::vector<OutputRow> line{StatisticsLine(stats, lastTime)};
+            if (!TimePlacer(choice, false).Place(line, command)) return false;
+            WriteInflux(stdout, line, {{"logger", logger}, {"kind", "statistics"}});
             return true;
-        case OutputFormat::Influx:
-            if (WriteInflux(stdout, {StatisticsLine(stats, lastTime)},
-                            {{"logger", logger}, {"kind", "statistics"}}, choice.zone))
-                return true;
-            std::fprintf(stderr, "kelvo-cli %s: the times cannot be placed in %s\n", command,
-                         choice.zone.c_str());
-            return false;
+        }
         case OutputFormat::Table:
             break;
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -66,6 +67,56 @@ Result ReadRecordFile(const std::string& path, RecordSet* set) {
     Result read = ReadRecordStream(fd, set);
     ::close(fd);
     return read;
+}
+
+Result ReadRecordFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    if (path.empty()) return Result::SystemError(ENOENT);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Result::SystemError(errno);
+    if (!S_ISREG(st.st_mode)) return NotRegularFile(st.st_mode);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Result::SystemError(errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return NotRegularFile(st.st_mode);
+    }
+    bytes.resize(kRecordSetImageSize);
+    const long got = ReadUpTo(fd, bytes.data(), bytes.size());
+    const int error = errno;
+    ::close(fd);
+    if (got < 0) {
+        bytes.clear();
+        return Result::SystemError(error);
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    return Result::Ok();
+}
+
+Result ParseRecordImage(std::string_view bytes, RecordSet* set) {
+    if (!set) return Result::SystemError(EINVAL);
+    if (bytes.size() < kRecordHeaderSize)
+        return Result::Failure("The file is too short to be a record file");
+    auto image = std::make_unique<RecordSet>();
+    std::memcpy(static_cast<void*>(image.get()), bytes.data(),
+                std::min(bytes.size(), kRecordSetImageSize));
+    if (image->magic != kRecordMagic)
+        return Result::Failure("It is not a record file (unknown header)");
+    const auto wholeRecords =
+        (std::min(bytes.size(), kRecordSetImageSize) - kRecordHeaderSize) / kRecordSize;
+    image->recordCount = static_cast<std::uint16_t>(
+        std::min<std::size_t>({image->recordCount, wholeRecords, std::size_t{kMaxRecords}}));
+    std::memcpy(static_cast<void*>(set), image.get(), RecordImageSize(image->recordCount));
+    return Result::Ok();
+}
+
+std::string RecordImageBytes(const RecordSet& set) {
+    const auto count = std::min<std::uint16_t>(set.recordCount, kMaxRecords);
+    std::string bytes(reinterpret_cast<const char*>(&set), RecordImageSize(count));
+    // Sealed as WriteRecordFile seals it, without touching the caller's set.
+    std::memcpy(bytes.data() + offsetof(RecordSet, magic), &kRecordMagic, sizeof kRecordMagic);
+    std::memcpy(bytes.data() + offsetof(RecordSet, recordCount), &count, sizeof count);
+    return bytes;
 }
 
 Result ReadRecordStream(int fd, RecordSet* set) {

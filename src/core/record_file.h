@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "record_set.h"
 #include "result.h"
@@ -22,5 +23,13 @@ Result ReadRecordFile(const std::string& path, RecordSet* set);
 // The same from an open descriptor, such as standard input in a pipeline: read to its end (or a
 // whole set) and checked as a file is.
 Result ReadRecordStream(int fd, RecordSet* set);
+
+// A record file's bytes as they are, for keeping a download exactly as it came: only a regular
+// file, at most a whole image's worth (what lies beyond is no part of any record).
+Result ReadRecordFileBytes(const std::string& path, std::string& bytes);
+// The set those bytes hold, checked as a file is.
+Result ParseRecordImage(std::string_view bytes, RecordSet* set);
+// The bytes a record file of the set holds.
+std::string RecordImageBytes(const RecordSet& set);
 
 }  // namespace kelvo

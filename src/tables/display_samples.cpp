@@ -79,8 +79,13 @@ DisplaySampleSet SliceSamples(const DisplaySampleSet& set, std::uint32_t from, s
     out.header = set.header;
     out.downloadTime = set.downloadTime;
     out.kind = set.kind;
-    for (const DisplaySample& s : set.samples)
-        if (s.time >= from && s.time <= to) out.samples.push_back(s);
+    for (std::size_t i = 0; i < set.samples.size(); ++i) {
+        const DisplaySample& s = set.samples[i];
+        if (s.time < from || s.time > to) continue;
+        out.samples.push_back(s);
+        if (i < set.intervals.size()) out.intervals.push_back(set.intervals[i]);
+        if (i < set.alarms.size()) out.alarms.push_back(set.alarms[i]);
+    }
     out.header.recordCount = static_cast<std::uint16_t>(out.samples.size());
     return out;
 }

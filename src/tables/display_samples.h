@@ -35,7 +35,18 @@ struct DisplaySampleSet {
     std::uint32_t downloadTime = 0;
     int kind = kDevType;
     std::vector<DisplaySample> samples;  // recordCount of them, at most 20000
+    // Where the samples come from downloads with other settings (a span of the archive): each
+    // sample's own interval and alarm value. Empty when all have the header's.
+    std::vector<std::uint16_t> intervals;
+    std::vector<std::uint16_t> alarms;
 };
+
+inline std::uint32_t SampleInterval(const DisplaySampleSet& set, std::size_t sample) {
+    return sample < set.intervals.size() ? set.intervals[sample] : set.header.recordIntervalS;
+}
+inline int SampleAlarm(const DisplaySampleSet& set, std::size_t sample) {
+    return sample < set.alarms.size() ? set.alarms[sample] : set.header.co2AlarmPpm;
+}
 
 struct AlarmFlags {
     std::vector<std::uint8_t> flags;  // one per sample: 1 when CO2 is above the alarm value

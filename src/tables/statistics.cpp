@@ -36,9 +36,12 @@ std::string Duration(std::uint64_t seconds) {
     return text;
 }
 
-std::string JsonTime(std::uint32_t seconds) {
+std::string JsonTime(std::uint32_t seconds, const ClockZone* zone) {
     std::string text = "\"";
     text += FormatWallClock(seconds, kIsoTime);
+    int offsets[2];
+    // A time the clocks skip has no offset to give; one they repeat takes its first.
+    if (zone && zone->OffsetsAt(seconds, offsets) > 0) text += OffsetText(offsets[0]);
     text += '"';
     return text;
 }
@@ -125,27 +128,29 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
     for (std::size_t i = 0; i < n; ++i) temperatures[i] = values[i][kCurveTemperature];
     stats.hasMkt = MeanKineticTemperature(temperatures, unit, activationOverR, stats.mkt);
 
-    const std::uint64_t interval = set.header.recordIntervalS;
+    std::vector<float> co2(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        co2[i] = values[i][kCurveCo2];
+        stats.coveredSeconds += SampleInterval(set, i);
+        if (i > 0 && !ContinuesRun(set, i)) ++stats.gaps;
+    }
     stats.thresholds = ThresholdLevels(set.header.co2AlarmPpm, userThresholds);
     for (ThresholdStatistics& level : stats.thresholds) {
-        int run = 0;
-        for (std::size_t i = 0; i <= n; ++i) {
-            const bool above = i < n && values[i][kCurveCo2] > static_cast<float>(level.ppm);
-            if (above) {
-                ++level.recordsAbove;
-                level.peak = std::max(level.peak, values[i][kCurveCo2]);
-                if (run++ == 0) ++level.events;
-                continue;
+        for (const Co2Event& run : Co2Runs(set, co2, level.ppm, level.loggerAlarm)) {
+            ++level.events;
+            level.recordsAbove += run.records;
+            level.secondsAbove += run.secondsAbove;
+            level.peak = std::max(level.peak, run.peak);
+            if (run.seconds > level.longestSeconds || level.longestRecords == 0) {
+                level.longestRecords = run.records;
+                level.longestStart = run.start;
+                level.longestEnd = run.end;
+                level.longestSeconds = run.seconds;
             }
-            if (run > level.longestRecords) {
-                level.longestRecords = run;
-                level.longestStart = set.samples[i - static_cast<std::size_t>(run)].time;
-            }
-            run = 0;
         }
-        level.secondsAbove = static_cast<std::uint64_t>(level.recordsAbove) * interval;
-        level.longestSeconds = static_cast<std::uint64_t>(level.longestRecords) * interval;
-        level.shareAbove = n ? static_cast<double>(level.recordsAbove) / static_cast<double>(n) : 0;
+        level.shareAbove = stats.coveredSeconds ? static_cast<double>(level.secondsAbove) /
+                                                      static_cast<double>(stats.coveredSeconds)
+                                                : 0;
     }
     return stats;
 }
@@ -221,24 +226,42 @@ TextTable BuildThresholdTable(const RecordStatistics& stats) {
     return table;
 }
 
-std::vector<Co2Event> Co2Events(const DisplaySampleSet& set, int ppm) {
+bool ContinuesRun(const DisplaySampleSet& set, std::size_t i) {
+    const std::uint32_t before = set.samples[i - 1].time, now = set.samples[i].time;
+    return now > before &&
+           static_cast<double>(now - before) <=
+               kGapIntervals * static_cast<double>(SampleInterval(set, i - 1));
+}
+
+std::vector<Co2Event> Co2Runs(const DisplaySampleSet& set, const std::vector<float>& co2, int ppm,
+                              bool ownAlarm) {
     std::vector<Co2Event> events;
     bool inEvent = false;
-    for (const DisplaySample& sample : set.samples) {
-        const float co2 = DisplayValues(sample, Celsius, set.kind)[kCurveCo2];
-        if (!(co2 > static_cast<float>(ppm))) {
+    const std::size_t n = std::min(set.samples.size(), co2.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const float level = static_cast<float>(ownAlarm ? SampleAlarm(set, i) : ppm);
+        if (!(co2[i] > level)) {
             inEvent = false;
             continue;
         }
-        if (!inEvent) events.push_back({sample.time, sample.time, 0, 0, co2});
+        const std::uint32_t time = set.samples[i].time, interval = SampleInterval(set, i);
+        if (!inEvent || !ContinuesRun(set, i)) events.push_back({time, time, 0, 0, 0, co2[i]});
         inEvent = true;
         Co2Event& event = events.back();
-        event.end = sample.time;
+        event.end = time + interval;
         ++event.records;
-        event.seconds = static_cast<std::uint64_t>(event.records) * set.header.recordIntervalS;
-        event.peak = std::max(event.peak, co2);
+        event.seconds = event.end - event.start;
+        event.secondsAbove += interval;
+        event.peak = std::max(event.peak, co2[i]);
     }
     return events;
+}
+
+std::vector<Co2Event> Co2Events(const DisplaySampleSet& set, int ppm) {
+    std::vector<float> co2(set.samples.size());
+    for (std::size_t i = 0; i < co2.size(); ++i)
+        co2[i] = DisplayValues(set.samples[i], Celsius, set.kind)[kCurveCo2];
+    return Co2Runs(set, co2, ppm, false);
 }
 
 TextTable BuildEventTable(const std::vector<Co2Event>& events) {
@@ -254,7 +277,7 @@ TextTable BuildEventTable(const std::vector<Co2Event>& events) {
     return table;
 }
 
-std::string StatisticsJson(const RecordStatistics& stats) {
+std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely about a literal joined to a temporary.
     std::string out;
     auto add = [&out](std::initializer_list<std::string_view> parts) {
@@ -267,8 +290,8 @@ std::string StatisticsJson(const RecordStatistics& stats) {
              std::to_string(ch.count), ", \"missing\": ", std::to_string(ch.missing)});
         if (ch.count) {
             add({", \"min\": ", FormatFixed(ch.min, kChannelDecimals[c]), ", \"min_time\": ",
-                 JsonTime(ch.minTime), ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]),
-                 ", \"max_time\": ", JsonTime(ch.maxTime), ", \"mean\": ", FormatFixed(ch.mean, 6),
+                 JsonTime(ch.minTime, zone), ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]),
+                 ", \"max_time\": ", JsonTime(ch.maxTime, zone), ", \"mean\": ", FormatFixed(ch.mean, 6),
                  ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
         }
         add({"}"});
@@ -293,12 +316,17 @@ std::string StatisticsJson(const RecordStatistics& stats) {
              ", \"longest_seconds\": ",
              std::to_string(t.longestSeconds),
              ", \"longest_start\": ",
-             t.longestRecords ? JsonTime(t.longestStart) : "null",
+             t.longestRecords ? JsonTime(t.longestStart, zone) : "null",
              ", \"peak\": ",
              t.recordsAbove ? FormatFixed(t.peak, 0) : "null",
+             ", \"longest_end\": ",
+             t.longestRecords ? JsonTime(t.longestEnd, zone) : "null",
+             ", \"longest_records\": ",
+             std::to_string(t.longestRecords),
              "}"});
     }
-    add({"\n  ]\n}\n"});
+    add({"\n  ],\n  \"covered_seconds\": ", std::to_string(stats.coveredSeconds),
+         ",\n  \"gaps\": ", std::to_string(stats.gaps), "\n}\n"});
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock_zone.h"
 #include "display_samples.h"
 #include "text_table.h"
 
@@ -29,18 +30,26 @@ struct ChannelStatistics {
     double standardDeviation = 0;  // population
 };
 
+// Time, not records. Each record stands for the interval of the download it came from. A record
+// more than kGapIntervals of the previous record's interval after it, or not after it at all (the
+// clock went back), ends a run: events never bridge a gap. Time above a level is the sum of the
+// intervals of the records above it; an event runs from its first record's time to its last
+// record's time plus that record's interval, so End - Start = Duration.
+inline constexpr double kGapIntervals = 1.5;
+
 // Records strictly above a CO2 level, as the logger's alarm counts them.
 struct ThresholdStatistics {
     int ppm = 0;
-    bool loggerAlarm = false;  // the logger's own alarm value
+    bool loggerAlarm = false;  // the logger's own alarm value (each record's own download's)
     int recordsAbove = 0;
-    std::uint64_t secondsAbove = 0;  // records above x the record interval
-    double shareAbove = 0;           // of all records
-    int events = 0;                  // maximal runs of consecutive records above
+    std::uint64_t secondsAbove = 0;  // the intervals of the records above
+    double shareAbove = 0;           // of the time all records stand for
+    int events = 0;                  // runs of records above, split at gaps
     int longestRecords = 0;
     std::uint32_t longestStart = 0;
-    std::uint64_t longestSeconds = 0;
-    float peak = 0;  // the highest value above it; 0 without any
+    std::uint32_t longestEnd = 0;
+    std::uint64_t longestSeconds = 0;  // End - Start of the longest event
+    float peak = 0;                    // the highest value above it; 0 without any
 };
 
 struct RecordStatistics {
@@ -49,6 +58,8 @@ struct RecordStatistics {
     bool hasMkt = false;
     double mkt = 0;  // in `unit`
     std::vector<ThresholdStatistics> thresholds;
+    std::uint64_t coveredSeconds = 0;  // the intervals of all records
+    int gaps = 0;                      // places where a run could not go on
 };
 
 // The logger's alarm value first, then the user's levels that differ from it, in their order.
@@ -75,20 +86,27 @@ inline constexpr const char* kWindowRowSuffix = " (window)";
 TextTable BuildStatisticsTable(const RecordStatistics& whole, const RecordStatistics& window);
 TextTable BuildThresholdTable(const RecordStatistics& stats);
 
-// A maximal run of consecutive records with CO2 strictly above a level.
+// A run of records with CO2 strictly above a level, split at gaps (kGapIntervals).
 struct Co2Event {
     std::uint32_t start = 0;  // the first record's time
-    std::uint32_t end = 0;    // the last record's time
+    std::uint32_t end = 0;    // the last record's time plus its interval
     int records = 0;
-    std::uint64_t seconds = 0;  // records x the record interval, as the time above counts it
+    std::uint64_t seconds = 0;       // end - start
+    std::uint64_t secondsAbove = 0;  // the records' intervals
     float peak = 0;
 };
 std::vector<Co2Event> Co2Events(const DisplaySampleSet& set, int ppm);
+// The same over CO2 values of the set's samples, in order; `ownAlarm` takes each record's own
+// download's alarm value instead of `ppm`.
+std::vector<Co2Event> Co2Runs(const DisplaySampleSet& set, const std::vector<float>& co2, int ppm,
+                              bool ownAlarm);
+// Whether sample `i` goes on the run of sample `i - 1`.
+bool ContinuesRun(const DisplaySampleSet& set, std::size_t i);
 // "Start", "End", "Duration", "Peak(PPM)": one row per event.
 TextTable BuildEventTable(const std::vector<Co2Event>& events);
 
-// The statistics as JSON: numbers as numbers, times in ISO 8601 without a zone (the logger's
-// wall clock).
-std::string StatisticsJson(const RecordStatistics& stats);
+// The statistics as JSON: numbers as numbers, times in ISO 8601 on the logger's wall clock, with
+// their offset when the clock's zone is known.
+std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone = nullptr);
 
 }  // namespace kelvo

@@ -311,7 +311,8 @@ private slots:
     // zone, across a daylight-saving change.
     void archiveDialogOffersEachLoggersSpan() {
         const std::uint32_t first = test::At(2026, 3, 29, 1, 30, 0), last = first + 7200;
-        CArchiveDialog dialog({{"hall", 100, 200, 2}, {"room", first, last, 121}}, nullptr);
+        CArchiveDialog dialog({{"hall", 100, 200, 2, 1, 0, ""}, {"room", first, last, 121, 1, 0, ""}},
+                              nullptr);
         QCOMPARE(dialog.Logger(), std::string("hall"));
         QCOMPARE(dialog.From(), 100u);
         QCOMPARE(dialog.To(), 200u);
@@ -432,7 +433,7 @@ private slots:
             QVERIFY2(p.frame->SparePaneText().endsWith(" connected"),
                      qPrintable(p.frame->SparePaneText()));
             Result why;
-            auto archive = OpenRecordArchive(ArchiveLocation(), why);
+            auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
             std::vector<ArchivedLogger> loggers;
             QVERIFY(archive && archive->Loggers(loggers));
             QVERIFY(std::any_of(loggers.begin(), loggers.end(), [](const ArchivedLogger& l) {
@@ -504,7 +505,7 @@ private slots:
         // has no /dev/serial/by-id link), and the status bar says so.
         {
             Result why;
-            auto archive = OpenRecordArchive(ArchiveLocation(), why);
+            auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
             QVERIFY2(archive, why.Reason().c_str());
             std::vector<ArchivedLogger> loggers;
             QVERIFY(archive->Loggers(loggers).ok);

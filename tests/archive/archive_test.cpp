@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <thread>
 
+#include "archive/pending_downloads.h"
 #include "archive/postgres_archive.h"
 #include "archive/record_archive.h"
 #include "archive/sqlite_archive.h"
 #include "core/record_file.h"
 #include "support/record_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace kelvo {
 namespace {
@@ -22,6 +31,7 @@ using test::Reading;
 using test::TempDir;
 
 const std::uint32_t kT0 = test::At(2026, 3, 2, 9, 0, 0);
+constexpr std::uint32_t kDownloadedAt = 1774000000;  // UTC seconds
 
 // Records `first`..`first + count - 1` of one steady series, a minute apart.
 std::vector<Reading> Series(int first, int count, std::uint16_t co2Offset = 0) {
@@ -31,6 +41,22 @@ std::vector<Reading> Series(int first, int count, std::uint16_t co2Offset = 0) {
                             static_cast<std::uint16_t>(400 + i % 700 + co2Offset),
                             static_cast<std::uint16_t>(2000 + i % 300),
                             static_cast<std::uint16_t>(4000 + i % 900)});
+    return readings;
+}
+
+// A download as a logger gives it: its readings, settings and the computer's time of it.
+std::unique_ptr<RecordSet> Download(const std::vector<Reading>& readings, std::uint32_t at,
+                                    std::uint16_t intervalS = 60, std::uint16_t alarmPpm = 1000) {
+    auto set = MakeRecordSet(readings, alarmPpm, intervalS);
+    set->downloadTime = at;
+    return set;
+}
+
+// A clock set back an hour after `before` records: the same wall times come again, with other
+// values, as a battery change or a careless Set Time leaves them.
+std::vector<Reading> ClockReset(int before, int after) {
+    std::vector<Reading> readings = Series(0, before);
+    for (const Reading& r : Series(before - 60, after, 37)) readings.push_back(r);
     return readings;
 }
 
@@ -44,8 +70,9 @@ public:
     // Runs SQL on the location directly, as another program would.
     virtual bool Exec(const std::string& location, const std::string& sql) = 0;
     virtual std::string FaultTrigger(std::uint32_t time) = 0;
-    virtual std::string FirstSchema(std::uint32_t time) = 0;
-    virtual std::string FutureVersion() = 0;
+    virtual std::string DropFault() = 0;
+    virtual std::string Schema(int version) = 0;
+    virtual std::string SetVersion(int version) = 0;
 };
 
 class SqliteBackend final : public Backend {
@@ -55,25 +82,33 @@ public:
         sqlite3* db = nullptr;
         const bool ok = sqlite3_open(location.c_str(), &db) == SQLITE_OK &&
                         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) ADD_FAILURE() << sqlite3_errmsg(db);
         sqlite3_close(db);
         return ok;
     }
     std::string FaultTrigger(std::uint32_t time) override {
-        return "CREATE TRIGGER fault BEFORE INSERT ON records WHEN NEW.time = " +
+        return "CREATE TRIGGER fault BEFORE INSERT ON readings WHEN NEW.time = " +
                std::to_string(time) + " BEGIN SELECT RAISE(ABORT, 'disk fault'); END";
     }
-    std::string FirstSchema(std::uint32_t time) override {
+    std::string DropFault() override { return "DROP TRIGGER fault"; }
+    std::string Schema(int version) override {
         return std::string(SqliteArchiveSchema(1)) +
-               "PRAGMA user_version = 1; INSERT INTO loggers(id, name) VALUES(1, 'room');"
-               "INSERT INTO records VALUES(1, " +
-               std::to_string(time) + ", 812, 2345, 5012);";
+               (version >= 2 ? SqliteArchiveSchema(2) : "") + SetVersion(version);
     }
-    std::string FutureVersion() override { return "PRAGMA user_version = 99"; }
+    std::string SetVersion(int version) override {
+        return "PRAGMA user_version = " + std::to_string(version) + ";";
+    }
+    const TempDir& Dir() const { return dir_; }
 
 private:
     TempDir dir_;
     int next_ = 0;
 };
+
+std::string PgUri(const std::string& database, const std::string& user = "kelvo") {
+    return "postgresql://" + user + "@/" + database + "?host=" + std::getenv("KELVO_TEST_PG_HOST") +
+           "&port=" + std::getenv("KELVO_TEST_PG_PORT");
+}
 
 class PostgresBackend final : public Backend {
 public:
@@ -82,8 +117,8 @@ public:
         static std::atomic<int> next{0};
         const std::string name =
             "archive_" + std::to_string(::getpid()) + "_" + std::to_string(next++);
-        EXPECT_TRUE(Exec(Uri("postgres"), "CREATE DATABASE " + name));
-        return Uri(name);
+        EXPECT_TRUE(Exec(PgUri("postgres"), "CREATE DATABASE " + name));
+        return PgUri(name);
     }
     bool Exec(const std::string& location, const std::string& sql) override {
         PGconn* db = PQconnectdb(location.c_str());
@@ -99,30 +134,26 @@ public:
         return "CREATE FUNCTION fault() RETURNS trigger AS $$ BEGIN IF NEW.time = " +
                std::to_string(time) +
                " THEN RAISE EXCEPTION 'disk fault'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
-               "CREATE TRIGGER fault BEFORE INSERT ON records FOR EACH ROW EXECUTE FUNCTION "
+               "CREATE TRIGGER fault BEFORE INSERT ON readings FOR EACH ROW EXECUTE FUNCTION "
                "fault()";
     }
-    std::string FirstSchema(std::uint32_t time) override {
+    std::string DropFault() override { return "DROP TRIGGER fault ON readings"; }
+    std::string Schema(int version) override {
         return std::string(PostgresArchiveSchema(1)) +
+               (version >= 2 ? PostgresArchiveSchema(2) : "") +
                "CREATE TABLE kelvo_schema(version integer NOT NULL);"
-               "INSERT INTO kelvo_schema VALUES(1);"
-               "INSERT INTO loggers(id, name) VALUES(1, 'room');"
-               "INSERT INTO records VALUES(1, " +
-               std::to_string(time) + ", 812, 2345, 5012);";
+               "INSERT INTO kelvo_schema VALUES(" +
+               std::to_string(version) + ");";
     }
-    std::string FutureVersion() override { return "UPDATE kelvo_schema SET version = 99"; }
-
-private:
-    static std::string Uri(const std::string& database) {
-        return "postgresql://kelvo@/" + database + "?host=" + std::getenv("KELVO_TEST_PG_HOST") +
-               "&port=" + std::getenv("KELVO_TEST_PG_PORT");
+    std::string SetVersion(int version) override {
+        return "UPDATE kelvo_schema SET version = " + std::to_string(version);
     }
 };
 
 class Archive : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (std::string(GetParam()) == "PostgreSQL") {
+        if (IsPostgres()) {
             if (!PostgresBackend::Available())
                 GTEST_SKIP() << "runs beside its own server: tests/support/with_postgres.sh";
             backend_ = std::make_unique<PostgresBackend>();
@@ -130,75 +161,259 @@ protected:
             backend_ = std::make_unique<SqliteBackend>();
         }
     }
+    bool IsPostgres() const { return std::string(GetParam()) == "PostgreSQL"; }
     std::unique_ptr<Backend> backend_;
 };
 
-std::unique_ptr<RecordArchive> Open(const std::string& path) {
+std::unique_ptr<RecordArchive> Open(const std::string& path,
+                                    ArchiveAccess access = ArchiveAccess::Write) {
     Result why;
-    auto archive = OpenRecordArchive(path, why);
+    auto archive = OpenRecordArchive(path, access, why);
     EXPECT_TRUE(archive) << why.Reason();
     return archive;
 }
 
-long long Held(RecordArchive& archive, const std::string& logger) {
+ArchivedLogger Figures(RecordArchive& archive, const std::string& logger) {
     std::vector<ArchivedLogger> loggers;
     EXPECT_TRUE(archive.Loggers(loggers).ok);
     for (const auto& l : loggers)
-        if (l.name == logger) return l.records;
-    return 0;
+        if (l.name == logger) return l;
+    return {};
+}
+
+long long Held(RecordArchive& archive, const std::string& logger) {
+    return Figures(archive, logger).records;
+}
+
+ArchiveSpan Whole(RecordArchive& archive, const std::string& logger) {
+    ArchiveSpan span;
+    EXPECT_TRUE(archive.Span(logger, kArchiveEarliest, kArchiveLatest, 1000000, span).ok);
+    return span;
+}
+
+ImportReport Add(RecordArchive& archive, const std::string& logger, const RecordSet& set) {
+    ImportReport report;
+    const Result added = archive.Import(logger, set, {}, report);
+    EXPECT_TRUE(added.ok) << added.Reason();
+    return report;
+}
+
+// What an archive shows of a logger, to compare archives with each other and with the model.
+struct View {
+    std::vector<std::tuple<std::int32_t, int, int, int, int>> records;  // time, values, interval
+    std::vector<std::tuple<std::int32_t, int, bool>> alternatives;      // time, CO2, shown
+    long long times = 0, alternativeTimes = 0, imports = 0;
+    bool operator==(const View&) const = default;
+};
+
+View Look(RecordArchive& archive, const std::string& logger) {
+    View view;
+    const ArchiveSpan span = Whole(archive, logger);
+    for (std::size_t i = 0; i < span.records.size(); ++i) {
+        const MeasurementRecord& r = span.records[i];
+        view.records.emplace_back(r.time, r.co2, r.temperature, r.humidity, span.intervals[i]);
+    }
+    std::vector<AlternativeReading> alternatives;
+    EXPECT_TRUE(archive.Alternatives(logger, alternatives).ok);
+    for (const AlternativeReading& a : alternatives)
+        view.alternatives.emplace_back(a.record.time, a.record.co2, a.chosen);
+    std::sort(view.alternatives.begin(), view.alternatives.end());
+    const ArchivedLogger figures = Figures(archive, logger);
+    view.times = figures.records;
+    view.alternativeTimes = figures.alternatives;
+    view.imports = figures.imports;
+    return view;
+}
+
+// The rule, computed without the archive: at each time the reading of the newest download, and
+// within one download the later record.
+std::map<std::int32_t, MeasurementRecord> Model(const std::vector<const RecordSet*>& downloads) {
+    std::map<std::int32_t, std::pair<std::pair<std::uint32_t, int>, MeasurementRecord>> newest;
+    for (const RecordSet* set : downloads)
+        for (int i = 0; i < set->recordCount; ++i) {
+            const MeasurementRecord& r = set->records[i];
+            const std::pair<std::uint32_t, int> rank{set->downloadTime, i};
+            auto [at, isNew] = newest.try_emplace(r.time, rank, r);
+            if (!isNew && rank > at->second.first) at->second = {rank, r};
+        }
+    std::map<std::int32_t, MeasurementRecord> model;
+    for (const auto& [time, entry] : newest) model[time] = entry.second;
+    return model;
 }
 
 // Downloads added one after another: what each import reports, and what the archive then holds.
-TEST_P(Archive, OverlapsMergeAndConflictsAreCounted) {
+TEST_P(Archive, DownloadsMergeAndNothingIsReplaced) {
     struct Import {
         int first, count;
         std::uint16_t co2Offset;
+        std::uint32_t at;
         int added, unchanged, conflicts;
-        long long heldAfter;
+        bool alreadyHeld;
+        long long timesAfter, alternativesAfter;
     };
     const struct {
         const char* name;
         std::vector<Import> imports;
     } cases[] = {
-        {"the same download twice", {{0, 100, 0, 100, 0, 0, 100}, {0, 100, 0, 0, 100, 0, 100}}},
+        {"the same download twice",
+         {{0, 100, 0, 100, 100, 0, 0, false, 100, 0}, {0, 100, 0, 100, 0, 100, 0, true, 100, 0}}},
         {"an overlapping later download",
-         {{0, 100, 0, 100, 0, 0, 100}, {60, 100, 0, 60, 40, 0, 160}}},
-        {"a download that differs where they overlap",
-         {{0, 100, 0, 100, 0, 0, 100}, {90, 20, 5, 10, 0, 10, 110}}},
+         {{0, 100, 0, 100, 100, 0, 0, false, 100, 0}, {60, 100, 0, 200, 60, 40, 0, false, 160, 0}}},
+        {"a download that differs where they overlap: both kept",
+         {{0, 100, 0, 100, 100, 0, 0, false, 100, 0}, {90, 20, 5, 200, 10, 0, 10, false, 110, 10}}},
         {"an earlier download after a later one",
-         {{50, 50, 0, 50, 0, 0, 50}, {0, 60, 0, 50, 10, 0, 100}}},
+         {{50, 50, 0, 200, 50, 0, 0, false, 50, 0}, {0, 60, 0, 100, 50, 10, 0, false, 100, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto archive = Open(backend_->Fresh());
         ASSERT_TRUE(archive);
         for (const Import& i : c.imports) {
-            ImportReport report;
-            ASSERT_TRUE(
-                archive
-                    ->Import("room", *MakeRecordSet(Series(i.first, i.count, i.co2Offset)), report)
-                    .ok);
+            const ImportReport report =
+                Add(*archive, "room", *Download(Series(i.first, i.count, i.co2Offset), i.at));
             EXPECT_EQ(report.records, i.count);
             EXPECT_EQ(report.added, i.added);
             EXPECT_EQ(report.unchanged, i.unchanged);
             EXPECT_EQ(report.conflicts, i.conflicts);
-            EXPECT_EQ(Held(*archive, "room"), i.heldAfter);
+            EXPECT_EQ(report.alreadyHeld, i.alreadyHeld);
+            EXPECT_EQ(Held(*archive, "room"), i.timesAfter);
+            EXPECT_EQ(Figures(*archive, "room").alternatives, i.alternativesAfter);
         }
     }
 }
 
+// Downloads that overlap, disagree and repeat their own times, added in every order: the same
+// archive each time, and the one the rule gives.
+TEST_P(Archive, AnyOrderGivesTheSameArchive) {
+    std::vector<std::unique_ptr<RecordSet>> downloads;
+    downloads.push_back(Download(Series(0, 300), kDownloadedAt));
+    downloads.push_back(Download(ClockReset(250, 120), kDownloadedAt + 86400));
+    downloads.push_back(Download(Series(200, 200, 11), kDownloadedAt + 2 * 86400, 60, 900));
+    downloads.push_back(Download(Series(100, 50, 3), kDownloadedAt - 86400));
+    std::vector<const RecordSet*> all;
+    for (const auto& d : downloads) all.push_back(d.get());
+    const auto model = Model(all);
+
+    std::vector<int> order{0, 1, 2, 3};
+    std::optional<View> first;
+    int tried = 0;
+    do {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        auto archive = Open(backend_->Fresh());
+        ASSERT_TRUE(archive);
+        for (int d : order) Add(*archive, "room", *downloads[static_cast<std::size_t>(d)]);
+        const View view = Look(*archive, "room");
+        if (!first) {
+            first = view;
+            ASSERT_EQ(view.records.size(), model.size());
+            std::size_t i = 0;
+            for (const auto& [time, r] : model) {
+                const auto& [t, co2, temperature, humidity, interval] = view.records[i++];
+                EXPECT_EQ(t, time);
+                EXPECT_EQ(co2, r.co2) << "at record " << i;
+                EXPECT_EQ(temperature, r.temperature);
+                EXPECT_EQ(humidity, r.humidity);
+            }
+            EXPECT_EQ(view.times, static_cast<long long>(model.size()));
+            EXPECT_GT(view.alternativeTimes, 0);
+            EXPECT_EQ(view.imports, 4);
+        } else {
+            EXPECT_TRUE(view == *first);
+        }
+        // PostgreSQL makes a database per order: a few orders are enough there.
+    } while (std::next_permutation(order.begin(), order.end()) && (++tried < 6 || !IsPostgres()));
+}
+
+// A download whose clock went back keeps every reading, and comes back out byte for byte.
+TEST_P(Archive, AClockResetKeepsEveryReading) {
+    TempDir dir;
+    const std::string path = backend_->Fresh();
+    auto archive = Open(path);
+    ASSERT_TRUE(archive);
+    auto reset = Download(ClockReset(89, 31), kDownloadedAt);
+    ASSERT_TRUE(WriteRecordFile(dir.File("reset.CRec"), reset.get()).ok);
+    const std::string bytes = test::ReadBytes(dir.File("reset.CRec"));
+    ImportReport report;
+    ASSERT_TRUE(archive->Import("room", *reset, bytes, report).ok);
+    EXPECT_EQ(report.records, 120);
+    EXPECT_EQ(report.added, 89);
+    EXPECT_EQ(report.conflicts, 31);
+    EXPECT_EQ(Held(*archive, "room"), 89);
+    std::vector<AlternativeReading> alternatives;
+    ASSERT_TRUE(archive->Alternatives("room", alternatives).ok);
+    EXPECT_EQ(alternatives.size(), 62u) << "both readings of each repeated time";
+    const ArchiveSpan span = Whole(*archive, "room");
+    EXPECT_EQ(span.alternatives, 31);
+    // The later record of the download is the one shown at a repeated time.
+    EXPECT_EQ(span.records[29].co2, reset->records[89].co2);
+
+    std::string back;
+    ASSERT_TRUE(archive->Original(report.importId, back).ok);
+    EXPECT_EQ(back, bytes);
+    // Again, in another session: nothing changes, and it says so.
+    archive = Open(path);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(archive->Import("room", *reset, bytes, report).ok);
+    EXPECT_TRUE(report.alreadyHeld);
+    EXPECT_EQ(report.added + report.conflicts, 0);
+    EXPECT_EQ(Figures(*archive, "room").imports, 1);
+}
+
+// Two loggers on one adapter are two loggers; a download named wrongly can be moved, and a
+// logger renamed onto another joins it.
+TEST_P(Archive, LoggersAreTheUsersToName) {
+    auto archive = Open(backend_->Fresh());
+    ASSERT_TRUE(archive);
+    // Both came through the same adapter, at overlapping times with other values.
+    const ImportReport first = Add(*archive, "adapter", *Download(Series(0, 100), kDownloadedAt));
+    const ImportReport second =
+        Add(*archive, "adapter", *Download(Series(0, 100, 50), kDownloadedAt + 60));
+    EXPECT_EQ(second.conflicts, 100);
+    ASSERT_TRUE(archive->Move(second.importId, "cellar").ok);
+    EXPECT_EQ(Look(*archive, "adapter").alternativeTimes, 0);
+    EXPECT_EQ(Held(*archive, "cellar"), 100);
+    EXPECT_EQ(Whole(*archive, "cellar").records[0].co2, Series(0, 1, 50)[0].co2);
+    EXPECT_EQ(Whole(*archive, "adapter").records[0].co2, Series(0, 1)[0].co2);
+
+    ASSERT_TRUE(archive->Rename("adapter", "office").ok);
+    EXPECT_EQ(Held(*archive, "office"), 100);
+    EXPECT_EQ(Held(*archive, "adapter"), 0);
+    // Renamed onto an existing logger: its downloads join, and the times now hold two readings.
+    ASSERT_TRUE(archive->Rename("cellar", "office").ok);
+    EXPECT_EQ(Figures(*archive, "office").imports, 2);
+    EXPECT_EQ(Figures(*archive, "office").alternatives, 100);
+    EXPECT_FALSE(archive->Rename("nobody", "x").ok);
+    EXPECT_FALSE(archive->Move(first.importId + 1000, "x").ok);
+}
+
+// Each record keeps the interval and alarm value of the download it came from.
+TEST_P(Archive, SettingsTravelWithTheirRecords) {
+    auto archive = Open(backend_->Fresh());
+    ASSERT_TRUE(archive);
+    Add(*archive, "room", *Download(Series(0, 10), kDownloadedAt, 60, 1000));
+    std::vector<Reading> slow;
+    for (int i = 0; i < 10; ++i)
+        slow.push_back({kT0 + 600u + 300u * static_cast<std::uint32_t>(i), 800, 2100, 4500});
+    Add(*archive, "room", *Download(slow, kDownloadedAt + 100, 300, 1400));
+    const ArchiveSpan span = Whole(*archive, "room");
+    ASSERT_EQ(span.records.size(), 20u);
+    EXPECT_EQ(span.intervals.front(), 60);
+    EXPECT_EQ(span.alarms.front(), 1000);
+    EXPECT_EQ(span.intervals.back(), 300);
+    EXPECT_EQ(span.alarms.back(), 1400);
+    EXPECT_EQ(span.intervalS, 60) << "the header is the first record's download's";
+}
+
 // A span written back as a record file gives the downloaded file's bytes; loggers stay apart;
-// a span bigger than a record set says so.
+// a span bigger than asked says so.
 TEST_P(Archive, SpansRoundTripToTheSameFile) {
     TempDir dir;
     auto archive = Open(backend_->Fresh());
     ASSERT_TRUE(archive);
-    auto download = MakeRecordSet(Series(0, 500), 900, 60);
-    download->downloadTime = 1774000000;
+    auto download = Download(Series(0, 500), kDownloadedAt, 60, 900);
     ASSERT_TRUE(WriteRecordFile(dir.File("source.CRec"), download.get()).ok);
-    ImportReport report;
-    ASSERT_TRUE(archive->Import("room", *download, report).ok);
-    ASSERT_TRUE(archive->Import("hall", *MakeRecordSet(Series(0, 30, 50)), report).ok);
+    Add(*archive, "room", *download);
+    Add(*archive, "hall", *MakeRecordSet(Series(0, 30, 50)));
 
     ArchiveSpan span;
     ASSERT_TRUE(archive->Span("room", kArchiveEarliest, kArchiveLatest, kMaxRecords, span).ok);
@@ -219,143 +434,359 @@ TEST_P(Archive, SpansRoundTripToTheSameFile) {
     EXPECT_EQ(Held(*archive, "hall"), 30);
 }
 
-// An import that fails part-way leaves the archive as it was; so does one that cannot start.
+// An import that fails part-way leaves the archive as it was.
 TEST_P(Archive, AFailedImportChangesNothing) {
     const std::string path = backend_->Fresh();
     auto archive = Open(path);
     ASSERT_TRUE(archive);
-    ImportReport report;
-    ASSERT_TRUE(archive->Import("room", *MakeRecordSet(Series(0, 50)), report).ok);
+    Add(*archive, "room", *Download(Series(0, 50), kDownloadedAt));
+    const View before = Look(*archive, "room");
     // Another program's fault, half-way through the next download.
     ASSERT_TRUE(backend_->Exec(path, backend_->FaultTrigger(kT0 + 60 * 120)));
-    const Result failed = archive->Import("room", *MakeRecordSet(Series(40, 200, 3)), report);
+    ImportReport report;
+    const Result failed =
+        archive->Import("room", *Download(Series(40, 200, 3), kDownloadedAt + 1), {}, report);
     EXPECT_FALSE(failed.ok);
     EXPECT_NE(failed.Reason().find("disk fault"), std::string::npos) << failed.Reason();
     EXPECT_EQ(report.added + report.conflicts, 0);
-    EXPECT_EQ(Held(*archive, "room"), 50);
-    ArchiveSpan span;
-    ASSERT_TRUE(archive->Span("room", kArchiveEarliest, kArchiveLatest, kMaxRecords, span).ok);
-    EXPECT_EQ(span.records.back().co2, Series(49, 1)[0].co2) << "the conflicts were undone too";
+    EXPECT_TRUE(Look(*archive, "room") == before) << "the newer readings' choice was undone too";
 }
 
-// Two programs importing at once: each waits for the other, and both downloads are kept.
-TEST_P(Archive, TwoWritersAtOnce) {
+// Programs adding at once, to an archive nobody has made yet: each waits for the others, and every
+// download is kept.
+TEST_P(Archive, ProgramsAtOnceLoseNothing) {
     const std::string path = backend_->Fresh();
-    Open(path);  // created before the race
-    Result results[2];
-    std::thread writers[2];
-    for (int w = 0; w < 2; ++w) {
+    constexpr int kWriters = 3, kRounds = 6;
+    Result results[kWriters];
+    std::thread writers[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
         writers[w] = std::thread([&, w] {
-            Result why;
-            auto archive = OpenRecordArchive(path, why);
-            if (!archive) {
-                results[w] = why;
-                return;
-            }
-            for (int round = 0; round < 10 && results[w].ok; ++round) {
+            for (int round = 0; round < kRounds && results[w].ok; ++round) {
+                // A new connection each round, as separate programs are.
+                Result why;
+                auto archive = OpenRecordArchive(path, ArchiveAccess::Write, why);
+                if (!archive) {
+                    results[w] = why;
+                    return;
+                }
                 ImportReport report;
-                results[w] = archive->Import(w ? "hall" : "room",
-                                             *MakeRecordSet(Series(round * 1000, 1000)), report);
-                // Both write "lab" too, over the same times: one waits, then merges with it.
+                results[w] = archive->Import(
+                    "own" + std::to_string(w),
+                    *Download(Series(round * 1000, 1000), kDownloadedAt + round), {}, report);
+                // All write "lab" too, over the same times: one waits, then merges with it.
                 if (results[w].ok)
-                    results[w] =
-                        archive->Import("lab", *MakeRecordSet(Series(round * 1000, 1000)), report);
+                    results[w] = archive->Import(
+                        "lab", *Download(Series(round * 1000, 1000, w), kDownloadedAt + w), {},
+                        report);
             }
         });
     }
     for (auto& writer : writers) writer.join();
-    EXPECT_TRUE(results[0].ok) << results[0].Reason();
-    EXPECT_TRUE(results[1].ok) << results[1].Reason();
+    for (const Result& r : results) EXPECT_TRUE(r.ok) << r.Reason();
     auto archive = Open(path);
-    EXPECT_EQ(Held(*archive, "room"), 10000);
-    EXPECT_EQ(Held(*archive, "hall"), 10000);
-    EXPECT_EQ(Held(*archive, "lab"), 10000);
+    for (int w = 0; w < kWriters; ++w) EXPECT_EQ(Held(*archive, "own" + std::to_string(w)), 6000);
+    EXPECT_EQ(Held(*archive, "lab"), 6000);
+    EXPECT_EQ(Figures(*archive, "lab").imports, kWriters * kRounds);
+    EXPECT_EQ(Figures(*archive, "lab").alternatives, 6000);
 }
 
-// An archive of the first schema is brought up to date and keeps its records.
-TEST_P(Archive, MigratesFromTheFirstSchema) {
-    const std::string path = backend_->Fresh();
-    ASSERT_TRUE(backend_->Exec(path, backend_->FirstSchema(kT0)));
-    auto archive = Open(path);
-    ASSERT_TRUE(archive);
-    EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
-    EXPECT_EQ(Held(*archive, "room"), 1);
-    ImportReport report;
-    ASSERT_TRUE(archive
-                    ->Import("room",
-                             *MakeRecordSet({{kT0, 812, 2345, 5012}, {kT0 + 60, 900, 2300, 5000}}),
-                             report)
-                    .ok);
-    EXPECT_EQ(report.unchanged, 1);
-    EXPECT_EQ(report.added, 1);
-
-    // A newer program's archive is refused rather than misread.
-    archive.reset();
-    ASSERT_TRUE(backend_->Exec(path, backend_->FutureVersion()));
-    Result why;
-    EXPECT_FALSE(OpenRecordArchive(path, why));
-    EXPECT_NE(why.Reason().find("newer"), std::string::npos) << why.Reason();
+// Archives of the earlier schemas come up to date in one step and keep every reading they held;
+// a newer program's archive is refused rather than misread.
+TEST_P(Archive, MigratesFromEarlierSchemas) {
+    const std::string wall = std::to_string(kT0);
+    const struct {
+        int version;
+        std::string rows;
+        long long times, imports;
+    } cases[] = {
+        {1,
+         "INSERT INTO loggers(id, name) VALUES(1, 'room');"
+         "INSERT INTO records VALUES(1, " + wall + ", 812, 2345, 5012);"
+         "INSERT INTO records VALUES(1, " + std::to_string(kT0 + 120) + ", 820, 2345, 5012);",
+         2, 1},
+        {2,
+         "INSERT INTO loggers(id, name) VALUES(1, 'room');"
+         "INSERT INTO imports(id, logger_id, imported_at, download_time, start_time, interval_s,"
+         " alarm_ppm, records) VALUES(7, 1, 0, 1770000000, " + wall + ", 60, 900, 2);"
+         "INSERT INTO records VALUES(1, " + wall + ", 812, 2345, 5012, 7);"
+         "INSERT INTO records VALUES(1, " + std::to_string(kT0 + 60) + ", 813, 2345, 5012, 7);"
+         "INSERT INTO records VALUES(1, " + std::to_string(kT0 + 120) + ", 814, 2345, 5012, NULL);",
+         3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string path = backend_->Fresh();
+        ASSERT_TRUE(backend_->Exec(path, backend_->Schema(c.version) + c.rows));
+        // A reader cannot bring it up to date, and is told why.
+        Result why;
+        EXPECT_FALSE(OpenRecordArchive(path, ArchiveAccess::Read, why));
+        EXPECT_NE(why.Reason().find("older version"), std::string::npos) << why.Reason();
+        auto archive = Open(path);
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
+        EXPECT_EQ(Held(*archive, "room"), c.times);
+        EXPECT_EQ(Figures(*archive, "room").imports, c.imports);
+        EXPECT_EQ(Whole(*archive, "room").records.front().co2, 812);
+        if (c.version == 2) {
+            EXPECT_EQ(Whole(*archive, "room").alarms.front(), 900);
+        }
+        const ImportReport report =
+            Add(*archive, "room", *Download({{kT0, 812, 2345, 5012}, {kT0 + 180, 900, 2300, 5000}},
+                                            kDownloadedAt));
+        EXPECT_EQ(report.unchanged, 1);
+        EXPECT_EQ(report.added, 1);
+        archive.reset();
+        ASSERT_TRUE(backend_->Exec(path, backend_->SetVersion(99)));
+        EXPECT_FALSE(OpenRecordArchive(path, ArchiveAccess::Write, why));
+        EXPECT_NE(why.Reason().find("newer"), std::string::npos) << why.Reason();
+    }
 }
 
-// A local archive pushed to the backend: everything arrives, a second push adds nothing, and a
-// push broken off by a fault is finished by pushing again.
-TEST_P(Archive, PushIsIdempotentAndResumes) {
+// A push carries every download the server lacks, with its settings, bytes and alternatives;
+// pushing again sends nothing; a push broken off is finished by pushing again.
+TEST_P(Archive, PushSendsWhatIsNewAndResumes) {
     TempDir dir;
     auto local = Open(dir.File("local.sqlite"));
-    ImportReport report;
-    ASSERT_TRUE(local->Import("room", *MakeRecordSet(Series(0, kMaxRecords)), report).ok);
-    ASSERT_TRUE(local->Import("room", *MakeRecordSet(Series(kMaxRecords, 15000)), report).ok);
-    ASSERT_TRUE(local->Import("hall", *MakeRecordSet(Series(0, 10, 9)), report).ok);
+    Add(*local, "room", *Download(Series(0, kMaxRecords), kDownloadedAt, 60, 1000));
+    Add(*local, "room", *Download(Series(kMaxRecords, 15000), kDownloadedAt + 1, 300, 1400));
+    Add(*local, "hall", *Download(ClockReset(20, 10), kDownloadedAt));
     const std::string target = backend_->Fresh();
     auto server = Open(target);
     ASSERT_TRUE(server);
-    // The second record-set-sized part of "room" fails half-way.
+    // The second download of "room" fails half-way.
     ASSERT_TRUE(backend_->Exec(target, backend_->FaultTrigger(kT0 + 60u * (kMaxRecords + 7000))));
     std::vector<PushedLogger> pushed;
     EXPECT_FALSE(PushArchive(*local, *server, pushed).ok);
-    EXPECT_EQ(Held(*server, "hall"), 10);
-    EXPECT_EQ(Held(*server, "room"), kMaxRecords) << "the first part stays pushed";
+    EXPECT_EQ(Held(*server, "room"), kMaxRecords) << "the first download stays pushed";
 
-    ASSERT_TRUE(backend_->Exec(
-        target, "DROP TRIGGER fault" +
-                    std::string(GetParam() == std::string("PostgreSQL") ? " ON records" : "")));
+    ASSERT_TRUE(backend_->Exec(target, backend_->DropFault()));
     ASSERT_TRUE(PushArchive(*local, *server, pushed).ok);
-    EXPECT_EQ(Held(*server, "room"), kMaxRecords + 15000);
     ASSERT_EQ(pushed.size(), 2u);
-    EXPECT_EQ(pushed[1].name, "room");
-    EXPECT_EQ(pushed[1].report.added, 15000);
-    EXPECT_EQ(pushed[1].report.unchanged, kMaxRecords);
-
+    EXPECT_TRUE(Look(*server, "room") == Look(*local, "room"));
+    EXPECT_TRUE(Look(*server, "hall") == Look(*local, "hall"));
+    std::vector<ArchivedImport> sent, kept;
+    ASSERT_TRUE(server->Imports({}, sent).ok);
+    ASSERT_TRUE(local->Imports({}, kept).ok);
+    ASSERT_EQ(sent.size(), kept.size());
+    for (const ArchivedImport& s : sent) {
+        const auto same = std::find_if(kept.begin(), kept.end(), [&](const ArchivedImport& k) {
+            return k.sha256 == s.sha256;
+        });
+        ASSERT_NE(same, kept.end());
+        std::string a, b;
+        ASSERT_TRUE(server->Original(s.id, a).ok);
+        ASSERT_TRUE(local->Original(same->id, b).ok);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(s.intervalS, same->intervalS);
+    }
     ASSERT_TRUE(PushArchive(*local, *server, pushed).ok);
-    for (const PushedLogger& p : pushed) EXPECT_EQ(p.report.added + p.report.conflicts, 0);
+    EXPECT_TRUE(pushed.empty()) << "nothing new to send";
+}
+
+// A name that is not UTF-8 is stored in a form every backend takes, and blocks nothing after it.
+TEST_P(Archive, NamesThatAreNotUtf8AreStoredSafely) {
+    TempDir dir;
+    auto local = Open(dir.File("local.sqlite"));
+    const std::string odd = std::string("lab\xff\xfe") + '\0' + "x";
+    Add(*local, odd, *Download(Series(0, 10), kDownloadedAt));
+    Add(*local, "zz after", *Download(Series(0, 10), kDownloadedAt));
+    auto server = Open(backend_->Fresh());
+    std::vector<PushedLogger> pushed;
+    ASSERT_TRUE(PushArchive(*local, *server, pushed).ok);
+    EXPECT_EQ(Held(*server, "lab\\xFF\\xFE\\x00x"), 10);
+    EXPECT_EQ(Held(*server, odd), 0) << "listed under the stored form";
+    EXPECT_EQ(Whole(*server, odd).records.size(), 10u) << "asked for by the name as given";
+    EXPECT_EQ(Held(*server, "zz after"), 10);
+}
+
+// Someone who may only read lists, exports and computes, and is told plainly what needs more.
+TEST_P(Archive, AReaderReadsAndIsToldAboutWriting) {
+    const std::string path = backend_->Fresh();
+    {
+        auto archive = Open(path);
+        ASSERT_TRUE(archive);
+        Add(*archive, "room", *Download(Series(0, 100), kDownloadedAt));
+    }
+    std::string location = path;
+    if (IsPostgres()) {
+        backend_->Exec(path,
+                       "DO $$ BEGIN CREATE ROLE reader LOGIN; EXCEPTION WHEN duplicate_object THEN"
+                       " NULL; END $$; GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader");
+        location.replace(location.find("kelvo@"), 6, "reader@");
+    } else {
+        ::chmod(path.c_str(), 0644);
+        ::chmod(static_cast<SqliteBackend&>(*backend_).Dir().Path().c_str(), 0755);
+    }
+    const bool read = test::AsOrdinaryUser([&] {
+        for (ArchiveAccess access : {ArchiveAccess::Read, ArchiveAccess::Write}) {
+            Result why;
+            auto archive = OpenRecordArchive(location, access, why);
+            if (!archive) {
+                std::fprintf(stderr, "cannot open: %s\n", why.Reason().c_str());
+                return false;
+            }
+            std::vector<ArchivedLogger> loggers;
+            if (!archive->Loggers(loggers) || loggers.size() != 1 || loggers[0].records != 100)
+                return false;
+            ArchiveSpan span;
+            if (!archive->Span("room", 0, kArchiveLatest, 1000, span) || span.records.size() != 100)
+                return false;
+            if (archive->Writable()) return false;
+            ImportReport report;
+            const Result wrote =
+                archive->Import("room", *Download(Series(0, 5, 9), kDownloadedAt + 5), {}, report);
+            if (wrote || wrote.Reason().find("write access") == std::string::npos) {
+                std::fprintf(stderr, "wrote: %s\n", wrote.Reason().c_str());
+                return false;
+            }
+        }
+        return true;
+    });
+    EXPECT_TRUE(read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Archive, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return std::string(info.param); });
 
-// A server that is not there is said at once, with its reason and without the password.
-TEST(ArchiveLocation, AnAbsentServerIsSaid) {
+// The server's processes, to freeze them as a hung machine would.
+std::vector<pid_t> ServerProcesses() {
+    std::vector<pid_t> pids;
+    std::ifstream pidFile(std::string(std::getenv("KELVO_TEST_PG_HOST")) + "/data/postmaster.pid");
+    pid_t postmaster = 0;
+    if (!(pidFile >> postmaster)) return pids;
+    pids.push_back(postmaster);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string comm, state;
+        pid_t pid = 0, parent = 0;
+        if (stat >> pid >> comm >> state >> parent && parent == postmaster) pids.push_back(pid);
+    }
+    return pids;
+}
+
+// A server that stops answering ends the work with a message that names it, in bounded time,
+// and nothing half-written.
+TEST(ArchiveServer, AFrozenServerEndsTheWork) {
+    if (!PostgresBackend::Available())
+        GTEST_SKIP() << "runs beside its own server: tests/support/with_postgres.sh";
+    PostgresBackend backend;
+    const std::string path = backend.Fresh();
+    ::setenv("KELVO_ARCHIVE_TIMEOUT", "2", 1);
+    auto archive = Open(path);
+    ASSERT_TRUE(archive);
+    Add(*archive, "room", *Download(Series(0, 10), kDownloadedAt));
+    const std::vector<pid_t> server = ServerProcesses();
+    ASSERT_FALSE(server.empty());
+    for (pid_t pid : server) ::kill(pid, SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    ImportReport report;
+    const Result added =
+        archive->Import("room", *Download(Series(5, 100), kDownloadedAt + 1), {}, report);
+    std::vector<ArchivedLogger> loggers;
+    const Result listed = archive->Loggers(loggers);
+    const auto took = std::chrono::steady_clock::now() - start;
+    for (pid_t pid : server) ::kill(pid, SIGCONT);
+    ::unsetenv("KELVO_ARCHIVE_TIMEOUT");
+    EXPECT_FALSE(added.ok);
+    EXPECT_NE(added.Reason().find("did not answer"), std::string::npos) << added.Reason();
+    EXPECT_FALSE(listed.ok) << "a connection given up stays given up";
+    EXPECT_LT(took, std::chrono::seconds(10));
+    auto again = Open(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Held(*again, "room"), 10) << "nothing half-written";
+}
+
+// Where the archive is: a server in any of libpq's forms, a file never made where nobody asked.
+TEST(ArchiveLocation, ServersFilesAndFolders) {
+    const struct {
+        const char* location;
+        bool server;
+    } kinds[] = {
+        {"postgresql://team@db.lab/kelvo", true},
+        {"postgres://db.lab/kelvo", true},
+        {"host=db.lab dbname=kelvo", true},
+        {"service=lab", true},
+        {"  dbname = kelvo", true},
+        {"/home/a/archive.sqlite", false},
+        {"archive=old.sqlite", false},
+        {"hostname.sqlite", false},
+    };
+    for (const auto& k : kinds) EXPECT_EQ(IsServerLocation(k.location), k.server) << k.location;
+
     TempDir dir;
     Result why;
-    EXPECT_FALSE(OpenRecordArchive(
-        "postgresql://team:s3cr3t@/kelvo?host=" + dir.Path().string() + "&port=1", why));
-    EXPECT_NE(why.Reason().find("cannot be reached"), std::string::npos) << why.Reason();
+    const std::string missing = dir.File("share/kelvo/archive.sqlite");
+    EXPECT_FALSE(OpenRecordArchive(missing, ArchiveAccess::Write, why));
+    EXPECT_NE(why.Reason().find("does not exist"), std::string::npos) << why.Reason();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("share")));
+    EXPECT_FALSE(OpenRecordArchive(dir.File("new.sqlite"), ArchiveAccess::Read, why));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("new.sqlite"))) << "reading never creates";
+    EXPECT_FALSE(OpenRecordArchive(dir.Path().string(), ArchiveAccess::Write, why));
+    // The keyword form names a server: no file of that name appears.
+    const std::string keywords = "host=" + dir.Path().string() + " port=1 password=s3cr3t";
+    EXPECT_FALSE(OpenRecordArchive(keywords, ArchiveAccess::Read, why));
+    EXPECT_TRUE(dir.Names().empty());
     EXPECT_EQ(why.Reason().find("s3cr3t"), std::string::npos) << why.Reason();
 }
 
-// What may be shown of a location: never a password.
+// No password in any form, mistyped or not, reaches what is shown.
 TEST(ArchiveLocation, PasswordsAreNeverShown) {
-    const struct {
-        const char* location;
-        const char* shown;
-    } cases[] = {
-        {"/home/a/.local/share/kelvo/archive.sqlite", "/home/a/.local/share/kelvo/archive.sqlite"},
-        {"postgresql://team@db.lab/kelvo", "postgresql://team@db.lab/kelvo"},
-        {"postgresql://team:s3cr3t@db.lab:5432/kelvo", "postgresql://team:***@db.lab:5432/kelvo"},
-        {"postgres://db.lab/kelvo?user=t&password=s3cr3t&sslmode=require",
-         "postgres://db.lab/kelvo?user=t&password=***&sslmode=require"},
+    TempDir dir;
+    const std::string host = dir.Path().string();
+    const char* secret = "50%off";
+    const std::string locations[] = {
+        "postgresql://team:50%off@db.lab/kelvo",
+        "postgresql://team:50%off@[::1/kelvo",
+        "postgresql://team:50%off@db.lab:5432/kelvo?sslmode=bogus",
+        "postgresql://db.lab/kelvo?user=t&password=50%off&sslmode=require",
+        "postgresql://db.lab/kelvo?PASSWORD=50%off",
+        "postgresql://db.lab/kelvo?password=50%off&bogus=1",
+        "postgresql://team:50%off@/kelvo?host=" + host + "&port=1",
+        "host=" + host + " port=1 user=team password=50%off",
+        "host=" + host + " password='50%off' port=x",
+        "service=nosuchservice password=50%off",
+        "postgresql://team:50%25off@/kelvo?host=" + host + "&port=1",
     };
-    for (const auto& c : cases) EXPECT_EQ(ShownLocation(c.location), c.shown);
+    for (const std::string& location : locations) {
+        SCOPED_TRACE(location);
+        EXPECT_EQ(ShownLocation(location).find(secret), std::string::npos)
+            << ShownLocation(location);
+        Result why;
+        EXPECT_FALSE(OpenRecordArchive(location, ArchiveAccess::Read, why));
+        EXPECT_EQ(why.Reason().find(secret), std::string::npos) << why.Reason();
+        EXPECT_EQ(why.Reason().find("50%25off"), std::string::npos) << why.Reason();
+        EXPECT_TRUE(dir.Names().empty()) << "no file made of it";
+    }
+    EXPECT_EQ(ShownLocation("postgresql://team:s3cr3t@db.lab:5432/kelvo"),
+              "postgresql://team:***@db.lab:5432/kelvo");
+    EXPECT_EQ(ShownLocation("/home/a/.local/share/kelvo/archive.sqlite"),
+              "/home/a/.local/share/kelvo/archive.sqlite");
+}
+
+// A download the archive cannot take now waits whole, and goes in at the next chance.
+TEST(PendingDownloads, WaitAndGoInLater) {
+    TempDir dir;
+    ::setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
+    const std::string unreachable = dir.File("unmounted/archive.sqlite");
+    auto set = Download(Series(0, 40), kDownloadedAt);
+    const ArchivedDownload failed = ArchiveDownload(unreachable, "room", *set);
+    EXPECT_FALSE(failed.result.ok);
+    EXPECT_TRUE(failed.queued);
+    EXPECT_EQ(PendingDownloadCount(), 1);
+    // The same download failing again waits once.
+    EXPECT_TRUE(ArchiveDownload(unreachable, "room", *set).queued);
+    EXPECT_EQ(PendingDownloadCount(), 1);
+
+    const std::string reachable = dir.File("archive.sqlite");
+    const ArchivedDownload later =
+        ArchiveDownload(reachable, "hall", *Download(Series(0, 5), kDownloadedAt));
+    ASSERT_TRUE(later.result.ok) << later.result.Reason();
+    EXPECT_EQ(later.earlier.added, 1);
+    EXPECT_EQ(PendingDownloadCount(), 0);
+    auto archive = Open(reachable);
+    EXPECT_EQ(Held(*archive, "room"), 40);
+    EXPECT_EQ(Held(*archive, "hall"), 5);
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

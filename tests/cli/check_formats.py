@@ -117,20 +117,42 @@ def main():
             piped = run(CLI, "show", "-", "--format", "ndjson", env=env, stdin=source.read())
         expect(piped.stdout.decode() == ndjson, "'-' reads the same records from standard input")
 
-        # Line protocol under a zone with a daylight-saving gap in the records.
-        zone = zoneinfo.ZoneInfo("Europe/Berlin")
-        influx = run(CLI, "show", record, "--format", "influx", "--tz", "Europe/Berlin", env=env)
+        # Line protocol: a logger clock that kept +01:00 through the spring change has times that
+        # Berlin skips. Under that zone they are refused, naming the time; under the clock's
+        # own offset every record is its own instant.
+        gap = run(CLI, "show", record, "--format", "influx", "--tz", "Europe/Berlin", env=env,
+                  check=False)
+        expect(gap.returncode == 1 and b"2026-03-29 02:00:00 does not exist" in gap.stderr
+               and gap.stdout == b"", f"influx over a gap: {gap.stderr!r}")
+        influx = run(CLI, "show", record, "--format", "influx", "--tz", "+01:00", env=env)
         points = [parse_influx(line) for line in influx.stdout.decode().splitlines()]
         expect(len(points) == len(readings), f"influx: {len(points)} points")
+        expect(len({p[3] for p in points}) == len(points), "influx: one instant per record")
         for (measurement, tags, fields, stamp), cell, reading in zip(points, cells, readings):
             expect(measurement == "kelvo" and tags == {"logger": "lab\\ 3"}, f"influx: {tags}")
-            wall = datetime.datetime.fromisoformat(iso(reading[0])).replace(tzinfo=zone)
-            # A time in the gap does not exist; both sides move it forward by the gap.
-            expected = int(wall.astimezone(datetime.timezone.utc).timestamp()) * 10**9
-            expect(stamp == expected, f"influx: {iso(reading[0])} -> {stamp}, not {expected}")
+            expect(stamp == (reading[0] - 3600) * 10**9, f"influx: {iso(reading[0])} -> {stamp}")
             for key, text_value in zip(KEYS, cell[2:6]):
                 expect((key not in fields) if text_value == "" else
                        fields[key] == float(text_value), f"influx: {key} {fields.get(key)}")
+        offsets = json.loads(run(CLI, "show", record, "--format", "json", "--tz", "+01:00",
+                                 env=env).stdout)
+        expect(all(r["time"] == iso(w[0]) + "+01:00" for r, w in zip(offsets["records"], readings)),
+               "json: times carry the offset")
+
+        # A clock that follows Berlin through the autumn change gives 02:00-02:45 twice: the second
+        # time is the later offset, and every instant comes back as it was.
+        zone = zoneinfo.ZoneInfo("Europe/Berlin")
+        instants = [1792882800 + 900 * i for i in range(16)]  # 2026-10-25 00:00 UTC on
+        walls = []
+        for instant in instants:
+            local = datetime.datetime.fromtimestamp(instant, zone).replace(tzinfo=None)
+            walls.append(int((local - datetime.datetime(1970, 1, 1)).total_seconds()))
+        autumn = os.path.join(tmp, "autumn.CRec")
+        write_file(autumn, [(w, 800, 2000, 5000) for w in walls])
+        stamps = [parse_influx(line)[3] for line in run(
+            CLI, "show", autumn, "--format", "influx", "--tz", "Europe/Berlin",
+            env=env).stdout.decode().splitlines()]
+        expect(stamps == [i * 10**9 for i in instants], f"autumn: {stamps}")
         refused = run(CLI, "show", record, "--format", "influx", env=env, check=False)
         expect(refused.returncode == 2 and b"--tz" in refused.stderr, "influx needs --tz")
         refused = run(CLI, "show", record, "--format", "influx", "--tz", "Mars/Olympus", env=env,

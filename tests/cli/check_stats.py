@@ -73,22 +73,32 @@ def model(readings, alarm, interval, levels, fahrenheit, activation=10000):
         mean = sum(math.exp(-activation / k) for k in kelvin) / len(kelvin)
         mkt = activation / -math.log(mean) - 273.15
         result["mkt"] = mkt * 9 / 5 + 32 if fahrenheit else mkt
+    # Time, not records: each record stands for the interval; a record more than 1.5 intervals
+    # after the one before, or not after it, starts a new event; an event ends one interval
+    # after its last record.
     thresholds = []
     for level in [alarm] + [l for i, l in enumerate(levels) if l != alarm and l not in levels[:i]]:
+        events = []
+        previous = None
+        for t, co2, _, _ in readings:
+            above = co2 > level
+            joins = (previous is not None and previous[1] and 0 < t - previous[0] <= 1.5 * interval)
+            if above and joins:
+                events[-1]["end"] = t + interval
+            elif above:
+                events.append({"start": t, "end": t + interval})
+            previous = (t, above)
         above = [co2 > level for _, co2, _, _ in readings]
-        runs, run, best, best_start = 0, 0, 0, None
-        for i, a in enumerate(above + [False]):
-            if a:
-                runs += run == 0
-                run += 1
-            else:
-                if run > best:
-                    best, best_start = run, readings[i - run][0]
-                run = 0
+        longest = None
+        for e in events:
+            if longest is None or e["end"] - e["start"] > longest["end"] - longest["start"]:
+                longest = e
         thresholds.append({"ppm": level, "records_above": sum(above),
-                           "seconds_above": sum(above) * interval, "events": runs,
-                           "longest_seconds": best * interval,
-                           "longest_start": iso(best_start) if best else None,
+                           "seconds_above": sum(above) * interval, "events": len(events),
+                           "share_above": sum(above) / len(readings) if readings else 0,
+                           "longest_seconds": longest["end"] - longest["start"] if longest else 0,
+                           "longest_start": iso(longest["start"]) if longest else None,
+                           "longest_end": iso(longest["end"]) if longest else None,
                            "peak": max((c for _, c, _, _ in readings if c > level), default=None)})
     result["thresholds"] = thresholds
     return result
@@ -132,7 +142,9 @@ def check(name, readings, alarm=1000, interval=60, levels=(1000, 1400), fahrenhe
         problems.append(f"mkt: {got['mkt']} != {want['mkt']}")
     for actual, expected in zip(got["thresholds"], want["thresholds"]):
         for key, value in expected.items():
-            if actual[key] != value:
+            same = (math.isclose(actual[key], value, abs_tol=1e-6) if key == "share_above"
+                    else actual[key] == value)
+            if not same:
                 problems.append(f"threshold {expected['ppm']} {key}: {actual[key]} != {value}")
     if len(got["thresholds"]) != len(want["thresholds"]):
         problems.append("threshold count")
@@ -158,6 +170,15 @@ def main():
                 levels=(1400, 1000, 1400))
     ok &= check("own alarm and interval", series(200, lambda i: 700 + (i % 40) * 20), alarm=1250,
                 interval=300, levels=(800,))
+    # A four-day gap inside an event ends it, and so does a clock set back.
+    gap = [(t0 + 60 * i, 1500, 2000, 5000) for i in range(10)]
+    gap += [(t0 + 4 * 86400 + 60 * i, 1500, 2000, 5000) for i in range(5)]
+    ok &= check("a gap inside an event", gap)
+    back = [(t0 + 60 * i, 1500 if i % 7 else 900, 2000, 5000) for i in range(30)]
+    back += [(t0 + 600 + 60 * i, 1500, 2000, 5000) for i in range(20)]
+    ok &= check("the clock set back", back)
+    ok &= check("steps just within and beyond 1.5 intervals",
+                [(t0 + s, 1500, 2000, 5000) for s in (0, 90, 180, 271, 361, 450, 541)])
     ok &= check("activation from the settings", series(100, lambda i: 900), activation=5000)
     # Both bounds inclusive; a bound between two records takes the next one.
     ok &= check("a time window", series(500, lambda i: rng.randint(380, 1800)),

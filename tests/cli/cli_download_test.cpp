@@ -86,6 +86,7 @@ TEST(CliDownload, CompleteDownloadsAreArchived) {
         {{"--no-archive"}, "other.sqlite", 0, "", 0},
         {{}, "run.CRec/under-a-file.sqlite", 0, "not added to the archive", 0},
     };
+    const std::string pending = std::string(std::getenv("XDG_DATA_HOME")) + "/kelvo/pending";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
         const std::string archive = dir.File(c.archive);
@@ -99,11 +100,16 @@ TEST(CliDownload, CompleteDownloadsAreArchived) {
         EXPECT_TRUE(Contains(r.out + r.err, c.said)) << r.out << r.err;
         const ProcessResult listed = RunProcess({kCli, "archive", "list", "--format", "csv"});
         if (c.heldAfter)
-            EXPECT_TRUE(Contains(listed.out, "," + std::to_string(c.heldAfter) + "\r\n"))
+            EXPECT_TRUE(Contains(listed.out, "," + std::to_string(c.heldAfter) + ","))
                 << listed.out << listed.err;
         else
             EXPECT_FALSE(Contains(listed.out, "run,")) << listed.out;
     }
+    // The download the archive could not take waits whole for the next chance.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pending),
+                            std::filesystem::directory_iterator()),
+              2);
+    std::filesystem::remove_all(pending);
     ::unsetenv("KELVO_ARCHIVE");
 }
 

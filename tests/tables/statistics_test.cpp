@@ -132,8 +132,8 @@ TEST(Statistics, TimeAboveCo2Levels) {
         int records = 0, longest = 0;
         float peak = 0;
         for (const Co2Event& e : events) {
-            EXPECT_EQ(e.end - e.start, 60u * static_cast<unsigned>(e.records - 1));
-            EXPECT_EQ(e.seconds, 60u * static_cast<unsigned>(e.records));
+            EXPECT_EQ(e.end - e.start, 60u * static_cast<unsigned>(e.records));
+            EXPECT_EQ(e.seconds, e.end - e.start);
             records += e.records;
             longest = std::max(longest, e.records);
             peak = std::max(peak, e.peak);

@@ -1,0 +1,263 @@
+// Where the archive is, and what of its location may be shown.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "core/paths.h"
+#include "link/port_list.h"
+#include "postgres_archive.h"
+#include "record_archive.h"
+#include "sqlite_archive.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr const char* kMask = "***";
+
+// libpq's connection keywords: "host=db dbname=kelvo" names a server, never a file.
+constexpr const char* kServerKeywords[] = {
+    "host",        "hostaddr",        "port",        "dbname",      "user",
+    "password",    "passfile",        "service",     "sslmode",     "connect_timeout",
+    "options",     "application_name", "sslcert",    "sslkey",      "sslrootcert",
+    "target_session_attrs", "keepalives", "gssencmode", "requiressl", "channel_binding"};
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+bool IsUri(const std::string& location) {
+    return StartsWithNoCase(location, "postgresql://") || StartsWithNoCase(location, "postgres://");
+}
+
+// A region of the location that holds a password: [begin, end).
+struct Region {
+    std::size_t begin, end;
+};
+
+// Every place a password may stand, read leniently: a mistyped location must still not show it.
+std::vector<Region> SecretRegions(const std::string& location) {
+    std::vector<Region> regions;
+    std::size_t queryStart = std::string::npos;
+    if (IsUri(location)) {
+        const std::size_t scheme = location.find("://") + 3;
+        queryStart = location.find('?', scheme);
+        // The user information runs to the last '@' before the query: a password may hold '@'.
+        const std::size_t at = location.rfind('@', queryStart == std::string::npos
+                                                       ? std::string::npos
+                                                       : queryStart);
+        if (at != std::string::npos && at >= scheme) {
+            const std::size_t colon = location.find(':', scheme);
+            if (colon < at) regions.push_back({colon + 1, at});
+        }
+    }
+    // password=… in a query or in the keyword form, in any case, quoted or not.
+    for (std::size_t from = 0;;) {
+        std::size_t found = std::string::npos;
+        for (std::size_t i = from; i + 9 <= location.size(); ++i)
+            if (StartsWithNoCase(std::string_view(location).substr(i), "password")) {
+                found = i;
+                break;
+            }
+        if (found == std::string::npos) break;
+        std::size_t at = found + 8;
+        while (at < location.size() && location[at] == ' ') ++at;
+        if (at >= location.size() || location[at] != '=') {
+            from = found + 8;
+            continue;
+        }
+        ++at;
+        while (at < location.size() && location[at] == ' ') ++at;
+        std::size_t end = at;
+        if (at < location.size() && location[at] == '\'') {
+            for (end = at + 1; end < location.size() && location[end] != '\''; ++end)
+                if (location[end] == '\\') ++end;
+            end = std::min(end + 1, location.size());
+        } else {
+            const bool inQuery = queryStart != std::string::npos && found > queryStart;
+            const char* stops = inQuery ? "&" : " \t";
+            end = location.find_first_of(stops, at);
+            if (end == std::string::npos) end = location.size();
+        }
+        if (end > at) regions.push_back({at, end});
+        from = end;
+    }
+    return regions;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The password as the location spells it, and as libpq reads it (percent-decoded, unquoted).
+std::vector<std::string> SecretSpellings(const std::string& location) {
+    std::vector<std::string> spellings;
+    for (const Region& r : SecretRegions(location)) {
+        std::string raw = location.substr(r.begin, r.end - r.begin);
+        if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'')
+            spellings.push_back(raw.substr(1, raw.size() - 2));
+        std::string decoded;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '%' && i + 2 < raw.size() + 0 && HexDigit(raw[i + 1]) >= 0 &&
+                i + 2 < raw.size() && HexDigit(raw[i + 2]) >= 0) {
+                decoded += static_cast<char>(HexDigit(raw[i + 1]) * 16 + HexDigit(raw[i + 2]));
+                i += 2;
+            } else {
+                decoded += raw[i];
+            }
+        }
+        if (decoded != raw) spellings.push_back(decoded);
+        spellings.push_back(std::move(raw));
+    }
+    spellings.erase(std::remove(spellings.begin(), spellings.end(), std::string()),
+                    spellings.end());
+    return spellings;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+    if (what.empty()) return;
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+bool FolderExists(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    struct stat info {};
+    return ::stat(path.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Creates the folders of `path`, as mkdir -p would.
+bool MakeFolders(const std::string& path) {
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string folder = path.substr(0, at);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultArchiveLocation() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/') return std::string(data) + "/kelvo/archive.sqlite";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/kelvo/archive.sqlite";
+}
+
+bool IsServerLocation(const std::string& location) {
+    if (IsUri(location)) return true;
+    std::size_t at = location.find_first_not_of(" \t");
+    if (at == std::string::npos) return false;
+    const std::size_t end = location.find_first_of(" \t=", at);
+    if (end == std::string::npos) return false;
+    const std::string keyword = location.substr(at, end - at);
+    const std::size_t equals = location.find_first_not_of(" \t", end);
+    if (equals == std::string::npos || location[equals] != '=') return false;
+    return std::any_of(std::begin(kServerKeywords), std::end(kServerKeywords),
+                       [&](const char* k) { return keyword == k; });
+}
+
+std::string ShownLocation(const std::string& location) {
+    std::vector<Region> regions = SecretRegions(location);
+    std::sort(regions.begin(), regions.end(),
+              [](const Region& a, const Region& b) { return a.begin > b.begin; });
+    std::string shown = location;
+    std::size_t limit = std::string::npos;
+    for (const Region& r : regions) {
+        if (r.end > limit) continue;  // overlapping readings: the outer one is masked already
+        shown.replace(r.begin, r.end - r.begin, kMask);
+        limit = r.begin;
+    }
+    return shown;
+}
+
+std::string MaskSecrets(const std::string& message, const std::string& location) {
+    std::string masked = message;
+    ReplaceAll(masked, location, ShownLocation(location));
+    const std::vector<std::string> secrets = SecretSpellings(location);
+    // A quoted token holding a password, however short, is masked whole: libpq quotes what it
+    // could not read.
+    for (std::size_t open = masked.find('"'); open != std::string::npos;) {
+        const std::size_t close = masked.find('"', open + 1);
+        if (close == std::string::npos) break;
+        const std::string token = masked.substr(open + 1, close - open - 1);
+        const bool secret = std::any_of(secrets.begin(), secrets.end(), [&](const std::string& s) {
+            return token.find(s) != std::string::npos;
+        });
+        if (secret) {
+            masked.replace(open + 1, token.size(), kMask);
+            open = masked.find('"', open + 1 + std::char_traits<char>::length(kMask) + 1);
+        } else {
+            open = masked.find('"', close + 1);
+        }
+    }
+    constexpr std::size_t kLongEnough = 3;  // shorter ones would mask ordinary words
+    for (const std::string& s : secrets)
+        if (s.size() >= kLongEnough) ReplaceAll(masked, s, kMask);
+    return masked;
+}
+
+std::string ArchiveLocation() {
+    const char* named = std::getenv("KELVO_ARCHIVE");
+    return named && *named ? named : DefaultArchiveLocation();
+}
+
+std::string ArchiveLoggerName(const std::string& device, const std::string& file) {
+    constexpr std::string_view kById = "/dev/serial/by-id/";
+    if (!device.empty())
+        for (const SerialDevice& d : SystemSerialDevices().Devices())
+            if (d.path == device && d.identity.rfind(kById, 0) == 0)
+                return d.identity.substr(kById.size());
+    return FileBaseName(file).Stem();
+}
+
+std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, ArchiveAccess access,
+                                                 Result& why) {
+    if (IsServerLocation(location)) return OpenPostgresArchive(location, access, why);
+    if (location.empty()) {
+        why = Result::Failure("No archive is named");
+        return nullptr;
+    }
+    struct stat info {};
+    const bool exists = ::stat(location.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
+        why = Result::Failure("The archive " + location + " is a folder, not a file", EISDIR);
+        return nullptr;
+    }
+    if (!exists && access == ArchiveAccess::Read) {
+        why = Result::Failure("There is no archive at " + location + " yet", ENOENT);
+        return nullptr;
+    }
+    if (!exists) {
+        // Only the default place is made: a folder named by hand that is not there may be a
+        // share that is not mounted, and a new archive there would hide the real one.
+        if (location != DefaultArchiveLocation() && !FolderExists(location)) {
+            why = Result::Failure("The folder of the archive " + location +
+                                      " does not exist (is its drive or share mounted?)",
+                                  ENOENT);
+            return nullptr;
+        }
+        if (!MakeFolders(location)) {
+            why = Result::SystemError(errno);
+            return nullptr;
+        }
+    }
+    const bool writable = access == ArchiveAccess::Write &&
+                          (!exists || ::access(location.c_str(), W_OK) == 0);
+    return OpenSqliteArchive(location, writable, why);
+}
+
+}  // namespace kelvo

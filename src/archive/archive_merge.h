@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/record_set.h"
+
+namespace kelvo {
+
+// What adding a download did, record by record.
+struct ImportReport {
+    int records = 0;    // in the download
+    int added = 0;      // readings at times not held before
+    int unchanged = 0;  // readings held already (from an overlapping download, or twice in it)
+    int conflicts = 0;  // readings kept beside a different reading at the same time
+    bool alreadyHeld = false;  // these very bytes were added before: nothing changed
+    long long importId = 0;
+};
+
+// A reading as the archive keeps it: one row per logger, time and values.
+struct HeldReading {
+    MeasurementRecord record{};
+    std::int64_t rank = 0;   // of the newest download holding it (ReadingRank)
+    long long importId = 0;  // that download
+    bool chosen = true;      // the reading views by time show at its time
+};
+
+// A change to a logger's figures, which the archive keeps so that listing never counts readings.
+struct LoggerFigures {
+    long long times = 0;         // times held
+    long long alternatives = 0;  // times with more than one reading
+    long long imports = 0;
+    bool any = false;  // first and last mean something
+    std::uint32_t first = 0, last = 0;
+};
+
+// Which reading a view by time takes: the newest download by its download time, then, for two
+// downloads begun in the same second, a fingerprint of the download, so every archive orders them
+// alike; within one download (a clock set back) the later record. Never the order of adding.
+std::int64_t ReadingRank(std::uint32_t downloadTime, const std::string& sha256Hex, int position);
+
+// The readings to write for one download, given what the archive holds between its first and last
+// times: new readings, held ones it makes newer, and the choice at each of its times.
+struct MergePlan {
+    std::vector<HeldReading> writes;
+    ImportReport report;
+    LoggerFigures figures;
+};
+MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime,
+                     const std::string& sha256Hex, long long importId,
+                     const std::vector<HeldReading>& held);
+
+// The records of an archive from before downloads were kept whole, grouped as they were added
+// (or, where that was not kept, by logger in sets of 20000).
+struct LegacyDownload {
+    long long loggerId = 0;
+    long long importId = 0;  // 0: added before downloads were kept
+    std::uint32_t downloadTime = 0;
+    std::uint16_t intervalS = 0;  // 0: not kept
+    std::uint16_t alarmPpm = 0;
+    std::vector<MeasurementRecord> records;
+};
+// The record set such a group is kept as: its settings where they were kept, else the step its
+// times show.
+void MakeLegacySet(const LegacyDownload& download, RecordSet& set);
+
+// A logger name as every archive can store it: bytes that are not UTF-8 (and NUL) become \xNN,
+// so one odd name never stops a push, and the same name maps alike on every backend.
+std::string StorableLoggerName(const std::string& name);
+
+// The wall-clock span of a set's records (times taken as unsigned); false for no records.
+bool RecordTimeSpan(const RecordSet& set, std::uint32_t& first, std::uint32_t& last);
+
+}  // namespace kelvo

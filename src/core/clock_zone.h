@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "result.h"
+
+namespace kelvo {
+
+// How a logger's wall clock relates to real time: a fixed offset ("UTC", "+01:00") or a zone of
+// the system's time-zone database ("Europe/Berlin") whose daylight-saving changes it follows.
+class ClockZone {
+public:
+    // "UTC", "Z", "+01:00", "-05:30", "+0100", "+1", or a zone name. False after saying why.
+    static bool Parse(const std::string& text, ClockZone& zone, Result& why);
+    static ClockZone Fixed(int offsetSeconds);
+
+    // As the user wrote it, or "+HH:MM" for a fixed offset made from seconds.
+    const std::string& Name() const { return name_; }
+    bool IsFixed() const { return zone_ == nullptr; }
+
+    // The offsets (seconds east of UTC) at which the wall-clock time occurs, earliest instant
+    // first: none in a gap of the clocks going forward, two in an hour they repeat.
+    int OffsetsAt(std::int64_t wallClock, int offsets[2]) const;
+    // The offset in force at a real instant.
+    int OffsetAtInstant(std::int64_t unixSeconds) const;
+
+private:
+    std::string name_;
+    int fixedOffset_ = 0;
+    const void* zone_ = nullptr;  // the database's zone; null for a fixed offset
+};
+
+// "+01:00", "-05:30", "+00:00".
+std::string OffsetText(int offsetSeconds);
+
+// Real instants of one download's wall-clock times, taken in their order. A time the clocks
+// repeat is its first offset, and its later offset once the clock has passed it in that offset
+// (the second run through the hour); a time that does not exist in the zone, or two records
+// that would share one instant, are refused with a message naming the time. A wall time the
+// logger itself gives twice (its clock set back) keeps one instant for both when
+// `allowRepeatedTimes`, for outputs that list rows rather than key them by time.
+class WallClockPlacer {
+public:
+    WallClockPlacer(const ClockZone& zone, bool allowRepeatedTimes)
+        : zone_(zone), allowRepeats_(allowRepeatedTimes) {}
+    // The next record's instant and offset, or why it has none.
+    Result Place(std::uint32_t wallClock, std::int64_t& unixSeconds, int& offset);
+
+private:
+    ClockZone zone_;
+    bool allowRepeats_;
+    bool havePrevious_ = false;
+    std::int64_t previous_ = 0;
+    std::set<std::int64_t> taken_;  // instants given, and the wall times they came from
+    std::set<std::int64_t> wallSeen_;
+};
+
+struct PlacedTimes {
+    std::vector<std::int64_t> unixSeconds;
+    std::vector<int> offsets;
+};
+Result PlaceWallClockTimes(const ClockZone& zone, const std::vector<std::uint32_t>& wallClock,
+                           PlacedTimes& placed, bool allowRepeatedTimes);
+
+}  // namespace kelvo
