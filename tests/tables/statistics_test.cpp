@@ -154,5 +154,74 @@ TEST(Statistics, LevelsListTheLoggerAlarmFirstAndOnce) {
     EXPECT_EQ(levels[2].ppm, 800);
 }
 
+// Time, not records: gaps end events, a clock set back ends them too, and records from
+// downloads of other intervals and alarm values each count with their own. Expected figures
+// worked out by hand from the rule.
+TEST(Statistics, TimeAboveOverGapsAndMixedDownloads) {
+    struct Sample {
+        std::uint32_t offset;  // seconds after kT0
+        std::uint16_t co2, interval, alarm;
+    };
+    const struct {
+        const char* name;
+        std::vector<Sample> samples;
+        int level;
+        std::uint64_t secondsAbove, covered;
+        int events, gaps;
+        std::uint64_t longest;
+        std::uint32_t longestStart;
+    } cases[] = {
+        {"a four-day gap inside an event: two events",
+         {{0, 1500, 60, 1000}, {60, 1500, 60, 1000}, {345600, 1500, 60, 1000},
+          {345660, 1500, 60, 1000}, {345720, 1500, 60, 1000}},
+         1200, 300, 300, 2, 1, 180, 345600},
+        {"one and a half intervals still joins, more does not",
+         {{0, 1500, 60, 1000}, {90, 1500, 60, 1000}, {181, 1500, 60, 1000}},
+         1200, 180, 180, 2, 1, 150, 0},
+        {"the clock set back ends the event",
+         {{0, 1500, 60, 1000}, {60, 1500, 60, 1000}, {30, 1500, 60, 1000}, {90, 1500, 60, 1000}},
+         1200, 240, 240, 2, 1, 120, 0},
+        {"a time twice ends the event",
+         {{0, 1500, 60, 1000}, {0, 1500, 60, 1000}}, 1200, 120, 120, 2, 1, 60, 0},
+        {"60 s and 300 s downloads: each record its own interval",
+         {{0, 1500, 60, 1000}, {60, 1500, 60, 1000}, {120, 1500, 300, 1000},
+          {420, 1500, 300, 1000}, {720, 900, 300, 1000}},
+         1200, 720, 1020, 1, 0, 720, 0},
+        {"the logger alarm of each record's own download",
+         {{0, 1100, 60, 1000}, {60, 1100, 60, 1000}, {120, 1100, 60, 1200}, {180, 1300, 60, 1200}},
+         -1, 180, 240, 2, 0, 120, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplaySampleSet set;
+        set.header = {static_cast<std::uint16_t>(c.samples.size()), c.samples.front().alarm,
+                      c.samples.front().interval, kT0};
+        for (const Sample& s : c.samples) {
+            set.samples.push_back({kT0 + s.offset, 20.0f, 50.0f, static_cast<float>(s.co2)});
+            set.intervals.push_back(s.interval);
+            set.alarms.push_back(s.alarm);
+        }
+        const RecordStatistics stats =
+            ComputeStatistics(set, Celsius, c.level < 0 ? std::vector<int>{} : std::vector{c.level});
+        const ThresholdStatistics& t = stats.thresholds[c.level < 0 ? 0 : 1];
+        EXPECT_EQ(t.secondsAbove, c.secondsAbove);
+        EXPECT_EQ(stats.coveredSeconds, c.covered);
+        EXPECT_EQ(stats.gaps, c.gaps);
+        EXPECT_EQ(t.events, c.events);
+        EXPECT_EQ(t.longestSeconds, c.longest);
+        EXPECT_EQ(t.longestStart, kT0 + c.longestStart);
+        EXPECT_EQ(t.longestEnd - t.longestStart, t.longestSeconds) << "End - Start = Duration";
+        EXPECT_DOUBLE_EQ(t.shareAbove, static_cast<double>(c.secondsAbove) / c.covered);
+        if (c.level > 0) {
+            std::uint64_t summed = 0;
+            for (const Co2Event& e : Co2Events(set, c.level)) {
+                EXPECT_EQ(e.end - e.start, e.seconds);
+                summed += e.secondsAbove;
+            }
+            EXPECT_EQ(summed, c.secondsAbove) << "the event list adds up to the time above";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelvo
