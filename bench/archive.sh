@@ -1,64 +1,73 @@
 #!/usr/bin/env bash
-# The record archive at scale, beside the sqlite3 shell in the same run: 1 000 000 records
-# (50 downloads of 20000) imported by 'kelvo-cli archive add' against the shell importing the
-# same rows from CSV into a table of the same shape and key; then a 20000-record span query.
+# The record archive at scale, beside the sqlite3 shell and psql in the same run: 2 000 000
+# records (100 loggers x one download of 20000) added by 'kelvo-cli archive add' against the
+# shell importing the same rows from CSV into a table of the same key; then listing, the export
+# and statistics of one logger, and pushes to PostgreSQL beside psql's \copy of the same rows.
+# Goals: add within 1.2x sqlite3 .import; list under 30 ms; a push with nothing new under 0.1 s.
 set -euo pipefail
 build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-cli="$build/src/cli/kelvo-cli"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+cli="$(realpath "$build/src/cli/kelvo-cli")"
 
-# 50 downloads of one logger, one after another in time: record files and the same rows as CSV.
 /usr/bin/python3 - "$work" <<'PY'
 import struct, sys
 work = sys.argv[1]
 t0 = 1767600000
 with open(f"{work}/rows.csv", "w") as rows:
-    for d in range(50):
-        data = struct.pack("<IIHHHI", 0x20210713, 0, 20000, 1000, 60, t0 + d * 1200000)
+    for d in range(100):
+        data = struct.pack("<IIHHHI", 0x20210713, 1767000000 + d, 20000, 1000, 60, t0)
         for i in range(20000):
-            t = t0 + d * 1200000 + 60 * i
-            co2, temp, hum = 400 + (i * 7) % 900, 1900 + (i * 13) % 700, 3500 + (i * 17) % 3000
+            t = t0 + 60 * i
+            co2, temp, hum = 400 + (i * 7 + d) % 900, 1900 + (i * 13) % 700, 3500 + (i * 17) % 3000
             data += struct.pack("<iHHH", t, co2, temp, hum)
-            rows.write(f"1,{t},{co2},{temp},{hum}\n")
-        with open(f"{work}/d{d:02}.CRec", "wb") as out:
+            rows.write(f"{d + 1},{t},{co2},{temp},{hum}\n")
+        with open(f"{work}/l{d:02}.CRec", "wb") as out:
             out.write(data)
 PY
 
 seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -n 1; }
-ours=$(KELVO_ARCHIVE="$work/ours.sqlite" seconds "$cli" archive add "$work"/d*.CRec --logger lab -q)
+ratio() { awk -v o="$1" -v t="$2" 'BEGIN { printf "  ratio %.2f\n", o / t }'; }
+best() {  # the best of five runs of a command, in seconds
+  for run in 1 2 3 4 5; do seconds "$@"; done | sort -n | head -n 1
+}
+export KELVO_ARCHIVE="$work/ours.sqlite"
+ours=$(seconds "$cli" archive add "$work"/l*.CRec -q)
 theirs=$(seconds sqlite3 "$work/peer.sqlite" \
   "PRAGMA journal_mode=WAL;" \
   "CREATE TABLE records(logger_id INTEGER NOT NULL, time INTEGER NOT NULL, co2 INTEGER NOT NULL, temperature INTEGER NOT NULL, humidity INTEGER NOT NULL, PRIMARY KEY(logger_id, time)) WITHOUT ROWID;" \
   ".mode csv" ".import $work/rows.csv records")
-echo "import of 1 000 000 records (s): kelvo-cli archive add $ours, sqlite3 .import $theirs"
-awk -v o="$ours" -v t="$theirs" 'BEGIN { printf "  ratio %.2f\n", o / t }'
+echo "add 2 000 000 records, 100 loggers (s): kelvo-cli archive add $ours, sqlite3 .import $theirs"
+ratio "$ours" "$theirs"
 
-span() {
-  KELVO_ARCHIVE="$work/ours.sqlite" "$cli" archive export --logger lab \
-    --from "2026-03-01 00:00:00" --to "2026-03-14 21:19:00" -o "$work/span.CRec"
-}
-span
-best=$( { for run in 1 2 3 4 5; do seconds bash -c "$(declare -f span); work=$work cli=$cli span"; done; } | sort -n | head -n 1)
-echo "20000-record span query, exported as a record file (s, best of 5 whole runs): $best"
+# Whole commands, so the process start is in them: '--version' is what starting alone costs.
+start=$(best "$cli" --version)
+list=$(best "$cli" archive list)
+echo "archive list (s, best of 5): $list, of which the start of kelvo-cli $start"
+peer=$(best sqlite3 "$work/peer.sqlite" "SELECT logger_id, MIN(time), MAX(time), COUNT(*) FROM records GROUP BY logger_id")
+echo "  the same figures counted by sqlite3 over the rows: $peer"
+echo "export of one logger to CSV (s, best of 5): $(best "$cli" archive export --logger l42 -o "$work/l42.csv")," \
+  "sqlite3 -csv $(best sqlite3 -csv "$work/peer.sqlite" "SELECT * FROM records WHERE logger_id = 43 ORDER BY time")"
+echo "statistics of one logger (s, best of 5): $(best "$cli" archive stats --logger l42 --format json)"
 
-# The same downloads into PostgreSQL (COPY) against psql's \copy of the same rows, on a server of
-# this run's own.
+# Pushes to a PostgreSQL server of this run's own, beside psql's \copy of the same rows.
 "$(dirname "$0")/../tests/support/with_postgres.sh" bash -c '
   set -euo pipefail
   work=$1 cli=$2
   psql="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)/psql"
   base="postgresql://kelvo@/postgres?host=$KELVO_TEST_PG_HOST&port=$KELVO_TEST_PG_PORT"
   "$psql" -q "$base" -c "CREATE DATABASE ours" -c "CREATE DATABASE peer"
-  ours_uri=${base/\/postgres?/\/ours?} peer_uri=${base/\/postgres?/\/peer?}
+  export KELVO_PUSH_TO=${base/\/postgres?/\/ours?}
+  peer_uri=${base/\/postgres?/\/peer?}
   "$psql" -q "$peer_uri" -c "CREATE TABLE records(logger_id bigint NOT NULL, time bigint NOT NULL,
     co2 integer NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL,
     PRIMARY KEY(logger_id, time))"
-  ours=$( { /usr/bin/time -f %e env KELVO_ARCHIVE="$ours_uri" "$cli" archive add "$work"/d*.CRec \
-    --logger lab -q >/dev/null; } 2>&1 | tail -n 1)
-  theirs=$( { /usr/bin/time -f %e "$psql" -q "$peer_uri" \
-    -c "\copy records FROM '"'"'$work/rows.csv'"'"' WITH (FORMAT csv)" >/dev/null; } 2>&1 | tail -n 1)
-  echo "PostgreSQL import of 1 000 000 records (s): kelvo-cli archive add $ours, psql \\copy $theirs"
-  awk -v o="$ours" -v t="$theirs" "BEGIN { printf \"  ratio %.2f\\n\", o / t }"
+  t() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -n 1; }
+  first=$(t "$cli" archive push -q)
+  theirs=$(t "$psql" -q "$peer_uri" -c "\copy records FROM '"'"'$work/rows.csv'"'"' WITH (FORMAT csv)")
+  echo "first push of 2 000 000 records (s): kelvo-cli archive push $first, psql \\copy $theirs"
+  awk -v o="$first" -v t="$theirs" "BEGIN { printf \"  ratio %.2f\\n\", o / t }"
+  again=$(for run in 1 2 3 4 5; do t "$cli" archive push -q; done | sort -n | head -n 1)
+  echo "push with nothing new (s, best of 5): $again"
 ' bash "$work" "$cli"

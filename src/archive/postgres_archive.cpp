@@ -504,32 +504,25 @@ protected:
         return Result::Ok();
     }
 
-    Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings) override {
+    Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings,
+                         bool allNew) override {
         if (readings.empty()) return Result::Ok();
-        // By COPY into a scratch table, then one statement: row-by-row statements to a server
-        // cost a round trip each.
+        // Nothing held in their span (a logger's first download, a new stretch of time): straight
+        // in by COPY.
+        if (allNew)
+            return Copy("COPY readings(time, co2, temperature, humidity, rank, import_id, chosen,"
+                        " logger_id) FROM STDIN",
+                        CopyRows(readings, "\t" + std::to_string(loggerId)))
+                       ? Result::Ok()
+                       : Error("cannot be written");
+        // Else by COPY into a scratch table, then one statement: row-by-row statements to a
+        // server cost a round trip each.
         if (!Exec("CREATE TEMP TABLE IF NOT EXISTS incoming(time bigint NOT NULL, co2 integer"
                   " NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL, rank bigint"
                   " NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL)"
                   " ON COMMIT DELETE ROWS; TRUNCATE incoming"))
             return Error("cannot be written");
-        std::string rows;
-        rows.reserve(readings.size() * 56);
-        for (const HeldReading& r : readings) {
-            rows += std::to_string(static_cast<std::uint32_t>(r.record.time));
-            rows += '\t';
-            rows += std::to_string(r.record.co2);
-            rows += '\t';
-            rows += std::to_string(r.record.temperature);
-            rows += '\t';
-            rows += std::to_string(r.record.humidity);
-            rows += '\t';
-            rows += std::to_string(r.rank);
-            rows += '\t';
-            rows += std::to_string(r.importId);
-            rows += r.chosen ? "\tt\n" : "\tf\n";
-        }
-        if (!Copy("COPY incoming FROM STDIN", rows)) return Error("cannot be written");
+        if (!Copy("COPY incoming FROM STDIN", CopyRows(readings, ""))) return Error("cannot be written");
         if (!Query("INSERT INTO readings(logger_id, time, co2, temperature, humidity, rank,"
                    " import_id, chosen) SELECT $1, time, co2, temperature, humidity, rank,"
                    " import_id, chosen FROM incoming ON CONFLICT (logger_id, time, co2,"
@@ -643,6 +636,29 @@ private:
             if (left < 0 || !Wait(POLLOUT | POLLIN, deadline)) return false;
             if (!Pq().consumeInput(db_)) return false;
         }
+    }
+
+    // Readings as COPY text rows: time, values, rank, download, choice, then `tail`.
+    static std::string CopyRows(const std::vector<HeldReading>& readings, const std::string& tail) {
+        std::string rows;
+        rows.reserve(readings.size() * (56 + tail.size()));
+        for (const HeldReading& r : readings) {
+            rows += std::to_string(static_cast<std::uint32_t>(r.record.time));
+            rows += '\t';
+            rows += std::to_string(r.record.co2);
+            rows += '\t';
+            rows += std::to_string(r.record.temperature);
+            rows += '\t';
+            rows += std::to_string(r.record.humidity);
+            rows += '\t';
+            rows += std::to_string(r.rank);
+            rows += '\t';
+            rows += std::to_string(r.importId);
+            rows += r.chosen ? "\tt" : "\tf";
+            rows += tail;
+            rows += '\n';
+        }
+        return rows;
     }
 
     // Sends COPY text rows.

@@ -72,7 +72,8 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
         if (Result read = HeldReadings(loggerId, row.first, row.last, held); !read) return read;
     MergePlan plan = PlanImport(set, set.downloadTime, sha, importId, held);
     plan.figures.imports = 1;
-    if (Result written = WriteReadings(loggerId, plan.writes); !written) return written;
+    if (Result written = WriteReadings(loggerId, plan.writes, held.empty()); !written)
+        return written;
     if (Result counted = SetImportFigures(importId, plan.report); !counted) return counted;
     if (Result figured = AddLoggerFigures(loggerId, plan.figures); !figured) return figured;
     report = plan.report;
@@ -95,7 +96,8 @@ Result RecordArchive::RebuildLogger(long long loggerId) {
             if (Result r = HeldReadings(loggerId, import.first, import.last, held); !r) return r;
         MergePlan plan = PlanImport(*set, set->downloadTime, import.sha256, import.id, held);
         plan.figures.imports = 1;
-        if (Result written = WriteReadings(loggerId, plan.writes); !written) return written;
+        if (Result written = WriteReadings(loggerId, plan.writes, held.empty()); !written)
+            return written;
         if (Result counted = SetImportFigures(import.id, plan.report); !counted) return counted;
         if (Result figured = AddLoggerFigures(loggerId, plan.figures); !figured) return figured;
     }

@@ -119,8 +119,10 @@ protected:
     virtual Result ImportsOfLogger(long long loggerId, std::vector<ArchivedImport>& imports) = 0;
     virtual Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
                                 std::vector<HeldReading>& held) = 0;
-    // Writes each reading with its rank, download and choice, over one with the same key.
-    virtual Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings) = 0;
+    // Writes each reading with its rank, download and choice, over one with the same key;
+    // `allNew` when the logger held nothing in their span, so none can meet one held.
+    virtual Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings,
+                                 bool allNew) = 0;
     virtual Result DropReadings(long long loggerId) = 0;
     virtual Result DropLogger(long long loggerId) = 0;
     // Adds to a logger's figures (what the list shows, kept so it never counts readings).

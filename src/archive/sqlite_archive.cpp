@@ -474,7 +474,8 @@ protected:
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
-    Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings) override {
+    Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings,
+                         bool /*allNew*/) override {
         Statement write(db_,
                         "INSERT INTO readings(logger_id, time, co2, temperature, humidity, rank,"
                         " import_id, chosen) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT"
