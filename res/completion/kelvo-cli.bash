@@ -26,7 +26,7 @@ _kelvo_cli()
     case $command in
         ports) options="--port --format" ;;
         info) options="--port --format --tz" ;;
-        set-time) options="--port" ;;
+        set-time) options="--port --logger" ;;
         download) options="--port -o --output --yes -q --quiet --no-archive --logger" ;;
         archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit -q --quiet" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;

@@ -67,6 +67,9 @@ public:
     void OnDropFiles(const QStringList& paths);
     void OnDataDownload();
     void OnSetTime();
+    // The archive's name for the logger on `device`: the one confirmed for its adapter, else
+    // asked (when `mayAsk`) with the adapter's name as the proposal, else the file's name.
+    std::string LoggerNameOf(const std::string& device, const std::string& file, bool mayAsk);
     void OnHelp();
     void OnAbout();
     void OnCo2Thresholds();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMetaObject>
+#include <QStatusBar>
 #include <QTimer>
 #include <chrono>
 #include <ctime>
@@ -157,9 +158,9 @@ void CMainFrame::HandOverDownload() {
         std::string device;
         for (const SSerInfo& port : app_.portList)
             if (port.portNumber == app_.settings.Comm) device = port.devicePath;
-        // A logger plugged in is named after its device, as kelvo-cli watch names it.
-        ArchiveRecords(*recordBuffer_, autoSave_ ? ArchiveLoggerName(autoDevice_, autoDevice_)
-                                                 : ArchiveLoggerName(device, recordFile_));
+        // A logger plugged in is named as kelvo-cli watch names it, without a question.
+        ArchiveRecords(*recordBuffer_, autoSave_ ? LoggerNameOf(autoDevice_, autoDevice_, false)
+                                                 : LoggerNameOf(device, recordFile_, true));
     }
     if (autoSave_) {
         QString said = tr("Saved %n records in %1", nullptr, recordBuffer_->recordCount)
@@ -179,10 +180,37 @@ void CMainFrame::HandOverDownload() {
     app_.testCtrl.deviceInfo = HeaderInfo(*recordBuffer_);
 }
 
+std::string CMainFrame::LoggerNameOf(const std::string& device, const std::string& file,
+                                     bool mayAsk) {
+    const std::string adapter = AdapterName(device);
+    if (adapter.empty()) return ArchiveLoggerName(device, file);
+    const std::string confirmed = app_.Store().LoggerNameFor(adapter);
+    if (!confirmed.empty() || !mayAsk) return confirmed.empty() ? adapter : confirmed;
+    // The adapter's name is only a proposal: several loggers may share one cable.
+    const auto answer = prompts_->AskText(
+        tr("Which logger is this? Its downloads through this adapter are archived under the "
+           "name you give.")
+            .toStdString(),
+        adapter);
+    if (!answer || answer->empty()) return adapter;
+    app_.Store().SaveLoggerName(adapter, *answer);
+    return *answer;
+}
+
 void CMainFrame::OnSetTime() {
     if (app_.Downloading) return;
     if (!ConnectLogger()) return;
-    SetClockAndReport(port_, *prompts_, lastLinkResult_);
+    int offset = 0;
+    if (!SetClockAndReport(port_, *prompts_, lastLinkResult_, &offset)) return;
+    // The clock keeps the offset it was set in: the archive places its times with it.
+    std::string device;
+    for (const SSerInfo& port : app_.portList)
+        if (port.portNumber == app_.settings.Comm) device = port.devicePath;
+    if (AdapterName(device).empty() || !app_.settings.ArchiveDownloads) return;
+    const std::string logger = LoggerNameOf(device, {}, true);
+    if (const Result kept = RecordClockOffset(ArchiveLocation(), logger, offset); !kept)
+        statusBar()->showMessage(tr("The clock's offset could not be recorded in the archive: %1")
+                                     .arg(QString::fromStdString(kept.Reason())));
 }
 
 }  // namespace kelvo

@@ -154,7 +154,7 @@ void CMainFrame::AutoDownloadFrom(const std::string& device) {
 }
 
 bool CMainFrame::AutoSaveRecords(RecordSet& set, std::string& saved) {
-    const std::string logger = ArchiveLoggerName(autoDevice_, autoDevice_);
+    const std::string logger = LoggerNameOf(autoDevice_, autoDevice_, false);
     const std::uint32_t first = static_cast<std::uint32_t>(set.records[0].time);
     const std::uint32_t last = static_cast<std::uint32_t>(set.records[set.recordCount - 1].time);
     saved = UnusedPath(app_.recordFolder,

@@ -1,6 +1,8 @@
 #include "qt_prompts.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -51,6 +53,16 @@ bool QtPrompts::AskOkCancel(const std::string& text) {
     return QMessageBox::question(owner_, text::kAppTitle, TranslateMessage(text),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+std::optional<std::string> QtPrompts::AskText(const std::string& text,
+                                              const std::string& proposal) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(owner_, text::kAppTitle, QString::fromStdString(text),
+                              QLineEdit::Normal, QString::fromStdString(proposal), &ok);
+    if (!ok) return std::nullopt;
+    return answer.trimmed().toStdString();
 }
 
 int QtPrompts::AskChoice(const std::string& text, const std::vector<std::string>& choices) {

@@ -18,6 +18,8 @@ public:
     std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override;
     std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override;
     int AskChoice(const std::string& text, const std::vector<std::string>& choices) override;
+    std::optional<std::string> AskText(const std::string& text,
+                                       const std::string& proposal) override;
 
 private:
     QWidget* owner_;
@@ -34,6 +36,10 @@ public:
     std::optional<std::string> OpenFileName(const FileDialogSpec&) override { return std::nullopt; }
     int AskChoice(const std::string& text, const std::vector<std::string>&) override {
         return AskOkCancel(text) ? 0 : -1;
+    }
+    // Nobody to ask: the proposal stands.
+    std::optional<std::string> AskText(const std::string&, const std::string& proposal) override {
+        return proposal;
     }
     bool Warned() const { return warned_; }
 

@@ -215,13 +215,18 @@ std::string ArchiveLocation() {
     return named && *named ? named : DefaultArchiveLocation();
 }
 
-std::string ArchiveLoggerName(const std::string& device, const std::string& file) {
+std::string AdapterName(const std::string& device) {
     constexpr std::string_view kById = "/dev/serial/by-id/";
     if (!device.empty())
         for (const SerialDevice& d : SystemSerialDevices().Devices())
             if (d.path == device && d.identity.rfind(kById, 0) == 0)
                 return d.identity.substr(kById.size());
-    return FileBaseName(file).Stem();
+    return {};
+}
+
+std::string ArchiveLoggerName(const std::string& device, const std::string& file) {
+    const std::string adapter = AdapterName(device);
+    return adapter.empty() ? FileBaseName(file).Stem() : adapter;
 }
 
 std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, ArchiveAccess access,

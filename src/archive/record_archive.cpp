@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "core/clock_zone.h"
 #include "core/record_file.h"
 #include "core/sha256.h"
 
@@ -178,6 +179,13 @@ Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLog
         done.report.conflicts += report.conflicts;
     }
     return Result::Ok();
+}
+
+Result RecordClockOffset(const std::string& location, const std::string& logger, int utcOffset) {
+    Result why;
+    auto archive = OpenRecordArchive(location, ArchiveAccess::Write, why);
+    if (!archive) return why;
+    return archive->SetZone(logger, OffsetText(utcOffset));
 }
 
 std::unique_ptr<RecordSet> SpanRecordSet(const ArchiveSpan& span) {

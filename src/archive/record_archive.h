@@ -151,8 +151,12 @@ std::string MaskSecrets(const std::string& message, const std::string& location)
 std::string ArchiveLocation();
 
 // The protocol carries no logger identity: the name proposed for a download is its adapter's
-// /dev/serial/by-id link when it has one, else the file it was saved to. The user confirms it.
+// /dev/serial/by-id link when it has one, else the file it was saved to. The user confirms it
+// (the window asks at an adapter's first download; the CLI and watch take --logger), and the
+// name confirmed for an adapter is kept in the settings (LOGGERS) for its next downloads.
 std::string ArchiveLoggerName(const std::string& device, const std::string& file);
+// The adapter's /dev/serial/by-id name; empty for a device without one.
+std::string AdapterName(const std::string& device);
 
 // Opens the archive at `location`: a file path for SQLite, a server for PostgreSQL. Writing
 // creates the default archive and brings an older one up to date; reading never creates one, and
@@ -168,6 +172,10 @@ struct PushedLogger {
     ImportReport report;
 };
 Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLogger>& pushed);
+
+// After Set Time: the logger's clock is now a wall clock at the computer's offset, which becomes
+// its zone in the archive at `location`.
+Result RecordClockOffset(const std::string& location, const std::string& logger, int utcOffset);
 
 // A record set of a span: at most 20000 records, as a download would have given them.
 std::unique_ptr<RecordSet> SpanRecordSet(const ArchiveSpan& span);

@@ -232,9 +232,7 @@ int RunDownload(const ParsedArgs& args) {
     if (!SaveRecords(*set, output)) return kExitFailure;
     if (!args.Has("quiet")) PrintSaved(*set, output);
     if (!args.Has("no-archive") && SettingsStore().Load().ArchiveDownloads)
-        AddToArchive(*set,
-                     args.Value("logger", ArchiveLoggerName(session.DevicePath(), output)),
-                     args.Has("quiet"));
+        AddToArchive(*set, LoggerName(args, session.DevicePath(), output), args.Has("quiet"));
     return kExitOk;
 }
 
@@ -277,6 +275,12 @@ bool SaveRecords(RecordSet& set, const std::string& path) {
         return false;
     }
     return true;
+}
+
+std::string LoggerName(const ParsedArgs& args, const std::string& device, const std::string& file) {
+    if (args.Has("logger")) return args.Value("logger");
+    const std::string confirmed = SettingsStore().LoggerNameFor(AdapterName(device));
+    return confirmed.empty() ? ArchiveLoggerName(device, file) : confirmed;
 }
 
 void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {

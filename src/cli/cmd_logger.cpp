@@ -1,6 +1,10 @@
 // Commands that talk to a logger or list ports: info, set-time, ports.
 #include <cstdio>
 
+#include "archive/record_archive.h"
+#include "core/clock_zone.h"
+#include "settings/settings.h"
+
 #include "cli_commands.h"
 #include "cli_output.h"
 #include "cli_session.h"
@@ -65,9 +69,19 @@ int RunInfo(const ParsedArgs& args) {
 int RunSetTime(const ParsedArgs& args) {
     CliSession session(args.Value("port"));
     if (!session.Connect()) return kExitFailure;
-    return SetClockAndReport(session.Port(), session.Prompts(), session.LastLinkResult())
-               ? kExitOk
-               : kExitFailure;
+    int offset = 0;
+    if (!SetClockAndReport(session.Port(), session.Prompts(), session.LastLinkResult(), &offset))
+        return kExitFailure;
+    // The clock now keeps this offset: the archive places the logger's times with it.
+    const std::string logger = args.Value("logger", ArchiveLoggerName(session.DevicePath(), ""));
+    if (logger.empty() || !SettingsStore().Load().ArchiveDownloads) return kExitOk;
+    if (const Result kept = RecordClockOffset(ArchiveLocation(), logger, offset); !kept)
+        std::fprintf(stderr, "The clock's offset %s could not be recorded for '%s': %s\n",
+                     OffsetText(offset).c_str(), logger.c_str(), kept.Reason().c_str());
+    else
+        std::printf("The clock keeps the offset %s: recorded for '%s' in the archive\n",
+                    OffsetText(offset).c_str(), logger.c_str());
+    return kExitOk;
 }
 
 int RunPorts(const ParsedArgs& args) {
@@ -117,7 +131,12 @@ const Command& InfoCommand() {
 
 const Command& SetTimeCommand() {
     static const Command command{
-        {"set-time", "Sets the logger's clock to this computer's local time.", {kPortOption}},
+        {"set-time",
+         "Sets the logger's clock to this computer's local time, and records the computer's\n"
+         "offset from UTC with the logger in the archive: its clock keeps that offset.",
+         {kPortOption,
+          {"logger", "NAME",
+           "the logger's name in the archive (default: its adapter's /dev/serial/by-id name)"}}},
         RunSetTime};
     return command;
 }

@@ -49,7 +49,7 @@ void Say(const std::string& line) {
 
 struct WatchOptions {
     std::string folder;
-    std::string logger;  // the name every download gets; empty: its adapter's
+    const ParsedArgs* args = nullptr;
     bool report = false;
     AppSettings settings;
 };
@@ -104,7 +104,7 @@ void Collect(const std::string& device, const WatchOptions& o) {
         return;
     }
     RecordSet& set = *outcome.records;
-    const std::string logger = o.logger.empty() ? ArchiveLoggerName(device, device) : o.logger;
+    const std::string logger = LoggerName(*o.args, device, device);
     const std::string path = UnusedPath(
         o.folder, AutoSaveName(o.settings.AutoNamePattern, logger,
                                static_cast<std::uint32_t>(set.records[0].time),
@@ -125,7 +125,7 @@ int RunWatch(const ParsedArgs& args) {
     WatchOptions o;
     o.settings = SettingsStore().Load();
     o.report = args.Has("report");
-    o.logger = args.Value("logger");
+    o.args = &args;
     o.folder = args.Has("folder") ? args.Value("folder") : ChooseRecordFolder(ProgramFolder());
     std::error_code made;
     std::filesystem::create_directories(o.folder, made);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cli_args.h"
 #include "cli_session.h"
 #include "core/record_set.h"
 
@@ -24,7 +25,11 @@ std::atomic<int>& CancelFlag();
 
 // Writes the record file; on failure says why and keeps the records in a rescue file.
 bool SaveRecords(RecordSet& set, const std::string& path);
-// Adds the records to the archive; a failure is said, and the saved file stands.
+// The archive's name for the logger on `device`: --logger, else the name confirmed for its
+// adapter, else the adapter's, else the file's.
+std::string LoggerName(const ParsedArgs& args, const std::string& device, const std::string& file);
+// Adds the records to the archive; a failure is said, the saved file stands, and the download
+// waits to be added later.
 void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet);
 
 }  // namespace kelvo::cli

@@ -88,8 +88,9 @@ int ConnectLogger(LoggerLink& link) {
     return 0;
 }
 
-int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult) {
-    const LinkResult result = SetDeviceClock(port);
+int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult,
+                      int* utcOffset) {
+    const LinkResult result = SetDeviceClock(port, utcOffset);
     lastLinkResult = LinkCode(result);
     if (result == LinkResult::Ok) {
         prompts.ShowInformation("Set the time OK");

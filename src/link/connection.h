@@ -40,6 +40,8 @@ int ConnectLogger(LoggerLink& link);
 
 // Sets the connected logger's clock to local time and tells the user how it went.
 // 1 when the clock was set.
-int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult);
+// `utcOffset`, when given, receives the computer's offset from UTC that the clock was set in.
+int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult,
+                      int* utcOffset = nullptr);
 
 }  // namespace kelvo

@@ -85,10 +85,11 @@ LinkResult SetDeviceClockTo(SerialLink& link, const WallClock& t) {
     return Exchange(link, kCmdSetClock, payload, sizeof payload, reply, sizeof reply);
 }
 
-LinkResult SetDeviceClock(SerialLink& link) {
+LinkResult SetDeviceClock(SerialLink& link, int* utcOffset) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    if (utcOffset) *utcOffset = static_cast<int>(local.tm_gmtoff);
     WallClock t{};
     t.year = local.tm_year + 1900;
     t.month = local.tm_mon + 1;

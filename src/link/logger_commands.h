@@ -35,8 +35,9 @@ int ReadDeviceInfo(SerialLink& link, DeviceInfo& info);
 // turned into host order. Returns the number read (0 for count <= 0, nothing sent) or a code.
 int ReadRecordBlock(SerialLink& link, int count, int start, std::uint8_t* dest);
 
-// Command 0x02 with the computer's local time; 0 on success or a negative code.
-LinkResult SetDeviceClock(SerialLink& link);
+// Command 0x02 with the computer's local time; 0 on success or a negative code. `utcOffset`,
+// when given, receives that time's offset from UTC, which the logger's wall clock then keeps.
+LinkResult SetDeviceClock(SerialLink& link, int* utcOffset = nullptr);
 LinkResult SetDeviceClockTo(SerialLink& link, const WallClock& localTime);
 
 // Reads one block into the set at its logger index; 1 on success, 0 on failure with the code in

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
@@ -221,6 +222,28 @@ void SettingsStore::SaveComPort(int number, const std::string& identity) {
     if (!impl_->settings) return;
     impl_->settings->setValue(QString("%1/COMPORTS/%2%3").arg(kAppKey, kComPortPrefix).arg(number),
                               QString::fromStdString(identity));
+    impl_->settings->sync();
+}
+
+namespace {
+
+// An adapter's name as a key: QSettings takes '/' and '\\' for groups, so they are escaped.
+QString AdapterKey(const std::string& adapter) {
+    return QString("%1/LOGGERS/%2")
+        .arg(kAppKey, QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(adapter))));
+}
+
+}  // namespace
+
+std::string SettingsStore::LoggerNameFor(const std::string& adapter) const {
+    if (!impl_->settings || adapter.empty()) return {};
+    const QVariant name = impl_->settings->value(AdapterKey(adapter));
+    return name.typeId() == QMetaType::QString ? name.toString().toStdString() : std::string();
+}
+
+void SettingsStore::SaveLoggerName(const std::string& adapter, const std::string& logger) {
+    if (!impl_->settings || adapter.empty()) return;
+    impl_->settings->setValue(AdapterKey(adapter), QString::fromStdString(logger));
     impl_->settings->sync();
 }
 

@@ -60,6 +60,11 @@ public:
     void LoadComPorts(PortNumberTable& table) const;
     void SaveComPort(int number, const std::string& identity) override;
 
+    // The logger name the user confirmed for an adapter (its /dev/serial/by-id name); empty
+    // when none was.
+    std::string LoggerNameFor(const std::string& adapter) const;
+    void SaveLoggerName(const std::string& adapter, const std::string& logger);
+
     std::string FilePath() const;
 
 private:

@@ -24,6 +24,9 @@ public:
     virtual std::optional<std::string> OpenFileName(const FileDialogSpec& spec) = 0;
     // A question with named answers; the index of the one chosen, or -1 for Cancel.
     virtual int AskChoice(const std::string& text, const std::vector<std::string>& choices) = 0;
+    // A line of text, starting as `proposal`; nothing for Cancel.
+    virtual std::optional<std::string> AskText(const std::string& text,
+                                               const std::string& proposal) = 0;
 };
 
 }  // namespace kelvo

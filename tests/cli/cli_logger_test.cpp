@@ -44,6 +44,29 @@ TEST(CliSetTime, SetsTheLoggersClockToLocalTime) {
     EXPECT_NE(sim.Log().find(expected), std::string::npos) << sim.Log();
 }
 
+// The clock keeps the offset it was set in: the archive records it as the logger's zone, and
+// places the logger's times with it from then on.
+TEST(CliSetTime, RecordsTheOffsetTheClockKeeps) {
+    SimulatorFixture sim({"--baud", "0"});
+    ::setenv("TZ", "Asia/Kolkata", 1);  // the child's zone: +05:30 all year
+    const ProcessResult r = RunProcess({kCli, "set-time", "--port", sim.device, "--logger", "lab"});
+    ::unsetenv("TZ");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("offset +05:30: recorded for 'lab'"), std::string::npos) << r.out;
+    const std::string file = "/tmp/kelvo-set-time-" + std::to_string(::getpid()) + ".CRec";
+    const ProcessResult downloaded = RunProcess(
+        {kCli, "download", "--port", sim.device, "-o", file, "--yes", "--logger", "lab", "-q"});
+    ::unlink(file.c_str());
+    EXPECT_EQ(downloaded.exitCode, 0) << downloaded.err;
+    sim.Stop();
+    const ProcessResult listed = RunProcess({kCli, "archive", "list", "--format", "csv"});
+    EXPECT_NE(listed.out.find("lab,"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(",+05:30\r\n"), std::string::npos) << listed.out;
+    const ProcessResult exported =
+        RunProcess({kCli, "archive", "export", "--logger", "lab", "-o", "-", "--format", "ndjson"});
+    EXPECT_NE(exported.out.find("+05:30\""), std::string::npos) << exported.out.substr(0, 200);
+}
+
 // Failures end quickly, name the device and say why; nothing goes to stdout.
 TEST(CliLogger, FailuresNameTheDeviceAndTheCode) {
     SimulatorFixture silent({"--fault", "silent-info"});

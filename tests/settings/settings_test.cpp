@@ -203,6 +203,29 @@ TEST_F(SettingsTest, RoundTripWithRecentFilesAndComPorts) {
     EXPECT_EQ(table.Assign("/dev/ttyS9", "/dev/ttyS9"), 1) << "lowest free number";
 }
 
+// The name confirmed for an adapter comes back for that adapter only, whatever its characters;
+// a value of another type is no name.
+TEST_F(SettingsTest, ConfirmedLoggerNamesPerAdapter) {
+    const std::string adapters[] = {"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                                    "usb-odd/name\\with=signs and spaces", "usb-\xc3\xa4"};
+    {
+        SettingsStore store;
+        int n = 0;
+        for (const std::string& adapter : adapters)
+            store.SaveLoggerName(adapter, "room " + std::to_string(++n));
+        store.SaveLoggerName("", "nobody");
+    }
+    SettingsStore store;
+    int n = 0;
+    for (const std::string& adapter : adapters)
+        EXPECT_EQ(store.LoggerNameFor(adapter), "room " + std::to_string(++n)) << adapter;
+    EXPECT_EQ(store.LoggerNameFor("usb-other"), "");
+    EXPECT_EQ(store.LoggerNameFor(""), "");
+    Raw().setValue(kGroup + "LOGGERS/usb-list", QStringList{"a", "b"});
+    Raw().sync();
+    EXPECT_EQ(SettingsStore().LoggerNameFor("usb-list"), "");
+}
+
 TEST_F(SettingsTest, StoredPathsAreCheckedAndMadeAbsolute) {
     Raw().setValue(kGroup + "RECORD/DatRecFile", "relative/run.CRec");
     Raw().setValue(kGroup + "Recent File List/File1", "a.CRec");

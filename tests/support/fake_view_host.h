@@ -38,7 +38,17 @@ public:
         return answer;
     }
 
+    std::optional<std::string> AskText(const std::string& text,
+                                       const std::string& proposal) override {
+        said.push_back("text: " + text + " [" + proposal + "]");
+        if (texts.empty()) return proposal;
+        auto answer = texts.front();
+        texts.pop_front();
+        return answer;
+    }
+
     std::vector<std::string> said;
+    std::deque<std::optional<std::string>> texts;
     std::deque<bool> answers;
     std::deque<int> choices;
     std::deque<std::optional<std::string>> files;
