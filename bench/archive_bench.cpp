@@ -83,8 +83,7 @@ void BM_ListOf2MillionRecords(benchmark::State& state) {
     RecordArchive& archive = ManyLoggers();
     for (auto _ : state) {
         std::vector<ArchivedLogger> loggers;
-        if (!archive.Loggers(loggers) || loggers.size() != 100)
-            state.SkipWithError("list failed");
+        if (!archive.Loggers(loggers) || loggers.size() != 100) state.SkipWithError("list failed");
         benchmark::DoNotOptimize(loggers.data());
     }
 }

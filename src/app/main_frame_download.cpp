@@ -182,7 +182,7 @@ void CMainFrame::HandOverDownload() {
 
 std::string CMainFrame::LoggerNameOf(const std::string& device, const std::string& file,
                                      bool mayAsk) {
-    const std::string adapter = AdapterName(device);
+    std::string adapter = AdapterName(device);
     if (adapter.empty()) return ArchiveLoggerName(device, file);
     const std::string confirmed = app_.Store().LoggerNameFor(adapter);
     if (!confirmed.empty() || !mayAsk) return confirmed.empty() ? adapter : confirmed;

@@ -22,10 +22,11 @@ constexpr const char* kMask = "***";
 
 // libpq's connection keywords: "host=db dbname=kelvo" names a server, never a file.
 constexpr const char* kServerKeywords[] = {
-    "host",        "hostaddr",        "port",        "dbname",      "user",
-    "password",    "passfile",        "service",     "sslmode",     "connect_timeout",
-    "options",     "application_name", "sslcert",    "sslkey",      "sslrootcert",
-    "target_session_attrs", "keepalives", "gssencmode", "requiressl", "channel_binding"};
+    "host",       "hostaddr",        "port",        "dbname",
+    "user",       "password",        "passfile",    "service",
+    "sslmode",    "connect_timeout", "options",     "application_name",
+    "sslcert",    "sslkey",          "sslrootcert", "target_session_attrs",
+    "keepalives", "gssencmode",      "requiressl",  "channel_binding"};
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
@@ -52,9 +53,8 @@ std::vector<Region> SecretRegions(const std::string& location) {
         const std::size_t scheme = location.find("://") + 3;
         queryStart = location.find('?', scheme);
         // The user information runs to the last '@' before the query: a password may hold '@'.
-        const std::size_t at = location.rfind('@', queryStart == std::string::npos
-                                                       ? std::string::npos
-                                                       : queryStart);
+        const std::size_t at =
+            location.rfind('@', queryStart == std::string::npos ? std::string::npos : queryStart);
         if (at != std::string::npos && at >= scheme) {
             const std::size_t colon = location.find(':', scheme);
             if (colon < at) regions.push_back({colon + 1, at});
@@ -260,8 +260,8 @@ std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Ar
             return nullptr;
         }
     }
-    const bool writable = access == ArchiveAccess::Write &&
-                          (!exists || ::access(location.c_str(), W_OK) == 0);
+    const bool writable =
+        access == ArchiveAccess::Write && (!exists || ::access(location.c_str(), W_OK) == 0);
     return OpenSqliteArchive(location, writable, why);
 }
 

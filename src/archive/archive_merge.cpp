@@ -23,9 +23,8 @@ struct ReadingKey {
 struct ReadingKeyHash {
     std::size_t operator()(const ReadingKey& k) const {
         std::uint64_t h = k.time;
-        h = h * 0x9E3779B97F4A7C15ULL ^ (std::uint64_t{k.co2} << 32 | std::uint64_t{k.temperature}
-                                                                          << 16 |
-                                         k.humidity);
+        h = h * 0x9E3779B97F4A7C15ULL ^
+            (std::uint64_t{k.co2} << 32 | std::uint64_t{k.temperature} << 16 | k.humidity);
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };
@@ -47,11 +46,12 @@ std::int64_t ReadingRank(std::uint32_t downloadTime, const std::string& sha256He
     std::uint64_t fingerprint = 0;
     for (std::size_t i = 0; i < 4 && i < sha256Hex.size(); ++i) {
         const char c = sha256Hex[i];
-        fingerprint = fingerprint << 4 | static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+        fingerprint =
+            fingerprint << 4 | static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
-    return static_cast<std::int64_t>(std::uint64_t{downloadTime} << (kPositionBits + kFingerprintBits) |
-                                     (fingerprint & 0xFFFF) << kPositionBits |
-                                     static_cast<std::uint64_t>(position));
+    return static_cast<std::int64_t>(
+        std::uint64_t{downloadTime} << (kPositionBits + kFingerprintBits) |
+        (fingerprint & 0xFFFF) << kPositionBits | static_cast<std::uint64_t>(position));
 }
 
 bool RecordTimeSpan(const RecordSet& set, std::uint32_t& first, std::uint32_t& last) {
@@ -67,9 +67,8 @@ bool RecordTimeSpan(const RecordSet& set, std::uint32_t& first, std::uint32_t& l
     return true;
 }
 
-MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime,
-                     const std::string& sha256Hex, long long importId,
-                     const std::vector<HeldReading>& held) {
+MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime, const std::string& sha256Hex,
+                     long long importId, const std::vector<HeldReading>& held) {
     MergePlan plan;
     const int count = std::min<int>(set.recordCount, kMaxRecords);
     plan.report.records = count;
@@ -116,7 +115,8 @@ MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime,
     }
     // Readings made newer also move the choice at their time.
     for (const Slot& slot : slots)
-        if (slot.dirty && slot.heldBefore) touched.push_back(static_cast<std::uint32_t>(slot.reading.record.time));
+        if (slot.dirty && slot.heldBefore)
+            touched.push_back(static_cast<std::uint32_t>(slot.reading.record.time));
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
 

@@ -47,9 +47,8 @@ struct MergePlan {
     ImportReport report;
     LoggerFigures figures;
 };
-MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime,
-                     const std::string& sha256Hex, long long importId,
-                     const std::vector<HeldReading>& held);
+MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime, const std::string& sha256Hex,
+                     long long importId, const std::vector<HeldReading>& held);
 
 // The records of an archive from before downloads were kept whole, grouped as they were added
 // (or, where that was not kept, by logger in sets of 20000).

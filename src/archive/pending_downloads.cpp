@@ -38,7 +38,8 @@ std::vector<std::string> WaitingStems() {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() > kLoggerEnding.size() &&
-            name.compare(name.size() - kLoggerEnding.size(), kLoggerEnding.size(), kLoggerEnding) == 0)
+            name.compare(name.size() - kLoggerEnding.size(), kLoggerEnding.size(), kLoggerEnding) ==
+                0)
             stems.push_back(name.substr(0, name.size() - kLoggerEnding.size()));
     }
     ::closedir(dir);
@@ -65,7 +66,8 @@ Result QueuePendingDownload(const std::string& logger, std::string_view bytes) {
     const std::string folder = PendingFolder();
     if (!MakeFolders(folder)) return Result::SystemError(errno);
     // Named by logger and content: the same download queued twice waits once.
-    const std::string stem = folder + "/" + Sha256Hex(std::string(logger) + '\n' + std::string(bytes));
+    const std::string stem =
+        folder + "/" + Sha256Hex(std::string(logger) + '\n' + std::string(bytes));
     if (Result kept = WriteFileSafely(stem + std::string(kBytesEnding), bytes.data(), bytes.size());
         !kept)
         return kept;
@@ -82,7 +84,9 @@ PendingOutcome AddPendingDownloads(RecordArchive& archive) {
     const std::string folder = PendingFolder();
     auto set = std::make_unique<RecordSet>();
     for (const std::string& stem : WaitingStems()) {
-        const std::string base = folder + "/" + stem;
+        std::string base = folder;
+        base += '/';
+        base += stem;
         std::string logger, bytes;
         Result done = Result::Ok();
         if (!ReadWhole(base + std::string(kLoggerEnding), logger) ||
@@ -112,8 +116,9 @@ ArchivedDownload ArchiveDownload(const std::string& location, const std::string&
     ArchivedDownload done;
     auto archive = OpenRecordArchive(location, ArchiveAccess::Write, done.result);
     if (archive && !archive->Writable())
-        done.result = Result::Failure("The archive is open for reading only: adding needs write "
-                                      "access to it");
+        done.result = Result::Failure(
+            "The archive is open for reading only: adding needs write "
+            "access to it");
     if (done.result) {
         done.earlier = AddPendingDownloads(*archive);
         done.result = archive->Import(logger, set, {}, done.report);

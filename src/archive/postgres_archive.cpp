@@ -188,9 +188,7 @@ public:
                 static_cast<std::size_t>(Pq().getlength(result_, row, column))};
     }
     long long Affected() const { return std::atoll(Pq().cmdTuples(result_)); }
-    std::string Error() const {
-        return result_ ? Pq().resultErrorMessage(result_) : std::string();
-    }
+    std::string Error() const { return result_ ? Pq().resultErrorMessage(result_) : std::string(); }
 
 private:
     PGresult* result_ = nullptr;
@@ -213,7 +211,7 @@ ArchivedImport ImportRow(const Reply& rows, int row, int at) {
     import.rebuilt = rows.Text(row, at + 10) == "t";
     return import;
 }
-#define KELVO_IMPORT_COLUMNS                                                                  \
+#define KELVO_IMPORT_COLUMNS                                                                    \
     "i.id, i.imported_at, i.download_time, i.start_time, i.interval_s, i.alarm_ppm, i.records," \
     " i.first_time, i.last_time, i.sha256, i.rebuilt"
 
@@ -225,12 +223,11 @@ public:
 
     Result Open() {
         Pq().setnonblocking(db_, 1);
-        const std::string limits =
-            "SET client_min_messages = warning; SET statement_timeout = " +
-            std::to_string(kStatementTimeoutS * 1000) +
-            "; SET lock_timeout = " + std::to_string(kLockTimeoutS * 1000) +
-            "; SET idle_in_transaction_session_timeout = " +
-            std::to_string(AnswerTimeoutS() * 2000);
+        const std::string limits = "SET client_min_messages = warning; SET statement_timeout = " +
+                                   std::to_string(kStatementTimeoutS * 1000) +
+                                   "; SET lock_timeout = " + std::to_string(kLockTimeoutS * 1000) +
+                                   "; SET idle_in_transaction_session_timeout = " +
+                                   std::to_string(AnswerTimeoutS() * 2000);
         if (!Exec(limits.c_str())) return Error("cannot be opened");
         if (Result migrated = Migrate(); !migrated) return migrated;
         if (writable_) {
@@ -253,8 +250,8 @@ public:
         if (Result began = BeginWrite(); !began) return began;
         long long id = 0;
         Result done = LoggerId(StorableLoggerName(logger), true, id);
-        if (done && !Query("UPDATE loggers SET zone = $2 WHERE id = $1", {std::to_string(id), zone})
-                         .Ok())
+        if (done &&
+            !Query("UPDATE loggers SET zone = $2 WHERE id = $1", {std::to_string(id), zone}).Ok())
             done = Error("cannot be written");
         Result ended = EndWrite(done.ok);
         return done ? ended : done;
@@ -262,9 +259,10 @@ public:
 
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
-        Reply rows(Query("SELECT name, first_time, last_time, times, imports, alternatives, zone"
-                         " FROM loggers WHERE imports > 0 ORDER BY name",
-                         {}));
+        Reply rows(
+            Query("SELECT name, first_time, last_time, times, imports, alternatives, zone"
+                  " FROM loggers WHERE imports > 0 ORDER BY name",
+                  {}));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i)
             loggers.push_back({rows.Text(i, 0), static_cast<std::uint32_t>(rows.Int(i, 1)),
@@ -308,11 +306,12 @@ public:
         if (Result listed = ImportsOfLogger(loggerId, list); !listed) return listed;
         std::map<long long, ArchivedImport> imports;
         for (ArchivedImport& import : list) imports[import.id] = std::move(import);
-        Reply rows(Query("SELECT time, co2, temperature, humidity, import_id FROM readings"
-                         " WHERE logger_id = $1 AND time BETWEEN $2 AND $3 AND chosen"
-                         " ORDER BY time LIMIT $4",
-                         {std::to_string(loggerId), std::to_string(from), std::to_string(to),
-                          std::to_string(limit + 1)}));
+        Reply rows(
+            Query("SELECT time, co2, temperature, humidity, import_id FROM readings"
+                  " WHERE logger_id = $1 AND time BETWEEN $2 AND $3 AND chosen"
+                  " ORDER BY time LIMIT $4",
+                  {std::to_string(loggerId), std::to_string(from), std::to_string(to),
+                   std::to_string(limit + 1)}));
         if (!rows.Ok()) return Error("cannot be read");
         const int count = rows.Rows();
         span.more = static_cast<std::size_t>(count) > limit;
@@ -334,10 +333,11 @@ public:
         }
         if (span.records.empty()) return Result::Ok();
         span.startTime = static_cast<std::uint32_t>(span.records.front().time);
-        Reply others(Query("SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = $1 AND"
-                           " time BETWEEN $2 AND $3 AND NOT chosen",
-                           {std::to_string(loggerId), std::to_string(from),
-                            std::to_string(static_cast<std::uint32_t>(span.records.back().time))}));
+        Reply others(
+            Query("SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = $1 AND"
+                  " time BETWEEN $2 AND $3 AND NOT chosen",
+                  {std::to_string(loggerId), std::to_string(from),
+                   std::to_string(static_cast<std::uint32_t>(span.records.back().time))}));
         if (!others.Ok()) return Error("cannot be read");
         span.alternatives = others.Int(0, 0);
         return Result::Ok();
@@ -349,11 +349,12 @@ public:
         long long loggerId = 0;
         if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
             return found;
-        Reply rows(Query("SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
-                         " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
-                         " WHERE r.logger_id = $1 AND r.time IN (SELECT time FROM readings WHERE"
-                         " logger_id = $1 AND NOT chosen) ORDER BY r.time, r.rank DESC",
-                         {std::to_string(loggerId)}));
+        Reply rows(
+            Query("SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
+                  " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
+                  " WHERE r.logger_id = $1 AND r.time IN (SELECT time FROM readings WHERE"
+                  " logger_id = $1 AND NOT chosen) ORDER BY r.time, r.rank DESC",
+                  {std::to_string(loggerId)}));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i)
             readings.push_back({{static_cast<std::int32_t>(rows.Int(i, 0)),
@@ -367,7 +368,9 @@ public:
     }
 
 protected:
-    Result BeginWrite() override { return Exec("BEGIN") ? Result::Ok() : Error("cannot be written"); }
+    Result BeginWrite() override {
+        return Exec("BEGIN") ? Result::Ok() : Error("cannot be written");
+    }
     Result EndWrite(bool commit) override {
         if (commit && Exec("COMMIT")) return Result::Ok();
         Result why = commit ? Error("cannot be written") : Result::Ok();
@@ -383,8 +386,7 @@ protected:
             if (!Query("SELECT pg_advisory_xact_lock(hashtext('kelvo logger ' || $1))", {name})
                      .Ok())
                 return Error("is busy");
-            if (!Query("INSERT INTO loggers(name) VALUES($1) ON CONFLICT (name) DO NOTHING",
-                       {name})
+            if (!Query("INSERT INTO loggers(name) VALUES($1) ON CONFLICT (name) DO NOTHING", {name})
                      .Ok())
                 return Error("cannot be written");
         }
@@ -405,15 +407,16 @@ protected:
 
     Result AddImport(long long loggerId, const ArchivedImport& row, std::string_view original,
                      long long& id) override {
-        Reply added(Query("INSERT INTO imports(logger_id, imported_at, download_time,"
-                          " start_time, interval_s, alarm_ppm, records, first_time, last_time,"
-                          " sha256, rebuilt) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
-                          " RETURNING id",
-                          {std::to_string(loggerId), std::to_string(std::time(nullptr)),
-                           std::to_string(row.downloadTime), std::to_string(row.startTime),
-                           std::to_string(row.intervalS), std::to_string(row.alarmPpm),
-                           std::to_string(row.records), std::to_string(row.first),
-                           std::to_string(row.last), row.sha256, row.rebuilt ? "t" : "f"}));
+        Reply added(
+            Query("INSERT INTO imports(logger_id, imported_at, download_time,"
+                  " start_time, interval_s, alarm_ppm, records, first_time, last_time,"
+                  " sha256, rebuilt) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
+                  " RETURNING id",
+                  {std::to_string(loggerId), std::to_string(std::time(nullptr)),
+                   std::to_string(row.downloadTime), std::to_string(row.startTime),
+                   std::to_string(row.intervalS), std::to_string(row.alarmPpm),
+                   std::to_string(row.records), std::to_string(row.first), std::to_string(row.last),
+                   row.sha256, row.rebuilt ? "t" : "f"}));
         if (!added.Ok() || added.Rows() != 1) return Error("cannot be written");
         id = added.Int(0, 0);
         // The bytes as a binary parameter: no escaping, no size growth.
@@ -422,10 +425,10 @@ protected:
         const int lengths[2] = {0, static_cast<int>(original.size())};
         const int formats[2] = {0, 1};
         if (!Send([&] {
-                return Pq().sendQueryParams(db_,
-                                            "INSERT INTO originals(import_id, bytes) VALUES($1, $2)",
-                                            2, nullptr, values, lengths, formats, 0);
-            }).Ok())
+                 return Pq().sendQueryParams(
+                     db_, "INSERT INTO originals(import_id, bytes) VALUES($1, $2)", 2, nullptr,
+                     values, lengths, formats, 0);
+             }).Ok())
             return Error("cannot be written");
         return Result::Ok();
     }
@@ -488,9 +491,10 @@ protected:
     Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
                         std::vector<HeldReading>& held) override {
         held.clear();
-        Reply rows(Query("SELECT time, co2, temperature, humidity, rank, import_id, chosen FROM"
-                         " readings WHERE logger_id = $1 AND time BETWEEN $2 AND $3",
-                         {std::to_string(loggerId), std::to_string(first), std::to_string(last)}));
+        Reply rows(
+            Query("SELECT time, co2, temperature, humidity, rank, import_id, chosen FROM"
+                  " readings WHERE logger_id = $1 AND time BETWEEN $2 AND $3",
+                  {std::to_string(loggerId), std::to_string(first), std::to_string(last)}));
         if (!rows.Ok()) return Error("cannot be read");
         held.reserve(static_cast<std::size_t>(rows.Rows()));
         for (int i = 0; i < rows.Rows(); ++i)
@@ -510,9 +514,10 @@ protected:
         // Nothing held in their span (a logger's first download, a new stretch of time): straight
         // in by COPY.
         if (allNew)
-            return Copy("COPY readings(time, co2, temperature, humidity, rank, import_id, chosen,"
-                        " logger_id) FROM STDIN",
-                        CopyRows(readings, "\t" + std::to_string(loggerId)))
+            return Copy(
+                       "COPY readings(time, co2, temperature, humidity, rank, import_id, chosen,"
+                       " logger_id) FROM STDIN",
+                       CopyRows(readings, "\t" + std::to_string(loggerId)))
                        ? Result::Ok()
                        : Error("cannot be written");
         // Else by COPY into a scratch table, then one statement: row-by-row statements to a
@@ -522,7 +527,8 @@ protected:
                   " NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL)"
                   " ON COMMIT DELETE ROWS; TRUNCATE incoming"))
             return Error("cannot be written");
-        if (!Copy("COPY incoming FROM STDIN", CopyRows(readings, ""))) return Error("cannot be written");
+        if (!Copy("COPY incoming FROM STDIN", CopyRows(readings, "")))
+            return Error("cannot be written");
         if (!Query("INSERT INTO readings(logger_id, time, co2, temperature, humidity, rank,"
                    " import_id, chosen) SELECT $1, time, co2, temperature, humidity, rank,"
                    " import_id, chosen FROM incoming ON CONFLICT (logger_id, time, co2,"
@@ -547,25 +553,27 @@ protected:
     }
 
     Result AddLoggerFigures(long long loggerId, const LoggerFigures& change) override {
-        return Query("UPDATE loggers SET times = times + $2, alternatives = alternatives + $3,"
-                     " imports = imports + $4,"
-                     " first_time = CASE WHEN $5 THEN LEAST(COALESCE(first_time, $6::bigint),"
-                     " $6::bigint) ELSE first_time END,"
-                     " last_time = CASE WHEN $5 THEN GREATEST(COALESCE(last_time, $7::bigint),"
-                     " $7::bigint) ELSE last_time END WHERE id = $1",
-                     {std::to_string(loggerId), std::to_string(change.times),
-                      std::to_string(change.alternatives), std::to_string(change.imports),
-                      change.any ? "t" : "f", std::to_string(change.first),
-                      std::to_string(change.last)})
+        return Query(
+                   "UPDATE loggers SET times = times + $2, alternatives = alternatives + $3,"
+                   " imports = imports + $4,"
+                   " first_time = CASE WHEN $5 THEN LEAST(COALESCE(first_time, $6::bigint),"
+                   " $6::bigint) ELSE first_time END,"
+                   " last_time = CASE WHEN $5 THEN GREATEST(COALESCE(last_time, $7::bigint),"
+                   " $7::bigint) ELSE last_time END WHERE id = $1",
+                   {std::to_string(loggerId), std::to_string(change.times),
+                    std::to_string(change.alternatives), std::to_string(change.imports),
+                    change.any ? "t" : "f", std::to_string(change.first),
+                    std::to_string(change.last)})
                        .Ok()
                    ? Result::Ok()
                    : Error("cannot be written");
     }
 
     Result ResetLoggerFigures(long long loggerId) override {
-        return Query("UPDATE loggers SET times = 0, alternatives = 0, imports = 0,"
-                     " first_time = NULL, last_time = NULL WHERE id = $1",
-                     {std::to_string(loggerId)})
+        return Query(
+                   "UPDATE loggers SET times = 0, alternatives = 0, imports = 0,"
+                   " first_time = NULL, last_time = NULL WHERE id = $1",
+                   {std::to_string(loggerId)})
                        .Ok()
                    ? Result::Ok()
                    : Error("cannot be written");
@@ -712,9 +720,10 @@ private:
             return Error("cannot be opened");
         // Read again under the lock: another program may have brought it up to date meanwhile.
         // From pg_class itself: the name lookup of to_regclass may not have seen that yet.
-        Reply table(Query("SELECT EXISTS(SELECT 1 FROM pg_catalog.pg_class WHERE relname ="
-                          " 'kelvo_schema' AND relnamespace = current_schema()::regnamespace)",
-                          {}));
+        Reply table(
+            Query("SELECT EXISTS(SELECT 1 FROM pg_catalog.pg_class WHERE relname ="
+                  " 'kelvo_schema' AND relnamespace = current_schema()::regnamespace)",
+                  {}));
         if (!table.Ok()) return Error("cannot be opened");
         const bool versioned = table.Text(0, 0) == "t";
         const int version = versioned ? SchemaVersion() : 0;
@@ -723,16 +732,18 @@ private:
         if (version == kArchiveSchemaVersion) return Result::Ok();
         bool ok = true;
         if (!versioned)
-            ok = Exec("CREATE TABLE kelvo_schema(version integer NOT NULL);"
-                      "INSERT INTO kelvo_schema VALUES(0)");
+            ok = Exec(
+                "CREATE TABLE kelvo_schema(version integer NOT NULL);"
+                "INSERT INTO kelvo_schema VALUES(0)");
         if (ok && version < 1) ok = Exec(kSchemaV1);
         if (ok && version < 2) ok = Exec(kMigrateV1ToV2);
         if (ok)
-            ok = Exec("ALTER TABLE imports RENAME TO imports_v2; ALTER TABLE records RENAME TO"
-                      " records_v2; ALTER TABLE imports_v2 RENAME CONSTRAINT imports_pkey TO"
-                      " imports_v2_pkey; ALTER TABLE records_v2 RENAME CONSTRAINT records_pkey TO"
-                      " records_v2_pkey; ALTER SEQUENCE imports_id_seq RENAME TO"
-                      " imports_v2_id_seq") &&
+            ok = Exec(
+                     "ALTER TABLE imports RENAME TO imports_v2; ALTER TABLE records RENAME TO"
+                     " records_v2; ALTER TABLE imports_v2 RENAME CONSTRAINT imports_pkey TO"
+                     " imports_v2_pkey; ALTER TABLE records_v2 RENAME CONSTRAINT records_pkey TO"
+                     " records_v2_pkey; ALTER SEQUENCE imports_id_seq RENAME TO"
+                     " imports_v2_id_seq") &&
                  Exec(kTablesV3);
         if (!ok) return Error("cannot be brought up to date");
         if (Result moved = ImportLegacy(); !moved) return moved;
@@ -743,12 +754,13 @@ private:
     }
 
     Result ImportLegacy() {
-        Reply rows(Query("SELECT r.logger_id, COALESCE(r.import_id, 0), r.time, r.co2,"
-                         " r.temperature, r.humidity, COALESCE(i.download_time, 0),"
-                         " COALESCE(i.interval_s, 0), COALESCE(i.alarm_ppm, 0) FROM records_v2 r"
-                         " LEFT JOIN imports_v2 i ON i.id = r.import_id"
-                         " ORDER BY r.logger_id, COALESCE(r.import_id, 0), r.time",
-                         {}));
+        Reply rows(
+            Query("SELECT r.logger_id, COALESCE(r.import_id, 0), r.time, r.co2,"
+                  " r.temperature, r.humidity, COALESCE(i.download_time, 0),"
+                  " COALESCE(i.interval_s, 0), COALESCE(i.alarm_ppm, 0) FROM records_v2 r"
+                  " LEFT JOIN imports_v2 i ON i.id = r.import_id"
+                  " ORDER BY r.logger_id, COALESCE(r.import_id, 0), r.time",
+                  {}));
         if (!rows.Ok()) return Error("cannot be brought up to date");
         std::vector<LegacyDownload> downloads;
         for (int i = 0; i < rows.Rows(); ++i) {
@@ -756,7 +768,8 @@ private:
             if (downloads.empty() || downloads.back().loggerId != loggerId ||
                 downloads.back().importId != importId ||
                 downloads.back().records.size() == static_cast<std::size_t>(kMaxRecords))
-                downloads.push_back({loggerId, importId,
+                downloads.push_back({loggerId,
+                                     importId,
                                      static_cast<std::uint32_t>(rows.Int(i, 6)),
                                      static_cast<std::uint16_t>(rows.Int(i, 7)),
                                      static_cast<std::uint16_t>(rows.Int(i, 8)),
@@ -817,7 +830,8 @@ const char* PostgresArchiveSchema(int version) {
 std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& location,
                                                    ArchiveAccess access, Result& why) {
     if (!LoadLibPq(why)) return nullptr;
-    const bool uri = location.rfind("postgres", 0) == 0 && location.find("://") != std::string::npos;
+    const bool uri =
+        location.rfind("postgres", 0) == 0 && location.find("://") != std::string::npos;
     PGconn* db = Pq().connectdb(Bounded(location, uri).c_str());
     if (!db || Pq().status(db) != CONNECTION_OK) {
         std::string message = db ? Pq().errorMessage(db) : "out of memory";
@@ -828,8 +842,7 @@ std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& location,
         Pq().finish(db);
         return nullptr;
     }
-    auto archive =
-        std::make_unique<PostgresArchive>(db, access == ArchiveAccess::Write, location);
+    auto archive = std::make_unique<PostgresArchive>(db, access == ArchiveAccess::Write, location);
     why = archive->Open();
     if (!why) return nullptr;
     return archive;

@@ -13,8 +13,7 @@ namespace kelvo {
 
 namespace {
 
-const char* const kReadOnly =
-    "The archive is open for reading only: this needs write access to it";
+const char* const kReadOnly = "The archive is open for reading only: this needs write access to it";
 
 // Ends a write: commits when everything went well, else rolls back and keeps the first reason.
 Result Finish(Result done, Result ended) {
@@ -123,7 +122,8 @@ Result RecordArchive::Rename(const std::string& fromName, const std::string& toN
         for (std::size_t i = 0; done && i < imports.size(); ++i) {
             long long same = 0;
             done = FindImport(toId, imports[i].sha256, same);
-            if (done) done = same ? DropImport(imports[i].id) : SetImportLogger(imports[i].id, toId);
+            if (done)
+                done = same ? DropImport(imports[i].id) : SetImportLogger(imports[i].id, toId);
         }
         if (done) done = DropReadings(fromId);
         if (done) done = DropLogger(fromId);

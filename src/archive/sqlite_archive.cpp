@@ -135,8 +135,7 @@ public:
         return *this;
     }
     Statement& BindBlob(int index, std::string_view bytes) {
-        Sql().bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
-                        SQLITE_STATIC);
+        Sql().bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
         return *this;
     }
     int Step() { return Sql().step(stmt_); }
@@ -175,7 +174,7 @@ ArchivedImport ImportRow(const Statement& row, int at) {
     import.rebuilt = row.Int(at + 10) != 0;
     return import;
 }
-#define KELVO_IMPORT_COLUMNS                                                                  \
+#define KELVO_IMPORT_COLUMNS                                                                    \
     "i.id, i.imported_at, i.download_time, i.start_time, i.interval_s, i.alarm_ppm, i.records," \
     " i.first_time, i.last_time, i.sha256, i.rebuilt"
 
@@ -226,8 +225,8 @@ public:
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
             loggers.push_back({query.Text(0), static_cast<std::uint32_t>(query.Int(1)),
-                               static_cast<std::uint32_t>(query.Int(2)), query.Int(3),
-                               query.Int(4), query.Int(5), query.Text(6)});
+                               static_cast<std::uint32_t>(query.Int(2)), query.Int(3), query.Int(4),
+                               query.Int(5), query.Text(6)});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
@@ -271,7 +270,10 @@ public:
                         " WHERE logger_id = ?1 AND time BETWEEN ?2 AND ?3 AND chosen = 1"
                         " ORDER BY time LIMIT ?4");
         if (!query) return SqliteError(db_, "cannot be read");
-        query.Bind(1, loggerId).Bind(2, from).Bind(3, to).Bind(4, static_cast<long long>(limit) + 1);
+        query.Bind(1, loggerId)
+            .Bind(2, from)
+            .Bind(3, to)
+            .Bind(4, static_cast<long long>(limit) + 1);
         int step;
         while ((step = query.Step()) == SQLITE_ROW) {
             if (span.records.size() == limit) {
@@ -298,9 +300,9 @@ public:
                          "SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = ?1 AND"
                          " time BETWEEN ?2 AND ?3 AND chosen = 0");
         if (!others || others.Bind(1, loggerId)
-                                   .Bind(2, from)
-                                   .Bind(3, static_cast<std::uint32_t>(span.records.back().time))
-                                   .Step() != SQLITE_ROW)
+                               .Bind(2, from)
+                               .Bind(3, static_cast<std::uint32_t>(span.records.back().time))
+                               .Step() != SQLITE_ROW)
             return SqliteError(db_, "cannot be read");
         span.alternatives = others.Int(0);
         return Result::Ok();
@@ -321,19 +323,20 @@ public:
         query.Bind(1, loggerId);
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
-            readings.push_back({{static_cast<std::int32_t>(query.Int(0)),
-                                 static_cast<std::uint16_t>(query.Int(1)),
-                                 static_cast<std::uint16_t>(query.Int(2)),
-                                 static_cast<std::uint16_t>(query.Int(3))},
-                                query.Int(4) != 0,
-                                query.Int(5),
-                                static_cast<std::uint32_t>(query.Int(6))});
+            readings.push_back(
+                {{static_cast<std::int32_t>(query.Int(0)), static_cast<std::uint16_t>(query.Int(1)),
+                  static_cast<std::uint16_t>(query.Int(2)),
+                  static_cast<std::uint16_t>(query.Int(3))},
+                 query.Int(4) != 0,
+                 query.Int(5),
+                 static_cast<std::uint32_t>(query.Int(6))});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
 protected:
     Result BeginWrite() override {
-        return Exec("BEGIN IMMEDIATE") ? Result::Ok() : SqliteError(db_, "is busy or cannot be written");
+        return Exec("BEGIN IMMEDIATE") ? Result::Ok()
+                                       : SqliteError(db_, "is busy or cannot be written");
     }
     Result EndWrite(bool commit) override {
         if (commit && Exec("COMMIT")) return Result::Ok();
@@ -397,13 +400,13 @@ protected:
     }
 
     Result SetImportFigures(long long importId, const ImportReport& report) override {
-        Statement set(db_,
-                      "UPDATE imports SET added = ?2, unchanged = ?3, conflicts = ?4 WHERE id = ?1");
+        Statement set(
+            db_, "UPDATE imports SET added = ?2, unchanged = ?3, conflicts = ?4 WHERE id = ?1");
         return set && set.Bind(1, importId)
-                                  .Bind(2, report.added)
-                                  .Bind(3, report.unchanged)
-                                  .Bind(4, report.conflicts)
-                                  .Step() == SQLITE_DONE
+                               .Bind(2, report.added)
+                               .Bind(3, report.unchanged)
+                               .Bind(4, report.conflicts)
+                               .Step() == SQLITE_DONE
                    ? Result::Ok()
                    : SqliteError(db_, "cannot be written");
     }
@@ -417,8 +420,8 @@ protected:
 
     Result ImportById(long long importId, ArchivedImport& import, long long& loggerId) override {
         loggerId = 0;
-        Statement query(db_, "SELECT i.logger_id, " KELVO_IMPORT_COLUMNS
-                             " FROM imports i WHERE i.id = ?1");
+        Statement query(
+            db_, "SELECT i.logger_id, " KELVO_IMPORT_COLUMNS " FROM imports i WHERE i.id = ?1");
         if (!query) return SqliteError(db_, "cannot be read");
         const int step = query.Bind(1, importId).Step();
         if (step == SQLITE_ROW) {
@@ -464,13 +467,13 @@ protected:
         query.Bind(1, loggerId).Bind(2, first).Bind(3, last);
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
-            held.push_back({{static_cast<std::int32_t>(query.Int(0)),
-                             static_cast<std::uint16_t>(query.Int(1)),
-                             static_cast<std::uint16_t>(query.Int(2)),
-                             static_cast<std::uint16_t>(query.Int(3))},
-                            query.Int(4),
-                            query.Int(5),
-                            query.Int(6) != 0});
+            held.push_back(
+                {{static_cast<std::int32_t>(query.Int(0)), static_cast<std::uint16_t>(query.Int(1)),
+                  static_cast<std::uint16_t>(query.Int(2)),
+                  static_cast<std::uint16_t>(query.Int(3))},
+                 query.Int(4),
+                 query.Int(5),
+                 query.Int(6) != 0});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
@@ -518,13 +521,13 @@ protected:
                       " last_time = CASE WHEN ?5 THEN MAX(COALESCE(last_time, ?7), ?7)"
                       " ELSE last_time END WHERE id = ?1");
         return add && add.Bind(1, loggerId)
-                                  .Bind(2, change.times)
-                                  .Bind(3, change.alternatives)
-                                  .Bind(4, change.imports)
-                                  .Bind(5, change.any ? 1 : 0)
-                                  .Bind(6, change.first)
-                                  .Bind(7, change.last)
-                                  .Step() == SQLITE_DONE
+                               .Bind(2, change.times)
+                               .Bind(3, change.alternatives)
+                               .Bind(4, change.imports)
+                               .Bind(5, change.any ? 1 : 0)
+                               .Bind(6, change.first)
+                               .Bind(7, change.last)
+                               .Step() == SQLITE_DONE
                    ? Result::Ok()
                    : SqliteError(db_, "cannot be written");
     }
@@ -610,8 +613,8 @@ private:
         for (const LegacyDownload& d : downloads) {
             MakeLegacySet(d, *set);
             ImportReport report;
-            if (Result added = ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set),
-                                                   true, report);
+            if (Result added =
+                    ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set), true, report);
                 !added)
                 return added;
         }
@@ -634,7 +637,8 @@ private:
             if (downloads.empty() || downloads.back().loggerId != loggerId ||
                 downloads.back().importId != importId ||
                 downloads.back().records.size() == static_cast<std::size_t>(kMaxRecords))
-                downloads.push_back({loggerId, importId,
+                downloads.push_back({loggerId,
+                                     importId,
                                      static_cast<std::uint32_t>(query.Int(6)),
                                      static_cast<std::uint16_t>(query.Int(7)),
                                      static_cast<std::uint16_t>(query.Int(8)),
@@ -697,8 +701,7 @@ std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, bool w
         why = loaded;
         return nullptr;
     }
-    if (writable)
-        return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, why);
+    if (writable) return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, why);
     auto archive = OpenWith(path, SQLITE_OPEN_READONLY, false, why);
     if (archive) return archive;
     // A reader who may not write the folder cannot make the WAL index beside the file: read it

@@ -53,7 +53,6 @@ std::string InfluxKey(const std::string& text) {
     return out;
 }
 
-
 }  // namespace
 
 void PrintAligned(const TextTable& table, bool withTitles) {

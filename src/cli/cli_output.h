@@ -26,11 +26,11 @@ struct OutputField {
     enum Kind { Number, Integer, Text, Bool, Null, Time };
     std::string key;
     Kind kind = Text;
-    std::string text;        // Number and Integer as written, Text as it is
-    std::uint32_t time = 0;  // Time
-    bool flag = false;       // Bool
-    bool placed = false;     // Time: `offset` and `instant` known
-    int offset = 0;          // seconds east of UTC
+    std::string text;          // Number and Integer as written, Text as it is
+    std::uint32_t time = 0;    // Time
+    bool flag = false;         // Bool
+    bool placed = false;       // Time: `offset` and `instant` known
+    int offset = 0;            // seconds east of UTC
     std::int64_t instant = 0;  // Unix seconds
 };
 using OutputRow = std::vector<OutputField>;

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -101,10 +101,11 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
             std::printf("%s: already in the archive as download %lld of '%s': nothing changed\n",
                         file.c_str(), report.importId, logger.c_str());
         else
-            std::printf("%s: %d records as '%s' (download %lld): %d added, %d already held, %d "
-                        "conflicts kept beside the readings held\n",
-                        file.c_str(), report.records, logger.c_str(), report.importId,
-                        report.added, report.unchanged, report.conflicts);
+            std::printf(
+                "%s: %d records as '%s' (download %lld): %d added, %d already held, %d "
+                "conflicts kept beside the readings held\n",
+                file.c_str(), report.records, logger.c_str(), report.importId, report.added,
+                report.unchanged, report.conflicts);
     }
     return status;
 }
@@ -153,7 +154,8 @@ int List(const ParsedArgs& args) {
     if (choice.format == OutputFormat::Table) {
         for (const ArchivedLogger& l : loggers) {
             std::string extra;
-            if (l.alternatives) extra += ", " + Plural(l.alternatives, "time", "times") + " with other readings";
+            if (l.alternatives)
+                extra += ", " + Plural(l.alternatives, "time", "times") + " with other readings";
             if (!l.zone.empty()) extra += ", clock " + l.zone;
             std::printf("%-24s  %s  %s  %lld  (%s%s)\n", l.name.c_str(),
                         FormatWallClock(l.first, kTimeFormat).c_str(),
@@ -193,8 +195,8 @@ int Imports(const ParsedArgs& args) {
         OutputField downloaded = TimeField("downloaded", i.downloadTime);
         downloaded.placed = true;
         downloaded.instant = i.downloadTime;
-        rows.push_back({IntegerField("download", i.id), TextField("logger", i.logger),
-                        downloaded, IntegerField("interval_s", i.intervalS),
+        rows.push_back({IntegerField("download", i.id), TextField("logger", i.logger), downloaded,
+                        IntegerField("interval_s", i.intervalS),
                         IntegerField("alarm_ppm", i.alarmPpm), IntegerField("records", i.records),
                         TimeField("first", i.first), TimeField("last", i.last),
                         BoolField("rebuilt", i.rebuilt), TextField("sha256", i.sha256)});
@@ -232,6 +234,7 @@ int Conflicts(const ParsedArgs& args) {
         return kExitFailure;
     }
     std::vector<OutputRow> rows;
+    rows.reserve(readings.size());
     for (const AlternativeReading& r : readings)
         rows.push_back({TimeField("time", static_cast<std::uint32_t>(r.record.time)),
                         NumberField("temperature", FormatFixed(r.record.temperature / 100.0, 2)),
@@ -325,7 +328,8 @@ void SayAlternatives(long long alternatives, const std::string& logger) {
 std::unique_ptr<RecordSet> RecordSetSpan(RecordArchive& archive, const SpanRequest& request,
                                          const char* command) {
     ArchiveSpan span;
-    if (const Result read = archive.Span(request.logger, request.from, request.to, kMaxRecords, span);
+    if (const Result read =
+            archive.Span(request.logger, request.from, request.to, kMaxRecords, span);
         !read) {
         std::fprintf(stderr, "%s\n", read.Reason().c_str());
         return nullptr;
@@ -336,13 +340,14 @@ std::unique_ptr<RecordSet> RecordSetSpan(RecordArchive& archive, const SpanReque
         return nullptr;
     }
     if (span.more) {
-        std::fprintf(stderr,
-                     "kelvo-cli archive %s: the span holds more than %d records, which a record "
-                     "file or an .xls workbook cannot; narrow it with --from and --to (the first "
-                     "%d end at %s), or export to .csv, .json or .ndjson\n",
-                     command, kMaxRecords, kMaxRecords,
-                     FormatWallClock(static_cast<std::uint32_t>(span.records.back().time), kTimeFormat)
-                         .c_str());
+        std::fprintf(
+            stderr,
+            "kelvo-cli archive %s: the span holds more than %d records, which a record "
+            "file or an .xls workbook cannot; narrow it with --from and --to (the first "
+            "%d end at %s), or export to .csv, .json or .ndjson\n",
+            command, kMaxRecords, kMaxRecords,
+            FormatWallClock(static_cast<std::uint32_t>(span.records.back().time), kTimeFormat)
+                .c_str());
         return nullptr;
     }
     std::set<std::pair<std::uint16_t, std::uint16_t>> settings;
@@ -477,8 +482,8 @@ int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::str
     while (reader.Next(page)) {
         const DisplaySampleSet samples = SpanSamples(page);
         const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
-        std::string text = BuildCsvExport(tables.records, RecordRowTimes(tables.records, samples),
-                                          style);
+        std::string text =
+            BuildCsvExport(tables.records, RecordRowTimes(tables.records, samples), style);
         // The byte-order mark and the titles once, at the top.
         if (!first) text.erase(0, text.find("\r\n") + 2);
         std::fwrite(text.data(), 1, text.size(), sink.Out());
@@ -586,14 +591,14 @@ int Export(const ParsedArgs& args) {
             return kExitFailure;
         }
         if (span.more) {
-            std::fprintf(stderr,
-                         "kelvo-cli archive export: the span holds more than %zu records, more "
-                         "than a workbook sheet takes; narrow it (the first %zu end at %s), or "
-                         "export to .csv, .json or .ndjson\n",
-                         kMaxTableRecords, kMaxTableRecords,
-                         FormatWallClock(static_cast<std::uint32_t>(span.records.back().time),
-                                         kTimeFormat)
-                             .c_str());
+            std::fprintf(
+                stderr,
+                "kelvo-cli archive export: the span holds more than %zu records, more "
+                "than a workbook sheet takes; narrow it (the first %zu end at %s), or "
+                "export to .csv, .json or .ndjson\n",
+                kMaxTableRecords, kMaxTableRecords,
+                FormatWallClock(static_cast<std::uint32_t>(span.records.back().time), kTimeFormat)
+                    .c_str());
             return kExitFailure;
         }
         SayAlternatives(span.alternatives, request.logger);
@@ -624,7 +629,8 @@ int Stats(const ParsedArgs& args) {
     HistoryReader reader(*archive, request.logger, request.from, request.to);
     ArchiveSpan page;
     while (reader.Next(page)) {
-        if (samples.samples.empty()) samples = SpanSamples(page);
+        if (samples.samples.empty())
+            samples = SpanSamples(page);
         else {
             const DisplaySampleSet more = SpanSamples(page);
             samples.samples.insert(samples.samples.end(), more.samples.begin(), more.samples.end());
@@ -659,8 +665,9 @@ int Stats(const ParsedArgs& args) {
 int Push(const ParsedArgs& args) {
     // The server from the environment keeps a password out of the process list.
     const char* fromEnvironment = std::getenv("KELVO_PUSH_TO");
-    const std::string target =
-        args.Has("to") ? args.Value("to") : fromEnvironment ? fromEnvironment : "";
+    const std::string target = args.Has("to")    ? args.Value("to")
+                               : fromEnvironment ? fromEnvironment
+                                                 : "";
     if (!IsServerLocation(target)) {
         std::fprintf(stderr,
                      "kelvo-cli archive push: name the server with --to postgresql://... (or "
@@ -673,8 +680,9 @@ int Push(const ParsedArgs& args) {
     auto server = OpenRecordArchive(target, ArchiveAccess::Write, why);
     std::vector<PushedLogger> pushed;
     if (server && !server->Writable())
-        why = Result::Failure("The server's archive is open for reading only: pushing needs "
-                              "write access to it");
+        why = Result::Failure(
+            "The server's archive is open for reading only: pushing needs "
+            "write access to it");
     else if (server)
         why = PushArchive(*local, *server, pushed);
     if (!args.Has("quiet")) {

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "archive/record_archive.h"
 #include "cli_commands.h"
 
 namespace {
@@ -26,6 +28,27 @@ void PrintUsage(std::FILE* to) {
     std::fprintf(to,
                  "\n'kelvo-cli COMMAND --help' describes a command's options;\n"
                  "'kelvo-cli --version' prints the version.\n");
+}
+
+// A server named on the command line shows in the process list: once the arguments are read,
+// the password in them is masked where the system shows them.
+void MaskPasswordsInArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::size_t equals =
+            argument.rfind("--", 0) == 0 ? argument.find('=') : argument.npos;
+        const std::string value = equals == argument.npos ? argument : argument.substr(equals + 1);
+        if (!kelvo::IsServerLocation(value)) continue;
+        const std::string shown = kelvo::ShownLocation(value);
+        if (shown == value) continue;
+        const std::string masked =
+            (equals == argument.npos ? std::string() : argument.substr(0, equals + 1)) + shown;
+        // Never longer than the original: the mask is shorter than most passwords, and a longer
+        // one is cut rather than written past the argument's end.
+        const std::size_t length = std::strlen(argv[i]);
+        std::memset(argv[i], 0, length);
+        std::memcpy(argv[i], masked.data(), std::min(masked.size(), length));
+    }
 }
 
 }  // namespace
@@ -59,6 +82,7 @@ int main(int argc, char** argv) {
                              UsageLines(command->spec).c_str());
                 return kExitUsage;
             case ParseOutcome::Ok:
+                MaskPasswordsInArguments(argc, argv);
                 return command->run(args);
         }
     }

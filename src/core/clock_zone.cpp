@@ -93,8 +93,8 @@ int ClockZone::OffsetsAt(std::int64_t wallClock, int offsets[2]) const {
         offsets[0] = fixedOffset_;
         return 1;
     }
-    const date::local_info info = DatabaseZone(zone_)->get_info(
-        date::local_seconds{std::chrono::seconds{wallClock}});
+    const date::local_info info =
+        DatabaseZone(zone_)->get_info(date::local_seconds{std::chrono::seconds{wallClock}});
     switch (info.result) {
         case date::local_info::nonexistent:
             return 0;

@@ -67,7 +67,8 @@ Sha256Digest Sha256(std::string_view bytes) {
     const std::size_t tailSize = rest + 1 + 8 <= kBlock ? kBlock : 2 * kBlock;
     const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
     for (int i = 0; i < 8; ++i)
-        tail[tailSize - 1 - static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+        tail[tailSize - 1 - static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(bits >> (8 * i));
     for (std::size_t at = 0; at < tailSize; at += kBlock) Compress(h, tail + at);
     Sha256Digest digest{};
     for (std::size_t i = 0; i < 32; ++i)

@@ -88,8 +88,7 @@ int ConnectLogger(LoggerLink& link) {
     return 0;
 }
 
-int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult,
-                      int* utcOffset) {
+int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult, int* utcOffset) {
     const LinkResult result = SetDeviceClock(port, utcOffset);
     lastLinkResult = LinkCode(result);
     if (result == LinkResult::Ok) {

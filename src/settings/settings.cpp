@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QUrl>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -228,9 +228,8 @@ TextTable BuildThresholdTable(const RecordStatistics& stats) {
 
 bool ContinuesRun(const DisplaySampleSet& set, std::size_t i) {
     const std::uint32_t before = set.samples[i - 1].time, now = set.samples[i].time;
-    return now > before &&
-           static_cast<double>(now - before) <=
-               kGapIntervals * static_cast<double>(SampleInterval(set, i - 1));
+    return now > before && static_cast<double>(now - before) <=
+                               kGapIntervals * static_cast<double>(SampleInterval(set, i - 1));
 }
 
 std::vector<Co2Event> Co2Runs(const DisplaySampleSet& set, const std::vector<float>& co2, int ppm,
@@ -289,9 +288,10 @@ std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone)
         add({c ? ",\n" : "\n", "    \"", kChannelKeys[c], "\": {\"count\": ",
              std::to_string(ch.count), ", \"missing\": ", std::to_string(ch.missing)});
         if (ch.count) {
-            add({", \"min\": ", FormatFixed(ch.min, kChannelDecimals[c]), ", \"min_time\": ",
-                 JsonTime(ch.minTime, zone), ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]),
-                 ", \"max_time\": ", JsonTime(ch.maxTime, zone), ", \"mean\": ", FormatFixed(ch.mean, 6),
+            add({", \"min\": ", FormatFixed(ch.min, kChannelDecimals[c]),
+                 ", \"min_time\": ", JsonTime(ch.minTime, zone),
+                 ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]), ", \"max_time\": ",
+                 JsonTime(ch.maxTime, zone), ", \"mean\": ", FormatFixed(ch.mean, 6),
                  ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
         }
         add({"}"});

@@ -92,8 +92,8 @@ public:
     }
     std::string DropFault() override { return "DROP TRIGGER fault"; }
     std::string Schema(int version) override {
-        return std::string(SqliteArchiveSchema(1)) +
-               (version >= 2 ? SqliteArchiveSchema(2) : "") + SetVersion(version);
+        return std::string(SqliteArchiveSchema(1)) + (version >= 2 ? SqliteArchiveSchema(2) : "") +
+               SetVersion(version);
     }
     std::string SetVersion(int version) override {
         return "PRAGMA user_version = " + std::to_string(version) + ";";
@@ -501,16 +501,26 @@ TEST_P(Archive, MigratesFromEarlierSchemas) {
     } cases[] = {
         {1,
          "INSERT INTO loggers(id, name) VALUES(1, 'room');"
-         "INSERT INTO records VALUES(1, " + wall + ", 812, 2345, 5012);"
-         "INSERT INTO records VALUES(1, " + std::to_string(kT0 + 120) + ", 820, 2345, 5012);",
+         "INSERT INTO records VALUES(1, " +
+             wall +
+             ", 812, 2345, 5012);"
+             "INSERT INTO records VALUES(1, " +
+             std::to_string(kT0 + 120) + ", 820, 2345, 5012);",
          2, 1},
         {2,
          "INSERT INTO loggers(id, name) VALUES(1, 'room');"
          "INSERT INTO imports(id, logger_id, imported_at, download_time, start_time, interval_s,"
-         " alarm_ppm, records) VALUES(7, 1, 0, 1770000000, " + wall + ", 60, 900, 2);"
-         "INSERT INTO records VALUES(1, " + wall + ", 812, 2345, 5012, 7);"
-         "INSERT INTO records VALUES(1, " + std::to_string(kT0 + 60) + ", 813, 2345, 5012, 7);"
-         "INSERT INTO records VALUES(1, " + std::to_string(kT0 + 120) + ", 814, 2345, 5012, NULL);",
+         " alarm_ppm, records) VALUES(7, 1, 0, 1770000000, " +
+             wall +
+             ", 60, 900, 2);"
+             "INSERT INTO records VALUES(1, " +
+             wall +
+             ", 812, 2345, 5012, 7);"
+             "INSERT INTO records VALUES(1, " +
+             std::to_string(kT0 + 60) +
+             ", 813, 2345, 5012, 7);"
+             "INSERT INTO records VALUES(1, " +
+             std::to_string(kT0 + 120) + ", 814, 2345, 5012, NULL);",
          3, 2},
     };
     for (const auto& c : cases) {
@@ -531,8 +541,8 @@ TEST_P(Archive, MigratesFromEarlierSchemas) {
             EXPECT_EQ(Whole(*archive, "room").alarms.front(), 900);
         }
         const ImportReport report =
-            Add(*archive, "room", *Download({{kT0, 812, 2345, 5012}, {kT0 + 180, 900, 2300, 5000}},
-                                            kDownloadedAt));
+            Add(*archive, "room",
+                *Download({{kT0, 812, 2345, 5012}, {kT0 + 180, 900, 2300, 5000}}, kDownloadedAt));
         EXPECT_EQ(report.unchanged, 1);
         EXPECT_EQ(report.added, 1);
         archive.reset();

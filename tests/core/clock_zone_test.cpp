@@ -27,12 +27,12 @@ struct Change {
     int before, after;   // offsets, seconds east of UTC
 };
 const Change kChanges[] = {
-    {"Europe/Berlin", 1774746000, 3600, 7200},          // 2026-03-29 01:00 UTC, forward
-    {"Europe/Berlin", 1792890000, 7200, 3600},          // 2026-10-25 01:00 UTC, back
-    {"America/New_York", 1772953200, -18000, -14400},   // 2026-03-08 07:00 UTC, forward
-    {"America/New_York", 1793512800, -14400, -18000},   // 2026-11-01 06:00 UTC, back
-    {"Australia/Sydney", 1775318400, 39600, 36000},     // 2026-04-04 16:00 UTC, back
-    {"Australia/Sydney", 1791043200, 36000, 39600},     // 2026-10-03 16:00 UTC, forward
+    {"Europe/Berlin", 1774746000, 3600, 7200},         // 2026-03-29 01:00 UTC, forward
+    {"Europe/Berlin", 1792890000, 7200, 3600},         // 2026-10-25 01:00 UTC, back
+    {"America/New_York", 1772953200, -18000, -14400},  // 2026-03-08 07:00 UTC, forward
+    {"America/New_York", 1793512800, -14400, -18000},  // 2026-11-01 06:00 UTC, back
+    {"Australia/Sydney", 1775318400, 39600, 36000},    // 2026-04-04 16:00 UTC, back
+    {"Australia/Sydney", 1791043200, 36000, 39600},    // 2026-10-03 16:00 UTC, forward
 };
 constexpr std::int64_t kStep = 600;
 constexpr int kRecords = 36;  // three hours either side
@@ -47,7 +47,8 @@ TEST(ClockZone, AFollowingClockGivesBackEveryInstant) {
         for (int i = -kRecords; i < kRecords; ++i) {
             const std::int64_t instant = c.atUtc + i * kStep;
             instants.push_back(instant);
-            walls.push_back(static_cast<std::uint32_t>(instant + (instant < c.atUtc ? c.before : c.after)));
+            walls.push_back(
+                static_cast<std::uint32_t>(instant + (instant < c.atUtc ? c.before : c.after)));
         }
         PlacedTimes placed;
         const Result ok = PlaceWallClockTimes(Zone(c.zone), walls, placed, false);
@@ -107,15 +108,23 @@ TEST(ClockZone, NamesAndOffsets) {
         bool ok;
         int offset;  // at 2026-01-05 08:00 on the clock
     } cases[] = {
-        {"UTC", true, 0},           {"Z", true, 0},
-        {"+01:00", true, 3600},     {"-05:30", true, -19800},
-        {"+0100", true, 3600},      {"+1", true, 3600},
-        {"+14:00", true, 50400},    {"Europe/Berlin", true, 3600},
+        {"UTC", true, 0},
+        {"Z", true, 0},
+        {"+01:00", true, 3600},
+        {"-05:30", true, -19800},
+        {"+0100", true, 3600},
+        {"+1", true, 3600},
+        {"+14:00", true, 50400},
+        {"Europe/Berlin", true, 3600},
         {"Australia/Sydney", true, 39600},
-        {"+19:00", false, 0},       {"+01:60", false, 0},
-        {"+", false, 0},            {"01:00", false, 0},
-        {"Europe/Nowhere", false, 0}, {"../../etc/passwd", false, 0},
-        {"/etc/localtime", false, 0}, {"", false, 0},
+        {"+19:00", false, 0},
+        {"+01:60", false, 0},
+        {"+", false, 0},
+        {"01:00", false, 0},
+        {"Europe/Nowhere", false, 0},
+        {"../../etc/passwd", false, 0},
+        {"/etc/localtime", false, 0},
+        {"", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

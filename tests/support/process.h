@@ -30,6 +30,7 @@ public:
     int Stop(int signal = 15 /* SIGTERM */);
     // Everything it wrote to stderr so far.
     std::string Errors() const;
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -172,24 +172,67 @@ TEST(Statistics, TimeAboveOverGapsAndMixedDownloads) {
         std::uint32_t longestStart;
     } cases[] = {
         {"a four-day gap inside an event: two events",
-         {{0, 1500, 60, 1000}, {60, 1500, 60, 1000}, {345600, 1500, 60, 1000},
-          {345660, 1500, 60, 1000}, {345720, 1500, 60, 1000}},
-         1200, 300, 300, 2, 1, 180, 345600},
+         {{0, 1500, 60, 1000},
+          {60, 1500, 60, 1000},
+          {345600, 1500, 60, 1000},
+          {345660, 1500, 60, 1000},
+          {345720, 1500, 60, 1000}},
+         1200,
+         300,
+         300,
+         2,
+         1,
+         180,
+         345600},
         {"one and a half intervals still joins, more does not",
          {{0, 1500, 60, 1000}, {90, 1500, 60, 1000}, {181, 1500, 60, 1000}},
-         1200, 180, 180, 2, 1, 150, 0},
+         1200,
+         180,
+         180,
+         2,
+         1,
+         150,
+         0},
         {"the clock set back ends the event",
          {{0, 1500, 60, 1000}, {60, 1500, 60, 1000}, {30, 1500, 60, 1000}, {90, 1500, 60, 1000}},
-         1200, 240, 240, 2, 1, 120, 0},
+         1200,
+         240,
+         240,
+         2,
+         1,
+         120,
+         0},
         {"a time twice ends the event",
-         {{0, 1500, 60, 1000}, {0, 1500, 60, 1000}}, 1200, 120, 120, 2, 1, 60, 0},
+         {{0, 1500, 60, 1000}, {0, 1500, 60, 1000}},
+         1200,
+         120,
+         120,
+         2,
+         1,
+         60,
+         0},
         {"60 s and 300 s downloads: each record its own interval",
-         {{0, 1500, 60, 1000}, {60, 1500, 60, 1000}, {120, 1500, 300, 1000},
-          {420, 1500, 300, 1000}, {720, 900, 300, 1000}},
-         1200, 720, 1020, 1, 0, 720, 0},
+         {{0, 1500, 60, 1000},
+          {60, 1500, 60, 1000},
+          {120, 1500, 300, 1000},
+          {420, 1500, 300, 1000},
+          {720, 900, 300, 1000}},
+         1200,
+         720,
+         1020,
+         1,
+         0,
+         720,
+         0},
         {"the logger alarm of each record's own download",
          {{0, 1100, 60, 1000}, {60, 1100, 60, 1000}, {120, 1100, 60, 1200}, {180, 1300, 60, 1200}},
-         -1, 180, 240, 2, 0, 120, 0},
+         -1,
+         180,
+         240,
+         2,
+         0,
+         120,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,8 +244,8 @@ TEST(Statistics, TimeAboveOverGapsAndMixedDownloads) {
             set.intervals.push_back(s.interval);
             set.alarms.push_back(s.alarm);
         }
-        const RecordStatistics stats =
-            ComputeStatistics(set, Celsius, c.level < 0 ? std::vector<int>{} : std::vector{c.level});
+        const RecordStatistics stats = ComputeStatistics(
+            set, Celsius, c.level < 0 ? std::vector<int>{} : std::vector{c.level});
         const ThresholdStatistics& t = stats.thresholds[c.level < 0 ? 0 : 1];
         EXPECT_EQ(t.secondsAbove, c.secondsAbove);
         EXPECT_EQ(stats.coveredSeconds, c.covered);

@@ -1,0 +1,140 @@
+// kelvo-cli archive end to end: histories longer than a record file, downloads exactly as they
+// came, and a password that stays out of sight.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/process.h"
+#include "support/record_fixtures.h"
+#include "support/simulator_process.h"
+#include "support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+using test::kCli;
+using test::ProcessResult;
+using test::RunProcess;
+using test::TempDir;
+
+const std::uint32_t kT0 = test::At(2026, 1, 5, 8, 0, 0);
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Downloads of `count` records from `first` on, a minute apart, as files in `dir`.
+std::string WriteDownload(const TempDir& dir, const std::string& name, int first, int count,
+                          std::uint32_t downloadedAt, std::uint16_t co2Offset = 0) {
+    std::vector<test::Reading> readings;
+    for (int i = first; i < first + count; ++i)
+        readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i),
+                            static_cast<std::uint16_t>(500 + i % 900 + co2Offset), 2100, 4500});
+    auto set = test::MakeRecordSet(readings);
+    set->downloadTime = downloadedAt;
+    const std::string path = dir.File(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(set.get()),
+               static_cast<std::streamsize>(kRecordHeaderSize + kRecordSize * set->recordCount));
+    return path;
+}
+
+class CliArchive : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("KELVO_ARCHIVE", dir.File("archive.sqlite").c_str(), 1); }
+    void TearDown() override { ::unsetenv("KELVO_ARCHIVE"); }
+    TempDir dir;
+};
+
+// Reading never makes an archive; the same file twice changes nothing and says so; a download
+// comes back byte for byte.
+TEST_F(CliArchive, DownloadsAreKeptAsTheyCame) {
+    const ProcessResult listed = RunProcess({kCli, "archive", "list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_TRUE(Contains(listed.err, "nothing has been added yet")) << listed.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("archive.sqlite")));
+
+    const std::string file = WriteDownload(dir, "room.CRec", 0, 300, 1774000000);
+    EXPECT_EQ(RunProcess({kCli, "archive", "add", file}).exitCode, 0);
+    const ProcessResult again = RunProcess({kCli, "archive", "add", file});
+    EXPECT_TRUE(Contains(again.out,
+                         "already in the archive as download 1 of 'room': nothing "
+                         "changed"))
+        << again.out;
+    EXPECT_EQ(RunProcess({kCli, "archive", "export", "--import", "1", "-o", dir.File("back.CRec")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(test::ReadBytes(dir.File("back.CRec")), test::ReadBytes(file));
+}
+
+// A history longer than a record file goes whole to CSV, JSON and NDJSON; a record file says
+// where its 20000 end; a differing reading stays beside the one held and is listed.
+TEST_F(CliArchive, AHistoryPastTwentyThousandRecords) {
+    for (int d = 0; d < 3; ++d)
+        RunProcess({kCli, "archive", "add", "--logger", "lab",
+                    WriteDownload(dir, "d" + std::to_string(d) + ".CRec", d * 15000, 20000,
+                                  1774000000 + static_cast<std::uint32_t>(d))});
+    RunProcess({kCli, "archive", "add", "--logger", "lab",
+                WriteDownload(dir, "late.CRec", 100, 10, 1774000100, 7)});
+    const ProcessResult ndjson =
+        RunProcess({kCli, "archive", "export", "--logger", "lab", "-o", "-", "--format", "ndjson"});
+    EXPECT_EQ(ndjson.exitCode, 0) << ndjson.err;
+    EXPECT_EQ(std::count(ndjson.out.begin(), ndjson.out.end(), '\n'), 50000);
+    EXPECT_TRUE(Contains(ndjson.err, "10 times had other readings too")) << ndjson.err;
+    EXPECT_EQ(RunProcess({kCli, "archive", "export", "--logger", "lab", "-o", dir.File("all.csv")})
+                  .exitCode,
+              0);
+    const std::string csv = test::ReadBytes(dir.File("all.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 50001) << "titles once";
+    const ProcessResult crec =
+        RunProcess({kCli, "archive", "export", "--logger", "lab", "-o", dir.File("all.CRec")});
+    EXPECT_EQ(crec.exitCode, 1);
+    EXPECT_TRUE(Contains(crec.err, "end at 2026-01-19 05:19:00")) << crec.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("all.CRec")));
+    const ProcessResult conflicts =
+        RunProcess({kCli, "archive", "conflicts", "--logger", "lab", "--format", "csv"});
+    EXPECT_EQ(std::count(conflicts.out.begin(), conflicts.out.end(), '\n'), 21) << conflicts.out;
+    const ProcessResult stats =
+        RunProcess({kCli, "archive", "stats", "--logger", "lab", "--format", "json"});
+    EXPECT_TRUE(Contains(stats.out, "\"count\": 50000")) << stats.out.substr(0, 300);
+}
+
+// A server named on the command line: the password never shows in the process list nor in
+// what is said, whichever way the push ends.
+TEST_F(CliArchive, APasswordStaysOutOfSight) {
+    RunProcess({kCli, "archive", "add", WriteDownload(dir, "room.CRec", 0, 10, 1774000000)});
+    // A server that takes the connection and never answers.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string target =
+        "postgresql://team:s3cr3t-pw@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+        "/kelvo?connect_timeout=2";
+    test::BackgroundProcess push({kCli, "archive", "push", "--to", target});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::ifstream cmdline("/proc/" + std::to_string(push.Pid()) + "/cmdline");
+    const std::string shown{std::istreambuf_iterator<char>(cmdline), {}};
+    EXPECT_TRUE(Contains(shown, "archive")) << "still running";
+    EXPECT_FALSE(Contains(shown, "s3cr3t")) << shown;
+    EXPECT_EQ(push.Stop(0), 1);
+    EXPECT_FALSE(Contains(push.Errors(), "s3cr3t")) << push.Errors();
+    EXPECT_TRUE(Contains(push.Errors(), "team:***@")) << push.Errors();
+    ::close(listener);
+}
+
+}  // namespace
+}  // namespace kelvo
