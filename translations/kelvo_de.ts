@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>QProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>kelvo::CArchiveDialog</name>
     <message>
         <source>Open from Archive</source>
@@ -136,6 +143,14 @@
     <message>
         <source>The span holds more than %1 records: narrow it.</source>
         <translation>Der Zeitraum enthält mehr als %1 Aufzeichnungen: Bitte eingrenzen.</translation>
+    </message>
+    <message>
+        <source>Opening the archive...</source>
+        <translation>Das Archiv wird geöffnet...</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Das Archiv wird gelesen...</translation>
     </message>
 </context>
 <context>
@@ -675,6 +690,43 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
     <message>
         <source>{logger}, {first} and {last} stand for the logger&apos;s name and the first and last record&apos;s time; the file goes in the record folder, and an existing one is never overwritten.</source>
         <translation>{logger}, {first} und {last} stehen für den Namen des Loggers und die Zeit der ersten und letzten Aufzeichnung; die Datei kommt in den Aufzeichnungsordner, eine vorhandene wird nie überschrieben.</translation>
+    </message>
+    <message>
+        <source>Adding the records to the archive...</source>
+        <translation>Die Aufzeichnungen werden ins Archiv aufgenommen...</translation>
+    </message>
+    <message>
+        <source>The records were not added to the archive %1 now:
+%2
+
+They wait in %3 and are added at the next chance.</source>
+        <translation>Die Aufzeichnungen wurden jetzt nicht in das Archiv %1 aufgenommen:
+%2
+
+Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
+    </message>
+    <message>
+        <source>Opening the archive...</source>
+        <translation>Das Archiv wird geöffnet...</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Das Archiv wird gelesen...</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n time(s) of the span had other readings too: each shows the reading of the newest download</source>
+        <translation>
+            <numerusform>%n Zeitpunkt des Zeitraums hatte auch andere Messwerte: Gezeigt wird jeweils der des neuesten Downloads</numerusform>
+            <numerusform>%n Zeitpunkte des Zeitraums hatten auch andere Messwerte: Gezeigt wird jeweils der des neuesten Downloads</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Which logger is this? Its downloads through this adapter are archived under the name you give.</source>
+        <translation>Welcher Logger ist das? Seine Downloads über diesen Adapter werden unter dem Namen archiviert, den Sie angeben.</translation>
+    </message>
+    <message>
+        <source>The clock&apos;s offset could not be recorded in the archive: %1</source>
+        <translation>Der UTC-Versatz der Uhr konnte nicht im Archiv vermerkt werden: %1</translation>
     </message>
 </context>
 <context>

@@ -2,12 +2,14 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "app_ids.h"
 #include "archive/record_archive.h"
 #include "archive_dialog.h"
+#include "archive_work.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
 #include "main_frame.h"
@@ -71,47 +73,67 @@ int CCompareWindow::AddFiles(const QStringList& paths) {
 
 void CCompareWindow::ChooseArchiveSpan() {
     if (view_->SourceCount() >= kMaxCompareSeries) return;
-    Result why;
-    auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
-    std::vector<ArchivedLogger> loggers;
-    if (archive) why = archive->Loggers(loggers);
-    if (!why) {
-        prompts_.ShowWarning(tr("The archive %1 cannot be opened:\n%2")
-                                 .arg(QString::fromStdString(ShownLocation(ArchiveLocation())),
-                                      QString::fromStdString(why.Reason()))
-                                 .toStdString());
-        return;
-    }
-    if (loggers.empty()) {
-        prompts_.ShowInformation(tr("The archive holds no records yet.").toStdString());
-        return;
-    }
-    CArchiveDialog dialog(loggers, this);
-    ArchiveSpan span;
-    for (;;) {
-        if (dialog.exec() != QDialog::Accepted) return;
-        why = archive->Span(dialog.Logger(), dialog.From(), dialog.To(), kMaxArchiveSpanRecords,
-                            span);
-        if (!why) {
-            prompts_.ShowWarning(why.Reason());
-            return;
-        }
-        if (span.records.empty()) {
-            dialog.SayTooLong(tr("No records in that span.").toStdString());
-            continue;
-        }
-        if (!span.more) break;
-        dialog.SayTooLong(tr("The span holds more than %1 records: narrow it.")
-                              .arg(kMaxArchiveSpanRecords)
-                              .toStdString());
-    }
-    std::vector<DisplaySample> samples;
-    samples.reserve(span.records.size());
-    for (const MeasurementRecord& r : span.records) samples.push_back(ToDisplaySample(r));
-    const std::string name = dialog.Logger() + " " +
-                             FormatWallClock(dialog.From(), "%Y-%m-%d %H:%M") + " - " +
-                             FormatWallClock(dialog.To(), "%Y-%m-%d %H:%M");
-    view_->AddSource(MakeCompareSource(name, kDevType, span.intervalS, std::move(samples)));
+    const std::string location = ArchiveLocation();
+    RunArchiveWork<ArchiveListing>(
+        this, tr("Opening the archive..."), [location] { return ListArchive(location); },
+        [this, location](ArchiveListing& listing) {
+            if (!listing.why) {
+                prompts_.ShowWarning(tr("The archive %1 cannot be opened:\n%2")
+                                         .arg(QString::fromStdString(ShownLocation(location)),
+                                              QString::fromStdString(listing.why.Reason()))
+                                         .toStdString());
+                return;
+            }
+            if (listing.loggers.empty()) {
+                prompts_.ShowInformation(tr("The archive holds no records yet.").toStdString());
+                return;
+            }
+            auto* dialog = new CArchiveDialog(listing.loggers, this);
+            connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
+            connect(dialog, &QDialog::accepted, this, [this, dialog, archive = listing.archive] {
+                ReadArchiveSpan(archive, dialog);
+            });
+            dialog->open();
+        });
+}
+
+void CCompareWindow::ReadArchiveSpan(const std::shared_ptr<RecordArchive>& archive,
+                                     CArchiveDialog* chooser) {
+    const std::string logger = chooser->Logger();
+    const std::uint32_t from = chooser->From(), to = chooser->To();
+    const QPointer<CArchiveDialog> dialog(chooser);
+    RunArchiveWork<SpanReading>(
+        this, tr("Reading the archive..."),
+        [archive, logger, from, to] {
+            SpanReading reading;
+            reading.why = archive->Span(logger, from, to, kMaxArchiveSpanRecords, reading.span);
+            return reading;
+        },
+        [this, dialog, logger, from, to](SpanReading& reading) {
+            if (!dialog) return;
+            if (!reading.why) {
+                prompts_.ShowWarning(reading.why.Reason());
+                dialog->deleteLater();
+                return;
+            }
+            const ArchiveSpan& span = reading.span;
+            if (span.records.empty() || span.more) {
+                dialog->SayTooLong(span.records.empty()
+                                       ? tr("No records in that span.").toStdString()
+                                       : tr("The span holds more than %1 records: narrow it.")
+                                             .arg(kMaxArchiveSpanRecords)
+                                             .toStdString());
+                dialog->open();
+                return;
+            }
+            dialog->deleteLater();
+            std::vector<DisplaySample> samples;
+            samples.reserve(span.records.size());
+            for (const MeasurementRecord& r : span.records) samples.push_back(ToDisplaySample(r));
+            const std::string name = logger + " " + FormatWallClock(from, "%Y-%m-%d %H:%M") +
+                                     " - " + FormatWallClock(to, "%Y-%m-%d %H:%M");
+            view_->AddSource(MakeCompareSource(name, kDevType, span.intervalS, std::move(samples)));
+        });
 }
 
 }  // namespace kelvo

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -23,9 +24,11 @@
 #include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
 #include "archive_dialog.h"
+#include "archive_work.h"
 #include "compare_window.h"
 #include "core/calendar.h"
 #include "core/paths.h"
+#include "core/record_file.h"
 #include "lorix_app.h"
 #include "progress_dialog.h"
 #include "qt_prompts.h"
@@ -391,24 +394,36 @@ void CMainFrame::OnPrint() {
 }
 
 void CMainFrame::ArchiveRecords(const RecordSet& set, const std::string& logger) {
-    const ArchivedDownload done = ArchiveDownload(ArchiveLocation(), logger, set);
-    if (!done.result) {
-        const QString where = QString::fromStdString(ShownLocation(ArchiveLocation()));
-        const QString why = QString::fromStdString(done.result.Reason());
-        prompts_->ShowWarning(
-            (done.queued
-                 ? tr("The records were not added to the archive %1 now:\n%2\n\nThey wait in %3 "
-                      "and are added at the next chance.")
-                       .arg(where, why, QString::fromStdString(PendingFolder()))
-                 : tr("The records were not added to the archive %1:\n%2").arg(where, why))
-                .toStdString());
-        return;
-    }
-    statusBar()->showMessage(tr("Archived as '%1': %2 added, %3 already held, %4 conflicts")
-                                 .arg(QString::fromStdString(logger))
-                                 .arg(done.report.added)
-                                 .arg(done.report.unchanged)
-                                 .arg(done.report.conflicts));
+    const std::string location = ArchiveLocation();
+    // The worker gets the download's bytes of its own: the buffer may take the next download.
+    std::string bytes = RecordImageBytes(set);
+    RunArchiveWork<ArchivedDownload>(
+        this, tr("Adding the records to the archive..."),
+        [location, logger, bytes = std::move(bytes)] {
+            auto copy = std::make_unique<RecordSet>();
+            ArchivedDownload done;
+            done.result = ParseRecordImage(bytes, copy.get());
+            return done.result ? ArchiveDownload(location, logger, *copy) : done;
+        },
+        [this, location, logger](ArchivedDownload& done) {
+            if (!done.result) {
+                const QString where = QString::fromStdString(ShownLocation(location));
+                const QString why = QString::fromStdString(done.result.Reason());
+                prompts_->ShowWarning(
+                    (done.queued
+                         ? tr("The records were not added to the archive %1 now:\n%2\n\n"
+                              "They wait in %3 and are added at the next chance.")
+                               .arg(where, why, QString::fromStdString(PendingFolder()))
+                         : tr("The records were not added to the archive %1:\n%2").arg(where, why))
+                        .toStdString());
+                return;
+            }
+            statusBar()->showMessage(tr("Archived as '%1': %2 added, %3 already held, %4 conflicts")
+                                         .arg(QString::fromStdString(logger))
+                                         .arg(done.report.added)
+                                         .arg(done.report.unchanged)
+                                         .arg(done.report.conflicts));
+        });
 }
 
 void CMainFrame::OnAddToArchive() {
@@ -418,54 +433,87 @@ void CMainFrame::OnAddToArchive() {
 
 void CMainFrame::OnOpenFromArchive() {
     if (app_.Downloading) return;
-    Result why;
-    auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
-    std::vector<ArchivedLogger> loggers;
-    if (archive) why = archive->Loggers(loggers);
-    if (!why) {
-        prompts_->ShowWarning(tr("The archive %1 cannot be opened:\n%2")
-                                  .arg(QString::fromStdString(ShownLocation(ArchiveLocation())),
-                                       QString::fromStdString(why.Reason()))
-                                  .toStdString());
-        return;
-    }
-    if (loggers.empty()) {
-        prompts_->ShowInformation(tr("The archive holds no records yet.").toStdString());
-        return;
-    }
-    CArchiveDialog dialog(loggers, this);
-    ArchiveSpan span;
-    for (;;) {
-        if (dialog.exec() != QDialog::Accepted) return;
-        why = archive->Span(dialog.Logger(), dialog.From(), dialog.To(), kMaxRecords, span);
-        if (!why) {
-            prompts_->ShowWarning(why.Reason());
-            return;
-        }
-        if (span.records.empty()) {
-            dialog.SayTooLong(tr("No records in that span.").toStdString());
-            continue;
-        }
-        if (!span.more) break;
-        // A record set holds 20000 records: say where they end, and let the span be narrowed.
-        dialog.SayTooLong(
-            tr("The span holds more than %1 records, which a record view cannot show. The first "
-               "%1 end at %2: narrow the span.")
-                .arg(kMaxRecords)
-                .arg(QString::fromStdString(FormatWallClock(
-                    static_cast<std::uint32_t>(span.records.back().time), "%Y-%m-%d %H:%M:%S")))
-                .toStdString());
-    }
-    ActivateRecordView();
-    if (!app_.MainRecordView || !view_) return;
-    recordBuffer_ = SpanRecordSet(span);
-    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
-    // Named after the logger and the span, in the record folder: what Export and Save offer.
-    recordFile_ = app_.recordFolder + "/" + dialog.Logger() + "_" +
-                  FormatWallClock(dialog.From(), "%Y%m%d-%H%M%S") + "_" +
-                  FormatWallClock(dialog.To(), "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
-    dataLoaded_ = true;
-    ShowSamples();
+    const std::string location = ArchiveLocation();
+    RunArchiveWork<ArchiveListing>(
+        this, tr("Opening the archive..."), [location] { return ListArchive(location); },
+        [this, location](ArchiveListing& listing) {
+            if (!listing.why) {
+                prompts_->ShowWarning(tr("The archive %1 cannot be opened:\n%2")
+                                          .arg(QString::fromStdString(ShownLocation(location)),
+                                               QString::fromStdString(listing.why.Reason()))
+                                          .toStdString());
+                return;
+            }
+            if (listing.loggers.empty()) {
+                prompts_->ShowInformation(tr("The archive holds no records yet.").toStdString());
+                return;
+            }
+            auto* dialog = new CArchiveDialog(listing.loggers, this);
+            connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
+            connect(dialog, &QDialog::accepted, this, [this, dialog, archive = listing.archive] {
+                ReadArchiveSpan(archive, dialog);
+            });
+            dialog->open();
+        });
+}
+
+void CMainFrame::ReadArchiveSpan(const std::shared_ptr<RecordArchive>& archive,
+                                 CArchiveDialog* chooser) {
+    const std::string logger = chooser->Logger();
+    const std::uint32_t from = chooser->From(), to = chooser->To();
+    const QPointer<CArchiveDialog> dialog(chooser);
+    RunArchiveWork<SpanReading>(
+        this, tr("Reading the archive..."),
+        [archive, logger, from, to] {
+            SpanReading reading;
+            reading.why = archive->Span(logger, from, to, kMaxRecords, reading.span);
+            return reading;
+        },
+        [this, dialog, logger, from, to](SpanReading& reading) {
+            if (!dialog) return;
+            if (!reading.why) {
+                prompts_->ShowWarning(reading.why.Reason());
+                dialog->deleteLater();
+                return;
+            }
+            const ArchiveSpan& span = reading.span;
+            if (span.records.empty() || span.more) {
+                // A record set holds 20000 records: say where they end, and let the span be
+                // narrowed.
+                dialog->SayTooLong(
+                    span.records.empty()
+                        ? tr("No records in that span.").toStdString()
+                        : tr("The span holds more than %1 records, which a record view cannot "
+                             "show. The first %1 end at %2: narrow the span.")
+                              .arg(kMaxRecords)
+                              .arg(QString::fromStdString(FormatWallClock(
+                                  static_cast<std::uint32_t>(span.records.back().time),
+                                  "%Y-%m-%d %H:%M:%S")))
+                              .toStdString());
+                dialog->open();
+                return;
+            }
+            dialog->deleteLater();
+            ActivateRecordView();
+            if (!app_.MainRecordView || !view_) return;
+            recordBuffer_ = SpanRecordSet(span);
+            sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
+            // Each record stands for its own download's interval in the statistics.
+            sampleBuffer_.intervals = span.intervals;
+            sampleBuffer_.alarms = span.alarms;
+            // Named after the logger and the span, in the record folder: what Export and Save
+            // offer.
+            recordFile_ = app_.recordFolder + "/" + logger + "_" +
+                          FormatWallClock(from, "%Y%m%d-%H%M%S") + "_" +
+                          FormatWallClock(to, "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
+            dataLoaded_ = true;
+            ShowSamples();
+            if (span.alternatives)
+                statusBar()->showMessage(
+                    tr("%n time(s) of the span had other readings too: each shows the reading "
+                       "of the newest download",
+                       nullptr, static_cast<int>(span.alternatives)));
+        });
 }
 
 void CMainFrame::OnCompare() {

@@ -32,6 +32,8 @@ class CDlgWaitInfo;
 class CLorixApp;
 class CMainFrame;
 class CCompareWindow;
+class CArchiveDialog;
+class RecordArchive;
 
 // The record window: it holds the record view and refuses to close while it does.
 class CChildFrame : public QMdiSubWindow {
@@ -87,6 +89,7 @@ public:
     CCompareWindow* CompareWindow() const { return compare_; }
     // Adds the records to the archive under `logger`; says so in the status bar, or why not.
     void ArchiveRecords(const RecordSet& set, const std::string& logger);
+    void ReadArchiveSpan(const std::shared_ptr<RecordArchive>& archive, CArchiveDialog* chooser);
 
     // --- RecordViewHost ---
     bool RegisterRecordView(CDataView* view) override;

@@ -307,6 +307,45 @@ private slots:
         QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, a}));
     }
 
+    // Open from Archive works off the window's thread: the window answers while the archive is
+    // read, the chosen span is shown with each record's own download's settings, and an archive
+    // that cannot be opened is said.
+    void openFromArchiveKeepsTheWindowFree() {
+        Program p;
+        test::TempDir dir;
+        ::setenv("KELVO_ARCHIVE", dir.File("archive.sqlite").c_str(), 1);
+        {
+            Result why;
+            auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Write, why);
+            QVERIFY2(archive, why.Reason().c_str());
+            std::vector<test::Reading> fast, slow;
+            const std::uint32_t t0 = test::At(2026, 1, 5, 8, 0, 0);
+            for (std::uint32_t i = 0; i < 10; ++i) fast.push_back({t0 + 60 * i, 900, 2000, 5000});
+            for (std::uint32_t i = 0; i < 10; ++i)
+                slow.push_back({t0 + 600 + 300 * i, 1500, 2000, 5000});
+            ImportReport report;
+            QVERIFY(archive->Import("room", *test::MakeRecordSet(fast, 1000, 60), {}, report));
+            QVERIFY(archive->Import("room", *test::MakeRecordSet(slow, 1400, 300), {}, report));
+        }
+        p.frame->Action(kCmdOpenFromArchive)->trigger();
+        CArchiveDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = p.frame->findChild<CArchiveDialog*>()) != nullptr && dialog->isVisible(),
+            10000);
+        dialog->accept();
+        QTRY_COMPARE_WITH_TIMEOUT(p.frame->View()->ShownCount(), 20, 10000);
+        QCOMPARE(p.frame->RecordBuffer().recordIntervalS, 60);
+        QTRY_VERIFY(p.frame->findChild<CArchiveDialog*>() == nullptr);
+
+        ::setenv("KELVO_ARCHIVE", dir.File("missing/archive.sqlite").c_str(), 1);
+        const auto said = p.prompts.said.size();
+        p.frame->Action(kCmdOpenFromArchive)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(p.prompts.said.size(), said + 1, 10000);
+        QVERIFY2(p.prompts.said.back().find("cannot be opened") != std::string::npos,
+                 p.prompts.said.back().c_str());
+        ::unsetenv("KELVO_ARCHIVE");
+    }
+
     // The span offered starts as the logger's whole history, read on the logger's clock with no
     // zone, across a daylight-saving change.
     void archiveDialogOffersEachLoggersSpan() {
@@ -432,13 +471,17 @@ private slots:
             QCOMPARE(p.frame->View()->ShownCount(), 30);
             QVERIFY2(p.frame->SparePaneText().endsWith(" connected"),
                      qPrintable(p.frame->SparePaneText()));
-            Result why;
-            auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
-            std::vector<ArchivedLogger> loggers;
-            QVERIFY(archive && archive->Loggers(loggers));
-            QVERIFY(std::any_of(loggers.begin(), loggers.end(), [](const ArchivedLogger& l) {
-                return l.name == "room" && l.records == 30;
-            }));
+            // Added off the window's thread: there soon after.
+            const auto archived = [] {
+                Result why;
+                auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
+                std::vector<ArchivedLogger> loggers;
+                return archive && archive->Loggers(loggers) &&
+                       std::any_of(loggers.begin(), loggers.end(), [](const ArchivedLogger& l) {
+                           return l.name == "room" && l.records == 30;
+                       });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(archived(), 10000);
             logger.Stop();
             QTRY_COMPARE_WITH_TIMEOUT(p.frame->SparePaneText(), QString("no logger port"), 10000);
         }
@@ -504,6 +547,9 @@ private slots:
         // The saved download went into the archive too, under the file's name (a pseudo-terminal
         // has no /dev/serial/by-id link), and the status bar says so.
         {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                p.frame->statusBar()->currentMessage().startsWith("Archived as 'first': 45"),
+                10000);
             Result why;
             auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
             QVERIFY2(archive, why.Reason().c_str());
@@ -512,7 +558,6 @@ private slots:
             QCOMPARE(loggers.size(), std::size_t{1});
             QCOMPARE(loggers.front().name, std::string("first"));
             QCOMPARE(loggers.front().records, 45LL);
-            QVERIFY(p.frame->statusBar()->currentMessage().startsWith("Archived as 'first': 45"));
         }
         QVERIFY(p.frame->SparePaneText().contains(QString::fromStdString(sim.device)));
     }

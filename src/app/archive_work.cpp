@@ -1,0 +1,12 @@
+#include "archive_work.h"
+
+namespace kelvo {
+
+ArchiveListing ListArchive(const std::string& location) {
+    ArchiveListing listing;
+    listing.archive = OpenRecordArchive(location, ArchiveAccess::Read, listing.why);
+    if (listing.archive) listing.why = listing.archive->Loggers(listing.loggers);
+    return listing;
+}
+
+}  // namespace kelvo

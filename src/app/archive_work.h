@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace kelvo {
+
+// Archive work (a file on a slow share, a server that may not answer) runs off the window's
+// thread: a busy dialog with Cancel shows if it takes a moment, and `done` gets the result on the
+// window's thread. Cancel drops the result; the work ends on its own within the archive's time
+// limits, holding nothing of the window. If the window goes first, `done` is not called.
+template <typename Result>
+void RunArchiveWork(QWidget* owner, const QString& label, std::function<Result()> work,
+                    std::function<void(Result&)> done) {
+    constexpr int kShowAfterMs = 250;
+    auto* dialog = new QProgressDialog(label, QProgressDialog::tr("Cancel"), 0, 0, owner);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(0);
+    dialog->hide();
+    const QPointer<QProgressDialog> guard(dialog);
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(dialog, &QProgressDialog::canceled, dialog, [cancelled, guard] {
+        cancelled->store(true);
+        if (guard) guard->deleteLater();
+    });
+    QTimer::singleShot(kShowAfterMs, dialog, [guard] {
+        if (guard) guard->show();
+    });
+    std::thread([work = std::move(work), done = std::move(done), guard, cancelled]() mutable {
+        auto result = std::make_shared<Result>(work());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [result, done = std::move(done), guard, cancelled] {
+                if (!guard || cancelled->load()) return;
+                guard->deleteLater();
+                done(*result);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+}  // namespace kelvo
+
+#include "archive/record_archive.h"
+
+namespace kelvo {
+
+// An archive opened for reading and its loggers, for the dialogs that choose a span.
+struct ArchiveListing {
+    std::shared_ptr<RecordArchive> archive;
+    std::vector<ArchivedLogger> loggers;
+    Result why;
+};
+ArchiveListing ListArchive(const std::string& location);
+
+struct SpanReading {
+    ArchiveSpan span;
+    Result why;
+};
+
+}  // namespace kelvo
