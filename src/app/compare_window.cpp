@@ -132,7 +132,8 @@ void CCompareWindow::ReadArchiveSpan(const std::shared_ptr<RecordArchive>& archi
             for (const MeasurementRecord& r : span.records) samples.push_back(ToDisplaySample(r));
             const std::string name = logger + " " + FormatWallClock(from, "%Y-%m-%d %H:%M") +
                                      " - " + FormatWallClock(to, "%Y-%m-%d %H:%M");
-            view_->AddSource(MakeCompareSource(name, kDevType, span.intervalS, std::move(samples)));
+            view_->AddSource(MakeCompareSource(name, kDevType, span.intervalS, std::move(samples),
+                                               span.intervals));
         });
 }
 

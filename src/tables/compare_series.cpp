@@ -21,24 +21,25 @@ std::uint32_t SpacingOf(const std::vector<std::uint32_t>& times) {
     return std::max<std::uint32_t>(*middle, 1);
 }
 
-// Records further apart than this are a gap in the line, not a stretch to interpolate.
-bool IsGap(std::uint64_t spacing, std::uint32_t interval) {
-    return 2 * spacing > 3 * static_cast<std::uint64_t>(interval);
-}
-
 }  // namespace
 
 CompareSource MakeCompareSource(std::string name, int kind, std::uint32_t intervalS,
-                                std::vector<DisplaySample> samples) {
-    std::stable_sort(
-        samples.begin(), samples.end(),
-        [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
-    samples.erase(std::unique(samples.begin(), samples.end(),
-                              [](const DisplaySample& a, const DisplaySample& b) {
-                                  return a.time == b.time;
-                              }),
-                  samples.end());
-    return {std::move(name), kind, intervalS, std::move(samples)};
+                                std::vector<DisplaySample> samples,
+                                std::vector<std::uint16_t> intervals) {
+    const bool own = intervals.size() == samples.size();
+    std::vector<std::size_t> order(samples.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return samples[a].time < samples[b].time;
+    });
+    CompareSource source{std::move(name), kind, intervalS, {}, {}};
+    source.samples.reserve(order.size());
+    for (std::size_t i : order) {
+        if (!source.samples.empty() && source.samples.back().time == samples[i].time) continue;
+        source.samples.push_back(samples[i]);
+        if (own) source.intervals.push_back(intervals[i]);
+    }
+    return source;
 }
 
 CompareSeries SeriesOf(const CompareSource& source, Curve channel, TemperatureUnit unit) {
@@ -55,6 +56,11 @@ CompareSeries SeriesOf(const CompareSource& source, Curve channel, TemperatureUn
     const bool measured = (KindMask(source.kind) & kNeeds[channel]) == kNeeds[channel];
     if (!measured) std::fill(s.values.begin(), s.values.end(), kNoValue);
     s.intervalS = source.intervalS > 0 ? source.intervalS : SpacingOf(s.times);
+    if (!source.intervals.empty()) {
+        s.intervals.assign(source.intervals.begin(), source.intervals.end());
+        const auto finest = *std::min_element(s.intervals.begin(), s.intervals.end());
+        if (finest > 0) s.intervalS = finest;
+    }
     return s;
 }
 
@@ -104,7 +110,8 @@ CompareGrid BuildCompareGrid(const std::vector<CompareSeries>& series, int maxSa
             }
             const std::uint64_t spacing = s.times[k + 1] - s.times[k];
             const float a = s.values[k], b = s.values[k + 1];
-            if (IsGap(spacing, s.intervalS) || !std::isfinite(a) || !std::isfinite(b)) continue;
+            if (IsGapAfter(spacing, s.IntervalAt(k)) || !std::isfinite(a) || !std::isfinite(b))
+                continue;
             const double f = static_cast<double>(t - s.times[k]) / static_cast<double>(spacing);
             out[static_cast<std::size_t>(i)] = static_cast<float>(a + (b - a) * f);
         }
@@ -134,7 +141,7 @@ CompareReading ReadingAt(const CompareSeries& s, std::uint32_t time) {
     // The one before wins a tie: the reading taken, not the one to come.
     if (k == s.times.size() || (k > 0 && time - s.times[k - 1] <= s.times[k] - time)) --k;
     const std::uint32_t distance = s.times[k] > time ? s.times[k] - time : time - s.times[k];
-    if (distance > s.intervalS) return {};
+    if (distance > s.IntervalAt(k)) return {};
     return {true, s.times[k], s.values[k]};
 }
 

@@ -19,20 +19,29 @@ struct CompareSource {
     int kind = kDevType;
     std::uint32_t intervalS = 0;  // the logger's record interval; 0 when unknown
     std::vector<DisplaySample> samples;
+    // Each sample's own interval, where they came from downloads of other settings (an archive
+    // span); empty when all have `intervalS`.
+    std::vector<std::uint16_t> intervals;
 };
 
 // Sorted by time, one sample per time (the first kept). Times need not be sorted in a file whose
 // logger clock was set back while recording.
 CompareSource MakeCompareSource(std::string name, int kind, std::uint32_t intervalS,
-                                std::vector<DisplaySample> samples);
+                                std::vector<DisplaySample> samples,
+                                std::vector<std::uint16_t> intervals = {});
 
 // One channel of a source: ascending distinct times and their display values (not a number
 // where the source has no reading, or does not measure the channel).
 struct CompareSeries {
     std::string name;
-    std::uint32_t intervalS = 1;  // never 0: taken from the times when the source has none
+    std::uint32_t intervalS = 1;  // the finest; never 0: taken from the times when unknown
     std::vector<std::uint32_t> times;
     std::vector<float> values;
+    std::vector<std::uint32_t> intervals;  // per time, when the source has them
+
+    std::uint32_t IntervalAt(std::size_t k) const {
+        return k < intervals.size() ? intervals[k] : intervalS;
+    }
 };
 
 CompareSeries SeriesOf(const CompareSource& source, Curve channel, TemperatureUnit unit);

@@ -41,6 +41,13 @@ struct DisplaySampleSet {
     std::vector<std::uint16_t> alarms;
 };
 
+// Records further apart than this many of the earlier record's intervals (or not apart at all)
+// have a gap between them: statistics end a run there, charts of several sets draw no line.
+inline constexpr double kGapIntervals = 1.5;
+inline bool IsGapAfter(std::uint64_t spacing, std::uint32_t interval) {
+    return spacing == 0 || static_cast<double>(spacing) > kGapIntervals * interval;
+}
+
 inline std::uint32_t SampleInterval(const DisplaySampleSet& set, std::size_t sample) {
     return sample < set.intervals.size() ? set.intervals[sample] : set.header.recordIntervalS;
 }

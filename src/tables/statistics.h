@@ -35,7 +35,6 @@ struct ChannelStatistics {
 // clock went back), ends a run: events never bridge a gap. Time above a level is the sum of the
 // intervals of the records above it; an event runs from its first record's time to its last
 // record's time plus that record's interval, so End - Start = Duration.
-inline constexpr double kGapIntervals = 1.5;
 
 // Records strictly above a CO2 level, as the logger's alarm counts them.
 struct ThresholdStatistics {

@@ -13,12 +13,12 @@ constexpr int kMaxSamplesForTests = 65536;  // the chart's capacity
 
 CompareSeries Series(std::uint32_t interval, std::vector<std::uint32_t> times,
                      std::vector<float> values) {
-    return {"s", interval, std::move(times), std::move(values)};
+    return {"s", interval, std::move(times), std::move(values), {}};
 }
 
 // A series whose value is its own time: whatever the grid, an exact point reads its time.
 CompareSeries Ramp(std::uint32_t interval, std::uint32_t count) {
-    CompareSeries s{"ramp", interval, {}, {}};
+    CompareSeries s{"ramp", interval, {}, {}, {}};
     for (std::uint32_t i = 0; i < count; ++i) {
         s.times.push_back(i * interval);
         s.values.push_back(static_cast<float>(i * interval));
@@ -163,6 +163,36 @@ TEST(CompareSource, SortsAndKeepsTheFirstOfEachTime) {
     EXPECT_EQ(source.samples[0].time, 60u);
     EXPECT_FLOAT_EQ(source.samples[0].co2, 500);
     EXPECT_EQ(source.samples[2].time, 180u);
+}
+
+// An archive span of a 60 s download and a 300 s one: each stretch is judged by its own records'
+// interval, so the slower one is a line and a real gap in the faster one is still a gap.
+TEST(CompareSource, EachRecordWithItsOwnInterval) {
+    std::vector<DisplaySample> samples;
+    std::vector<std::uint16_t> intervals;
+    for (std::uint32_t t : {0u, 60u, 120u, 300u, 360u}) {  // a 180 s gap at 60 s
+        samples.push_back({t, 20.0f, 50.0f, 400.0f + static_cast<float>(t)});
+        intervals.push_back(60);
+    }
+    for (std::uint32_t t : {660u, 960u, 1260u}) {
+        samples.push_back({t, 20.0f, 50.0f, 400.0f + static_cast<float>(t)});
+        intervals.push_back(300);
+    }
+    // Given out of order, as a clock set back leaves them: the intervals follow their samples.
+    std::swap(samples[1], samples[6]);
+    std::swap(intervals[1], intervals[6]);
+    const CompareSource source =
+        MakeCompareSource("span", kDevType, 60, std::move(samples), std::move(intervals));
+    const CompareSeries co2 = SeriesOf(source, kCurveCo2, Celsius);
+    ASSERT_EQ(co2.intervals.size(), 8u);
+    EXPECT_EQ(co2.intervals[1], 60u);
+    EXPECT_EQ(co2.intervals[6], 300u);
+    EXPECT_EQ(co2.intervalS, 60u) << "the grid takes the finest";
+    const CompareGrid grid = BuildCompareGrid({co2}, kMaxSamplesForTests);
+    EXPECT_EQ(grid.step, 60u);
+    EXPECT_TRUE(std::isnan(grid.values[0][3])) << "180 s after a 60 s record is a gap";
+    EXPECT_FLOAT_EQ(grid.values[0][13], 400.0f + 780.0f) << "within the 300 s stretch, a line";
+    EXPECT_TRUE(ReadingAt(co2, 1000).found) << "a 300 s record reads within its interval";
 }
 
 TEST(CompareSource, SeriesOfAChannel) {
