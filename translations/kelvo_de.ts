@@ -728,6 +728,13 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>The clock&apos;s offset could not be recorded in the archive: %1</source>
         <translation>Der UTC-Versatz der Uhr konnte nicht im Archiv vermerkt werden: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>%n download(s) wait to be added to the archive</source>
+        <translation>
+            <numerusform>%n Download wartet darauf, ins Archiv aufgenommen zu werden</numerusform>
+            <numerusform>%n Downloads warten darauf, ins Archiv aufgenommen zu werden</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CTrendWave</name>

@@ -90,6 +90,12 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
     BuildStatusBar();
     ActivateRecordView();
     UpdateCommandStates();
+    // Downloads the archive could not take before are added with the next one; until then the
+    // user sees that they wait.
+    if (app_.settings.ArchiveDownloads)
+        if (const int waiting = PendingDownloadCount())
+            statusBar()->showMessage(
+                tr("%n download(s) wait to be added to the archive", nullptr, waiting));
 }
 
 // The worker, the last member, goes first: it stops its transfer before anything it uses goes.
