@@ -30,6 +30,28 @@
         <source>&amp;To:</source>
         <translation>&amp;Bis:</translation>
     </message>
+    <message>
+        <source>Opening the archive...</source>
+        <translation>Das Archiv wird geöffnet...</translation>
+    </message>
+    <message>
+        <source>The archive %1 cannot be opened:
+%2</source>
+        <translation>Das Archiv %1 kann nicht geöffnet werden:
+%2</translation>
+    </message>
+    <message>
+        <source>The archive holds no records yet.</source>
+        <translation>Das Archiv enthält noch keine Aufzeichnungen.</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Das Archiv wird gelesen...</translation>
+    </message>
+    <message>
+        <source>No records in that span.</source>
+        <translation>In diesem Zeitraum gibt es keine Aufzeichnungen.</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CCompareView</name>
@@ -127,30 +149,8 @@
 %2</translation>
     </message>
     <message>
-        <source>The archive %1 cannot be opened:
-%2</source>
-        <translation>Das Archiv %1 kann nicht geöffnet werden:
-%2</translation>
-    </message>
-    <message>
-        <source>The archive holds no records yet.</source>
-        <translation>Das Archiv enthält noch keine Aufzeichnungen.</translation>
-    </message>
-    <message>
-        <source>No records in that span.</source>
-        <translation>In diesem Zeitraum gibt es keine Aufzeichnungen.</translation>
-    </message>
-    <message>
         <source>The span holds more than %1 records: narrow it.</source>
         <translation>Der Zeitraum enthält mehr als %1 Aufzeichnungen: Bitte eingrenzen.</translation>
-    </message>
-    <message>
-        <source>Opening the archive...</source>
-        <translation>Das Archiv wird geöffnet...</translation>
-    </message>
-    <message>
-        <source>Reading the archive...</source>
-        <translation>Das Archiv wird gelesen...</translation>
     </message>
 </context>
 <context>
@@ -588,20 +588,6 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
         <translation>Archiviert als „%1“: %2 neu, %3 schon vorhanden, %4 Konflikte</translation>
     </message>
     <message>
-        <source>The archive %1 cannot be opened:
-%2</source>
-        <translation>Das Archiv %1 kann nicht geöffnet werden:
-%2</translation>
-    </message>
-    <message>
-        <source>The archive holds no records yet.</source>
-        <translation>Das Archiv enthält noch keine Aufzeichnungen.</translation>
-    </message>
-    <message>
-        <source>No records in that span.</source>
-        <translation>In diesem Zeitraum gibt es keine Aufzeichnungen.</translation>
-    </message>
-    <message>
         <source>The span holds more than %1 records, which a record view cannot show. The first %1 end at %2: narrow the span.</source>
         <translation>Der Zeitraum enthält mehr als %1 Aufzeichnungen, mehr als eine Ansicht zeigen kann. Die ersten %1 enden am %2: bitte den Zeitraum verkleinern.</translation>
     </message>
@@ -704,14 +690,6 @@ They wait in %3 and are added at the next chance.</source>
 %2
 
 Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
-    </message>
-    <message>
-        <source>Opening the archive...</source>
-        <translation>Das Archiv wird geöffnet...</translation>
-    </message>
-    <message>
-        <source>Reading the archive...</source>
-        <translation>Das Archiv wird gelesen...</translation>
     </message>
     <message numerus="yes">
         <source>%n time(s) of the span had other readings too: each shows the reading of the newest download</source>

@@ -5,9 +5,12 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTimeZone>
 
+#include "archive_work.h"
 #include "core/calendar.h"
+#include "view/view_prompts.h"
 
 namespace kelvo {
 
@@ -84,6 +87,65 @@ std::uint32_t CArchiveDialog::To() const {
 void CArchiveDialog::SayTooLong(const std::string& text) {
     note_->setText(QString::fromStdString(text));
     note_->show();
+}
+
+void CArchiveDialog::ChooseSpan(QWidget* owner, ViewPrompts& prompts, std::size_t limit,
+                                std::function<std::string(const ArchiveSpan&)> tooLong,
+                                std::function<void(ChosenSpan&)> open) {
+    const std::string location = ArchiveLocation();
+    RunArchiveWork<ArchiveListing>(
+        owner, tr("Opening the archive..."), [location] { return ListArchive(location); },
+        [owner, &prompts, location, limit, tooLong, open](ArchiveListing& listing) {
+            if (!listing.why) {
+                prompts.ShowWarning(tr("The archive %1 cannot be opened:\n%2")
+                                        .arg(QString::fromStdString(ShownLocation(location)),
+                                             QString::fromStdString(listing.why.Reason()))
+                                        .toStdString());
+                return;
+            }
+            if (listing.loggers.empty()) {
+                prompts.ShowInformation(tr("The archive holds no records yet.").toStdString());
+                return;
+            }
+            auto* dialog = new CArchiveDialog(listing.loggers, owner);
+            connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
+            connect(dialog, &QDialog::accepted, dialog, [=, &prompts, archive = listing.archive] {
+                dialog->ReadSpan(archive, prompts, limit, tooLong, open);
+            });
+            dialog->open();
+        });
+}
+
+void CArchiveDialog::ReadSpan(const std::shared_ptr<RecordArchive>& archive, ViewPrompts& prompts,
+                              std::size_t limit,
+                              const std::function<std::string(const ArchiveSpan&)>& tooLong,
+                              const std::function<void(ChosenSpan&)>& open) {
+    auto choice = std::make_shared<ChosenSpan>();
+    choice->logger = Logger();
+    choice->from = From();
+    choice->to = To();
+    RunArchiveWork<Result>(
+        parentWidget(), tr("Reading the archive..."),
+        [archive, choice, limit] {
+            return archive->Span(choice->logger, choice->from, choice->to, limit, choice->span);
+        },
+        [dialog = QPointer<CArchiveDialog>(this), &prompts, choice, tooLong, open](Result& read) {
+            if (!dialog) return;
+            if (!read) {
+                prompts.ShowWarning(read.Reason());
+                dialog->deleteLater();
+                return;
+            }
+            if (choice->span.records.empty() || choice->span.more) {
+                dialog->SayTooLong(choice->span.records.empty()
+                                       ? tr("No records in that span.").toStdString()
+                                       : tooLong(choice->span));
+                dialog->open();
+                return;
+            }
+            dialog->deleteLater();
+            open(*choice);
+        });
 }
 
 }  // namespace kelvo

@@ -2,14 +2,12 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "app_ids.h"
 #include "archive/record_archive.h"
 #include "archive_dialog.h"
-#include "archive_work.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
 #include "main_frame.h"
@@ -73,67 +71,23 @@ int CCompareWindow::AddFiles(const QStringList& paths) {
 
 void CCompareWindow::ChooseArchiveSpan() {
     if (view_->SourceCount() >= kMaxCompareSeries) return;
-    const std::string location = ArchiveLocation();
-    RunArchiveWork<ArchiveListing>(
-        this, tr("Opening the archive..."), [location] { return ListArchive(location); },
-        [this, location](ArchiveListing& listing) {
-            if (!listing.why) {
-                prompts_.ShowWarning(tr("The archive %1 cannot be opened:\n%2")
-                                         .arg(QString::fromStdString(ShownLocation(location)),
-                                              QString::fromStdString(listing.why.Reason()))
-                                         .toStdString());
-                return;
-            }
-            if (listing.loggers.empty()) {
-                prompts_.ShowInformation(tr("The archive holds no records yet.").toStdString());
-                return;
-            }
-            auto* dialog = new CArchiveDialog(listing.loggers, this);
-            connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
-            connect(dialog, &QDialog::accepted, this, [this, dialog, archive = listing.archive] {
-                ReadArchiveSpan(archive, dialog);
-            });
-            dialog->open();
-        });
-}
-
-void CCompareWindow::ReadArchiveSpan(const std::shared_ptr<RecordArchive>& archive,
-                                     CArchiveDialog* chooser) {
-    const std::string logger = chooser->Logger();
-    const std::uint32_t from = chooser->From(), to = chooser->To();
-    const QPointer<CArchiveDialog> dialog(chooser);
-    RunArchiveWork<SpanReading>(
-        this, tr("Reading the archive..."),
-        [archive, logger, from, to] {
-            SpanReading reading;
-            reading.why = archive->Span(logger, from, to, kMaxArchiveSpanRecords, reading.span);
-            return reading;
+    CArchiveDialog::ChooseSpan(
+        this, prompts_, kMaxArchiveSpanRecords,
+        [](const ArchiveSpan&) {
+            return tr("The span holds more than %1 records: narrow it.")
+                .arg(kMaxArchiveSpanRecords)
+                .toStdString();
         },
-        [this, dialog, logger, from, to](SpanReading& reading) {
-            if (!dialog) return;
-            if (!reading.why) {
-                prompts_.ShowWarning(reading.why.Reason());
-                dialog->deleteLater();
-                return;
-            }
-            const ArchiveSpan& span = reading.span;
-            if (span.records.empty() || span.more) {
-                dialog->SayTooLong(span.records.empty()
-                                       ? tr("No records in that span.").toStdString()
-                                       : tr("The span holds more than %1 records: narrow it.")
-                                             .arg(kMaxArchiveSpanRecords)
-                                             .toStdString());
-                dialog->open();
-                return;
-            }
-            dialog->deleteLater();
+        [this](ChosenSpan& chosen) {
             std::vector<DisplaySample> samples;
-            samples.reserve(span.records.size());
-            for (const MeasurementRecord& r : span.records) samples.push_back(ToDisplaySample(r));
-            const std::string name = logger + " " + FormatWallClock(from, "%Y-%m-%d %H:%M") +
-                                     " - " + FormatWallClock(to, "%Y-%m-%d %H:%M");
-            view_->AddSource(MakeCompareSource(name, kDevType, span.intervalS, std::move(samples),
-                                               span.intervals));
+            samples.reserve(chosen.span.records.size());
+            for (const MeasurementRecord& r : chosen.span.records)
+                samples.push_back(ToDisplaySample(r));
+            const std::string name = chosen.logger + " " +
+                                     FormatWallClock(chosen.from, "%Y-%m-%d %H:%M") + " - " +
+                                     FormatWallClock(chosen.to, "%Y-%m-%d %H:%M");
+            view_->AddSource(MakeCompareSource(name, kDevType, chosen.span.intervalS,
+                                               std::move(samples), chosen.span.intervals));
         });
 }
 

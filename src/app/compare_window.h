@@ -2,15 +2,11 @@
 
 #include <QStringList>
 #include <QWidget>
-#include <memory>
 
 #include "view/compare_view.h"
 #include "view/view_prompts.h"
 
 namespace kelvo {
-
-class CArchiveDialog;
-class RecordArchive;
 
 // Window › Compare…: the comparison view, fed from record files and archive spans.
 class CCompareWindow : public QWidget {
@@ -27,7 +23,6 @@ public:
 private:
     void ChooseFiles();
     void ChooseArchiveSpan();
-    void ReadArchiveSpan(const std::shared_ptr<RecordArchive>& archive, CArchiveDialog* chooser);
 
     ViewPrompts& prompts_;
     CCompareView* view_ = nullptr;

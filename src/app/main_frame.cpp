@@ -439,87 +439,40 @@ void CMainFrame::OnAddToArchive() {
 
 void CMainFrame::OnOpenFromArchive() {
     if (app_.Downloading) return;
-    const std::string location = ArchiveLocation();
-    RunArchiveWork<ArchiveListing>(
-        this, tr("Opening the archive..."), [location] { return ListArchive(location); },
-        [this, location](ArchiveListing& listing) {
-            if (!listing.why) {
-                prompts_->ShowWarning(tr("The archive %1 cannot be opened:\n%2")
-                                          .arg(QString::fromStdString(ShownLocation(location)),
-                                               QString::fromStdString(listing.why.Reason()))
-                                          .toStdString());
-                return;
-            }
-            if (listing.loggers.empty()) {
-                prompts_->ShowInformation(tr("The archive holds no records yet.").toStdString());
-                return;
-            }
-            auto* dialog = new CArchiveDialog(listing.loggers, this);
-            connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
-            connect(dialog, &QDialog::accepted, this, [this, dialog, archive = listing.archive] {
-                ReadArchiveSpan(archive, dialog);
-            });
-            dialog->open();
-        });
+    CArchiveDialog::ChooseSpan(
+        this, *prompts_, kMaxRecords,
+        [](const ArchiveSpan& span) {
+            // A record set holds 20000 records: say where they end, and let the span be narrowed.
+            return tr("The span holds more than %1 records, which a record view cannot show. The "
+                      "first %1 end at %2: narrow the span.")
+                .arg(kMaxRecords)
+                .arg(QString::fromStdString(FormatWallClock(
+                    static_cast<std::uint32_t>(span.records.back().time), "%Y-%m-%d %H:%M:%S")))
+                .toStdString();
+        },
+        [this](ChosenSpan& chosen) { ShowArchiveSpan(chosen); });
 }
 
-void CMainFrame::ReadArchiveSpan(const std::shared_ptr<RecordArchive>& archive,
-                                 CArchiveDialog* chooser) {
-    const std::string logger = chooser->Logger();
-    const std::uint32_t from = chooser->From(), to = chooser->To();
-    const QPointer<CArchiveDialog> dialog(chooser);
-    RunArchiveWork<SpanReading>(
-        this, tr("Reading the archive..."),
-        [archive, logger, from, to] {
-            SpanReading reading;
-            reading.why = archive->Span(logger, from, to, kMaxRecords, reading.span);
-            return reading;
-        },
-        [this, dialog, logger, from, to](SpanReading& reading) {
-            if (!dialog) return;
-            if (!reading.why) {
-                prompts_->ShowWarning(reading.why.Reason());
-                dialog->deleteLater();
-                return;
-            }
-            const ArchiveSpan& span = reading.span;
-            if (span.records.empty() || span.more) {
-                // A record set holds 20000 records: say where they end, and let the span be
-                // narrowed.
-                dialog->SayTooLong(
-                    span.records.empty()
-                        ? tr("No records in that span.").toStdString()
-                        : tr("The span holds more than %1 records, which a record view cannot "
-                             "show. The first %1 end at %2: narrow the span.")
-                              .arg(kMaxRecords)
-                              .arg(QString::fromStdString(FormatWallClock(
-                                  static_cast<std::uint32_t>(span.records.back().time),
-                                  "%Y-%m-%d %H:%M:%S")))
-                              .toStdString());
-                dialog->open();
-                return;
-            }
-            dialog->deleteLater();
-            ActivateRecordView();
-            if (!app_.MainRecordView || !view_) return;
-            recordBuffer_ = SpanRecordSet(span);
-            sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
-            // Each record stands for its own download's interval in the statistics.
-            sampleBuffer_.intervals = span.intervals;
-            sampleBuffer_.alarms = span.alarms;
-            // Named after the logger and the span, in the record folder: what Export and Save
-            // offer.
-            recordFile_ = app_.recordFolder + "/" + logger + "_" +
-                          FormatWallClock(from, "%Y%m%d-%H%M%S") + "_" +
-                          FormatWallClock(to, "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
-            dataLoaded_ = true;
-            ShowSamples();
-            if (span.alternatives)
-                statusBar()->showMessage(
-                    tr("%n time(s) of the span had other readings too: each shows the reading "
-                       "of the newest download",
-                       nullptr, static_cast<int>(span.alternatives)));
-        });
+void CMainFrame::ShowArchiveSpan(const ChosenSpan& chosen) {
+    ActivateRecordView();
+    if (!app_.MainRecordView || !view_) return;
+    const ArchiveSpan& span = chosen.span;
+    recordBuffer_ = SpanRecordSet(span);
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
+    // Each record stands for its own download's interval in the statistics.
+    sampleBuffer_.intervals = span.intervals;
+    sampleBuffer_.alarms = span.alarms;
+    // Named after the logger and the span, in the record folder: what Export and Save offer.
+    recordFile_ = app_.recordFolder + "/" + chosen.logger + "_" +
+                  FormatWallClock(chosen.from, "%Y%m%d-%H%M%S") + "_" +
+                  FormatWallClock(chosen.to, "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
+    dataLoaded_ = true;
+    ShowSamples();
+    if (span.alternatives)
+        statusBar()->showMessage(
+            tr("%n time(s) of the span had other readings too: each shows "
+               "the reading of the newest download",
+               nullptr, static_cast<int>(span.alternatives)));
 }
 
 void CMainFrame::OnCompare() {

@@ -32,8 +32,7 @@ class CDlgWaitInfo;
 class CLorixApp;
 class CMainFrame;
 class CCompareWindow;
-class CArchiveDialog;
-class RecordArchive;
+struct ChosenSpan;
 
 // The record window: it holds the record view and refuses to close while it does.
 class CChildFrame : public QMdiSubWindow {
@@ -89,7 +88,7 @@ public:
     CCompareWindow* CompareWindow() const { return compare_; }
     // Adds the records to the archive under `logger`; says so in the status bar, or why not.
     void ArchiveRecords(const RecordSet& set, const std::string& logger);
-    void ReadArchiveSpan(const std::shared_ptr<RecordArchive>& archive, CArchiveDialog* chooser);
+    void ShowArchiveSpan(const ChosenSpan& chosen);
 
     // --- RecordViewHost ---
     bool RegisterRecordView(CDataView* view) override;

@@ -139,15 +139,6 @@ bool FolderExists(const std::string& path) {
     return ::stat(path.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Creates the folders of `path`, as mkdir -p would.
-bool MakeFolders(const std::string& path) {
-    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string folder = path.substr(0, at);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string DefaultArchiveLocation() {
@@ -255,7 +246,8 @@ std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Ar
                                   ENOENT);
             return nullptr;
         }
-        if (!MakeFolders(location)) {
+        const std::size_t slash = location.rfind('/');
+        if (slash != std::string::npos && slash > 0 && !MakeFolders(location.substr(0, slash))) {
             why = Result::SystemError(errno);
             return nullptr;
         }

@@ -166,6 +166,22 @@ void MakeLegacySet(const LegacyDownload& download, RecordSet& set) {
     std::copy_n(download.records.begin(), set.recordCount, set.records);
 }
 
+void AddLegacyRow(std::vector<LegacyDownload>& downloads, const long long (&row)[9]) {
+    const long long loggerId = row[0], importId = row[1];
+    if (downloads.empty() || downloads.back().loggerId != loggerId ||
+        downloads.back().importId != importId ||
+        downloads.back().records.size() == static_cast<std::size_t>(kMaxRecords))
+        downloads.push_back({loggerId,
+                             importId,
+                             static_cast<std::uint32_t>(row[6]),
+                             static_cast<std::uint16_t>(row[7]),
+                             static_cast<std::uint16_t>(row[8]),
+                             {}});
+    downloads.back().records.push_back(
+        {static_cast<std::int32_t>(row[2]), static_cast<std::uint16_t>(row[3]),
+         static_cast<std::uint16_t>(row[4]), static_cast<std::uint16_t>(row[5])});
+}
+
 std::string StorableLoggerName(const std::string& name) {
     std::string out;
     out.reserve(name.size());

@@ -63,6 +63,14 @@ struct LegacyDownload {
 // The record set such a group is kept as: its settings where they were kept, else the step its
 // times show.
 void MakeLegacySet(const LegacyDownload& download, RecordSet& set);
+// How both backends read an older archive's records (tables renamed records_v2 and imports_v2),
+// in the order the groups need; each row goes to AddLegacyRow as its nine numbers.
+inline constexpr const char* kLegacyRecordsQuery =
+    "SELECT r.logger_id, COALESCE(r.import_id, 0), r.time, r.co2, r.temperature, r.humidity,"
+    " COALESCE(i.download_time, 0), COALESCE(i.interval_s, 0), COALESCE(i.alarm_ppm, 0)"
+    " FROM records_v2 r LEFT JOIN imports_v2 i ON i.id = r.import_id"
+    " ORDER BY r.logger_id, COALESCE(r.import_id, 0), r.time";
+void AddLegacyRow(std::vector<LegacyDownload>& downloads, const long long (&row)[9]);
 
 // A logger name as every archive can store it: bytes that are not UTF-8 (and NUL) become \xNN,
 // so one odd name never stops a push, and the same name maps alike on every backend.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/paths.h"
 #include "core/record_file.h"
 #include "core/safe_file.h"
 #include "core/sha256.h"
@@ -22,14 +23,6 @@ namespace {
 
 constexpr std::string_view kBytesEnding = ".CRec";
 constexpr std::string_view kLoggerEnding = ".logger";
-
-bool MakeFolders(const std::string& folder) {
-    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-        const std::string part = at == std::string::npos ? folder : folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (at == std::string::npos) return true;
-    }
-}
 
 std::vector<std::string> WaitingStems() {
     std::vector<std::string> stems;

@@ -196,6 +196,14 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
+// time, CO2, temperature and humidity from the columns at `at`.
+MeasurementRecord Record(const Reply& rows, int row, int at) {
+    return {static_cast<std::int32_t>(rows.Int(row, at)),
+            static_cast<std::uint16_t>(rows.Int(row, at + 1)),
+            static_cast<std::uint16_t>(rows.Int(row, at + 2)),
+            static_cast<std::uint16_t>(rows.Int(row, at + 3))};
+}
+
 ArchivedImport ImportRow(const Reply& rows, int row, int at) {
     ArchivedImport import;
     import.id = rows.Int(row, at);
@@ -245,18 +253,6 @@ public:
     }
     bool Writable() const override { return writable_; }
 
-    Result SetZone(const std::string& logger, const std::string& zone) override {
-        if (!writable_) return Result::Failure("The archive is open for reading only");
-        if (Result began = BeginWrite(); !began) return began;
-        long long id = 0;
-        Result done = LoggerId(StorableLoggerName(logger), true, id);
-        if (done &&
-            !Query("UPDATE loggers SET zone = $2 WHERE id = $1", {std::to_string(id), zone}).Ok())
-            done = Error("cannot be written");
-        Result ended = EndWrite(done.ok);
-        return done ? ended : done;
-    }
-
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
         Reply rows(
@@ -292,78 +288,6 @@ public:
         if (rows.Rows() != 1)
             return Result::Failure("The archive holds no download " + std::to_string(importId));
         bytes = rows.Bytes(0, 0);
-        return Result::Ok();
-    }
-
-    Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to, std::size_t limit,
-                ArchiveSpan& span) override {
-        span = {};
-        long long loggerId = 0;
-        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
-            return found;
-        if (!loggerId) return Result::Ok();
-        std::vector<ArchivedImport> list;
-        if (Result listed = ImportsOfLogger(loggerId, list); !listed) return listed;
-        std::map<long long, ArchivedImport> imports;
-        for (ArchivedImport& import : list) imports[import.id] = std::move(import);
-        Reply rows(
-            Query("SELECT time, co2, temperature, humidity, import_id FROM readings"
-                  " WHERE logger_id = $1 AND time BETWEEN $2 AND $3 AND chosen"
-                  " ORDER BY time LIMIT $4",
-                  {std::to_string(loggerId), std::to_string(from), std::to_string(to),
-                   std::to_string(limit + 1)}));
-        if (!rows.Ok()) return Error("cannot be read");
-        const int count = rows.Rows();
-        span.more = static_cast<std::size_t>(count) > limit;
-        const int taken = std::min<int>(count, static_cast<int>(limit));
-        span.records.reserve(static_cast<std::size_t>(taken));
-        for (int i = 0; i < taken; ++i) {
-            const ArchivedImport& import = imports[rows.Int(i, 4)];
-            if (i == 0) {
-                span.downloadTime = import.downloadTime;
-                span.intervalS = import.intervalS;
-                span.alarmPpm = import.alarmPpm;
-            }
-            span.records.push_back({static_cast<std::int32_t>(rows.Int(i, 0)),
-                                    static_cast<std::uint16_t>(rows.Int(i, 1)),
-                                    static_cast<std::uint16_t>(rows.Int(i, 2)),
-                                    static_cast<std::uint16_t>(rows.Int(i, 3))});
-            span.intervals.push_back(import.intervalS);
-            span.alarms.push_back(import.alarmPpm);
-        }
-        if (span.records.empty()) return Result::Ok();
-        span.startTime = static_cast<std::uint32_t>(span.records.front().time);
-        Reply others(
-            Query("SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = $1 AND"
-                  " time BETWEEN $2 AND $3 AND NOT chosen",
-                  {std::to_string(loggerId), std::to_string(from),
-                   std::to_string(static_cast<std::uint32_t>(span.records.back().time))}));
-        if (!others.Ok()) return Error("cannot be read");
-        span.alternatives = others.Int(0, 0);
-        return Result::Ok();
-    }
-
-    Result Alternatives(const std::string& logger,
-                        std::vector<AlternativeReading>& readings) override {
-        readings.clear();
-        long long loggerId = 0;
-        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
-            return found;
-        Reply rows(
-            Query("SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
-                  " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
-                  " WHERE r.logger_id = $1 AND r.time IN (SELECT time FROM readings WHERE"
-                  " logger_id = $1 AND NOT chosen) ORDER BY r.time, r.rank DESC",
-                  {std::to_string(loggerId)}));
-        if (!rows.Ok()) return Error("cannot be read");
-        for (int i = 0; i < rows.Rows(); ++i)
-            readings.push_back({{static_cast<std::int32_t>(rows.Int(i, 0)),
-                                 static_cast<std::uint16_t>(rows.Int(i, 1)),
-                                 static_cast<std::uint16_t>(rows.Int(i, 2)),
-                                 static_cast<std::uint16_t>(rows.Int(i, 3))},
-                                rows.Text(i, 4) == "t",
-                                rows.Int(i, 5),
-                                static_cast<std::uint32_t>(rows.Int(i, 6))});
         return Result::Ok();
     }
 
@@ -478,6 +402,55 @@ protected:
                    : Error("cannot be written");
     }
 
+    Result SetLoggerZone(long long loggerId, const std::string& zone) override {
+        return Query("UPDATE loggers SET zone = $2 WHERE id = $1", {std::to_string(loggerId), zone})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
+                          std::size_t limit, std::vector<HeldReading>& readings) override {
+        readings.clear();
+        Reply rows(
+            Query("SELECT time, co2, temperature, humidity, import_id FROM readings"
+                  " WHERE logger_id = $1 AND time BETWEEN $2 AND $3 AND chosen"
+                  " ORDER BY time LIMIT $4",
+                  {std::to_string(loggerId), std::to_string(from), std::to_string(to),
+                   std::to_string(limit)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        readings.reserve(static_cast<std::size_t>(rows.Rows()));
+        for (int i = 0; i < rows.Rows(); ++i)
+            readings.push_back({Record(rows, i, 0), 0, rows.Int(i, 4), true});
+        return Result::Ok();
+    }
+
+    Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
+                            long long& times) override {
+        Reply count(
+            Query("SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = $1 AND"
+                  " time BETWEEN $2 AND $3 AND NOT chosen",
+                  {std::to_string(loggerId), std::to_string(from), std::to_string(to)}));
+        if (!count.Ok()) return Error("cannot be read");
+        times = count.Int(0, 0);
+        return Result::Ok();
+    }
+
+    Result AlternativeReadings(long long loggerId,
+                               std::vector<AlternativeReading>& readings) override {
+        Reply rows(
+            Query("SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
+                  " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
+                  " WHERE r.logger_id = $1 AND r.time IN (SELECT time FROM readings WHERE"
+                  " logger_id = $1 AND NOT chosen) ORDER BY r.time, r.rank DESC",
+                  {std::to_string(loggerId)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        for (int i = 0; i < rows.Rows(); ++i)
+            readings.push_back({Record(rows, i, 0), rows.Text(i, 4) == "t", rows.Int(i, 5),
+                                static_cast<std::uint32_t>(rows.Int(i, 6))});
+        return Result::Ok();
+    }
+
     Result ImportsOfLogger(long long loggerId, std::vector<ArchivedImport>& imports) override {
         imports.clear();
         Reply rows(Query("SELECT " KELVO_IMPORT_COLUMNS
@@ -498,13 +471,8 @@ protected:
         if (!rows.Ok()) return Error("cannot be read");
         held.reserve(static_cast<std::size_t>(rows.Rows()));
         for (int i = 0; i < rows.Rows(); ++i)
-            held.push_back({{static_cast<std::int32_t>(rows.Int(i, 0)),
-                             static_cast<std::uint16_t>(rows.Int(i, 1)),
-                             static_cast<std::uint16_t>(rows.Int(i, 2)),
-                             static_cast<std::uint16_t>(rows.Int(i, 3))},
-                            rows.Int(i, 4),
-                            rows.Int(i, 5),
-                            rows.Text(i, 6) == "t"});
+            held.push_back(
+                {Record(rows, i, 0), rows.Int(i, 4), rows.Int(i, 5), rows.Text(i, 6) == "t"});
         return Result::Ok();
     }
 
@@ -754,41 +722,15 @@ private:
     }
 
     Result ImportLegacy() {
-        Reply rows(
-            Query("SELECT r.logger_id, COALESCE(r.import_id, 0), r.time, r.co2,"
-                  " r.temperature, r.humidity, COALESCE(i.download_time, 0),"
-                  " COALESCE(i.interval_s, 0), COALESCE(i.alarm_ppm, 0) FROM records_v2 r"
-                  " LEFT JOIN imports_v2 i ON i.id = r.import_id"
-                  " ORDER BY r.logger_id, COALESCE(r.import_id, 0), r.time",
-                  {}));
+        Reply rows(Query(kLegacyRecordsQuery, {}));
         if (!rows.Ok()) return Error("cannot be brought up to date");
         std::vector<LegacyDownload> downloads;
         for (int i = 0; i < rows.Rows(); ++i) {
-            const long long loggerId = rows.Int(i, 0), importId = rows.Int(i, 1);
-            if (downloads.empty() || downloads.back().loggerId != loggerId ||
-                downloads.back().importId != importId ||
-                downloads.back().records.size() == static_cast<std::size_t>(kMaxRecords))
-                downloads.push_back({loggerId,
-                                     importId,
-                                     static_cast<std::uint32_t>(rows.Int(i, 6)),
-                                     static_cast<std::uint16_t>(rows.Int(i, 7)),
-                                     static_cast<std::uint16_t>(rows.Int(i, 8)),
-                                     {}});
-            downloads.back().records.push_back({static_cast<std::int32_t>(rows.Int(i, 2)),
-                                                static_cast<std::uint16_t>(rows.Int(i, 3)),
-                                                static_cast<std::uint16_t>(rows.Int(i, 4)),
-                                                static_cast<std::uint16_t>(rows.Int(i, 5))});
+            long long row[9];
+            for (int c = 0; c < 9; ++c) row[c] = rows.Int(i, c);
+            AddLegacyRow(downloads, row);
         }
-        auto set = std::make_unique<RecordSet>();
-        for (const LegacyDownload& d : downloads) {
-            MakeLegacySet(d, *set);
-            ImportReport report;
-            if (Result added =
-                    ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set), true, report);
-                !added)
-                return added;
-        }
-        return Result::Ok();
+        return ImportLegacyDownloads(downloads);
     }
 
     PGconn* db_;

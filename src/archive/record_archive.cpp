@@ -44,6 +44,57 @@ Result RecordArchive::Import(const std::string& name, const RecordSet& set,
     return done;
 }
 
+Result RecordArchive::SetZone(const std::string& logger, const std::string& zone) {
+    if (!Writable()) return Result::Failure(kReadOnly);
+    if (Result began = BeginWrite(); !began) return began;
+    long long id = 0;
+    Result done = LoggerId(StorableLoggerName(logger), true, id);
+    if (done) done = SetLoggerZone(id, zone);
+    return Finish(done, EndWrite(done.ok));
+}
+
+Result RecordArchive::Span(const std::string& logger, std::uint32_t from, std::uint32_t to,
+                           std::size_t limit, ArchiveSpan& span) {
+    span = {};
+    long long loggerId = 0;
+    if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found) return found;
+    if (!loggerId) return Result::Ok();
+    std::vector<ArchivedImport> list;
+    if (Result listed = ImportsOfLogger(loggerId, list); !listed) return listed;
+    std::map<long long, ArchivedImport> imports;
+    for (ArchivedImport& import : list) imports[import.id] = std::move(import);
+    std::vector<HeldReading> rows;
+    if (Result read = ChosenReadings(loggerId, from, to, limit + 1, rows); !read) return read;
+    span.more = rows.size() > limit;
+    rows.resize(std::min(rows.size(), limit));
+    if (rows.empty()) return Result::Ok();
+    span.records.reserve(rows.size());
+    span.intervals.reserve(rows.size());
+    span.alarms.reserve(rows.size());
+    for (const HeldReading& row : rows) {
+        const ArchivedImport& import = imports[row.importId];
+        span.records.push_back(row.record);
+        span.intervals.push_back(import.intervalS);
+        span.alarms.push_back(import.alarmPpm);
+    }
+    // The header of the download the first record came from; the span starts at its record.
+    const ArchivedImport& first = imports[rows.front().importId];
+    span.downloadTime = first.downloadTime;
+    span.intervalS = first.intervalS;
+    span.alarmPpm = first.alarmPpm;
+    span.startTime = static_cast<std::uint32_t>(span.records.front().time);
+    return AlternativeTimes(loggerId, from, static_cast<std::uint32_t>(span.records.back().time),
+                            span.alternatives);
+}
+
+Result RecordArchive::Alternatives(const std::string& logger,
+                                   std::vector<AlternativeReading>& readings) {
+    readings.clear();
+    long long loggerId = 0;
+    if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found) return found;
+    return loggerId ? AlternativeReadings(loggerId, readings) : Result::Ok();
+}
+
 Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& set,
                                           std::string_view original, bool rebuilt,
                                           ImportReport& report) {
@@ -100,6 +151,19 @@ Result RecordArchive::RebuildLogger(long long loggerId) {
             return written;
         if (Result counted = SetImportFigures(import.id, plan.report); !counted) return counted;
         if (Result figured = AddLoggerFigures(loggerId, plan.figures); !figured) return figured;
+    }
+    return Result::Ok();
+}
+
+Result RecordArchive::ImportLegacyDownloads(const std::vector<LegacyDownload>& downloads) {
+    auto set = std::make_unique<RecordSet>();
+    for (const LegacyDownload& d : downloads) {
+        MakeLegacySet(d, *set);
+        ImportReport report;
+        if (Result added =
+                ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set), true, report);
+            !added)
+            return added;
     }
     return Result::Ok();
 }

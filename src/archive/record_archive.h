@@ -84,7 +84,7 @@ public:
     // Moves one download to another logger (made when new), as if it had been added there.
     Result Move(long long importId, const std::string& logger);
     // The zone or offset of a logger's clock; empty forgets it.
-    virtual Result SetZone(const std::string& logger, const std::string& zone) = 0;
+    Result SetZone(const std::string& logger, const std::string& zone);
 
     virtual Result Loggers(std::vector<ArchivedLogger>& loggers) = 0;
     // One logger's downloads, or every download when `logger` is empty; oldest id first.
@@ -92,11 +92,10 @@ public:
     // A download's bytes exactly as it came.
     virtual Result Original(long long importId, std::string& bytes) = 0;
     // At most `limit` records, in time order; `more` says when the span holds others.
-    virtual Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to,
-                        std::size_t limit, ArchiveSpan& span) = 0;
+    Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to, std::size_t limit,
+                ArchiveSpan& span);
     // Every reading at the times of a logger that hold more than one, by time.
-    virtual Result Alternatives(const std::string& logger,
-                                std::vector<AlternativeReading>& readings) = 0;
+    Result Alternatives(const std::string& logger, std::vector<AlternativeReading>& readings);
     // The schema version the archive is at.
     virtual int SchemaVersion() = 0;
     virtual bool Writable() const = 0;
@@ -116,6 +115,16 @@ protected:
     virtual Result ImportById(long long importId, ArchivedImport& import, long long& loggerId) = 0;
     virtual Result DropImport(long long importId) = 0;
     virtual Result RenameLogger(long long loggerId, const std::string& name) = 0;
+    virtual Result SetLoggerZone(long long loggerId, const std::string& zone) = 0;
+    // The shown readings between two times (both inclusive), in time order, at most `limit`.
+    virtual Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
+                                  std::size_t limit, std::vector<HeldReading>& readings) = 0;
+    // Times between the two that hold more than one reading.
+    virtual Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
+                                    long long& times) = 0;
+    // Every reading at such times, by time, the shown one first.
+    virtual Result AlternativeReadings(long long loggerId,
+                                       std::vector<AlternativeReading>& readings) = 0;
     virtual Result ImportsOfLogger(long long loggerId, std::vector<ArchivedImport>& imports) = 0;
     virtual Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
                                 std::vector<HeldReading>& held) = 0;
@@ -134,6 +143,8 @@ protected:
                                bool rebuilt, ImportReport& report);
     // Every reading of a logger made again from its downloads' bytes.
     Result RebuildLogger(long long loggerId);
+    // An older archive's records, kept as downloads made again from them.
+    Result ImportLegacyDownloads(const std::vector<LegacyDownload>& downloads);
 };
 
 // "$XDG_DATA_HOME/kelvo/archive.sqlite" (XDG_DATA_HOME defaults to ~/.local/share).

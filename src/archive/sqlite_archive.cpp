@@ -159,6 +159,13 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// time, CO2, temperature and humidity from the columns at `at`.
+MeasurementRecord Record(const Statement& row, int at) {
+    return {static_cast<std::int32_t>(row.Int(at)), static_cast<std::uint16_t>(row.Int(at + 1)),
+            static_cast<std::uint16_t>(row.Int(at + 2)),
+            static_cast<std::uint16_t>(row.Int(at + 3))};
+}
+
 ArchivedImport ImportRow(const Statement& row, int at) {
     ArchivedImport import;
     import.id = row.Int(at);
@@ -202,20 +209,6 @@ public:
     }
     bool Writable() const override { return writable_; }
 
-    Result SetZone(const std::string& logger, const std::string& zone) override {
-        if (!writable_) return Result::Failure("The archive is open for reading only");
-        if (Result began = BeginWrite(); !began) return began;
-        long long id = 0;
-        Result done = LoggerId(StorableLoggerName(logger), true, id);
-        if (done) {
-            Statement set(db_, "UPDATE loggers SET zone = ?2 WHERE id = ?1");
-            if (!set || set.Bind(1, id).Bind(2, zone).Step() != SQLITE_DONE)
-                done = SqliteError(db_, "cannot be written");
-        }
-        Result ended = EndWrite(done.ok);
-        return done ? ended : done;
-    }
-
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
         Statement query(db_,
@@ -254,83 +247,6 @@ public:
         if (step != SQLITE_ROW) return SqliteError(db_, "cannot be read");
         bytes = query.Blob(0);
         return Result::Ok();
-    }
-
-    Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to, std::size_t limit,
-                ArchiveSpan& span) override {
-        span = {};
-        long long loggerId = 0;
-        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
-            return found;
-        if (!loggerId) return Result::Ok();
-        std::map<long long, ArchivedImport> imports;
-        if (Result listed = ImportMap(loggerId, imports); !listed) return listed;
-        Statement query(db_,
-                        "SELECT time, co2, temperature, humidity, import_id FROM readings"
-                        " WHERE logger_id = ?1 AND time BETWEEN ?2 AND ?3 AND chosen = 1"
-                        " ORDER BY time LIMIT ?4");
-        if (!query) return SqliteError(db_, "cannot be read");
-        query.Bind(1, loggerId)
-            .Bind(2, from)
-            .Bind(3, to)
-            .Bind(4, static_cast<long long>(limit) + 1);
-        int step;
-        while ((step = query.Step()) == SQLITE_ROW) {
-            if (span.records.size() == limit) {
-                span.more = true;
-                break;
-            }
-            const ArchivedImport& import = imports[query.Int(4)];
-            if (span.records.empty()) {
-                span.downloadTime = import.downloadTime;
-                span.intervalS = import.intervalS;
-                span.alarmPpm = import.alarmPpm;
-            }
-            span.records.push_back({static_cast<std::int32_t>(query.Int(0)),
-                                    static_cast<std::uint16_t>(query.Int(1)),
-                                    static_cast<std::uint16_t>(query.Int(2)),
-                                    static_cast<std::uint16_t>(query.Int(3))});
-            span.intervals.push_back(import.intervalS);
-            span.alarms.push_back(import.alarmPpm);
-        }
-        if (step != SQLITE_ROW && step != SQLITE_DONE) return SqliteError(db_, "cannot be read");
-        if (span.records.empty()) return Result::Ok();
-        span.startTime = static_cast<std::uint32_t>(span.records.front().time);
-        Statement others(db_,
-                         "SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = ?1 AND"
-                         " time BETWEEN ?2 AND ?3 AND chosen = 0");
-        if (!others || others.Bind(1, loggerId)
-                               .Bind(2, from)
-                               .Bind(3, static_cast<std::uint32_t>(span.records.back().time))
-                               .Step() != SQLITE_ROW)
-            return SqliteError(db_, "cannot be read");
-        span.alternatives = others.Int(0);
-        return Result::Ok();
-    }
-
-    Result Alternatives(const std::string& logger,
-                        std::vector<AlternativeReading>& readings) override {
-        readings.clear();
-        long long loggerId = 0;
-        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
-            return found;
-        Statement query(db_,
-                        "SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
-                        " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
-                        " WHERE r.logger_id = ?1 AND r.time IN (SELECT time FROM readings WHERE"
-                        " logger_id = ?1 AND chosen = 0) ORDER BY r.time, r.rank DESC");
-        if (!query) return SqliteError(db_, "cannot be read");
-        query.Bind(1, loggerId);
-        int step;
-        while ((step = query.Step()) == SQLITE_ROW)
-            readings.push_back(
-                {{static_cast<std::int32_t>(query.Int(0)), static_cast<std::uint16_t>(query.Int(1)),
-                  static_cast<std::uint16_t>(query.Int(2)),
-                  static_cast<std::uint16_t>(query.Int(3))},
-                 query.Int(4) != 0,
-                 query.Int(5),
-                 static_cast<std::uint32_t>(query.Int(6))});
-        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
 protected:
@@ -444,6 +360,55 @@ protected:
         return set && set.Bind(1, loggerId).Bind(2, name).Step() == SQLITE_DONE
                    ? Result::Ok()
                    : SqliteError(db_, "cannot be written");
+    }
+
+    Result SetLoggerZone(long long loggerId, const std::string& zone) override {
+        Statement set(db_, "UPDATE loggers SET zone = ?2 WHERE id = ?1");
+        return set && set.Bind(1, loggerId).Bind(2, zone).Step() == SQLITE_DONE
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
+                          std::size_t limit, std::vector<HeldReading>& readings) override {
+        readings.clear();
+        Statement query(db_,
+                        "SELECT time, co2, temperature, humidity, import_id FROM readings"
+                        " WHERE logger_id = ?1 AND time BETWEEN ?2 AND ?3 AND chosen = 1"
+                        " ORDER BY time LIMIT ?4");
+        if (!query) return SqliteError(db_, "cannot be read");
+        query.Bind(1, loggerId).Bind(2, from).Bind(3, to).Bind(4, static_cast<long long>(limit));
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW)
+            readings.push_back({Record(query, 0), 0, query.Int(4), true});
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+    Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
+                            long long& times) override {
+        Statement query(db_,
+                        "SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = ?1 AND"
+                        " time BETWEEN ?2 AND ?3 AND chosen = 0");
+        if (!query || query.Bind(1, loggerId).Bind(2, from).Bind(3, to).Step() != SQLITE_ROW)
+            return SqliteError(db_, "cannot be read");
+        times = query.Int(0);
+        return Result::Ok();
+    }
+
+    Result AlternativeReadings(long long loggerId,
+                               std::vector<AlternativeReading>& readings) override {
+        Statement query(db_,
+                        "SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
+                        " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
+                        " WHERE r.logger_id = ?1 AND r.time IN (SELECT time FROM readings WHERE"
+                        " logger_id = ?1 AND chosen = 0) ORDER BY r.time, r.rank DESC");
+        if (!query) return SqliteError(db_, "cannot be read");
+        query.Bind(1, loggerId);
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW)
+            readings.push_back({Record(query, 0), query.Int(4) != 0, query.Int(5),
+                                static_cast<std::uint32_t>(query.Int(6))});
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
     Result ImportsOfLogger(long long loggerId, std::vector<ArchivedImport>& imports) override {
@@ -562,13 +527,6 @@ private:
         return true;
     }
 
-    Result ImportMap(long long loggerId, std::map<long long, ArchivedImport>& imports) {
-        std::vector<ArchivedImport> list;
-        if (Result listed = ImportsOfLogger(loggerId, list); !listed) return listed;
-        for (ArchivedImport& import : list) imports[import.id] = std::move(import);
-        return Result::Ok();
-    }
-
     Result Migrate() {
         const int seen = SchemaVersion();
         if (seen > kArchiveSchemaVersion)
@@ -609,44 +567,20 @@ private:
             return SqliteError(db_, "cannot be brought up to date");
         std::vector<LegacyDownload> downloads;
         if (Result read = LegacyDownloads(downloads); !read) return read;
-        auto set = std::make_unique<RecordSet>();
-        for (const LegacyDownload& d : downloads) {
-            MakeLegacySet(d, *set);
-            ImportReport report;
-            if (Result added =
-                    ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set), true, report);
-                !added)
-                return added;
-        }
+        if (Result kept = ImportLegacyDownloads(downloads); !kept) return kept;
         if (!Exec("DROP TABLE records_v2; DROP TABLE imports_v2;"))
             return SqliteError(db_, "cannot be brought up to date");
         return Result::Ok();
     }
 
     Result LegacyDownloads(std::vector<LegacyDownload>& downloads) {
-        Statement query(db_,
-                        "SELECT r.logger_id, COALESCE(r.import_id, 0), r.time, r.co2,"
-                        " r.temperature, r.humidity, COALESCE(i.download_time, 0),"
-                        " COALESCE(i.interval_s, 0), COALESCE(i.alarm_ppm, 0) FROM records_v2 r"
-                        " LEFT JOIN imports_v2 i ON i.id = r.import_id"
-                        " ORDER BY r.logger_id, COALESCE(r.import_id, 0), r.time");
+        Statement query(db_, kLegacyRecordsQuery);
         if (!query) return SqliteError(db_, "cannot be brought up to date");
         int step;
         while ((step = query.Step()) == SQLITE_ROW) {
-            const long long loggerId = query.Int(0), importId = query.Int(1);
-            if (downloads.empty() || downloads.back().loggerId != loggerId ||
-                downloads.back().importId != importId ||
-                downloads.back().records.size() == static_cast<std::size_t>(kMaxRecords))
-                downloads.push_back({loggerId,
-                                     importId,
-                                     static_cast<std::uint32_t>(query.Int(6)),
-                                     static_cast<std::uint16_t>(query.Int(7)),
-                                     static_cast<std::uint16_t>(query.Int(8)),
-                                     {}});
-            downloads.back().records.push_back({static_cast<std::int32_t>(query.Int(2)),
-                                                static_cast<std::uint16_t>(query.Int(3)),
-                                                static_cast<std::uint16_t>(query.Int(4)),
-                                                static_cast<std::uint16_t>(query.Int(5))});
+            long long row[9];
+            for (int c = 0; c < 9; ++c) row[c] = query.Int(c);
+            AddLegacyRow(downloads, row);
         }
         return step == SQLITE_DONE ? Result::Ok()
                                    : SqliteError(db_, "cannot be brought up to date");

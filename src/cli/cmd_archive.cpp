@@ -35,6 +35,9 @@ constexpr std::size_t kPageRecords = kMaxRecords;
 // The most rows a workbook sheet or a text export is built with in memory.
 constexpr std::size_t kMaxTableRecords = 1000000;
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
+// The forms of the lists (loggers, downloads, readings): no line protocol, they are not series.
+const std::vector<OutputFormat> kListFormats{OutputFormat::Table, OutputFormat::Csv,
+                                             OutputFormat::Json, OutputFormat::Ndjson};
 
 std::unique_ptr<RecordArchive> OpenArchiveOrSay(ArchiveAccess access) {
     Result why;
@@ -128,11 +131,7 @@ void WriteRows(const OutputChoice& choice, const std::vector<OutputRow>& rows) {
 
 int List(const ParsedArgs& args) {
     OutputChoice choice;
-    if (!ChooseOutput(
-            args, "archive list",
-            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
-            choice))
-        return kExitUsage;
+    if (!ChooseOutput(args, "archive list", kListFormats, choice)) return kExitUsage;
     if (const int waiting = PendingDownloadCount())
         std::fprintf(stderr,
                      "%d download(s) wait to be added to the archive (at the next download, "
@@ -177,11 +176,7 @@ int List(const ParsedArgs& args) {
 
 int Imports(const ParsedArgs& args) {
     OutputChoice choice;
-    if (!ChooseOutput(
-            args, "archive imports",
-            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
-            choice))
-        return kExitUsage;
+    if (!ChooseOutput(args, "archive imports", kListFormats, choice)) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
     std::vector<ArchivedImport> imports;
@@ -221,11 +216,7 @@ int Conflicts(const ParsedArgs& args) {
         return kExitUsage;
     }
     OutputChoice choice;
-    if (!ChooseOutput(
-            args, "archive conflicts",
-            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
-            choice))
-        return kExitUsage;
+    if (!ChooseOutput(args, "archive conflicts", kListFormats, choice)) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
     std::vector<AlternativeReading> readings;
@@ -499,6 +490,21 @@ int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::str
     return kExitOk;
 }
 
+// The record view's tables of the samples, written as `output`'s ending asks.
+int ExportSamples(const DisplaySampleSet& samples, const std::string& output) {
+    const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
+    ExportExtras extras;
+    extras.recordTimes = RecordRowTimes(tables.records, samples);
+    extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
+    if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
+        !exported) {
+        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
+                     exported.Reason().c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
 int ExportImport(RecordArchive& archive, const std::string& id, const std::string& output) {
     long long importId = 0;
     if (!ParseInt(id, 1, 0x7FFFFFFFFFFFFFFFLL, importId)) {
@@ -527,18 +533,7 @@ int ExportImport(RecordArchive& archive, const std::string& id, const std::strin
         std::fprintf(stderr, "%s\n", parsed.Reason().c_str());
         return kExitFailure;
     }
-    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
-    const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
-    ExportExtras extras;
-    extras.recordTimes = RecordRowTimes(tables.records, samples);
-    extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
-    if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
-        !exported) {
-        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
-                     exported.Reason().c_str());
-        return kExitFailure;
-    }
-    return kExitOk;
+    return ExportSamples(ConvertRecordSet(*set, kDevType), output);
 }
 
 int Export(const ParsedArgs& args) {
@@ -604,17 +599,7 @@ int Export(const ParsedArgs& args) {
         SayAlternatives(span.alternatives, request.logger);
         samples = SpanSamples(span);
     }
-    const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
-    ExportExtras extras;
-    extras.recordTimes = RecordRowTimes(tables.records, samples);
-    extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
-    if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
-        !exported) {
-        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
-                     exported.Reason().c_str());
-        return kExitFailure;
-    }
-    return kExitOk;
+    return ExportSamples(samples, output);
 }
 
 int Stats(const ParsedArgs& args) {

@@ -45,6 +45,10 @@ bool InSystemPrefix(const std::string& folder);
 // bytes, and ends in ".CRec".
 std::string AutoSaveName(const std::string& pattern, const std::string& logger, std::uint32_t first,
                          std::uint32_t last);
+// Creates the folder and each missing level above it (as mkdir -p), new ones with `mode`; true
+// when it is a folder at the end.
+bool MakeFolders(const std::string& folder, unsigned mode = 0700);
+
 // folder/name, or with "_2", "_3"... before the ending when that is taken: nothing is
 // overwritten.
 std::string UnusedPath(const std::string& folder, const std::string& name);

@@ -50,20 +50,28 @@ Result WriteRecordFile(const std::string& path, RecordSet* set) {
     return WriteFileSafely(path, set, size);
 }
 
-Result ReadRecordFile(const std::string& path, RecordSet* set) {
+// Opens a regular file for reading, or says why not. Looked at before opening: opening a FIFO
+// waits for a writer, a device may act on it; and again after, in case it was swapped meanwhile.
+static Result OpenRegularFile(const std::string& path, int& fd) {
+    fd = -1;
     if (path.empty()) return Result::SystemError(ENOENT);
-    if (!set) return Result::SystemError(EINVAL);
-    // Looked at before opening: opening a FIFO waits for a writer, a device may act on it.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return Result::SystemError(errno);
     if (!S_ISREG(st.st_mode)) return NotRegularFile(st.st_mode);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Result::SystemError(errno);
-    // Swapped for something else since the look: still never read anything but a file.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        fd = -1;
         return NotRegularFile(st.st_mode);
     }
+    return Result::Ok();
+}
+
+Result ReadRecordFile(const std::string& path, RecordSet* set) {
+    if (!set) return Result::SystemError(EINVAL);
+    int fd = -1;
+    if (Result opened = OpenRegularFile(path, fd); !opened) return opened;
     Result read = ReadRecordStream(fd, set);
     ::close(fd);
     return read;
@@ -71,16 +79,8 @@ Result ReadRecordFile(const std::string& path, RecordSet* set) {
 
 Result ReadRecordFileBytes(const std::string& path, std::string& bytes) {
     bytes.clear();
-    if (path.empty()) return Result::SystemError(ENOENT);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Result::SystemError(errno);
-    if (!S_ISREG(st.st_mode)) return NotRegularFile(st.st_mode);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Result::SystemError(errno);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return NotRegularFile(st.st_mode);
-    }
+    int fd = -1;
+    if (Result opened = OpenRegularFile(path, fd); !opened) return opened;
     bytes.resize(kRecordSetImageSize);
     const long got = ReadUpTo(fd, bytes.data(), bytes.size());
     const int error = errno;

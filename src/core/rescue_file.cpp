@@ -1,5 +1,6 @@
 #include "rescue_file.h"
 
+#include "paths.h"
 #include "record_file.h"
 #include "safe_file.h"
 
@@ -32,12 +33,7 @@ bool PrivateFolder(const std::string& path) {
 
 // Creates each missing level privately; true when the last one is private.
 bool MakePrivateFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string level = path.substr(0, slash);
-        if (::mkdir(level.c_str(), kPrivateFolder) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    return PrivateFolder(path);
+    return MakeFolders(path, kPrivateFolder) && PrivateFolder(path);
 }
 
 std::string StateRescueFolder() {
