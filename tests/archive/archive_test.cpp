@@ -211,12 +211,14 @@ View Look(RecordArchive& archive, const std::string& logger) {
     const ArchiveSpan span = Whole(archive, logger);
     for (std::size_t i = 0; i < span.records.size(); ++i) {
         const MeasurementRecord& r = span.records[i];
-        view.records.emplace_back(r.time, r.co2, r.temperature, r.humidity, span.intervals[i]);
+        // Copies of the packed fields: a reference to one may be misaligned.
+        view.records.emplace_back(std::int32_t{r.time}, int{r.co2}, int{r.temperature},
+                                  int{r.humidity}, int{span.intervals[i]});
     }
     std::vector<AlternativeReading> alternatives;
     EXPECT_TRUE(archive.Alternatives(logger, alternatives).ok);
     for (const AlternativeReading& a : alternatives)
-        view.alternatives.emplace_back(a.record.time, a.record.co2, a.chosen);
+        view.alternatives.emplace_back(std::int32_t{a.record.time}, int{a.record.co2}, a.chosen);
     std::sort(view.alternatives.begin(), view.alternatives.end());
     const ArchivedLogger figures = Figures(archive, logger);
     view.times = figures.records;
@@ -233,7 +235,7 @@ std::map<std::int32_t, MeasurementRecord> Model(const std::vector<const RecordSe
         for (int i = 0; i < set->recordCount; ++i) {
             const MeasurementRecord& r = set->records[i];
             const std::pair<std::uint32_t, int> rank{set->downloadTime, i};
-            auto [at, isNew] = newest.try_emplace(r.time, rank, r);
+            auto [at, isNew] = newest.try_emplace(std::int32_t{r.time}, rank, r);
             if (!isNew && rank > at->second.first) at->second = {rank, r};
         }
     std::map<std::int32_t, MeasurementRecord> model;
