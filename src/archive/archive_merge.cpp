@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "core/utf8.h"
 
@@ -20,15 +19,6 @@ struct ReadingKey {
     bool operator==(const ReadingKey&) const = default;
 };
 
-struct ReadingKeyHash {
-    std::size_t operator()(const ReadingKey& k) const {
-        std::uint64_t h = k.time;
-        h = h * 0x9E3779B97F4A7C15ULL ^
-            (std::uint64_t{k.co2} << 32 | std::uint64_t{k.temperature} << 16 | k.humidity);
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-};
-
 ReadingKey KeyOf(const MeasurementRecord& r) {
     return {static_cast<std::uint32_t>(r.time), r.co2, r.temperature, r.humidity};
 }
@@ -36,8 +26,7 @@ ReadingKey KeyOf(const MeasurementRecord& r) {
 // One reading at a time the download touches: as held, and as it will be.
 struct Slot {
     HeldReading reading;
-    bool heldBefore = false;
-    bool dirty = false;
+    bool dirty = false;  // to be written
 };
 
 }  // namespace
@@ -73,73 +62,67 @@ MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime, const std
     const int count = std::min<int>(set.recordCount, kMaxRecords);
     plan.report.records = count;
     plan.report.importId = importId;
+    plan.figures.any = RecordTimeSpan(set, plan.figures.first, plan.figures.last);
+    const std::int64_t firstRank = ReadingRank(downloadTime, sha256Hex, 0);
+
+    // Time by time: the download's records in their order, beside what is held at that time.
+    // Only records of one time meet, so each time is settled on its own, in a few readings.
+    std::vector<int> order(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
+    const auto timeOf = [&set](int i) { return static_cast<std::uint32_t>(set.records[i].time); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return timeOf(a) < timeOf(b); });
+    std::vector<const HeldReading*> byTime(held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) byTime[i] = &held[i];
+    std::sort(byTime.begin(), byTime.end(), [](const HeldReading* a, const HeldReading* b) {
+        return static_cast<std::uint32_t>(a->record.time) <
+               static_cast<std::uint32_t>(b->record.time);
+    });
 
     std::vector<Slot> slots;
-    slots.reserve(held.size() + static_cast<std::size_t>(count));
-    std::unordered_map<ReadingKey, std::size_t, ReadingKeyHash> byKey;
-    std::unordered_map<std::uint32_t, std::vector<std::size_t>> byTime;
-    byKey.reserve(slots.capacity());
-    byTime.reserve(slots.capacity());
-    for (const HeldReading& h : held) {
-        byKey.emplace(KeyOf(h.record), slots.size());
-        byTime[static_cast<std::uint32_t>(h.record.time)].push_back(slots.size());
-        slots.push_back({h, true, false});
-    }
-    std::unordered_map<std::uint32_t, std::size_t> heldAtTime;  // readings before this download
-    for (const auto& [time, at] : byTime) heldAtTime[time] = at.size();
-
-    std::vector<std::uint32_t> touched;
-    for (int i = 0; i < count; ++i) {
-        const MeasurementRecord& r = set.records[i];
-        const ReadingKey key = KeyOf(r);
-        const std::int64_t rank = ReadingRank(downloadTime, sha256Hex, i);
-        if (auto found = byKey.find(key); found != byKey.end()) {
-            ++plan.report.unchanged;
-            Slot& slot = slots[found->second];
-            if (rank > slot.reading.rank) {
-                slot.reading.rank = rank;
-                slot.reading.importId = importId;
-                slot.dirty = true;
+    std::size_t h = 0;
+    for (std::size_t i = 0; i < order.size();) {
+        const std::uint32_t time = timeOf(order[i]);
+        while (h < byTime.size() && static_cast<std::uint32_t>(byTime[h]->record.time) < time) ++h;
+        slots.clear();
+        for (; h < byTime.size() && static_cast<std::uint32_t>(byTime[h]->record.time) == time; ++h)
+            slots.push_back({*byTime[h], false});
+        const std::size_t before = slots.size();
+        for (; i < order.size() && timeOf(order[i]) == time; ++i) {
+            const int position = order[i];
+            const MeasurementRecord& r = set.records[position];
+            const ReadingKey key = KeyOf(r);
+            const std::int64_t rank = firstRank + position;
+            const auto same = std::find_if(slots.begin(), slots.end(), [&](const Slot& slot) {
+                return KeyOf(slot.reading.record) == key;
+            });
+            if (same != slots.end()) {
+                ++plan.report.unchanged;
+                if (rank > same->reading.rank) {
+                    same->reading.rank = rank;
+                    same->reading.importId = importId;
+                    same->dirty = true;
+                }
+                continue;
             }
-            continue;
+            ++(slots.empty() ? plan.report.added : plan.report.conflicts);
+            slots.push_back({HeldReading{r, rank, importId, true}, true});
         }
-        std::vector<std::size_t>& atTime = byTime[key.time];
-        if (atTime.empty())
-            ++plan.report.added;
-        else
-            ++plan.report.conflicts;
-        touched.push_back(key.time);
-        byKey.emplace(key, slots.size());
-        atTime.push_back(slots.size());
-        slots.push_back({HeldReading{r, rank, importId, true}, false, true});
-    }
-    // Readings made newer also move the choice at their time.
-    for (const Slot& slot : slots)
-        if (slot.dirty && slot.heldBefore)
-            touched.push_back(static_cast<std::uint32_t>(slot.reading.record.time));
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-
-    for (std::uint32_t time : touched) {
-        const std::vector<std::size_t>& atTime = byTime[time];
-        std::size_t best = atTime.front();
-        for (std::size_t at : atTime)
-            if (slots[at].reading.rank > slots[best].reading.rank) best = at;
-        for (std::size_t at : atTime) {
-            Slot& slot = slots[at];
-            const bool chosen = at == best;
-            if (slot.reading.chosen != chosen) {
-                slot.reading.chosen = chosen;
-                slot.dirty = true;
+        // The newest download's reading is the one shown at this time.
+        const auto best = std::max_element(
+            slots.begin(), slots.end(),
+            [](const Slot& a, const Slot& b) { return a.reading.rank < b.reading.rank; });
+        for (auto slot = slots.begin(); slot != slots.end(); ++slot) {
+            const bool chosen = slot == best;
+            if (slot->reading.chosen != chosen) {
+                slot->reading.chosen = chosen;
+                slot->dirty = true;
             }
+            if (slot->dirty) plan.writes.push_back(slot->reading);
         }
-        const std::size_t before = heldAtTime.count(time) ? heldAtTime[time] : 0;
         if (before == 0) ++plan.figures.times;
-        if (before <= 1 && atTime.size() >= 2) ++plan.figures.alternatives;
+        if (before <= 1 && slots.size() >= 2) ++plan.figures.alternatives;
     }
-    for (const Slot& slot : slots)
-        if (slot.dirty) plan.writes.push_back(slot.reading);
-    plan.figures.any = RecordTimeSpan(set, plan.figures.first, plan.figures.last);
     return plan;
 }
 

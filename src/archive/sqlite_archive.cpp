@@ -443,12 +443,16 @@ protected:
     }
 
     Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings,
-                         bool /*allNew*/) override {
-        Statement write(db_,
-                        "INSERT INTO readings(logger_id, time, co2, temperature, humidity, rank,"
-                        " import_id, chosen) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT"
-                        " DO UPDATE SET rank = excluded.rank, import_id = excluded.import_id,"
-                        " chosen = excluded.chosen");
+                         bool allNew) override {
+        // Readings new to a span that held nothing need no look for one of the same key.
+        Statement write(db_, allNew ? "INSERT INTO readings(logger_id, time, co2, temperature,"
+                                      " humidity, rank, import_id, chosen) VALUES(?1, ?2, ?3, ?4,"
+                                      " ?5, ?6, ?7, ?8)"
+                                    : "INSERT INTO readings(logger_id, time, co2, temperature,"
+                                      " humidity, rank, import_id, chosen) VALUES(?1, ?2, ?3, ?4,"
+                                      " ?5, ?6, ?7, ?8) ON CONFLICT DO UPDATE SET rank ="
+                                      " excluded.rank, import_id = excluded.import_id, chosen ="
+                                      " excluded.chosen");
         if (!write) return SqliteError(db_, "cannot be written");
         for (const HeldReading& r : readings) {
             write.Bind(1, loggerId)
