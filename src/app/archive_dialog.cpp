@@ -90,8 +90,8 @@ void CArchiveDialog::SayTooLong(const std::string& text) {
 }
 
 void CArchiveDialog::ChooseSpan(QWidget* owner, ViewPrompts& prompts, std::size_t limit,
-                                std::function<std::string(const ArchiveSpan&)> tooLong,
-                                std::function<void(ChosenSpan&)> open) {
+                                const std::function<std::string(const ArchiveSpan&)>& tooLong,
+                                const std::function<void(ChosenSpan&)>& open) {
     const std::string location = ArchiveLocation();
     RunArchiveWork<ArchiveListing>(
         owner, tr("Opening the archive..."), [location] { return ListArchive(location); },

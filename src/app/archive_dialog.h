@@ -41,8 +41,8 @@ public:
     // dialog shown, and the span read; a span that is empty or holds more than `limit` records
     // is said (`tooLong` words the second) and the dialog shown again. `open` gets the span.
     static void ChooseSpan(QWidget* owner, ViewPrompts& prompts, std::size_t limit,
-                           std::function<std::string(const ArchiveSpan&)> tooLong,
-                           std::function<void(ChosenSpan&)> open);
+                           const std::function<std::string(const ArchiveSpan&)>& tooLong,
+                           const std::function<void(ChosenSpan&)>& open);
 
 private:
     void OnLogger(int index);
