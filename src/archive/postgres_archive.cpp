@@ -485,7 +485,7 @@ protected:
             return Copy(
                        "COPY readings(time, co2, temperature, humidity, rank, import_id, chosen,"
                        " logger_id) FROM STDIN",
-                       CopyRows(readings, "\t" + std::to_string(loggerId)))
+                       CopyRows(readings, LoggerColumn(loggerId)))
                        ? Result::Ok()
                        : Error("cannot be written");
         // Else by COPY into a scratch table, then one statement: row-by-row statements to a
@@ -612,6 +612,14 @@ private:
             if (left < 0 || !Wait(POLLOUT | POLLIN, deadline)) return false;
             if (!Pq().consumeInput(db_)) return false;
         }
+    }
+
+    // The logger's id as a last column of COPY rows. Appended: GCC 12 at -O3 warns falsely about
+    // a literal joined to a temporary.
+    static std::string LoggerColumn(long long loggerId) {
+        std::string column = "\t";
+        column += std::to_string(loggerId);
+        return column;
     }
 
     // Readings as COPY text rows: time, values, rank, download, choice, then `tail`.
