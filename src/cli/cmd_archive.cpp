@@ -385,10 +385,15 @@ public:
     }
     std::FILE* Out() const { return out_; }
     bool Close() {
-        if (out_ == stdout) return std::fflush(stdout) == 0;
-        const bool written = std::fclose(out_) == 0;
+        // stdio keeps a write that failed mid-way (a full disk) only in the stream's error flag:
+        // the close alone may still say all went well.
+        if (out_ == stdout) return std::fflush(stdout) == 0 && !std::ferror(stdout);
+        const bool failedBefore = std::ferror(out_) != 0;
+        const int error = errno;
+        const bool closed = std::fclose(out_) == 0;
         out_ = nullptr;
-        if (!written) file_.Fail(Result::SystemError(errno));
+        const int reason = failedBefore ? error : errno;
+        if (failedBefore || !closed) file_.Fail(Result::SystemError(reason ? reason : EIO));
         if (const Result committed = file_.Commit(); !committed) return Fail(path_, committed);
         return true;
     }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/file_size_limit.h"
 #include "support/process.h"
 #include "support/record_fixtures.h"
 #include "support/simulator_process.h"
@@ -106,6 +107,28 @@ TEST_F(CliArchive, AHistoryPastTwentyThousandRecords) {
     const ProcessResult stats =
         RunProcess({kCli, "archive", "stats", "--logger", "lab", "--format", "json"});
     EXPECT_TRUE(Contains(stats.out, "\"count\": 50000")) << stats.out.substr(0, 300);
+}
+
+// A disk that fills during a long export: the export says so, and leaves neither a partial file
+// nor its temporary one, whatever the form.
+TEST_F(CliArchive, AFullDiskLeavesNoPartialExport) {
+    for (int d = 0; d < 2; ++d)
+        RunProcess({kCli, "archive", "add", "--logger", "lab",
+                    WriteDownload(dir, "d" + std::to_string(d) + ".CRec", d * 20000, 20000,
+                                  1774000000 + static_cast<std::uint32_t>(d))});
+    for (const char* name : {"all.csv", "all.json", "all.ndjson"}) {
+        SCOPED_TRACE(name);
+        ProcessResult r;
+        {
+            test::FileSizeLimit full(64 * 1024);
+            r = RunProcess({kCli, "archive", "export", "--logger", "lab", "-o", dir.File(name)});
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, "Export Failed!")) << r.err;
+        for (const std::string& left : dir.Names())
+            EXPECT_TRUE(left.find(".CRec") != std::string::npos || left.rfind("archive", 0) == 0)
+                << left;
+    }
 }
 
 // A server named on the command line: the password never shows in the process list nor in
