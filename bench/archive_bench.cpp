@@ -14,27 +14,33 @@ namespace {
 constexpr int kDownloads = 50;
 const std::uint32_t kT0 = test::At(2026, 1, 5, 8, 0, 0);
 
+// A new archive in its own folder, filled with `downloads` downloads of 20000 records: download
+// `d` is logger `loggerOf(d)`, its records starting `startOf(d)` records after kT0.
+template <typename LoggerOf, typename StartOf>
+std::unique_ptr<RecordArchive> FilledArchive(const char* folder, int downloads, LoggerOf loggerOf,
+                                             StartOf startOf) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / folder;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Result why;
+    auto archive = OpenRecordArchive((dir / "archive.sqlite").string(), ArchiveAccess::Write, why);
+    for (int d = 0; archive && d < downloads; ++d) {
+        std::vector<test::Reading> readings;
+        for (int i = 0; i < kMaxRecords; ++i)
+            readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(startOf(d) + i),
+                                static_cast<std::uint16_t>(400 + (i + d) % 900),
+                                static_cast<std::uint16_t>(1900 + i % 700),
+                                static_cast<std::uint16_t>(3500 + i % 3000)});
+        ImportReport report;
+        if (!archive->Import(loggerOf(d), *test::MakeRecordSet(readings), {}, report)) break;
+    }
+    return archive;
+}
+
 RecordArchive& FullArchive() {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "kelvo-archive-bench";
-    static std::unique_ptr<RecordArchive> archive = [] {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Result why;
-        auto opened =
-            OpenRecordArchive((dir / "archive.sqlite").string(), ArchiveAccess::Write, why);
-        for (int d = 0; opened && d < kDownloads; ++d) {
-            std::vector<test::Reading> readings;
-            for (int i = 0; i < kMaxRecords; ++i)
-                readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(d * kMaxRecords + i),
-                                    static_cast<std::uint16_t>(400 + i % 900),
-                                    static_cast<std::uint16_t>(1900 + i % 700),
-                                    static_cast<std::uint16_t>(3500 + i % 3000)});
-            ImportReport report;
-            if (!opened->Import("lab", *test::MakeRecordSet(readings), {}, report)) return opened;
-        }
-        return opened;
-    }();
+    static std::unique_ptr<RecordArchive> archive = FilledArchive(
+        "kelvo-archive-bench", kDownloads, [](int) { return std::string("lab"); },
+        [](int d) { return d * kMaxRecords; });
     return *archive;
 }
 
@@ -54,28 +60,9 @@ void BM_Span20000(benchmark::State& state) {
 BENCHMARK(BM_Span20000)->Unit(benchmark::kMillisecond);
 
 RecordArchive& ManyLoggers() {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "kelvo-archive-bench-loggers";
-    static std::unique_ptr<RecordArchive> archive = [] {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Result why;
-        auto opened =
-            OpenRecordArchive((dir / "archive.sqlite").string(), ArchiveAccess::Write, why);
-        for (int l = 0; opened && l < 100; ++l) {
-            std::vector<test::Reading> readings;
-            for (int i = 0; i < kMaxRecords; ++i)
-                readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i),
-                                    static_cast<std::uint16_t>(400 + (i + l) % 900),
-                                    static_cast<std::uint16_t>(1900 + i % 700),
-                                    static_cast<std::uint16_t>(3500 + i % 3000)});
-            ImportReport report;
-            if (!opened->Import("logger " + std::to_string(l), *test::MakeRecordSet(readings), {},
-                                report))
-                return opened;
-        }
-        return opened;
-    }();
+    static std::unique_ptr<RecordArchive> archive = FilledArchive(
+        "kelvo-archive-bench-loggers", 100, [](int d) { return "logger " + std::to_string(d); },
+        [](int) { return 0; });
     return *archive;
 }
 

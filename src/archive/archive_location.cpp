@@ -141,11 +141,15 @@ bool FolderExists(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultArchiveLocation() {
+std::string KelvoDataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return std::string(data) + "/kelvo/archive.sqlite";
+    if (data && *data == '/') return std::string(data) + "/kelvo";
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/kelvo/archive.sqlite";
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/kelvo";
+}
+
+std::string DefaultArchiveLocation() {
+    return KelvoDataFolder() + "/archive.sqlite";
 }
 
 bool IsServerLocation(const std::string& location) {

@@ -49,10 +49,7 @@ bool ReadWhole(const std::string& path, std::string& text) {
 }  // namespace
 
 std::string PendingFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return std::string(data) + "/kelvo/pending";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/kelvo/pending";
+    return KelvoDataFolder() + "/pending";
 }
 
 Result QueuePendingDownload(const std::string& logger, std::string_view bytes) {

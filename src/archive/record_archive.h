@@ -147,7 +147,9 @@ protected:
     Result ImportLegacyDownloads(const std::vector<LegacyDownload>& downloads);
 };
 
-// "$XDG_DATA_HOME/kelvo/archive.sqlite" (XDG_DATA_HOME defaults to ~/.local/share).
+// "$XDG_DATA_HOME/kelvo" (XDG_DATA_HOME defaults to ~/.local/share): the archive's own folder.
+std::string KelvoDataFolder();
+// KelvoDataFolder()/archive.sqlite.
 std::string DefaultArchiveLocation();
 
 // A PostgreSQL server rather than a file: a connection URI ("postgresql://…") or libpq's keyword

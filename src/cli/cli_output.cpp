@@ -209,6 +209,15 @@ bool TimePlacer::Place(OutputRow& row, const char* command) {
     return true;
 }
 
+void PlaceLoneTimes(OutputRow& row, const OutputChoice& choice) {
+    if (!choice.hasZone) return;
+    for (OutputField& f : row)
+        if (f.kind == OutputField::Time && choice.zone.OffsetOf(f.time, f.offset)) {
+            f.instant = static_cast<std::int64_t>(f.time) - f.offset;
+            f.placed = true;
+        }
+}
+
 bool TimePlacer::Place(std::vector<OutputRow>& rows, const char* command) {
     for (OutputRow& row : rows)
         if (!Place(row, command)) return false;

@@ -81,6 +81,10 @@ private:
     WallClockPlacer placer_;
 };
 
+// The times of a row that stand alone (a minimum's time, a start time), each with its own offset
+// (ClockZone::OffsetOf), the instant where it has one. Without a zone it does nothing.
+void PlaceLoneTimes(OutputRow& row, const OutputChoice& choice);
+
 // "2026-01-05T08:00:00": ISO 8601 without a zone; with its offset once placed.
 std::string IsoTime(std::uint32_t seconds);
 std::string IsoTime(const OutputField& time);

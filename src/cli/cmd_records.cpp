@@ -137,7 +137,7 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
             break;
     }
     OutputRow summary = SummaryRow(set, tables.alarms.count);
-    TimePlacer(choice, true).Place(summary, "show");  // placed on its own: no order to follow
+    PlaceLoneTimes(summary, choice);
     std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n\"records\": ",
                  JsonString(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
                  JsonObject(summary).c_str());

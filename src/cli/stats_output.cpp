@@ -99,13 +99,9 @@ bool WriteStatistics(const OutputChoice& choice, const RecordStatistics& stats,
             return true;
         case OutputFormat::Csv:
         case OutputFormat::Ndjson: {
-            // Each time stands alone (minimum, maximum, longest event): placed one by one.
+            // Each time stands alone (minimum, maximum, longest event), as in the JSON.
             std::vector<OutputRow> rows = StatisticsRows(stats);
-            for (OutputRow& row : rows)
-                for (OutputField& f : row) {
-                    OutputRow one{f};
-                    if (TimePlacer(choice, true).Place(one, command)) f = one.front();
-                }
+            for (OutputRow& row : rows) PlaceLoneTimes(row, choice);
             if (choice.format == OutputFormat::Csv)
                 WriteCsv(stdout, rows);
             else

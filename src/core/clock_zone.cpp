@@ -109,6 +109,13 @@ int ClockZone::OffsetsAt(std::int64_t wallClock, int offsets[2]) const {
     }
 }
 
+bool ClockZone::OffsetOf(std::uint32_t wallClock, int& offset) const {
+    int offsets[2];
+    if (OffsetsAt(wallClock, offsets) == 0) return false;
+    offset = offsets[0];
+    return true;
+}
+
 int ClockZone::OffsetAtInstant(std::int64_t unixSeconds) const {
     if (IsFixed()) return fixedOffset_;
     const date::sys_info info =
@@ -154,17 +161,6 @@ Result WallClockPlacer::Place(std::uint32_t wallClock, std::int64_t& unixSeconds
     offset = offsets[chosen];
     previous_ = instant;
     havePrevious_ = true;
-    return Result::Ok();
-}
-
-Result PlaceWallClockTimes(const ClockZone& zone, const std::vector<std::uint32_t>& wallClock,
-                           PlacedTimes& placed, bool allowRepeatedTimes) {
-    placed.unixSeconds.assign(wallClock.size(), 0);
-    placed.offsets.assign(wallClock.size(), 0);
-    WallClockPlacer placer(zone, allowRepeatedTimes);
-    for (std::size_t i = 0; i < wallClock.size(); ++i)
-        if (Result ok = placer.Place(wallClock[i], placed.unixSeconds[i], placed.offsets[i]); !ok)
-            return ok;
     return Result::Ok();
 }
 

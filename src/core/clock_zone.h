@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "result.h"
 
@@ -24,6 +23,9 @@ public:
     // The offsets (seconds east of UTC) at which the wall-clock time occurs, earliest instant
     // first: none in a gap of the clocks going forward, two in an hour they repeat.
     int OffsetsAt(std::int64_t wallClock, int offsets[2]) const;
+    // The offset of a time placed on its own, outside any order of records (a minimum's time):
+    // the first where the clocks repeat it; false where they skip it.
+    bool OffsetOf(std::uint32_t wallClock, int& offset) const;
     // The offset in force at a real instant.
     int OffsetAtInstant(std::int64_t unixSeconds) const;
 
@@ -36,11 +38,11 @@ private:
 // "+01:00", "-05:30", "+00:00".
 std::string OffsetText(int offsetSeconds);
 
-// Real instants of one download's wall-clock times, taken in their order. A time the clocks
-// repeat is its first offset, and its later offset once the clock has passed it in that offset
-// (the second run through the hour); a time that does not exist in the zone, or two records
-// that would share one instant, are refused with a message naming the time. A wall time the
-// logger itself gives twice (its clock set back) keeps one instant for both when
+// Real instants of one download's (or one history's) wall-clock times, taken in their order. A
+// time the clocks repeat is its first offset, and its later offset once the clock has passed it
+// in that offset (the second run through the hour); a time that does not exist in the zone, or
+// two records that would share one instant, are refused with a message naming the time. A wall
+// time the logger itself gives twice (its clock set back) keeps one instant for both when
 // `allowRepeatedTimes`, for outputs that list rows rather than key them by time.
 class WallClockPlacer {
 public:
@@ -57,12 +59,5 @@ private:
     std::set<std::int64_t> taken_;  // instants given, and the wall times they came from
     std::set<std::int64_t> wallSeen_;
 };
-
-struct PlacedTimes {
-    std::vector<std::int64_t> unixSeconds;
-    std::vector<int> offsets;
-};
-Result PlaceWallClockTimes(const ClockZone& zone, const std::vector<std::uint32_t>& wallClock,
-                           PlacedTimes& placed, bool allowRepeatedTimes);
 
 }  // namespace kelvo

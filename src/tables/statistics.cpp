@@ -39,9 +39,8 @@ std::string Duration(std::uint64_t seconds) {
 std::string JsonTime(std::uint32_t seconds, const ClockZone* zone) {
     std::string text = "\"";
     text += FormatWallClock(seconds, kIsoTime);
-    int offsets[2];
-    // A time the clocks skip has no offset to give; one they repeat takes its first.
-    if (zone && zone->OffsetsAt(seconds, offsets) > 0) text += OffsetText(offsets[0]);
+    int offset = 0;
+    if (zone && zone->OffsetOf(seconds, offset)) text += OffsetText(offset);
     text += '"';
     return text;
 }

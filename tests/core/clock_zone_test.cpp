@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/calendar.h"
 #include "core/sha256.h"
 
@@ -10,6 +12,22 @@ namespace {
 
 std::uint32_t Wall(int y, int mo, int d, int h, int mi) {
     return WallClockToSeconds({y, mo, d, h, mi, 0, 0, 0});
+}
+
+// One download's times placed in their order, as the outputs place them.
+struct PlacedTimes {
+    std::vector<std::int64_t> unixSeconds;
+    std::vector<int> offsets;
+};
+Result PlaceWallClockTimes(const ClockZone& zone, const std::vector<std::uint32_t>& walls,
+                           PlacedTimes& placed, bool allowRepeatedTimes) {
+    WallClockPlacer placer(zone, allowRepeatedTimes);
+    placed.unixSeconds.assign(walls.size(), 0);
+    placed.offsets.assign(walls.size(), 0);
+    for (std::size_t i = 0; i < walls.size(); ++i)
+        if (Result ok = placer.Place(walls[i], placed.unixSeconds[i], placed.offsets[i]); !ok)
+            return ok;
+    return Result::Ok();
 }
 
 ClockZone Zone(const std::string& name) {
