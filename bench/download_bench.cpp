@@ -25,8 +25,7 @@ public:
     explicit BenchHost(bool pause) : pause_(pause) {}
     void PostDownloadNotify(int, int) override {}
     void SetProgress(int, int) override {}
-    void ShowWarning(const std::string&) override {}
-    bool AskOkCancel(const std::string&) override { return false; }
+    bool ConfirmStop() override { return false; }
     bool CancelRequested() override { return false; }
     void ClearCancel() override {}
     void Pause(int ms) override {

@@ -713,6 +713,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
             <numerusform>%n Downloads warten darauf, ins Archiv aufgenommen zu werden</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Looking for the logger...</source>
+        <translation>Logger wird gesucht...</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CTrendWave</name>
@@ -742,10 +746,6 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Failed to read information from &lt;%1&gt;!</source>
         <translation>Informationen von &lt;%1&gt; konnten nicht gelesen werden!</translation>
-    </message>
-    <message>
-        <source>Failed to read information from &lt;%1&gt;! (%2)</source>
-        <translation>Informationen von &lt;%1&gt; konnten nicht gelesen werden! (%2)</translation>
     </message>
     <message>
         <source>Set the time OK</source>
@@ -830,6 +830,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>It is not a regular file</source>
         <translation>Es ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Downloading, please wait...</source>
+        <translation>Herunterladen, bitte warten...</translation>
     </message>
 </context>
 <context>

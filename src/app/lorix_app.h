@@ -40,10 +40,7 @@ public:
     std::string programFolder;
     std::string recordFolder;
     int DevType = kDevType;
-    bool Downloading = false;
     CDataView* MainRecordView = nullptr;
-    CTestCtrl testCtrl;
-    PortList portList;
     LoggerPorts ports;
 
     SettingsStore& Store() { return store_; }

@@ -76,7 +76,7 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
     }
     prompts_ = prompts;
     recordFile_ = app_.settings.DatRecFile;
-    app_.ports.Attach(port_);
+    StartSession();
     resize(StoredOuterSize());  // the frame is not known yet: corrected once the desktop tells it
     setWindowTitle(text::kAppTitle);
     setAcceptDrops(true);
@@ -98,8 +98,11 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
                 tr("%n download(s) wait to be added to the archive", nullptr, waiting));
 }
 
-// The worker, the last member, goes first: it stops its transfer before anything it uses goes.
-CMainFrame::~CMainFrame() = default;
+// The session ends first: its transfer stops, its question counts as unanswered, and its thread is
+// gone within a fraction of a second, before anything it reports to goes.
+CMainFrame::~CMainFrame() {
+    session_.reset();
+}
 
 void CMainFrame::BuildMenus() {
     auto add = [&](QMenu* menu, const MenuItem& item, void (CMainFrame::*handler)()) {
@@ -242,20 +245,20 @@ QAction* CMainFrame::Action(int commandId) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-bool CMainFrame::Downloading() const {
-    return app_.Downloading;
-}
-
 void CMainFrame::UpdateCommandStates() {
-    const bool busy = app_.Downloading;
+    const bool busy = work_ == LoggerWork::Downloading;
+    const bool sessionBusy = work_ != LoggerWork::Idle;
     if (auto* a = Action(kCmdExport)) a->setEnabled(dataLoaded_);
     if (auto* a = Action(kCmdCopyTrend)) a->setEnabled(dataLoaded_);
     if (auto* a = Action(kCmdExportReport)) a->setEnabled(dataLoaded_);
     if (auto* a = Action(kCmdPrint)) a->setEnabled(dataLoaded_);
     if (auto* a = Action(kCmdAddToArchive)) a->setEnabled(dataLoaded_ && !busy);
     if (auto* a = Action(kCmdOpenFromArchive)) a->setEnabled(!busy);
-    for (int id : {kCmdDataDownload, kCmdHelp, kCmdRecordView})
+    for (int id : {kCmdHelp, kCmdRecordView})
         if (auto* a = Action(id)) a->setEnabled(!busy);
+    // While the logger is being looked for the window stays usable; only a second look waits.
+    for (int id : {kCmdDataDownload, kCmdSetTime})
+        if (auto* a = Action(id)) a->setEnabled(!sessionBusy);
     for (QAction* a : recentActions_) a->setEnabled(!busy);
     menuBar()->setEnabled(!busy);
 }
@@ -331,7 +334,7 @@ QString CMainFrame::SparePaneText() const {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (app_.Downloading || !prompts_->AskOkCancel(tr(text::kAskExit).toStdString())) {
+    if (Downloading() || !prompts_->AskOkCancel(tr(text::kAskExit).toStdString())) {
         event->ignore();
         return;
     }
@@ -376,7 +379,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void CMainFrame::OnHelp() {
-    if (app_.Downloading) return;
+    if (Downloading()) return;
     for (const std::string& folder : DataFolders(app_.programFolder)) {
         const QString path = QString::fromStdString(folder + "/" + text::kHelpFile);
         if (QFileInfo::exists(path)) {
@@ -433,12 +436,12 @@ void CMainFrame::ArchiveRecords(const RecordSet& set, const std::string& logger)
 }
 
 void CMainFrame::OnAddToArchive() {
-    if (!dataLoaded_ || app_.Downloading || !recordBuffer_) return;
+    if (!dataLoaded_ || Downloading() || !recordBuffer_) return;
     ArchiveRecords(*recordBuffer_, ArchiveLoggerName({}, recordFile_));
 }
 
 void CMainFrame::OnOpenFromArchive() {
-    if (app_.Downloading) return;
+    if (Downloading()) return;
     CArchiveDialog::ChooseSpan(
         this, *prompts_, kMaxRecords,
         [](const ArchiveSpan& span) {

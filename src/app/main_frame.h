@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
-#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,9 +10,8 @@
 
 #include "core/record_set.h"
 #include "core/result.h"
-#include "link/download_engine.h"
+#include "link/logger_session.h"
 #include "link/port_presence.h"
-#include "link/serial_port.h"
 #include "tables/display_samples.h"
 #include "view/record_view_host.h"
 
@@ -32,7 +30,11 @@ class CDlgWaitInfo;
 class CLorixApp;
 class CMainFrame;
 class CCompareWindow;
+class WindowSessionEvents;
 struct ChosenSpan;
+
+// What the window has the logger session doing.
+enum class LoggerWork { Idle, Connecting, StartPending, Downloading, SettingTime };
 
 // The record window: it holds the record view and refuses to close while it does.
 class CChildFrame : public QMdiSubWindow {
@@ -107,10 +109,16 @@ public:
     CDataView* View() const { return view_; }
     CChildFrame* RecordWindow() const { return child_; }
     QAction* Action(int commandId) const;
-    bool Downloading() const;
-    bool DownloadPending() const { return downloadPending_; }
+    bool Downloading() const { return work_ == LoggerWork::Downloading; }
+    // A download asked for and not yet under way: the look for the logger, the question, the
+    // delayed start.
+    bool DownloadPending() const {
+        return work_ == LoggerWork::Connecting || work_ == LoggerWork::StartPending;
+    }
+    LoggerWork Work() const { return work_; }
     CDlgWaitInfo* ProgressDialog() const { return progress_.get(); }
-    ProgressState& Progress() { return progressState_; }
+    ProgressState& Progress() { return session_->Progress(); }
+    const DeviceInfo& LoggerInfo() const { return deviceInfo_; }
     const RecordSet& RecordBuffer() const { return *recordBuffer_; }
     int LastLinkResult() const { return lastLinkResult_; }
     QString SparePaneText() const;
@@ -130,28 +138,32 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    class WindowDownloadHost;
-    friend class WindowDownloadHost;
-
     void BuildMenus();
     void BuildStatusBar();
     void ApplyStoredOuterSize();
     void RebuildRecentMenu();
     void AddRecentFile(const std::string& path);
     void UpdateCommandStates();
-    void OnTimer3();
-    void RecvTestData();
-    void OnDownloadNotify(int code, int value);
+    void StartSession();
+    void SetWork(LoggerWork work);
+    void LookForLogger(ConnectPurpose purpose);
+    void OnConnected(ConnectPurpose purpose, const ConnectOutcome& outcome);
+    bool ConfirmDownload();
+    void StartTransfer();
+    void OnStopAsked();
+    void OnDownloadFinished(const DownloadOutcome& outcome);
+    void OnClockSet(const ClockOutcome& outcome);
+    // Whatever waited for the session to be free: the status bar's word, the next arrival.
+    void AfterLoggerWork();
     void HandOverDownload();
     void ShowSamples();
-    bool ConnectLogger();
     void OnPortsChanged();
     void ShowPresence();
     void AutoDownloadFrom(const std::string& device);
     void DownloadNextArrival();
     // Asks a port that appeared for the logger's information, off the user-interface thread.
     void Probe(const std::string& device);
-    void OnProbed(const std::string& device, int result, int records);
+    void OnProbed(const ProbeOutcome& outcome);
     // The download saved without a dialog, under the name pattern; false after saying why not.
     bool AutoSaveRecords(RecordSet& set, std::string& saved);
     // A record file not written: the reason, and where the records were kept instead.
@@ -166,11 +178,13 @@ private:
     std::unique_ptr<RecordSet> recordBuffer_;
     DisplaySampleSet sampleBuffer_;
     std::string recordFile_;
-    bool downloadPending_ = false;
     bool dataLoaded_ = false;
     bool outerSizeApplied_ = false;
     int lastLinkResult_ = 0;
-    CComm port_;
+    LoggerWork work_ = LoggerWork::Idle;
+    DeviceInfo deviceInfo_{};
+    std::string connectedDevice_;  // the device the logger last answered on
+    bool probing_ = false;
 
     QMdiArea* mdi_ = nullptr;
     CChildFrame* child_ = nullptr;
@@ -182,9 +196,7 @@ private:
     QLabel* sparePane_ = nullptr;
     QLabel* readyPane_ = nullptr;
 
-    ProgressState progressState_;
     std::unique_ptr<CDlgWaitInfo> progress_;
-    std::unique_ptr<DownloadHost> downloadHost_;
     // Plug and go.
     std::unique_ptr<PortWatcher> watcher_;
     std::vector<QSocketNotifier*> notifiers_;
@@ -194,8 +206,10 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     bool autoSave_ = false;  // the download under way came from a logger plugged in
     std::string autoDevice_;
-    std::future<void> probe_;
-    DownloadWorker worker_;
+    // The session reports to `events_`, a child of the window; the session goes first (see the
+    // destructor), so nothing it says reaches a window half gone.
+    WindowSessionEvents* events_ = nullptr;
+    std::unique_ptr<LoggerSession> session_;
 };
 
 }  // namespace kelvo

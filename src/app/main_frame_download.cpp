@@ -1,19 +1,18 @@
-// Data Download and Set Time in the window: connection, confirmation, the delayed start, the
-// worker, its notifications, and the hand-over of a complete download.
+// Data Download and Set Time in the window: the look for the logger, the confirmation, the
+// delayed start, the transfer's reports, and the hand-over of a complete download. Everything
+// that talks to the logger runs in the logger session; the window only asks and shows.
 #include <QApplication>
 #include <QLabel>
-#include <QMetaObject>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
-#include <chrono>
 #include <ctime>
-#include <future>
-#include <thread>
 
 #include "app_ids.h"
-#include "link/connection.h"
+#include "link_words.h"
 #include "lorix_app.h"
 #include "main_frame.h"
+#include "session_events.h"
 
 #include "archive/record_archive.h"
 #include "progress_dialog.h"
@@ -21,128 +20,155 @@
 
 namespace kelvo {
 
-// The worker's view of the window. Notifications queue up in order; warnings and questions run
-// on the user-interface thread, in boxes owned by the main window, while the worker waits.
-class CMainFrame::WindowDownloadHost : public DownloadHost {
-public:
-    explicit WindowDownloadHost(CMainFrame& frame) : frame_(frame) {}
+void CMainFrame::StartSession() {
+    events_ = new WindowSessionEvents(this);
+    connect(events_, &WindowSessionEvents::connected, this, &CMainFrame::OnConnected);
+    connect(events_, &WindowSessionEvents::clockSet, this, &CMainFrame::OnClockSet);
+    connect(events_, &WindowSessionEvents::transferBegins, this, [this](int blocks) {
+        if (progress_) progress_->SetRange(blocks);
+    });
+    connect(events_, &WindowSessionEvents::blockBegins, this, [this](int block) {
+        if (progress_) progress_->SetPosition(block);
+    });
+    connect(events_, &WindowSessionEvents::stopAsked, this, &CMainFrame::OnStopAsked);
+    connect(events_, &WindowSessionEvents::downloadFinished, this, &CMainFrame::OnDownloadFinished);
+    connect(events_, &WindowSessionEvents::probed, this, &CMainFrame::OnProbed);
+    auto port = std::make_unique<CComm>();
+    app_.ports.Attach(*port);
+    session_ = std::make_unique<LoggerSession>(*events_, std::move(port), app_.ports.Scanner());
+}
 
-    void PostDownloadNotify(int code, int value) override {
-        QMetaObject::invokeMethod(
-            &frame_, [this, code, value] { frame_.OnDownloadNotify(code, value); },
-            Qt::QueuedConnection);
-    }
-    void SetProgress(int done, int count) override {
-        frame_.progressState_.SetProgress(done, count);
-        QMetaObject::invokeMethod(
-            &frame_,
-            [this] {
-                if (frame_.progress_) frame_.progress_->update();
-            },
-            Qt::QueuedConnection);
-    }
-    void ShowWarning(const std::string& text) override {
-        OnUiThread([&] {
-            frame_.prompts_->ShowWarning(text);
-            return true;
-        });
-    }
-    bool AskOkCancel(const std::string& text) override {
-        return OnUiThread([&] { return frame_.prompts_->AskOkCancel(text); });
-    }
-    bool CancelRequested() override { return frame_.progressState_.CancelRequested(); }
-    void ClearCancel() override { frame_.progressState_.ClearCancel(); }
-    void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void CMainFrame::SetWork(LoggerWork work) {
+    work_ = work;
+    UpdateCommandStates();
+}
 
-private:
-    // Runs `box` on the user-interface thread after the notifications posted before it, while
-    // the worker waits for its answer.
-    template <class Box>
-    bool OnUiThread(Box box) {
-        std::promise<bool> answer;
-        QMetaObject::invokeMethod(
-            &frame_, [&] { answer.set_value(box()); }, Qt::QueuedConnection);
-        return answer.get_future().get();
-    }
-
-    CMainFrame& frame_;
-};
-
-bool CMainFrame::ConnectLogger() {
-    const int comm = app_.settings.Comm;
-    LoggerLink link{port_,          app_.ports.Scanner(),     *prompts_,
-                    app_.portList,  app_.testCtrl.deviceInfo, app_.settings.Comm,
-                    lastLinkResult_};
-    if (!kelvo::ConnectLogger(link)) return false;
-    if (app_.settings.Comm != comm) app_.Store().SaveComm(app_.settings.Comm);
-    sparePane_->setText(QString("COM%1 %2")
-                            .arg(port_.PortNumber())
-                            .arg(QString::fromStdString(port_.DevicePath())));
-    return true;
+void CMainFrame::LookForLogger(ConnectPurpose purpose) {
+    SetWork(purpose == ConnectPurpose::SetTime ? LoggerWork::SettingTime : LoggerWork::Connecting);
+    statusBar()->showMessage(tr("Looking for the logger..."));
+    session_->Connect(purpose, app_.settings.Comm);
 }
 
 void CMainFrame::OnDataDownload() {
-    if (app_.Downloading || downloadPending_) return;
-    if (!ConnectLogger()) return;
-    if (!ConfirmDownload(app_.testCtrl.deviceInfo, *prompts_)) return;
-    downloadPending_ = true;
-    QTimer::singleShot(kDownloadStartDelayMs, this, &CMainFrame::OnTimer3);
+    if (work_ != LoggerWork::Idle) return;
+    autoSave_ = false;
+    LookForLogger(ConnectPurpose::Download);
 }
 
-void CMainFrame::OnTimer3() {
-    if (downloadPending_) RecvTestData();
+void CMainFrame::OnSetTime() {
+    if (work_ != LoggerWork::Idle) return;
+    LookForLogger(ConnectPurpose::SetTime);
 }
 
-void CMainFrame::RecvTestData() {
-    downloadPending_ = false;
-    PrepareRecordSet(*recordBuffer_, app_.testCtrl.deviceInfo,
-                     static_cast<std::uint32_t>(std::time(nullptr)));
-    app_.Downloading = true;
+void CMainFrame::OnConnected(ConnectPurpose purpose, const ConnectOutcome& outcome) {
+    statusBar()->clearMessage();
+    lastLinkResult_ = outcome.linkResult;
+    if (!outcome.Ok()) {
+        SetWork(LoggerWork::Idle);
+        const QPointer<CMainFrame> alive(this);
+        prompts_->ShowWarning(words::ScanFailure(outcome).toStdString());
+        if (alive) AfterLoggerWork();
+        return;
+    }
+    if (outcome.portNumber > 0 && outcome.portNumber != app_.settings.Comm) {
+        app_.settings.Comm = outcome.portNumber;
+        app_.Store().SaveComm(outcome.portNumber);
+    }
+    connectedDevice_ = outcome.devicePath;
+    deviceInfo_ = outcome.info;
+    sparePane_->setText(QString("COM%1 %2")
+                            .arg(outcome.portNumber)
+                            .arg(QString::fromStdString(outcome.devicePath)));
+    switch (purpose) {
+        case ConnectPurpose::SetTime:
+            session_->SetClock();
+            return;
+        case ConnectPurpose::PluggedIn:
+            sparePane_->setText(tr("COM%1 connected: %n records", nullptr, deviceInfo_.recordCount)
+                                    .arg(outcome.portNumber));
+            if (deviceInfo_.recordCount == 0) {
+                SetWork(LoggerWork::Idle);
+                AfterLoggerWork();
+                return;
+            }
+            break;
+        case ConnectPurpose::Download:
+        case ConnectPurpose::Information:
+            if (!ConfirmDownload()) {
+                SetWork(LoggerWork::Idle);
+                return;
+            }
+            break;
+    }
+    SetWork(LoggerWork::StartPending);
+    QTimer::singleShot(kDownloadStartDelayMs, this, &CMainFrame::StartTransfer);
+}
+
+bool CMainFrame::ConfirmDownload() {
+    const QPointer<CMainFrame> alive(this);
+    switch (OfferFor(deviceInfo_)) {
+        case DownloadOffer::NoRecords:
+            prompts_->ShowWarning(words::NoRecords().toStdString());
+            return false;
+        case DownloadOffer::Capped:
+            prompts_->ShowInformation(words::Capped(deviceInfo_.recordCount).toStdString());
+            break;
+        case DownloadOffer::All:
+            break;
+    }
+    if (!alive) return false;
+    const bool yes =
+        prompts_->AskOkCancel(words::ConfirmDownload(deviceInfo_.recordCount).toStdString());
+    return alive && yes;
+}
+
+void CMainFrame::StartTransfer() {
+    if (work_ != LoggerWork::StartPending) return;
+    auto prepared = std::make_unique<RecordSet>();
+    PrepareRecordSet(*prepared, deviceInfo_, static_cast<std::uint32_t>(std::time(nullptr)));
+    SetWork(LoggerWork::Downloading);
     if (view_) view_->setEnabled(false);
-    UpdateCommandStates();
-    if (!progress_)
-        progress_ = std::make_unique<CDlgWaitInfo>(kDownloadingText, progressState_, this);
-    progressState_.ClearCancel();
-    progressState_.Reset();
+    ProgressState& state = session_->Progress();
+    state.ClearCancel();
+    state.Reset();
+    if (!progress_) progress_ = std::make_unique<CDlgWaitInfo>(words::Downloading(), state, this);
     progress_->setWindowModality(Qt::WindowModal);
     progress_->move(geometry().center() - progress_->rect().center());
     progress_->show();
-    if (!downloadHost_) downloadHost_ = std::make_unique<WindowDownloadHost>(*this);
-    // The record buffer and the port go to the job until it comes back with the last notification.
-    auto job = std::make_unique<DownloadJob>();
-    job->link = &port_;
-    job->records = std::move(recordBuffer_);
-    worker_.Start(std::move(job), *downloadHost_);
+    progress_->setFocus();
+    session_->Download(std::move(prepared));
 }
 
-void CMainFrame::OnDownloadNotify(int code, int value) {
-    switch (code) {
-        case kNotifyStarted:
-            if (progress_) progress_->setFocus();
-            return;
-        case kNotifyTransferBegins:
-            if (progress_) progress_->SetRange(value);
-            return;
-        case kNotifyBlockBegins:
-            if (progress_) progress_->SetPosition(value);
-            return;
-        case kNotifyFinished:
-            break;
-        default:
-            return;
-    }
-    if (auto job = worker_.Finish()) {
-        recordBuffer_ = std::move(job->records);
-        lastLinkResult_ = job->lastLinkResult;
-    }
-    app_.Downloading = false;
+void CMainFrame::OnStopAsked() {
+    const QPointer<CMainFrame> alive(this);
+    const bool stop = prompts_->AskOkCancel(words::StopQuestion().toStdString());
+    // The window may have gone while the question showed; the session went with it.
+    if (alive && session_) session_->Progress().AnswerStop(stop);
+}
+
+void CMainFrame::OnDownloadFinished(const DownloadOutcome& outcome) {
+    if (work_ != LoggerWork::Downloading) return;
+    lastLinkResult_ = outcome.linkResult;
+    const QPointer<CMainFrame> alive(this);
+    // Said while the progress still shows, as the transfer ends: then the lock goes.
+    if (outcome.result != kDownloadComplete)
+        prompts_->ShowWarning(words::DownloadEnd(outcome.result).toStdString());
+    if (!alive) return;
+    SetWork(LoggerWork::Idle);
     setEnabled(true);
     if (view_) view_->setEnabled(true);
     progress_.reset();
-    UpdateCommandStates();
     activateWindow();
-    if (value == kDownloadComplete) HandOverDownload();
+    if (outcome.result == kDownloadComplete && outcome.records) {
+        recordBuffer_ = std::make_unique<RecordSet>(*outcome.records);
+        HandOverDownload();
+    }
+    if (!alive) return;
     autoSave_ = false;
+    AfterLoggerWork();
+}
+
+void CMainFrame::AfterLoggerWork() {
     ShowPresence();
     DownloadNextArrival();
 }
@@ -155,12 +181,10 @@ void CMainFrame::HandOverDownload() {
         return;
     }
     if (app_.settings.ArchiveDownloads) {
-        std::string device;
-        for (const SSerInfo& port : app_.portList)
-            if (port.portNumber == app_.settings.Comm) device = port.devicePath;
         // A logger plugged in is named as kelvo-cli watch names it, without a question.
-        ArchiveRecords(*recordBuffer_, autoSave_ ? LoggerNameOf(autoDevice_, autoDevice_, false)
-                                                 : LoggerNameOf(device, recordFile_, true));
+        ArchiveRecords(*recordBuffer_, autoSave_
+                                           ? LoggerNameOf(autoDevice_, autoDevice_, false)
+                                           : LoggerNameOf(connectedDevice_, recordFile_, true));
     }
     if (autoSave_) {
         QString said = tr("Saved %n records in %1", nullptr, recordBuffer_->recordCount)
@@ -174,10 +198,10 @@ void CMainFrame::HandOverDownload() {
     }
     ActivateRecordView();
     if (!view_) return;
-    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, app_.DevType);
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
     dataLoaded_ = true;
     ShowSamples();
-    app_.testCtrl.deviceInfo = HeaderInfo(*recordBuffer_);
+    deviceInfo_ = HeaderInfo(*recordBuffer_);
 }
 
 std::string CMainFrame::LoggerNameOf(const std::string& device, const std::string& file,
@@ -197,18 +221,18 @@ std::string CMainFrame::LoggerNameOf(const std::string& device, const std::strin
     return *answer;
 }
 
-void CMainFrame::OnSetTime() {
-    if (app_.Downloading) return;
-    if (!ConnectLogger()) return;
-    int offset = 0;
-    if (!SetClockAndReport(port_, *prompts_, lastLinkResult_, &offset)) return;
+void CMainFrame::OnClockSet(const ClockOutcome& outcome) {
+    SetWork(LoggerWork::Idle);
+    const QPointer<CMainFrame> alive(this);
+    if (outcome.Ok())
+        prompts_->ShowInformation(words::Clock(outcome).toStdString());
+    else
+        prompts_->ShowWarning(words::Clock(outcome).toStdString());
+    if (!alive || !outcome.Ok()) return;
     // The clock keeps the offset it was set in: the archive places its times with it.
-    std::string device;
-    for (const SSerInfo& port : app_.portList)
-        if (port.portNumber == app_.settings.Comm) device = port.devicePath;
-    if (AdapterName(device).empty() || !app_.settings.ArchiveDownloads) return;
-    const std::string logger = LoggerNameOf(device, {}, true);
-    if (const Result kept = RecordClockOffset(ArchiveLocation(), logger, offset); !kept)
+    if (AdapterName(connectedDevice_).empty() || !app_.settings.ArchiveDownloads) return;
+    const std::string logger = LoggerNameOf(connectedDevice_, {}, true);
+    if (const Result kept = RecordClockOffset(ArchiveLocation(), logger, outcome.utcOffset); !kept)
         statusBar()->showMessage(tr("The clock's offset could not be recorded in the archive: %1")
                                      .arg(QString::fromStdString(kept.Reason())));
 }

@@ -15,6 +15,7 @@
 #include "lorix_app.h"
 #include "main_frame.h"
 #include "view/data_view.h"
+#include "view/file_words.h"
 
 namespace kelvo {
 
@@ -55,7 +56,8 @@ int CMainFrame::OpenRecordFile(const std::string& path) {
     const Result read = ReadRecordFile(path, recordBuffer_.get());
     if (!read) {
         // The Part's two lines, then why: a missing file and a damaged one need different help.
-        prompts_->ShowWarning(Message(text::kCannotOpen, path) + "\n" + read.Reason());
+        prompts_->ShowWarning(Message(text::kCannotOpen, path) + "\n" +
+                              words::SystemReason(read.Reason()).toStdString());
         return 0;
     }
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
@@ -85,7 +87,8 @@ int CMainFrame::SaveRecordFile(RecordSet& set) {
 
 void CMainFrame::SayNotSaved(const std::string& path, const Result& written, RecordSet& set) {
     // The system's reason goes under the program's own message: a full disk needs saying.
-    std::string text = Message(text::kCannotSave, path) + "\n" + written.Reason();
+    std::string text = Message(text::kCannotSave, path) + "\n" +
+                       words::SystemReason(written.Reason()).toStdString();
     // A download is never lost: it is kept where only this user can reach it.
     std::string rescued;
     if (const Result kept = WriteRescueFile(set, rescued))
@@ -105,7 +108,7 @@ void CMainFrame::AddRecentFile(const std::string& path) {
 }
 
 void CMainFrame::OnFileOpen() {
-    if (app_.Downloading) return;
+    if (Downloading()) return;
     ActivateRecordView();
     if (!app_.MainRecordView) return;
     const std::string initial = recordFile_.empty() ? app_.recordFolder + "/" : recordFile_;
@@ -116,7 +119,7 @@ void CMainFrame::OnFileOpen() {
 
 void CMainFrame::OnRecentFile(int entry) {
     auto& files = app_.settings.recentFiles;
-    if (app_.Downloading || entry < 0 || entry >= static_cast<int>(files.size())) return;
+    if (Downloading() || entry < 0 || entry >= static_cast<int>(files.size())) return;
     ActivateRecordView();
     if (!app_.MainRecordView) return;
     const std::string path = files[static_cast<std::size_t>(entry)];
@@ -127,7 +130,7 @@ void CMainFrame::OnRecentFile(int entry) {
 }
 
 void CMainFrame::OnDropFiles(const QStringList& paths) {
-    if (app_.Downloading || paths.isEmpty()) return;
+    if (Downloading() || paths.isEmpty()) return;
     const std::string path = paths.front().left(kMaxDroppedPathLength).toStdString();
     if (!HasRecordFileEnding(path)) return;
     ActivateRecordView();
@@ -141,7 +144,7 @@ void CMainFrame::OpenFromCommandLine(const std::string& path) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!app_.Downloading && event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (!Downloading() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {

@@ -8,25 +8,22 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 
 #include "app_ids.h"
 #include "archive/record_archive.h"
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "export/report.h"
-#include "link/connection.h"
-#include "link/logger_commands.h"
 #include "lorix_app.h"
 #include "main_frame.h"
 #include "settings/locale_conventions.h"
 #include "view/data_view.h"
+#include "view/file_words.h"
 
 namespace kelvo {
 
@@ -88,8 +85,7 @@ void CMainFrame::OnPortsChanged() {
 
 // Loggers plugged in together are taken one after the other.
 void CMainFrame::DownloadNextArrival() {
-    while (!arrivals_.empty() && app_.settings.AutoDownload && !app_.Downloading &&
-           !downloadPending_) {
+    while (!arrivals_.empty() && app_.settings.AutoDownload && work_ == LoggerWork::Idle) {
         const std::string device = arrivals_.front();
         arrivals_.erase(arrivals_.begin());
         // One try per plugging in: a failure waits for the device to come again.
@@ -99,7 +95,7 @@ void CMainFrame::DownloadNextArrival() {
 }
 
 void CMainFrame::ShowPresence() {
-    if (!watcher_ || app_.Downloading) return;
+    if (!watcher_ || work_ == LoggerWork::Downloading) return;
     const std::set<std::string>& present = watcher_->Present();
     if (present.empty()) {
         sparePane_->setText(tr("no logger port"));
@@ -114,43 +110,29 @@ void CMainFrame::ShowPresence() {
 }
 
 void CMainFrame::Probe(const std::string& device) {
-    if (app_.Downloading || downloadPending_) return;
-    if (probe_.valid() && probe_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;  // one question at a time; the next change asks again
-    probe_ = std::async(std::launch::async, [this, device] {
-        CComm port;
-        DeviceInfo info{};
-        int result = -1;
-        if (port.OpenDevice(device, BuildLineSettings(kLoggerBaud, kLoggerParity, kLoggerStopBits)))
-            result = ReadDeviceInfo(port, info);
-        port.Close();
-        const int records = info.recordCount;
-        QMetaObject::invokeMethod(
-            this, [this, device, result, records] { OnProbed(device, result, records); },
-            Qt::QueuedConnection);
-    });
+    // The session takes one request after the other: a probe never opens a port in use.
+    if (work_ != LoggerWork::Idle || probing_) return;
+    probing_ = true;
+    session_->Probe(device);
 }
 
-void CMainFrame::OnProbed(const std::string& device, int result, int records) {
-    if (result < 0 || app_.Downloading || !watcher_ || !watcher_->Present().count(device)) return;
-    if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end())
+void CMainFrame::OnProbed(const ProbeOutcome& outcome) {
+    probing_ = false;
+    if (outcome.linkResult < 0 || work_ == LoggerWork::Downloading || !watcher_ ||
+        !watcher_->Present().count(outcome.device))
+        return;
+    if (const auto number = presentNumbers_.find(outcome.device); number != presentNumbers_.end())
         sparePane_->setText(
-            tr("COM%1 connected: %n records", nullptr, records).arg(number->second));
+            tr("COM%1 connected: %n records", nullptr, outcome.records).arg(number->second));
 }
 
 void CMainFrame::AutoDownloadFrom(const std::string& device) {
     if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end())
         app_.settings.Comm = number->second;
     // The same connection as Data Download, with the same messages; no question before it.
-    if (!ConnectLogger()) return;
-    const int records = app_.testCtrl.deviceInfo.recordCount;
-    sparePane_->setText(
-        tr("COM%1 connected: %n records", nullptr, records).arg(port_.PortNumber()));
-    if (records == 0) return;
     autoSave_ = true;
     autoDevice_ = device;
-    downloadPending_ = true;
-    QTimer::singleShot(kDownloadStartDelayMs, this, &CMainFrame::OnTimer3);
+    LookForLogger(ConnectPurpose::PluggedIn);
 }
 
 bool CMainFrame::AutoSaveRecords(RecordSet& set, std::string& saved) {
@@ -180,7 +162,7 @@ std::string CMainFrame::WriteReportBeside(const RecordSet& set, const std::strin
         kelvo::WriteReportBeside(ConvertRecordSet(set, kDevType), recordPath, request,
                                  LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4, path);
     if (written) return path;
-    prompts_->ShowWarning("File:" + path + "\nExport Failed!\n" + written.Reason());
+    prompts_->ShowWarning(words::ExportFailed(path, written.Reason()).toStdString());
     return {};
 }
 

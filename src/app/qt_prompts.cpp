@@ -4,13 +4,13 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
 
 #include "app_ids.h"
-#include "message_catalogue.h"
 
 namespace kelvo {
 
@@ -18,6 +18,18 @@ namespace {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// A box on the heap, watched: when its owner goes away while it shows (the program quits), the
+// box goes with it and counts as cancelled instead of being deleted twice.
+int RunBox(QWidget* owner, QMessageBox::Icon icon, const std::string& text,
+           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred) {
+    QPointer<QMessageBox> box = new QMessageBox(icon, text::kAppTitle, Q(text), buttons, owner);
+    if (preferred != QMessageBox::NoButton) box->setDefaultButton(preferred);
+    const int answer = box->exec();
+    if (!box) return QMessageBox::Cancel;
+    delete box;
+    return answer;
 }
 
 std::optional<std::string> Chosen(const QString& path) {
@@ -42,17 +54,16 @@ QString QtFileFilter(const std::string& barSeparated) {
 }
 
 void QtPrompts::ShowWarning(const std::string& text) {
-    QMessageBox::warning(owner_, text::kAppTitle, TranslateMessage(text));
+    RunBox(owner_, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void QtPrompts::ShowInformation(const std::string& text) {
-    QMessageBox::information(owner_, text::kAppTitle, TranslateMessage(text));
+    RunBox(owner_, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool QtPrompts::AskOkCancel(const std::string& text) {
-    return QMessageBox::question(owner_, text::kAppTitle, TranslateMessage(text),
-                                 QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Ok) == QMessageBox::Ok;
+    return RunBox(owner_, QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel,
+                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 std::optional<std::string> QtPrompts::AskText(const std::string& text,
@@ -66,8 +77,7 @@ std::optional<std::string> QtPrompts::AskText(const std::string& text,
 }
 
 int QtPrompts::AskChoice(const std::string& text, const std::vector<std::string>& choices) {
-    QMessageBox box(QMessageBox::Question, text::kAppTitle, TranslateMessage(text),
-                    QMessageBox::NoButton, owner_);
+    QMessageBox box(QMessageBox::Question, text::kAppTitle, Q(text), QMessageBox::NoButton, owner_);
     std::vector<QAbstractButton*> buttons;
     buttons.reserve(choices.size());
     for (const std::string& choice : choices)

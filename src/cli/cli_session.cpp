@@ -1,15 +1,12 @@
 #include "cli_session.h"
 
-#include "link/com_name.h"
-
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 
-#include "link/frame.h"
-#include "link/logger_commands.h"
+#include "link/com_name.h"
+#include "link/serial_port.h"
+#include "link_words.h"
 
 namespace kelvo::cli {
 
@@ -20,18 +17,17 @@ bool IsYes(std::string answer) {
     return answer == "y" || answer == "yes" || answer == "ok";
 }
 
+// A device path given with --port joins the port list like one in KELVO_PORTS.
+std::vector<std::string> NamedDevice(const std::string& portArgument) {
+    if (portArgument.empty() || ComNumberArgument(portArgument) != 0) return {};
+    return {portArgument};
+}
+
+constexpr int kAwaitStepMs = 1000;
+
 }  // namespace
 
-void TerminalPrompts::ShowWarning(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
-
-void TerminalPrompts::ShowInformation(const std::string& text) {
-    std::fprintf(stdout, "%s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-bool TerminalPrompts::AskOkCancel(const std::string& text) {
+bool AskOnTerminal(const std::string& text) {
     std::fprintf(stderr, "%s [y/N] ", text.c_str());
     std::fflush(stderr);
     std::string answer;
@@ -46,20 +42,78 @@ int ComNumberArgument(const std::string& text) {
     return ParseComName(text, ComNameMatch::Whole).value_or(0);
 }
 
-namespace {
-
-// A device path given with --port joins the port list like one in KELVO_PORTS.
-std::vector<std::string> NamedDevice(const std::string& portArgument) {
-    if (portArgument.empty() || ComNumberArgument(portArgument) != 0) return {};
-    return {portArgument};
+void SessionEvents::Push(SessionEvent event) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(event));
+    }
+    ready_.notify_one();
 }
 
-}  // namespace
+void SessionEvents::Connected(ConnectPurpose, const ConnectOutcome& outcome) {
+    SessionEvent event;
+    event.kind = SessionEvent::Connected;
+    event.connect = outcome;
+    Push(std::move(event));
+}
+
+void SessionEvents::ClockSet(const ClockOutcome& outcome) {
+    SessionEvent event;
+    event.kind = SessionEvent::ClockSet;
+    event.clock = outcome;
+    Push(std::move(event));
+}
+
+void SessionEvents::TransferBegins(int blocks) {
+    SessionEvent event;
+    event.kind = SessionEvent::TransferBegins;
+    event.value = blocks;
+    Push(std::move(event));
+}
+
+void SessionEvents::BlockBegins(int block) {
+    SessionEvent event;
+    event.kind = SessionEvent::BlockBegins;
+    event.value = block;
+    Push(std::move(event));
+}
+
+void SessionEvents::StopAsked() {
+    SessionEvent event;
+    event.kind = SessionEvent::StopAsked;
+    Push(std::move(event));
+}
+
+void SessionEvents::DownloadFinished(const DownloadOutcome& outcome) {
+    SessionEvent event;
+    event.kind = SessionEvent::Finished;
+    event.value = outcome.result;
+    event.download = outcome;
+    Push(std::move(event));
+}
+
+std::optional<SessionEvent> SessionEvents::Next(int limitMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return !queue_.empty(); });
+    if (queue_.empty()) return std::nullopt;
+    SessionEvent event = std::move(queue_.front());
+    queue_.pop_front();
+    return event;
+}
 
 CliSession::CliSession(std::string portArgument)
     : portArgument_(std::move(portArgument)), ports_(settings_, NamedDevice(portArgument_)) {
     values_ = settings_.Load();
-    ports_.Attach(port_);
+    auto port = std::make_unique<CComm>();
+    ports_.Attach(*port);
+    session_ = std::make_unique<LoggerSession>(events_, std::move(port), ports_.Scanner());
+}
+
+CliSession::~CliSession() = default;
+
+SessionEvent CliSession::Await(SessionEvent::Kind kind) {
+    for (;;)
+        if (auto event = events_.Next(kAwaitStepMs); event && event->kind == kind) return *event;
 }
 
 int CliSession::ListPorts(PortList& list) {
@@ -67,32 +121,53 @@ int CliSession::ListPorts(PortList& list) {
 }
 
 std::string CliSession::DeviceOf(int number) {
-    ListPorts(portList_);  // hands out numbers to ports seen for the first time
+    PortList list;
+    ListPorts(list);  // hands out numbers to ports seen for the first time
     return ports_.Numbers().DevicePath(number);
 }
 
 bool CliSession::Connect() {
-    if (portArgument_.empty()) {
-        int preferred = values_.Comm;
-        LoggerLink link{port_, ports_.Scanner(), prompts_,       portList_,
-                        info_, preferred,        lastLinkResult_};
-        if (!ConnectLogger(link)) return false;
-        connectedNumber_ = preferred;
-        if (preferred != values_.Comm) {
-            values_.Comm = preferred;
-            settings_.SaveComm(preferred);
-        }
-        return true;
-    }
     const int number = ComNumberArgument(portArgument_);
-    if (number == 0) return ConnectTo(portArgument_, 0);
-    const std::string device = DeviceOf(number);
-    if (device.empty()) {
-        prompts_.ShowWarning("<COM" + std::to_string(number) + "> Open failed!\nCOM" +
-                             std::to_string(number) + " is not a serial port of this computer.");
+    if (portArgument_.empty()) {
+        session_->Connect(ConnectPurpose::Information, values_.Comm);
+    } else if (number == 0) {
+        session_->ConnectTo(ConnectPurpose::Information, portArgument_, 0);
+    } else {
+        const std::string device = DeviceOf(number);
+        if (device.empty()) {
+            std::fprintf(stderr, "%s\n", NotAPortText(number).c_str());
+            return false;
+        }
+        session_->ConnectTo(ConnectPurpose::Information, device, number);
+    }
+    const ConnectOutcome outcome = Await(SessionEvent::Connected).connect;
+    if (!outcome.Ok()) {
+        std::fprintf(
+            stderr, "%s\n",
+            (portArgument_.empty() ? ScanFailureText(outcome) : NamedPortFailureText(outcome))
+                .c_str());
         return false;
     }
-    return ConnectTo(device, number);
+    info_ = outcome.info;
+    connectedNumber_ = outcome.portNumber;
+    connectedDevice_ = portArgument_.empty() ? std::string() : outcome.devicePath;
+    if (portArgument_.empty() && outcome.portNumber != values_.Comm) {
+        values_.Comm = outcome.portNumber;
+        settings_.SaveComm(outcome.portNumber);
+    }
+    return true;
+}
+
+std::optional<ClockOutcome> CliSession::SetClock() {
+    session_->SetClock();
+    const ClockOutcome outcome = Await(SessionEvent::ClockSet).clock;
+    if (outcome.Ok())
+        std::printf("%s\n", ClockText(outcome).c_str());
+    else
+        std::fprintf(stderr, "%s\n", ClockText(outcome).c_str());
+    std::fflush(stdout);
+    if (!outcome.Ok()) return std::nullopt;
+    return outcome;
 }
 
 std::string CliSession::PortName() const {
@@ -105,35 +180,6 @@ std::string CliSession::PortName() const {
 std::string CliSession::DevicePath() {
     return connectedDevice_.empty() && connectedNumber_ > 0 ? DeviceOf(connectedNumber_)
                                                             : connectedDevice_;
-}
-
-bool CliSession::ConnectTo(const std::string& device, int comNumber) {
-    connectedNumber_ = comNumber;
-    connectedDevice_ = device;
-    const std::string name =
-        comNumber ? "COM" + std::to_string(comNumber) + " (" + device + ")" : device;
-    const int opened =
-        comNumber ? OpenLoggerPort(port_, comNumber)
-                  : port_.OpenDevice(
-                        device, BuildLineSettings(kLoggerBaud, kLoggerParity, kLoggerStopBits));
-    if (!opened) {
-        const int error = port_.LastOpenError();
-        std::string text = "<" + name + "> Open failed!\n" + device + ": " + std::strerror(error);
-        if (PermissionDenied(error)) {
-            text += '\n';
-            text += PermissionHint(device);
-        }
-        prompts_.ShowWarning(text);
-        return false;
-    }
-    lastLinkResult_ = ReadDeviceInfo(port_, info_);
-    if (lastLinkResult_ < 0) {
-        prompts_.ShowWarning("Failed to read information from <" + name + ">! (" +
-                             std::to_string(lastLinkResult_) + ": " +
-                             LinkResultText(lastLinkResult_) + ")");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace kelvo::cli

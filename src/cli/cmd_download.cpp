@@ -26,6 +26,7 @@
 #include "download_run.h"
 #include "link/download_engine.h"
 #include "link/port_list.h"
+#include "link_words.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"
 
@@ -34,7 +35,7 @@ namespace kelvo::cli {
 namespace {
 
 constexpr int kExitUserBreak = 3;
-constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+constexpr int kRedrawMs = 250;
 constexpr int kBarWidth = 30;
 
 // Ctrl-C: the first asks to stop (the transfer asks the question), the next one stops at once.
@@ -63,81 +64,21 @@ private:
     struct sigaction previous_ {};
 };
 
-// Answers every question with OK: for --yes.
-class YesPrompts : public UserPrompts {
-public:
-    explicit YesPrompts(UserPrompts& inner) : inner_(inner) {}
-    void ShowWarning(const std::string& text) override { inner_.ShowWarning(text); }
-    void ShowInformation(const std::string& text) override { inner_.ShowWarning(text); }
-    bool AskOkCancel(const std::string&) override { return true; }
-
-private:
-    UserPrompts& inner_;
-};
-
-struct Notification {
-    int code;
-    int value;
-};
-
-// The transfer's window on the terminal: notifications queue up for the main thread, which
-// draws the progress; questions are asked on the worker thread.
-class TerminalDownloadHost : public DownloadHost {
-public:
-    TerminalDownloadHost(UserPrompts& prompts, bool interactive)
-        : prompts_(prompts), interactive_(interactive) {}
-
-    void PostDownloadNotify(int code, int value) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back({code, value});
-        }
-        ready_.notify_one();
+// Asks before a download, as the window does; --yes answers OK and says the rest on stderr.
+bool ConfirmDownload(const DeviceInfo& info, bool yes) {
+    switch (OfferFor(info)) {
+        case DownloadOffer::NoRecords:
+            std::fprintf(stderr, "%s\n", NoRecordsText().c_str());
+            return false;
+        case DownloadOffer::Capped:
+            std::fprintf(yes ? stderr : stdout, "%s\n", CappedText(info.recordCount).c_str());
+            std::fflush(stdout);
+            break;
+        case DownloadOffer::All:
+            break;
     }
-    void SetProgress(int done, int count) override { progress_.SetProgress(done, count); }
-    void ShowWarning(const std::string& text) override {
-        std::lock_guard<std::mutex> lock(terminal_);
-        EndLine();
-        prompts_.ShowWarning(text);
-    }
-    bool AskOkCancel(const std::string& text) override {
-        if (!interactive_) return true;  // nobody to ask: an interrupt means stop
-        std::lock_guard<std::mutex> lock(terminal_);
-        EndLine();
-        return prompts_.AskOkCancel(text);
-    }
-    bool CancelRequested() override { return gCancel.load() != 0; }
-    void ClearCancel() override { gCancel.store(0); }
-    void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-    // Waits for the next notification, at most until the next redraw is due.
-    bool Next(Notification& out) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait_for(lock, kRedrawInterval, [this] { return !queue_.empty(); });
-        if (queue_.empty()) return false;
-        out = queue_.front();
-        queue_.pop_front();
-        return true;
-    }
-
-    Progress ProgressNow() const { return progress_.Now(); }
-    std::mutex& Terminal() { return terminal_; }
-    void LineStarted() { lineOpen_ = true; }
-    void EndLine() {
-        if (lineOpen_) std::fputc('\n', stderr);
-        lineOpen_ = false;
-    }
-
-private:
-    UserPrompts& prompts_;
-    bool interactive_;
-    ProgressState progress_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Notification> queue_;
-    std::mutex terminal_;
-    bool lineOpen_ = false;
-};
+    return yes || AskOnTerminal(ConfirmDownloadText(info.recordCount));
+}
 
 std::string Clock(double seconds) {
     const long s = seconds < 0 ? 0 : std::lround(seconds);
@@ -146,29 +87,52 @@ std::string Clock(double seconds) {
     return text;
 }
 
-// Draws the transfer's progress until its final notification; returns the result. Without a
-// terminal a line is printed at most once per tenth of the records, so a log stays short.
-int FollowTransfer(TerminalDownloadHost& host, ProgressStyle style) {
+// A line of progress on the terminal, ended before anything else is written.
+class ProgressLine {
+public:
+    void Started() { open_ = true; }
+    void End() {
+        if (open_) std::fputc('\n', stderr);
+        open_ = false;
+    }
+
+private:
+    bool open_ = false;
+};
+
+// Draws the transfer's progress until the session says it finished; answers the stop question
+// on the terminal (or with "stop" when nobody can answer). Without a terminal a line is printed
+// at most once per tenth of the records, so a log stays short.
+DownloadOutcome FollowTransfer(CliSession& session, ProgressStyle style, bool interactive) {
+    ProgressState& state = session.Session().Progress();
+    ProgressLine line;
     const auto start = std::chrono::steady_clock::now();
     int lastTenth = -1;
     for (;;) {
-        Notification n{};
-        const bool got = host.Next(n);
-        if (got && n.code == kNotifyFinished) {
-            std::lock_guard<std::mutex> lock(host.Terminal());
-            host.EndLine();
-            return n.value;
+        if (gCancel.load() && !state.CancelRequested() && !state.StopAsked()) state.RequestCancel();
+        const auto event = session.Events().Next(kRedrawMs);
+        if (event && event->kind == SessionEvent::Finished) {
+            line.End();
+            if (event->value != kDownloadComplete)
+                std::fprintf(stderr, "%s\n", DownloadEndText(event->value).c_str());
+            return event->download;
         }
-        const Progress progress = host.ProgressNow();
+        if (event && event->kind == SessionEvent::StopAsked) {
+            line.End();
+            const bool stop = !interactive || AskOnTerminal(StopQuestionText());
+            if (!stop) gCancel.store(0);
+            state.AnswerStop(stop);
+            continue;
+        }
+        const Progress progress = state.Now();
         if (progress.count == 0 || style == ProgressStyle::None) continue;  // nothing to show
         const int done = progress.done, count = progress.count;
         const int percent = ProgressPercent(done, count);
         const std::string text = ProgressText(done, count);  // of the same snapshot
-        std::lock_guard<std::mutex> lock(host.Terminal());
         if (style == ProgressStyle::Lines) {
             // Only a printed line counts as seen: the text may move on before its notification
             // is read, and the first block's line must not be swallowed by that.
-            if (got && n.code == kNotifyBlockBegins && percent / 10 > lastTenth) {
+            if (event && event->kind == SessionEvent::BlockBegins && percent / 10 > lastTenth) {
                 std::fprintf(stderr, "Downloading %s\n", text.c_str());
                 lastTenth = percent / 10;
             }
@@ -184,7 +148,7 @@ int FollowTransfer(TerminalDownloadHost& host, ProgressStyle style) {
                      percent, done, count, rate,
                      rate > 0 ? Clock((count - done) / rate).c_str() : "-:--");
         std::fflush(stderr);
-        host.LineStarted();
+        line.Started();
     }
 }
 
@@ -212,9 +176,7 @@ int RunDownload(const ParsedArgs& args) {
     }
     CliSession session(args.Value("port"));
     if (!session.Connect()) return kExitFailure;
-    YesPrompts yes(session.Prompts());
-    UserPrompts& confirm = args.Has("yes") ? static_cast<UserPrompts&>(yes) : session.Prompts();
-    if (!ConfirmDownload(session.Info(), confirm)) return kExitFailure;
+    if (!ConfirmDownload(session.Info(), args.Has("yes"))) return kExitFailure;
 
     TransferOutcome outcome;
     {
@@ -244,21 +206,13 @@ std::atomic<int>& CancelFlag() {
 }
 
 TransferOutcome RunTransfer(CliSession& session, ProgressStyle style, bool interactive) {
-    auto job = std::make_unique<DownloadJob>();
-    job->link = &session.Port();
-    job->records = std::make_unique<RecordSet>();
-    PrepareRecordSet(*job->records, session.Info(), static_cast<std::uint32_t>(std::time(nullptr)));
-    TerminalDownloadHost host(session.Prompts(), interactive);
-    {
-        DownloadWorker worker;
-        worker.Start(std::move(job), host);
-        FollowTransfer(host, style);
-        job = worker.Finish();
-    }
-    session.LastLinkResult() = job->lastLinkResult;
+    auto prepared = std::make_unique<RecordSet>();
+    PrepareRecordSet(*prepared, session.Info(), static_cast<std::uint32_t>(std::time(nullptr)));
+    session.Session().Download(std::move(prepared));
+    DownloadOutcome done = FollowTransfer(session, style, interactive);
     TransferOutcome outcome;
-    outcome.result = job->result;
-    if (job->result == kDownloadComplete) outcome.records = std::move(job->records);
+    outcome.result = done.result;
+    if (done.result == kDownloadComplete) outcome.records = std::move(done.records);
     return outcome;
 }
 

@@ -69,9 +69,9 @@ int RunInfo(const ParsedArgs& args) {
 int RunSetTime(const ParsedArgs& args) {
     CliSession session(args.Value("port"));
     if (!session.Connect()) return kExitFailure;
-    int offset = 0;
-    if (!SetClockAndReport(session.Port(), session.Prompts(), session.LastLinkResult(), &offset))
-        return kExitFailure;
+    const auto clock = session.SetClock();
+    if (!clock) return kExitFailure;
+    const int offset = clock->utcOffset;
     // The clock now keeps this offset: the archive places the logger's times with it.
     const std::string logger = args.Value("logger", ArchiveLoggerName(session.DevicePath(), ""));
     if (logger.empty() || !SettingsStore().Load().ArchiveDownloads) return kExitOk;

@@ -63,7 +63,7 @@ std::string ChooseDevice(CliSession& session, const std::string& portArgument) {
     if (usb.size() > 1) {
         std::fprintf(stderr,
                      "Several USB serial ports: looking for the one the logger answers on.\n");
-        if (session.Connect()) return session.Port().DevicePath();
+        if (session.Connect()) return session.DevicePath();
     }
     if (usb.empty()) {
         std::fprintf(stderr,

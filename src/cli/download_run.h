@@ -15,7 +15,7 @@ enum class ProgressStyle { Bar, Lines, None };
 // What a transfer left: the engine's result and, when complete, the records.
 struct TransferOutcome {
     int result = 0;
-    std::unique_ptr<RecordSet> records;
+    std::shared_ptr<RecordSet> records;
 };
 
 // Every record of the connected logger, with the progress drawn in `style`. Set the cancel flag

@@ -7,22 +7,12 @@
 
 namespace kelvo {
 
-namespace {
-
-constexpr const char* kNoPortText = "No valid serial port was found, unable to receive!";
-
-}  // namespace
-
 int OpenLoggerPort(ComPort& port, int number) {
     return port.Open(number, kLoggerBaud, kLoggerDataBits, kLoggerParity, kLoggerStopBits);
 }
 
-std::string PermissionHint(const std::string& device) {
-    return "You may not use this serial port. To let whoever sits at this computer use the "
-           "logger, run in a terminal:\n    sudo kelvo-cli udev-rule --port " +
-           device +
-           " --install\nthen plug the logger in again. Or join the \"dialout\" group (sudo "
-           "adduser $USER dialout), then log out and in again.";
+bool PermissionDenied(int error) {
+    return error == EACCES || error == EPERM;
 }
 
 namespace {
@@ -36,68 +26,73 @@ std::string ComPortName(int number) {
 
 }  // namespace
 
-bool PermissionDenied(int error) {
-    return error == EACCES || error == EPERM;
-}
-
-int ConnectLogger(LoggerLink& link) {
-    link.lastLinkResult = 0;
-    if (link.preferredPort > 0 && OpenLoggerPort(link.port, link.preferredPort)) {
-        link.lastLinkResult = ReadDeviceInfo(link.port, link.deviceInfo);
-        if (link.lastLinkResult >= 0) return 1;
+ConnectOutcome ConnectLogger(ComPort& port, PortLister& lister, int preferredPort) {
+    ConnectOutcome outcome;
+    if (preferredPort > 0 && OpenLoggerPort(port, preferredPort)) {
+        outcome.linkResult = ReadDeviceInfo(port, outcome.info);
+        if (outcome.linkResult >= 0) {
+            outcome.portNumber = preferredPort;
+            outcome.devicePath = port.DevicePath();
+            return outcome;
+        }
     }
 
-    if (!link.lister.ListSerialPorts(link.portList, 0) || link.portList.empty()) {
-        link.prompts.ShowWarning(kNoPortText);
-        return 0;
+    PortList list;
+    if (!lister.ListSerialPorts(list, 0) || list.empty()) {
+        outcome.fault = ConnectFault::NoPort;
+        return outcome;
     }
 
-    std::string openFailures = "COM";
-    std::string readFailures = "COM";
-    std::size_t openFailureCount = 0;
-    std::string deniedDevice;  // the first port whose rights were missing
-    for (const SSerInfo& entry : link.portList) {
+    for (const SSerInfo& entry : list) {
         const int n = entry.portNumber;
         if (n == 0) continue;
-        link.lastLinkResult = 0;
-        if (!OpenLoggerPort(link.port, n)) {
-            openFailures += std::to_string(n) + ",";
-            ++openFailureCount;
-            if (deniedDevice.empty() && PermissionDenied(link.port.LastOpenError()))
-                deniedDevice = entry.devicePath.empty() ? ComPortName(n) : entry.devicePath;
+        outcome.linkResult = 0;
+        if (!OpenLoggerPort(port, n)) {
+            outcome.openFailed.push_back(n);
+            outcome.openError = port.LastOpenError();
+            if (outcome.deniedDevice.empty() && PermissionDenied(outcome.openError))
+                outcome.deniedDevice = entry.devicePath.empty() ? ComPortName(n) : entry.devicePath;
             continue;
         }
-        link.lastLinkResult = ReadDeviceInfo(link.port, link.deviceInfo);
-        if (link.lastLinkResult >= 0) {
-            link.preferredPort = n;
-            return 1;
+        outcome.linkResult = ReadDeviceInfo(port, outcome.info);
+        if (outcome.linkResult >= 0) {
+            outcome.portNumber = n;
+            outcome.devicePath = port.DevicePath();
+            outcome.openFailed.clear();
+            outcome.readFailed.clear();
+            return outcome;
         }
-        readFailures += std::to_string(n) + ",";
+        outcome.readFailed.push_back(n);
     }
-
-    if (openFailureCount == link.portList.size()) {
-        std::string text = "<" + openFailures + "> Open failed!";
-        if (!deniedDevice.empty()) {
-            text += '\n';
-            text += PermissionHint(deniedDevice);
-        }
-        link.prompts.ShowWarning(text);
-    } else {
-        link.prompts.ShowWarning("Failed to read information from <" + readFailures + ">!");
-    }
-    return 0;
+    outcome.fault = outcome.openFailed.size() == list.size() ? ConnectFault::OpenFailed
+                                                             : ConnectFault::ReadFailed;
+    return outcome;
 }
 
-int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult, int* utcOffset) {
-    const LinkResult result = SetDeviceClock(port, utcOffset);
-    lastLinkResult = LinkCode(result);
-    if (result == LinkResult::Ok) {
-        prompts.ShowInformation("Set the time OK");
-        return 1;
+ConnectOutcome ConnectNamedPort(ComPort& port, const std::string& devicePath, int comNumber) {
+    ConnectOutcome outcome;
+    outcome.portNumber = comNumber;
+    outcome.devicePath = devicePath;
+    const int opened = comNumber ? OpenLoggerPort(port, comNumber) : port.OpenDevice(devicePath);
+    if (!opened) {
+        outcome.fault = ConnectFault::OpenFailed;
+        outcome.openError = port.LastOpenError();
+        if (comNumber) outcome.openFailed.push_back(comNumber);
+        if (PermissionDenied(outcome.openError)) outcome.deniedDevice = devicePath;
+        return outcome;
     }
-    prompts.ShowWarning("Communication failure,can not set the time!(" +
-                        std::to_string(LinkCode(result)) + ")");
-    return 0;
+    outcome.linkResult = ReadDeviceInfo(port, outcome.info);
+    if (outcome.linkResult < 0) {
+        outcome.fault = ConnectFault::ReadFailed;
+        if (comNumber) outcome.readFailed.push_back(comNumber);
+    }
+    return outcome;
+}
+
+ClockOutcome SetLoggerClock(SerialLink& port) {
+    ClockOutcome outcome;
+    outcome.result = SetDeviceClock(port, &outcome.utcOffset);
+    return outcome;
 }
 
 }  // namespace kelvo

@@ -1,47 +1,57 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/record_set.h"
+#include "frame.h"
 #include "port_list.h"
-#include "prompts.h"
 #include "serial_link.h"
 
 namespace kelvo {
-
-inline constexpr int kLoggerBaud = 115200;
-inline constexpr int kLoggerDataBits = 8;
-inline constexpr int kLoggerParity = 0;
-inline constexpr int kLoggerStopBits = 1;
-
-// What follows an open failure caused by missing rights on `device`: what to run for a device
-// rule, or for the group. Said, never run: the window does not call sudo.
-std::string PermissionHint(const std::string& device);
 
 bool PermissionDenied(int openError);
 
 // Opens COM`number` with the logger's line settings; nonzero on success.
 int OpenLoggerPort(ComPort& port, int number);
 
-// What connecting to the logger uses and changes; owned by the application (or the CLI).
-struct LoggerLink {
-    ComPort& port;
-    PortLister& lister;
-    UserPrompts& prompts;
-    PortList& portList;
-    DeviceInfo& deviceInfo;
-    int& preferredPort;  // the Comm setting
-    int& lastLinkResult;
+enum class ConnectFault {
+    None,
+    NoPort,      // no serial port could be listed
+    OpenFailed,  // every listed port (or the one named) failed to open
+    ReadFailed,  // a port opened but no logger answered on it
+};
+
+// How a look for the logger went. The words belong to whoever shows it.
+struct ConnectOutcome {
+    ConnectFault fault = ConnectFault::None;
+    int portNumber = 0;      // the COM number the logger answered on (0: a device path)
+    std::string devicePath;  // the device it answered on, or the one named
+    DeviceInfo info{};
+    int linkResult = 0;           // the last information request's result
+    std::vector<int> openFailed;  // COM numbers in the order they were tried
+    std::vector<int> readFailed;
+    std::string deniedDevice;  // the first port whose rights were missing
+    int openError = 0;         // errno of the last failed open
+
+    bool Ok() const { return fault == ConnectFault::None; }
 };
 
 // Opens the preferred port or else scans the listed ports for one where the logger answers,
-// reading its information into deviceInfo. 1 on success; 0 after telling the user why.
-int ConnectLogger(LoggerLink& link);
+// reading its information. The port stays open on success.
+ConnectOutcome ConnectLogger(ComPort& port, PortLister& lister, int preferredPort);
 
-// Sets the connected logger's clock to local time and tells the user how it went.
-// 1 when the clock was set.
-// `utcOffset`, when given, receives the computer's offset from UTC that the clock was set in.
-int SetClockAndReport(SerialLink& port, UserPrompts& prompts, int& lastLinkResult,
-                      int* utcOffset = nullptr);
+// Opens the port named (COM`comNumber`, or the device path when the number is 0) and reads the
+// logger's information.
+ConnectOutcome ConnectNamedPort(ComPort& port, const std::string& devicePath, int comNumber);
+
+// How Set Time went, and the computer's offset from UTC the clock was set in.
+struct ClockOutcome {
+    LinkResult result = LinkResult::Ok;
+    int utcOffset = 0;
+    bool Ok() const { return result == LinkResult::Ok; }
+};
+
+ClockOutcome SetLoggerClock(SerialLink& port);
 
 }  // namespace kelvo

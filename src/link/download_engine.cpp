@@ -54,19 +54,15 @@ int BlockPauseMs(int blocks, bool lastBlock) {
     return std::clamp(kPacingBudgetMs / std::max(blocks, 1), kMinPauseMs, kMaxPauseMs);
 }
 
-bool ConfirmDownload(const DeviceInfo& info, UserPrompts& prompts) {
-    const int n = info.recordCount;
-    if (n == 0) {
-        prompts.ShowWarning(kNoRecordsText);
-        return false;
-    }
-    if (n > kMaxRecords) {
-        prompts.ShowInformation("The logger holds " + std::to_string(n) +
-                                " records; only the first " + std::to_string(kMaxRecords) +
-                                " can be downloaded.");
-    }
-    return prompts.AskOkCancel("Total " + std::to_string(n) +
-                               " Records.\nAre you sure to download data?");
+DownloadOffer OfferFor(const DeviceInfo& info) {
+    if (info.recordCount == 0) return DownloadOffer::NoRecords;
+    return info.recordCount > kMaxRecords ? DownloadOffer::Capped : DownloadOffer::All;
+}
+
+bool ProgressState::StopAnswered(bool& stop) const {
+    const int answer = answer_.load();
+    stop = answer == kStop;
+    return answer == kStop || answer == kGoOn;
 }
 
 void PrepareRecordSet(RecordSet& set, const DeviceInfo& info, std::uint32_t downloadTime) {
@@ -87,10 +83,7 @@ int Transfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abor
     bool stop = false;
     int lastPercent = -1;
     for (int i = 0; i < blocks; ++i) {
-        if (stop) {
-            host.ShowWarning(kUserBreakText);
-            return kDownloadUserBreak;
-        }
+        if (stop) return kDownloadUserBreak;
         if (abort && abort->load()) return kDownloadUserBreak;
         const bool lastBlock = i == blocks - 1;
         const int size =
@@ -107,22 +100,18 @@ int Transfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abor
         // One immediate retry: a single bad frame on a long cable should not end a download.
         if (!LoadRecordBlock(link, size, start, set, lastLinkResult) &&
             !LoadRecordBlock(link, size, start, set, lastLinkResult)) {
-            host.ShowWarning(kDownloadErrorText);
-            return kDownloadError;
+            // The owner pulled the line away: an end it asked for, not a fault of the logger.
+            return abort && abort->load() ? kDownloadUserBreak : kDownloadError;
         }
         if (i == 0) set.startTime = static_cast<std::uint32_t>(set.records[0].time);
         if (host.CancelRequested()) {
-            if (host.AskOkCancel(kStopQuestionText))
+            if (host.ConfirmStop())
                 stop = true;
             else
                 host.ClearCancel();
         }
     }
-    if (stop) {
-        host.ShowWarning(kUserBreakText);
-        return kDownloadUserBreak;
-    }
-    return kDownloadComplete;
+    return stop ? kDownloadUserBreak : kDownloadComplete;
 }
 
 }  // namespace
@@ -138,24 +127,6 @@ int RunTransfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* a
     }
     host.PostDownloadNotify(kNotifyFinished, job.result);
     return job.result;
-}
-
-DownloadWorker::~DownloadWorker() {
-    abort_.store(true);
-    if (thread_.joinable()) thread_.join();
-}
-
-void DownloadWorker::Start(std::unique_ptr<DownloadJob> job, DownloadHost& host) {
-    Finish();
-    abort_.store(false);
-    job_ = std::move(job);
-    // The thread has the job to itself until Finish joins it.
-    thread_ = std::thread([job = job_.get(), &host, this] { RunTransfer(*job, host, &abort_); });
-}
-
-std::unique_ptr<DownloadJob> DownloadWorker::Finish() {
-    if (thread_.joinable()) thread_.join();
-    return std::move(job_);
 }
 
 }  // namespace kelvo

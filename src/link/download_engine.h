@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/record_set.h"
-#include "prompts.h"
 #include "serial_link.h"
 
 namespace kelvo {
@@ -27,13 +25,8 @@ enum DownloadResult : int {
     kDownloadUserBreak = 3,
 };
 
-inline constexpr const char* kDownloadErrorText = "Download Error!";
-inline constexpr const char* kUserBreakText = "User Break!";
-inline constexpr const char* kStopQuestionText = "Do you want to stop downloading records?";
-inline constexpr const char* kNoRecordsText = "No data record,you cannot download!";
-inline constexpr const char* kDownloadingText = "Downloading, please wait...";
-
-// Everything the transfer needs from outside. Called on the worker thread.
+// Everything the transfer needs from outside. Called on the transfer's thread; none of it may
+// wait for a person without a way out.
 class DownloadHost {
 public:
     virtual ~DownloadHost() = default;
@@ -41,11 +34,12 @@ public:
     virtual void PostDownloadNotify(int code, int value) = 0;
     // `done` of `count` records read; each host shows it in its own way.
     virtual void SetProgress(int done, int count) = 0;
-    virtual void ShowWarning(const std::string& text) = 0;
-    virtual bool AskOkCancel(const std::string& text) = 0;  // true for OK
     virtual bool CancelRequested() = 0;
     virtual void ClearCancel() = 0;
-    // A pause that cannot fail: returns after `ms`, whatever happens.
+    // The user asked to stop: true to stop, false to go on. The transfer holds while the user's
+    // side decides; a host that waits for the answer waits in steps an abort can end.
+    virtual bool ConfirmStop() = 0;
+    // A pause that cannot fail: returns after `ms`, or sooner when the transfer is aborted.
     virtual void Pause(int ms) = 0;
 };
 
@@ -63,6 +57,11 @@ public:
     void RequestCancel() { cancel_.store(1); }
     bool CancelRequested() const { return cancel_.load() != 0; }
     void ClearCancel() { cancel_.store(0); }
+    // The question "stop?" and its answer, raised by whoever asks it.
+    void AskStop() { answer_.store(kAsking); }
+    void AnswerStop(bool stop) { answer_.store(stop ? kStop : kGoOn); }
+    bool StopAsked() const { return answer_.load() == kAsking; }
+    bool StopAnswered(bool& stop) const;
     void SetProgress(int done, int count);
     void Reset() { SetProgress(0, 0); }
     Progress Now() const;
@@ -70,7 +69,9 @@ public:
     std::string Text() const;
 
 private:
+    static constexpr int kNone = 0, kAsking = 1, kStop = 2, kGoOn = 3;
     std::atomic<int> cancel_{0};
+    std::atomic<int> answer_{kNone};
     std::atomic<std::uint64_t> progress_{0};
 };
 
@@ -81,9 +82,9 @@ std::string ProgressText(int done, int count);
 // Length of the pause before a block whose percentage changed.
 int BlockPauseMs(int blocks, bool lastBlock);
 
-// Asks the user to confirm a download of the logger's records; false when there is nothing to
-// download or the user declines. A logger holding more than a record set can take is announced.
-bool ConfirmDownload(const DeviceInfo& info, UserPrompts& prompts);
+// What a logger's record count allows: nothing, all of them, or the first kMaxRecords.
+enum class DownloadOffer { NoRecords, All, Capped };
+DownloadOffer OfferFor(const DeviceInfo& info);
 
 // Readies the set for a download: download time, header from the logger's information, the
 // record count capped at what the set can hold.
@@ -93,32 +94,14 @@ void PrepareRecordSet(RecordSet& set, const DeviceInfo& info, std::uint32_t down
 // has on lease (nobody else touches it until the job is handed back) and its results.
 struct DownloadJob {
     SerialLink* link = nullptr;
-    std::unique_ptr<RecordSet> records;  // header prepared by PrepareRecordSet
+    std::shared_ptr<RecordSet> records;  // header prepared by PrepareRecordSet
     int lastLinkResult = 0;
     int result = kDownloadError;
 };
 
 // Reads every record the set's header counts, in blocks of 15, into the job's set. Always posts
 // exactly one kNotifyFinished, as its last act, and returns the same result. A raised `abort`
-// stops at the next block without a question or a message (the window is going away).
+// stops at the next block without a question (the owner is going away).
 int RunTransfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort = nullptr);
-
-// The transfer on its own thread. The job goes in with Start and comes back with Finish, after
-// the final notification.
-class DownloadWorker {
-public:
-    DownloadWorker() = default;
-    DownloadWorker(const DownloadWorker&) = delete;
-    DownloadWorker& operator=(const DownloadWorker&) = delete;
-    ~DownloadWorker();  // raises the abort flag, then joins
-    void Start(std::unique_ptr<DownloadJob> job, DownloadHost& host);
-    // Waits for the transfer and hands the job back; none when no job was started.
-    std::unique_ptr<DownloadJob> Finish();
-
-private:
-    std::thread thread_;
-    std::unique_ptr<DownloadJob> job_;
-    std::atomic<bool> abort_{false};
-};
 
 }  // namespace kelvo

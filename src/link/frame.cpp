@@ -39,18 +39,4 @@ LinkResult CheckReply(const std::uint8_t* reply, std::size_t received, std::size
     return LinkResult::Ok;
 }
 
-const char* LinkResultText(int code) {
-    switch (static_cast<LinkResult>(code)) {
-        case LinkResult::WriteFailed:
-            return "the request could not be written to the port";
-        case LinkResult::ShortReply:
-            return "no complete reply within the time limit";
-        case LinkResult::BadHeader:
-            return "the reply does not start like the logger's";
-        case LinkResult::BadChecksum:
-            return "the reply's checksum does not match";
-        default:
-            return code >= 0 ? "success" : "unknown failure";
-    }
-}
 }  // namespace kelvo

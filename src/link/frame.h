@@ -60,6 +60,4 @@ inline void WriteBigEndian16(std::uint8_t* p, std::uint16_t value) {
     p[1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
-// A short explanation of a negative link code, for messages.
-const char* LinkResultText(int code);
 }  // namespace kelvo

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace kelvo {
 
@@ -16,14 +18,26 @@ public:
     virtual int Read(std::uint8_t* buffer, int count, int limitMs) = 0;
 };
 
+inline constexpr int kLoggerBaud = 115200;
+inline constexpr int kLoggerDataBits = 8;
+inline constexpr int kLoggerParity = 0;
+inline constexpr int kLoggerStopBits = 1;
+
 // A serial line opened by COM number, as the connection logic uses it.
 class ComPort : public SerialLink {
 public:
     // 1 when COM `portNumber` is open with the given line settings, 0 otherwise.
     virtual int Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits) = 0;
+    // 1 when the device path is open with the logger's line settings.
+    virtual int OpenDevice(const std::string& devicePath) = 0;
+    // While `interrupt` is raised every wait on the line ends at once (within a few tens of
+    // milliseconds), so whoever owns the line can end a transfer in progress.
+    virtual void SetInterrupt(const std::atomic<bool>* interrupt) = 0;
     virtual void Close() = 0;
     // errno of the last failed open (0 when none), so the user can be told why.
     virtual int LastOpenError() const = 0;
+    // The device of the last open, or "" before the first.
+    virtual std::string DevicePath() const = 0;
 };
 
 }  // namespace kelvo

@@ -48,6 +48,8 @@ bool BaudToSpeed(int baud, speed_t& code) {
 }
 
 // Milliseconds left until the deadline, rounded up so a wait never ends early.
+constexpr int kInterruptSliceMs = 50;
+
 int RemainingMs(Clock::time_point deadline) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return 0;
@@ -57,17 +59,23 @@ int RemainingMs(Clock::time_point deadline) {
 
 // Waits for `events` until the deadline. True when the descriptor is ready; false on time-out,
 // hang-up or error (a hung-up line can never become ready for us again).
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+// An interrupt raised by another thread ends the wait within one slice.
+bool WaitFor(int fd, short events, Clock::time_point deadline, const std::atomic<bool>* interrupt) {
     for (;;) {
-        const int timeout = RemainingMs(deadline);
+        if (interrupt && interrupt->load()) return false;
+        int timeout = RemainingMs(deadline);
         if (timeout == 0) return false;
+        if (interrupt) timeout = std::min(timeout, kInterruptSliceMs);
         pollfd p{fd, events, 0};
         const int n = ::poll(&p, 1, timeout);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) return false;
+        if (n == 0) {
+            if (interrupt) continue;  // a slice ended; the deadline decides
+            return false;
+        }
         if (p.revents & events) return true;
         return false;  // POLLHUP, POLLERR or POLLNVAL without the event we wait for
     }
@@ -239,7 +247,7 @@ int CComm::Write(const std::uint8_t* bytes, int count, int limitMs) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return 0;
-        if (!WaitFor(fd_, POLLOUT, deadline)) return 0;
+        if (!WaitFor(fd_, POLLOUT, deadline, interrupt_)) return 0;
     }
     return 1;
 }
@@ -269,7 +277,7 @@ int CComm::Read(std::uint8_t* buffer, int count, int limitMs) {
         // 0 is end of file and anything but EAGAIN is an I/O error: the line is gone.
         if (n == 0 || errno != EAGAIN) break;
         WakeForBytes(count - got);
-        if (!WaitFor(fd_, POLLIN, deadline)) break;
+        if (!WaitFor(fd_, POLLIN, deadline, interrupt_)) break;
     }
     return got;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,10 @@ public:
     CComm& operator=(const CComm&) = delete;
 
     void SetResolver(const ComPortResolver* resolver) { resolver_ = resolver; }
+    int OpenDevice(const std::string& deviceName) override {
+        return OpenDevice(deviceName, BuildLineSettings(kLoggerBaud, 0, kLoggerStopBits));
+    }
+    void SetInterrupt(const std::atomic<bool>* interrupt) override { interrupt_ = interrupt; }
 
     // Opens COM `portNumber` through the resolver. The data-bits argument is not used: always 8.
     int Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits) override;
@@ -50,7 +55,7 @@ public:
     int Read(std::uint8_t* buffer, int count, int limitMs) override;
 
     int PortNumber() const { return portNumber_; }
-    const std::string& DevicePath() const { return devicePath_; }
+    std::string DevicePath() const override { return devicePath_; }
     // errno of the last failed open, for telling the user why (0 when none).
     int LastOpenError() const override { return lastOpenError_; }
 
@@ -60,6 +65,7 @@ private:
     void WakeForBytes(int count);
 
     const ComPortResolver* resolver_ = nullptr;
+    const std::atomic<bool>* interrupt_ = nullptr;
     int fd_ = -1;
     int open_ = 0;
     int portNumber_ = 0;

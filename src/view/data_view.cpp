@@ -1,4 +1,5 @@
 #include "data_view.h"
+#include "file_words.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -923,10 +924,10 @@ void CDataView::OnExport() {
     extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
     const Result exported = ExportTables(exportPath_, summary, records, extras);
     if (exported) {
-        host_.Prompts().ShowInformation("File:" + exportPath_ + "\nSuccessfully Exported.");
+        host_.Prompts().ShowInformation(words::Exported(exportPath_).toStdString());
         return;
     }
-    host_.Prompts().ShowWarning("File:" + exportPath_ + "\nExport Failed!\n" + exported.Reason());
+    host_.Prompts().ShowWarning(words::ExportFailed(exportPath_, exported.Reason()).toStdString());
 }
 
 bool CDataView::ChooseExportScope(const char* what, bool& windowOnly) {
@@ -977,10 +978,10 @@ void CDataView::OnExportReport() {
         *accepted, report.Content(), LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
     QApplication::restoreOverrideCursor();
     if (written) {
-        host_.Prompts().ShowInformation("File:" + *accepted + "\nSuccessfully Exported.");
+        host_.Prompts().ShowInformation(words::Exported(*accepted).toStdString());
         return;
     }
-    host_.Prompts().ShowWarning("File:" + *accepted + "\nExport Failed!\n" + written.Reason());
+    host_.Prompts().ShowWarning(words::ExportFailed(*accepted, written.Reason()).toStdString());
 }
 
 void CDataView::OnChartSelection(int first, int last) {

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
@@ -27,9 +28,10 @@
 
 #include "app/app_ids.h"
 #include "app/compare_window.h"
+#include "app/link_words.h"
 #include "app/lorix_app.h"
 #include "app/main_frame.h"
-#include "app/message_catalogue.h"
+#include "app/progress_dialog.h"
 #include "app/qt_prompts.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
@@ -87,6 +89,67 @@ QStringList UnnamedControls(QWidget* top, QStringList* checkBoxes = nullptr,
     };
     walk(QAccessible::queryAccessibleInterface(top));
     return unnamed;
+}
+
+// What the window says for an outcome of the logger session: the text, exactly, and in German.
+struct OutcomeWords {
+    std::function<QString()> said;
+    const char* english;
+    const char* german;
+};
+
+std::vector<OutcomeWords> AllOutcomeWords() {
+    ConnectOutcome noPort, openFailed, denied, readFailed;
+    noPort.fault = ConnectFault::NoPort;
+    openFailed.fault = ConnectFault::OpenFailed;
+    openFailed.openFailed = {3, 5};
+    denied = openFailed;
+    denied.openFailed = {4};
+    denied.deniedDevice = "/dev/ttyUSB0";
+    readFailed.fault = ConnectFault::ReadFailed;
+    readFailed.readFailed = {3};
+    ClockOutcome clockOk, clockFailed;
+    clockFailed.result = LinkResult::ShortReply;
+    return {
+        {[=] { return words::ScanFailure(noPort); },
+         "No valid serial port was found, unable to receive!",
+         "Keine gültige serielle Schnittstelle gefunden, Empfang nicht möglich!"},
+        {[=] { return words::ScanFailure(openFailed); }, "<COM3,5,> Open failed!",
+         "<COM3,5,> Öffnen fehlgeschlagen!"},
+        {[=] { return words::ScanFailure(denied); },
+         "<COM4,> Open failed!\nYou may not use this serial port. To let whoever sits at this "
+         "computer use the logger, run in a terminal:\n    sudo kelvo-cli udev-rule --port "
+         "/dev/ttyUSB0 --install\nthen plug the logger in again. Or join the \"dialout\" group "
+         "(sudo adduser $USER dialout), then log out and in again.",
+         "<COM4,> Öffnen fehlgeschlagen!\nSie dürfen diese serielle Schnittstelle nicht benutzen. "
+         "Damit jeder an diesem Computer den Logger benutzen darf, führen Sie in einem Terminal "
+         "aus:\n    sudo kelvo-cli udev-rule --port /dev/ttyUSB0 --install\nund stecken Sie den "
+         "Logger neu ein. Oder treten Sie der Gruppe „dialout“ bei (sudo adduser $USER dialout) "
+         "und melden Sie sich ab und wieder an."},
+        {[=] { return words::ScanFailure(readFailed); }, "Failed to read information from <COM3,>!",
+         "Informationen von <COM3,> konnten nicht gelesen werden!"},
+        {[=] { return words::Clock(clockOk); }, "Set the time OK", "Uhrzeit gestellt"},
+        {[=] { return words::Clock(clockFailed); },
+         "Communication failure,can not set the time!(-2)",
+         "Kommunikationsfehler, die Uhrzeit kann nicht gestellt werden! (-2)"},
+        {[] { return words::DownloadEnd(kDownloadError); }, "Download Error!",
+         "Fehler beim Herunterladen!"},
+        {[] { return words::DownloadEnd(kDownloadUserBreak); }, "User Break!",
+         "Vom Benutzer abgebrochen!"},
+        {[] { return words::NoRecords(); }, "No data record,you cannot download!",
+         "Keine Datensätze vorhanden, nichts herunterzuladen!"},
+        {[] { return words::Capped(25000); },
+         "The logger holds 25000 records; only the first 20000 can be downloaded.",
+         "Der Logger enthält 25000 Datensätze; nur die ersten 20000 können heruntergeladen "
+         "werden."},
+        {[] { return words::ConfirmDownload(300); },
+         "Total 300 Records.\nAre you sure to download data?",
+         "Insgesamt 300 Datensätze.\nDaten wirklich herunterladen?"},
+        {[] { return words::StopQuestion(); }, "Do you want to stop downloading records?",
+         "Das Herunterladen der Datensätze abbrechen?"},
+        {[] { return words::Downloading(); }, "Downloading, please wait...",
+         "Herunterladen, bitte warten..."},
+    };
 }
 
 // A program as start-up builds it, with its own program folder.
@@ -188,11 +251,9 @@ private slots:
             QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(),
                      QString("Datensatz"));
             QCOMPARE(p.frame->View()->RecordTable().titles.front(), std::string("Record"));
-            // Messages of the layers below: known lines translated with their parts kept.
-            QCOMPARE(TranslateMessage("<COM3,> Open failed!\n/dev/ttyUSB0: Permission denied"),
-                     QString("<COM3,> Öffnen fehlgeschlagen!\n/dev/ttyUSB0: Permission denied"));
-            QCOMPARE(TranslateMessage("Total 300 Records.\nAre you sure to download data?"),
-                     QString("Insgesamt 300 Datensätze.\nDaten wirklich herunterladen?"));
+            // What the logger session reports, in the window's words.
+            for (const OutcomeWords& w : AllOutcomeWords())
+                QCOMPARE(w.said(), QString::fromUtf8(w.german));
         }
         for (QTranslator* translator : german) {
             QCoreApplication::removeTranslator(translator);
@@ -200,6 +261,61 @@ private slots:
         }
         Program p;
         QCOMPARE(menus(p), QStringList({"&File", "&Communication", "&View", "&Window", "&Help"}));
+    }
+
+    void outcomeWordsInEnglish() {
+        for (const OutcomeWords& w : AllOutcomeWords()) QCOMPARE(w.said(), QString(w.english));
+    }
+
+    // The stop question shows in a box that runs its own event loop, as the real one does; the
+    // window goes away while it shows. The destruction returns at once and the box's answer,
+    // when it finally comes, reaches nothing.
+    void windowDestroyedWithTheStopQuestionPending() {
+        test::SimulatorProcess sim({"--records", "20000", "--baud", "19200"});
+        Program p({sim.device});
+        p.Prefer(sim.device);
+        p.prompts.answers = {true};
+        double destroySeconds = -1;
+        p.prompts.onQuestion = [&](const std::string& text) {
+            if (text != "Do you want to stop downloading records?") return;
+            QEventLoop box;
+            QTimer::singleShot(100, [&] {
+                QElapsedTimer clock;
+                clock.start();
+                p.frame.reset();
+                destroySeconds = clock.elapsed() / 1000.0;
+                box.quit();
+            });
+            box.exec();
+        };
+        p.frame->OnDataDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(p.frame->Downloading(), 10000);
+        p.frame->Progress().RequestCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.frame, 10000);
+        QVERIFY2(destroySeconds >= 0 && destroySeconds < 1.0,
+                 qPrintable(QString::number(destroySeconds)));
+    }
+
+    // Looking for the logger over ports that never answer leaves the window free: events keep
+    // being handled while the scan runs.
+    void windowStaysFreeDuringAScan() {
+        test::SimulatorProcess one({"--fault", "silent-info", "--baud", "0"});
+        test::SimulatorProcess two({"--fault", "silent-info", "--baud", "0"});
+        Program p({one.device, two.device});
+        p.frame->OnDataDownload();
+        QVERIFY(p.frame->DownloadPending());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 longestGap = 0, last = 0;
+        while (p.frame->DownloadPending() && clock.elapsed() < 15000) {
+            QTest::qWait(10);
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        }
+        QVERIFY(!p.frame->DownloadPending());
+        QVERIFY2(clock.elapsed() > 1000, "two silent ports take over a second to give up on");
+        QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
+        QVERIFY(p.prompts.said.back().rfind("warning: Failed to read information from <", 0) == 0);
     }
 
     void exitAsksFirst() {
@@ -467,7 +583,7 @@ private slots:
         {
             test::SimulatorProcess logger({"--records", "30", "--link", link});
             QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(folder + "/" + name + ".CRec"), 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(!p.app->Downloading, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 10000);
             QCOMPARE(p.frame->View()->ShownCount(), 30);
             QVERIFY2(p.frame->SparePaneText().endsWith(" connected"),
                      qPrintable(p.frame->SparePaneText()));
@@ -492,7 +608,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(p.frame->SparePaneText().endsWith(" connected: 30 records"),
                                      10000);
             QTest::qWait(500);
-            QVERIFY(!p.app->Downloading);
+            QVERIFY(!p.frame->Downloading());
             QVERIFY(!std::filesystem::exists(folder + "/" + name + "_2.CRec"));
             logger.Stop();
             QTRY_COMPARE_WITH_TIMEOUT(p.frame->SparePaneText(), QString("no logger port"), 10000);
@@ -503,10 +619,10 @@ private slots:
         {
             test::SimulatorProcess logger(
                 {"--records", "20000", "--baud", "19200", "--link", link});
-            QTRY_VERIFY_WITH_TIMEOUT(p.app->Downloading, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(p.frame->Downloading(), 10000);
             QTest::qWait(300);
             logger.Stop();
-            QTRY_VERIFY_WITH_TIMEOUT(!p.app->Downloading, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 20000);
         }
         QTest::qWait(500);
         QVERIFY(p.prompts.said.size() > said);
@@ -527,8 +643,8 @@ private slots:
         p.prompts.answers = {true};
         p.prompts.files = {p.folder.File("REC/first.CRec")};
         p.frame->OnDataDownload();
-        QVERIFY(Said(p.prompts, "question: Total 45 Records.\nAre you sure to download data?"));
         QVERIFY(p.frame->DownloadPending());
+        QTRY_VERIFY(Said(p.prompts, "question: Total 45 Records.\nAre you sure to download data?"));
         QTRY_VERIFY(p.frame->Downloading());
         QVERIFY(!p.frame->Action(kCmdDataDownload)->isEnabled());
         QVERIFY(!p.frame->Action(kCmdHelp)->isEnabled());
@@ -542,7 +658,7 @@ private slots:
         QVERIFY(std::filesystem::exists(p.folder.File("REC/first.CRec")));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[first]"));
         QCOMPARE(p.frame->View()->ShownCount(), 45);
-        QCOMPARE(std::uint32_t{p.app->testCtrl.deviceInfo.startTime},
+        QCOMPARE(std::uint32_t{p.frame->LoggerInfo().startTime},
                  std::uint32_t{p.frame->RecordBuffer().startTime});
         // The saved download went into the archive too, under the file's name (a pseudo-terminal
         // has no /dev/serial/by-id link), and the status bar says so.
@@ -765,6 +881,7 @@ private slots:
         Program p({"/dev/kelvo-no-such-port"});
         p.app->settings.Comm = 99;
         p.frame->OnSetTime();
+        QTRY_COMPARE_WITH_TIMEOUT(p.frame->Work(), LoggerWork::Idle, 10000);
         QCOMPARE(p.prompts.said.size(), std::size_t{1});
         QVERIFY(p.prompts.said[0].rfind("warning: ", 0) == 0);
         QVERIFY(p.prompts.said[0].find("Communication failure") == std::string::npos);
@@ -775,6 +892,7 @@ private slots:
         Program p({sim.device});
         p.Prefer(sim.device);
         p.frame->OnSetTime();
+        QTRY_COMPARE_WITH_TIMEOUT(p.frame->Work(), LoggerWork::Idle, 10000);
         QCOMPARE(p.prompts.said, std::vector<std::string>{"information: Set the time OK"});
     }
 

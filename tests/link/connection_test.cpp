@@ -33,6 +33,11 @@ public:
         current = n;
         return 1;
     }
+    int OpenDevice(const std::string&) override { return 0; }
+    void SetInterrupt(const std::atomic<bool>*) override {}
+    std::string DevicePath() const override {
+        return current ? "/dev/fake" + std::to_string(current) : "";
+    }
     void Close() override { current = 0; }
     int LastOpenError() const override { return error; }
     int Purge(int r, int t) override { return logger.Purge(r, t); }
@@ -67,24 +72,26 @@ public:
     int calls = 0;
 };
 
-class RecordingPrompts : public UserPrompts {
-public:
-    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-    void ShowInformation(const std::string& text) override { information.push_back(text); }
-    bool AskOkCancel(const std::string&) override { return true; }
-    std::vector<std::string> warnings, information;
-};
-
 struct Connection {
     FakeComPort port;
     FakeLister lister;
-    RecordingPrompts prompts;
-    PortList list;
-    DeviceInfo info{};
-    int preferred = 1;
-    int lastLinkResult = 99;
-    LoggerLink Link() { return {port, lister, prompts, list, info, preferred, lastLinkResult}; }
 };
+
+// An outcome in one line: the fault, the ports that failed to open and to answer, the device
+// whose rights were missing.
+std::string Describe(const ConnectOutcome& o) {
+    static const char* const kFaults[] = {"ok", "no port", "open failed", "read failed"};
+    std::string text = kFaults[static_cast<int>(o.fault)];
+    auto list = [&](const char* what, const std::vector<int>& numbers) {
+        if (numbers.empty()) return;
+        text += std::string(" ") + what + ":";
+        for (int n : numbers) text += std::to_string(n) + ",";
+    };
+    list("open", o.openFailed);
+    list("read", o.readFailed);
+    if (!o.deniedDevice.empty()) text += " denied:" + o.deniedDevice;
+    return text;
+}
 
 TEST(ConnectLogger, Cases) {
     const PortBehaviour answers{0, true}, silent{0, false}, absent{ENOENT, true},
@@ -94,148 +101,91 @@ TEST(ConnectLogger, Cases) {
         int preferred;
         std::map<int, PortBehaviour> ports;
         std::vector<int> listed;
-        int result;
         std::vector<int> tried;
-        int preferredAfter;
-        std::vector<std::string> warnings;
+        int answeredOn;  // 0: none
+        std::string outcome;
         int listings;
     } cases[] = {
-        {"preferred answers", 3, {{3, answers}}, {3, 5}, 1, {3}, 3, {}, 0},
+        {"preferred answers", 3, {{3, answers}}, {3, 5}, {3}, 3, "ok", 0},
         {"preferred fails, COM5 answers",
          3,
          {{3, silent}, {5, answers}},
          {3, 5},
-         1,
          {3, 3, 5},
          5,
-         {},
+         "ok",
          1},
         {"nothing opens",
          3,
          {{3, absent}, {5, absent}},
          {3, 5},
-         0,
          {3, 3, 5},
-         3,
-         {"<COM3,5,> Open failed!"},
+         0,
+         "open failed open:3,5,",
          1},
         {"short reply and no open",
          1,
          {{3, silent}, {5, absent}},
          {3, 5},
-         0,
          {1, 3, 5},
-         1,
-         {"Failed to read information from <COM3,>!"},
-         1},
-        {"no ports",
-         2,
-         {},
-         {},
          0,
-         {2},
-         2,
-         {"No valid serial port was found, unable to receive!"},
+         "read failed open:5, read:3,",
          1},
-        {"port number 0 is never tried",
-         2,
-         {},
-         {0},
-         0,
-         {2},
-         2,
-         {"Failed to read information from <COM>!"},
-         1},
-        {"port number -1 is tried and fails",
-         2,
-         {},
-         {-1},
-         0,
-         {2, -1},
-         2,
-         {"<COM-1,> Open failed!"},
-         1},
+        {"no ports", 2, {}, {}, {2}, 0, "no port", 1},
+        {"port number 0 is never tried", 2, {}, {0}, {2}, 0, "read failed", 1},
+        {"port number -1 is tried and fails", 2, {}, {-1}, {2, -1}, 0, "open failed open:-1,", 1},
         {"no rights on the device",
          7,
          {{4, denied}},
          {4},
-         0,
          {7, 4},
-         7,
-         {"<COM4,> Open failed!\n" + PermissionHint("COM4")},
+         0,
+         "open failed open:4, denied:COM4",
          1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Connection t;
-        t.preferred = c.preferred;
         t.port.ports = c.ports;
         t.lister.numbers = c.listed;
-        LoggerLink link = t.Link();
-        EXPECT_EQ(ConnectLogger(link), c.result);
+        const ConnectOutcome outcome = ConnectLogger(t.port, t.lister, c.preferred);
         EXPECT_EQ(t.port.opened, c.tried);
-        EXPECT_EQ(t.preferred, c.preferredAfter);
-        EXPECT_EQ(t.prompts.warnings, c.warnings);
+        EXPECT_EQ(Describe(outcome), c.outcome);
+        EXPECT_EQ(outcome.portNumber, c.answeredOn);
         EXPECT_EQ(t.lister.calls, c.listings);
-        if (c.result) {
-            EXPECT_EQ(t.info.recordCount, 300);
-            EXPECT_EQ(t.lastLinkResult, 300);
+        if (outcome.Ok()) {
+            EXPECT_EQ(outcome.info.recordCount, 300);
+            EXPECT_EQ(outcome.linkResult, 300);
+            EXPECT_EQ(outcome.devicePath, "/dev/fake" + std::to_string(c.answeredOn));
         }
     }
 }
 
 TEST(ConnectLogger, LastLinkResultIsTheLastInformationRequest) {
     Connection t;
-    t.preferred = 3;
     t.port.ports = {{3, {0, false}}};
     t.lister.numbers = {3};
-    LoggerLink link = t.Link();
-    EXPECT_EQ(ConnectLogger(link), 0);
-    EXPECT_EQ(t.lastLinkResult, -2);
+    const ConnectOutcome outcome = ConnectLogger(t.port, t.lister, 3);
+    EXPECT_FALSE(outcome.Ok());
+    EXPECT_EQ(outcome.linkResult, -2);
 }
 
 TEST(ConnectLogger, ListingFailureIsNoPort) {
     Connection t;
     t.lister.numbers = {3};
     t.lister.ok = 0;
-    LoggerLink link = t.Link();
-    EXPECT_EQ(ConnectLogger(link), 0);
-    EXPECT_EQ(t.prompts.warnings,
-              std::vector<std::string>{"No valid serial port was found, unable to receive!"});
+    EXPECT_EQ(ConnectLogger(t.port, t.lister, 0).fault, ConnectFault::NoPort);
 }
 
-TEST(SetTime, Messages) {
-    struct Case {
-        const char* name;
-        std::map<int, PortBehaviour> ports;
-        std::vector<std::string> warnings, information;
-    } cases[] = {
-        {"clock set", {{1, {0, true}}}, {}, {"Set the time OK"}},
-        {"no logger: only the connection warning",
-         {},
-         {"No valid serial port was found, unable to receive!"},
-         {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Connection t;
-        t.port.ports = c.ports;
-        LoggerLink link = t.Link();
-        // What Set Time does in the window and the CLI: connect, then set the clock.
-        if (ConnectLogger(link)) SetClockAndReport(link.port, link.prompts, link.lastLinkResult);
-        EXPECT_EQ(t.prompts.warnings, c.warnings);
-        EXPECT_EQ(t.prompts.information, c.information);
-    }
-}
-
-TEST(SetTime, FailureShowsTheCode) {
+TEST(SetTime, OutcomeCarriesTheCode) {
+    Connection t;
+    t.port.ports = {{1, {0, true}}};
+    t.lister.numbers = {1};
+    ASSERT_TRUE(ConnectLogger(t.port, t.lister, 1).Ok());
+    EXPECT_TRUE(SetLoggerClock(t.port).Ok());
     test::ScriptedLink silent;
-    RecordingPrompts prompts;
-    int last = 0;
-    EXPECT_EQ(SetClockAndReport(silent, prompts, last), 0);
-    EXPECT_EQ(last, -2);
-    EXPECT_EQ(prompts.warnings,
-              std::vector<std::string>{"Communication failure,can not set the time!(-2)"});
+    const ClockOutcome failed = SetLoggerClock(silent);
+    EXPECT_EQ(failed.result, LinkResult::ShortReply);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "link/frame.h"
 #include "link/logger_commands.h"
 #include "support/fake_links.h"
-#include "support/fake_view_host.h"
 
 namespace kelvo {
 namespace {
@@ -26,9 +25,8 @@ public:
         texts.push_back(ProgressText(done, count));
         if (cancelAtText == static_cast<int>(texts.size())) cancel = true;
     }
-    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-    bool AskOkCancel(const std::string& text) override {
-        questions.push_back(text);
+    bool ConfirmStop() override {
+        questions.push_back("stop?");
         if (throwOnAsk) throw std::runtime_error("window gone");
         const bool answer = answers.empty() ? false : answers.front();
         if (!answers.empty()) answers.erase(answers.begin());
@@ -48,7 +46,7 @@ public:
     }
 
     std::vector<std::pair<int, int>> notes;
-    std::vector<std::string> texts, warnings, questions;
+    std::vector<std::string> texts, questions;
     std::vector<int> pauses;
     std::vector<bool> answers;
     bool cancel = false;
@@ -77,15 +75,14 @@ struct Download {
         link.requests.clear();
     }
     int Run() {
-        DownloadJob job{&link, std::move(set)};
+        DownloadJob job{&link, set};
         const int result = RunTransfer(job, host);
-        set = std::move(job.records);
         lastLinkResult = job.lastLinkResult;
         return result;
     }
 
     SimulatorLink link;
-    std::unique_ptr<RecordSet> set;
+    std::shared_ptr<RecordSet> set;
     RecordingHost host;
     int lastLinkResult = 0;
 };
@@ -121,7 +118,6 @@ TEST(DownloadEngine, BlocksTextsAndPauses) {
         EXPECT_EQ(d.host.notes[1], std::make_pair(int{kNotifyTransferBegins}, c.blocks));
         EXPECT_EQ(d.host.notes.back(),
                   std::make_pair(int{kNotifyFinished}, int{kDownloadComplete}));
-        EXPECT_TRUE(d.host.warnings.empty());
         for (int i = 0; i < c.records; ++i)
             ASSERT_EQ(d.set->records[i].co2, d.link.logger.RecordCo2(i)) << i;
         EXPECT_EQ(std::uint32_t{d.set->startTime}, d.link.logger.RecordTime(0));
@@ -145,25 +141,19 @@ TEST(DownloadEngine, OneImmediateRetry) {
     struct Case {
         const char* fault;
         int result;
-        std::vector<std::string> warnings;
         int requests;
         int lastLinkResult;
     } cases[] = {
-        {"crc-once@0", kDownloadComplete, {}, 3, 0},
-        {"crc-once@15", kDownloadComplete, {}, 3, 0},
-        {"crc-always@15",
-         kDownloadError,
-         {"Download Error!"},
-         3,
-         LinkCode(LinkResult::BadChecksum)},
-        {"silent@0", kDownloadError, {"Download Error!"}, 2, LinkCode(LinkResult::ShortReply)},
-        {"hangup@1", kDownloadError, {"Download Error!"}, 2, LinkCode(LinkResult::WriteFailed)},
+        {"crc-once@0", kDownloadComplete, 3, 0},
+        {"crc-once@15", kDownloadComplete, 3, 0},
+        {"crc-always@15", kDownloadError, 3, LinkCode(LinkResult::BadChecksum)},
+        {"silent@0", kDownloadError, 2, LinkCode(LinkResult::ShortReply)},
+        {"hangup@1", kDownloadError, 2, LinkCode(LinkResult::WriteFailed)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         Download d(Logger(30, {c.fault}));
         EXPECT_EQ(d.Run(), c.result);
-        EXPECT_EQ(d.host.warnings, c.warnings);
         EXPECT_EQ(static_cast<int>(d.link.requests.size()), c.requests);
         EXPECT_EQ(d.lastLinkResult, c.lastLinkResult);
         EXPECT_EQ(d.host.Finals(), 1);
@@ -176,9 +166,7 @@ TEST(DownloadEngine, CancelConfirmedDuringTheLastBlockStillBreaks) {
     d.host.cancelAtText = 14;
     d.host.answers = {true};
     EXPECT_EQ(d.Run(), kDownloadUserBreak);
-    EXPECT_EQ(d.host.questions,
-              std::vector<std::string>{"Do you want to stop downloading records?"});
-    EXPECT_EQ(d.host.warnings, std::vector<std::string>{"User Break!"});
+    EXPECT_EQ(d.host.questions, std::vector<std::string>{"stop?"});
     EXPECT_EQ(d.link.requests.size(), 14u) << "every record arrived";
     EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadUserBreak}));
     EXPECT_EQ(d.host.Finals(), 1);
@@ -190,7 +178,6 @@ TEST(DownloadEngine, CancelConfirmedMidwayStopsBeforeTheNextBlock) {
     d.host.answers = {true};
     EXPECT_EQ(d.Run(), kDownloadUserBreak);
     EXPECT_EQ(d.link.requests.size(), 3u);
-    EXPECT_EQ(d.host.warnings, std::vector<std::string>{"User Break!"});
 }
 
 TEST(DownloadEngine, CancelAnsweredWithCancelGoesOnAndAsksAgain) {
@@ -201,7 +188,6 @@ TEST(DownloadEngine, CancelAnsweredWithCancelGoesOnAndAsksAgain) {
     EXPECT_EQ(d.host.questions.size(), 1u);
     EXPECT_EQ(d.host.clears, 1);
     EXPECT_FALSE(d.host.cancel);
-    EXPECT_TRUE(d.host.warnings.empty());
 
     Download twice(Logger(200));
     twice.host.cancel = true;  // pressed before the first block, and again after it was cleared
@@ -220,64 +206,15 @@ TEST(DownloadEngine, AFailingWindowStillGetsTheEndMessage) {
     EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadError}));
 }
 
-TEST(DownloadEngine, RunsOnAWorkerThread) {
-    Download d(Logger(45));
-    DownloadWorker worker;
-    worker.Start(std::make_unique<DownloadJob>(DownloadJob{&d.link, std::move(d.set)}), d.host);
-    const auto job = worker.Finish();
-    ASSERT_TRUE(job);
-    EXPECT_EQ(job->result, kDownloadComplete);
-    EXPECT_EQ(job->records->records[44].co2, d.link.logger.RecordCo2(44));
-    EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadComplete}));
-}
-
-// A worker that goes away mid-transfer (the window closing) stops it at the next block: no
-// question, no message, one final notification, and no wait for the rest of the records.
-TEST(DownloadEngine, DestroyedWorkerStopsItsTransfer) {
-    class SlowHost : public RecordingHost {
-    public:
-        void Pause(int) override { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
-    };
-    Download d(Logger(20000));
-    SlowHost host;
-    const auto start = std::chrono::steady_clock::now();
-    {
-        DownloadWorker worker;
-        worker.Start(std::make_unique<DownloadJob>(DownloadJob{&d.link, std::move(d.set)}), host);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 4.0) << "the whole transfer would take 6 s of pauses";
-    EXPECT_EQ(host.Finals(), 1);
-    EXPECT_EQ(host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadUserBreak}));
-    EXPECT_TRUE(host.questions.empty());
-    EXPECT_TRUE(host.warnings.empty());
-}
-
-TEST(DownloadEngine, Confirmation) {
+TEST(DownloadEngine, Offer) {
     struct Case {
         std::uint16_t count;
-        bool answer;
-        bool confirmed;
-        std::vector<std::string> said;
+        DownloadOffer offer;
     } cases[] = {
-        {0, true, false, {"warning: No data record,you cannot download!"}},
-        {200, true, true, {"question: Total 200 Records.\nAre you sure to download data?"}},
-        {200, false, false, {"question: Total 200 Records.\nAre you sure to download data?"}},
-        {25000,
-         true,
-         true,
-         {"information: The logger holds 25000 records; only the first 20000 can be downloaded.",
-          "question: Total 25000 Records.\nAre you sure to download data?"}},
+        {0, DownloadOffer::NoRecords},  {1, DownloadOffer::All},        {20000, DownloadOffer::All},
+        {20001, DownloadOffer::Capped}, {65535, DownloadOffer::Capped},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        test::ScriptedPrompts prompts;
-        prompts.answers = {c.answer};
-        EXPECT_EQ(ConfirmDownload(DeviceInfo{c.count, 1000, 60, 0}, prompts), c.confirmed);
-        EXPECT_EQ(prompts.said, c.said);
-    }
+    for (const auto& c : cases) EXPECT_EQ(OfferFor(DeviceInfo{c.count, 1000, 60, 0}), c.offer);
 }
 
 TEST(DownloadEngine, OversizedLoggerDownloadsTheFirst20000) {
@@ -309,6 +246,18 @@ TEST(ProgressState, FlagAndText) {
     EXPECT_EQ(state.Text(), "");
     state.SetProgress(15, 200);
     EXPECT_EQ(state.Text(), "8%(15/200)");
+    bool stop = true;
+    EXPECT_FALSE(state.StopAnswered(stop));
+    state.AskStop();
+    EXPECT_TRUE(state.StopAsked());
+    EXPECT_FALSE(state.StopAnswered(stop));
+    state.AnswerStop(false);
+    EXPECT_TRUE(state.StopAnswered(stop));
+    EXPECT_FALSE(stop);
+    state.AskStop();
+    state.AnswerStop(true);
+    EXPECT_TRUE(state.StopAnswered(stop));
+    EXPECT_TRUE(stop);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     }
     bool AskOkCancel(const std::string& text) override {
         said.push_back("question: " + text);
+        // A question that holds its caller, as a real box's event loop does.
+        if (onQuestion) onQuestion(text);
         if (answers.empty()) return false;
         const bool answer = answers.front();
         answers.pop_front();
@@ -48,6 +51,7 @@ public:
     }
 
     std::vector<std::string> said;
+    std::function<void(const std::string&)> onQuestion;
     std::deque<std::optional<std::string>> texts;
     std::deque<bool> answers;
     std::deque<int> choices;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include "link/connection.h"
+
+// The window's words for what the logger session reports, in the user's language. English is
+// the texts' own.
+namespace kelvo::words {
+
+QString ScanFailure(const ConnectOutcome& outcome);
+QString Clock(const ClockOutcome& outcome);
+// The end of a download that did not complete.
+QString DownloadEnd(int result);
+QString NoRecords();
+QString Capped(int records);
+QString ConfirmDownload(int records);
+QString StopQuestion();
+QString Downloading();
+// What follows a refusal for missing rights on `device`: how to get them.
+QString PermissionHint(const QString& device);
+
+}  // namespace kelvo::words

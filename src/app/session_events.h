@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include "link/logger_session.h"
+
+namespace kelvo {
+
+// The logger session's window side: each report of the session is queued to the window's thread
+// and given out there as a signal. Nothing here ever waits for the window.
+class WindowSessionEvents : public QObject, public SessionListener {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    void Connected(ConnectPurpose purpose, const ConnectOutcome& outcome) override;
+    void ClockSet(const ClockOutcome& outcome) override;
+    void TransferBegins(int blocks) override;
+    void BlockBegins(int block) override;
+    void StopAsked() override;
+    void DownloadFinished(const DownloadOutcome& outcome) override;
+    void Probed(const ProbeOutcome& outcome) override;
+
+signals:
+    void connected(kelvo::ConnectPurpose purpose, const kelvo::ConnectOutcome& outcome);
+    void clockSet(const kelvo::ClockOutcome& outcome);
+    void transferBegins(int blocks);
+    void blockBegins(int block);
+    void stopAsked();
+    void downloadFinished(const kelvo::DownloadOutcome& outcome);
+    void probed(const kelvo::ProbeOutcome& outcome);
+
+private:
+    template <class Emit>
+    void Queue(Emit emitter) {
+        QMetaObject::invokeMethod(this, std::move(emitter), Qt::QueuedConnection);
+    }
+};
+
+}  // namespace kelvo

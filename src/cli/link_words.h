@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "link/connection.h"
+#include "link/download_engine.h"
+
+// The terminal's words for what the logger session reports.
+namespace kelvo::cli {
+
+// A look over every port that found no logger.
+std::string ScanFailureText(const ConnectOutcome& outcome);
+// The port named with --port that gave no logger: what failed, on which device, and why.
+std::string NamedPortFailureText(const ConnectOutcome& outcome);
+// COM`number` that this computer does not have.
+std::string NotAPortText(int number);
+// What follows a refusal for missing rights on `device`: how to get them.
+std::string PermissionHint(const std::string& device);
+std::string ClockText(const ClockOutcome& outcome);
+// The end of a download that did not complete.
+std::string DownloadEndText(int result);
+std::string NoRecordsText();
+std::string CappedText(int records);
+std::string ConfirmDownloadText(int records);
+std::string StopQuestionText();
+// A short explanation of a negative link code.
+std::string LinkResultText(int code);
+
+}  // namespace kelvo::cli
