@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "link/prompts.h"
-
 namespace kelvo {
 
 // A file dialog as the program asks for one.
@@ -17,9 +15,15 @@ struct FileDialogSpec {
     bool confirmOverwrite = false;
 };
 
-// Every message box and file dialog of the window: Qt's in the program, a script in tests.
-class ViewPrompts : public UserPrompts {
+// Every message box and file dialog of the window: Qt's in the program, a script in tests. Texts
+// are shown as given: whoever makes one has put it in the user's language.
+class ViewPrompts {
 public:
+    virtual ~ViewPrompts() = default;
+    virtual void ShowWarning(const std::string& text) = 0;
+    virtual void ShowInformation(const std::string& text) = 0;
+    // An OK/Cancel question; true for OK.
+    virtual bool AskOkCancel(const std::string& text) = 0;
     virtual std::optional<std::string> SaveFileName(const FileDialogSpec& spec) = 0;
     virtual std::optional<std::string> OpenFileName(const FileDialogSpec& spec) = 0;
     // A question with named answers; the index of the one chosen, or -1 for Cancel.
