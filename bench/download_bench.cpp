@@ -8,10 +8,10 @@
 #include <memory>
 #include <thread>
 
-#include "link/connection.h"
-#include "link/download_engine.h"
-#include "link/logger_commands.h"
-#include "link/serial_port.h"
+#include "link/protocol/download_engine.h"
+#include "link/protocol/logger_commands.h"
+#include "link/serial/serial_port.h"
+#include "link/session/connection.h"
 #include "support/simulator_process.h"
 
 namespace kelvo {

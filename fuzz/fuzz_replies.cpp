@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/logger_commands.h"
+#include "link/protocol/logger_commands.h"
 
 namespace {
 

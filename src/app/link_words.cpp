@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "core/record_set.h"
-#include "link/download_engine.h"
+#include "link/protocol/download_engine.h"
 
 namespace kelvo::words {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "link/connection.h"
+#include "link/session/connection.h"
 
 // The window's words for what the logger session reports, in the user's language. English is
 // the texts' own.

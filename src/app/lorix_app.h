@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "link/port_list.h"
-#include "settings/logger_ports.h"
+#include "link/serial/logger_ports.h"
+#include "link/serial/port_list.h"
 #include "settings/record_folder.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"

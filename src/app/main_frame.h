@@ -10,8 +10,8 @@
 
 #include "core/record_set.h"
 #include "core/result.h"
-#include "link/logger_session.h"
-#include "link/port_presence.h"
+#include "link/serial/port_presence.h"
+#include "link/session/logger_session.h"
 #include "tables/display_samples.h"
 #include "view/record_view_host.h"
 

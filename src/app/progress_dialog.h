@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "link/download_engine.h"
+#include "link/protocol/download_engine.h"
 
 class QProgressBar;
 class QPushButton;

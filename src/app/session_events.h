@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "link/logger_session.h"
+#include "link/session/logger_session.h"
 
 namespace kelvo {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "link/port_list.h"
+#include "link/serial/port_list.h"
 #include "postgres_archive.h"
 #include "record_archive.h"
 #include "sqlite_archive.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "link/com_name.h"
-#include "link/serial_port.h"
+#include "link/serial/com_name.h"
+#include "link/serial/serial_port.h"
 #include "link_words.h"
 
 namespace kelvo::cli {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "link/logger_session.h"
-#include "link/port_list.h"
-#include "settings/logger_ports.h"
+#include "link/serial/logger_ports.h"
+#include "link/serial/port_list.h"
+#include "link/session/logger_session.h"
 #include "settings/settings.h"
 
 namespace kelvo::cli {

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "cli_commands.h"
-#include "link/simulated_logger.h"
-#include "link/simulator_pty.h"
+#include "link/simulator/simulated_logger.h"
+#include "link/simulator/simulator_pty.h"
 
 namespace kelvo::cli {
 

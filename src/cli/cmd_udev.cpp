@@ -11,7 +11,7 @@
 #include "cli_commands.h"
 #include "cli_session.h"
 #include "core/safe_file.h"
-#include "link/usb_adapter.h"
+#include "link/serial/usb_adapter.h"
 
 extern char** environ;
 

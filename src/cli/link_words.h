@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "link/connection.h"
-#include "link/download_engine.h"
+#include "link/protocol/download_engine.h"
+#include "link/session/connection.h"
 
 // The terminal's words for what the logger session reports.
 namespace kelvo::cli {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/record_set.h"
-#include "link/port_list.h"
-#include "link/port_numbers.h"
+#include "link/serial/port_list.h"
+#include "link/serial/port_numbers.h"
 
 namespace kelvo {
 
@@ -57,7 +57,7 @@ public:
     void SaveComm(int comm);
 
     // COM numbers handed out before, back into the table.
-    void LoadComPorts(PortNumberTable& table) const;
+    void LoadComPorts(PortNumberTable& table) const override;
     void SaveComPort(int number, const std::string& identity) override;
 
     // The logger name the user confirmed for an adapter (its /dev/serial/by-id name); empty

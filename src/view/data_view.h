@@ -7,8 +7,8 @@
 
 #include "chart/record_chart.h"
 #include "chart/trend_wave.h"
-#include "export/report.h"
 #include "record_view_host.h"
+#include "report/report.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
 

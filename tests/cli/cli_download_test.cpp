@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/record_file.h"
-#include "link/simulated_logger.h"
+#include "link/simulator/simulated_logger.h"
 #include "support/process.h"
 #include "support/simulator_process.h"
 #include "support/temp_dir.h"

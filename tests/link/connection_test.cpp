@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/connection.h"
+#include "link/session/connection.h"
 #include "support/fake_links.h"
 
 namespace kelvo {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "link/download_engine.h"
-#include "link/frame.h"
-#include "link/logger_commands.h"
+#include "link/protocol/download_engine.h"
+#include "link/protocol/frame.h"
+#include "link/protocol/logger_commands.h"
 #include "support/fake_links.h"
 
 namespace kelvo {

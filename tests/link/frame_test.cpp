@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "link/crc16.h"
-#include "link/frame.h"
+#include "link/protocol/crc16.h"
+#include "link/protocol/frame.h"
 
 namespace kelvo {
 namespace {

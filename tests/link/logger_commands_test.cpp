@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "link/crc16.h"
-#include "link/frame.h"
-#include "link/logger_commands.h"
+#include "link/protocol/crc16.h"
+#include "link/protocol/frame.h"
+#include "link/protocol/logger_commands.h"
 #include "support/fake_links.h"
 
 namespace kelvo {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "link/logger_session.h"
-#include "link/serial_port.h"
+#include "link/serial/serial_port.h"
+#include "link/session/logger_session.h"
 #include "support/simulator_process.h"
 
 namespace kelvo {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "link/com_name.h"
-#include "link/port_list.h"
+#include "link/serial/com_name.h"
+#include "link/serial/port_list.h"
 
 namespace kelvo {
 namespace {
@@ -19,6 +19,7 @@ public:
 
 class MemoryStore : public PortNumberStore {
 public:
+    void LoadComPorts(PortNumberTable&) const override {}
     void SaveComPort(int number, const std::string& identity) override { saved[number] = identity; }
     std::map<int, std::string> saved;
 };

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "link/com_name.h"
-#include "link/port_numbers.h"
-#include "link/serial_port.h"
+#include "link/serial/com_name.h"
+#include "link/serial/port_numbers.h"
+#include "link/serial/serial_port.h"
 
 namespace kelvo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "link/frame.h"
-#include "link/logger_commands.h"
+#include "link/protocol/frame.h"
+#include "link/protocol/logger_commands.h"
 #include "support/fake_links.h"
 
 namespace kelvo {

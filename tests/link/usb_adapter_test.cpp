@@ -1,4 +1,4 @@
-#include "link/usb_adapter.h"
+#include "link/serial/usb_adapter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <deque>
 #include <vector>
 
-#include "link/serial_link.h"
-#include "link/simulated_logger.h"
+#include "link/protocol/serial_link.h"
+#include "link/simulator/simulated_logger.h"
 
 namespace kelvo::test {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/record_set.h"
-#include "frame.h"
-#include "port_list.h"
-#include "serial_link.h"
+#include "link/protocol/frame.h"
+#include "link/protocol/serial_link.h"
+#include "link/serial/port_list.h"
 
 namespace kelvo {
 

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kPortsVariable = "KELVO_PORTS";  // colon-separated device paths
 }  // namespace
 
-LoggerPorts::LoggerPorts(SettingsStore& store, const std::vector<std::string>& namedDevices)
+LoggerPorts::LoggerPorts(PortNumberStore& store, const std::vector<std::string>& namedDevices)
     : devices_(ExtraPortPaths(std::getenv(kPortsVariable), namedDevices)),
       scanner_(devices_, numbers_, &store) {
     store.LoadComPorts(numbers_);

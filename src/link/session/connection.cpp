@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "logger_commands.h"
+#include "link/protocol/logger_commands.h"
 
 namespace kelvo {
 

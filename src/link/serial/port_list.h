@@ -52,6 +52,7 @@ std::vector<std::string> ExtraPortPaths(const char* colonSeparated,
 class PortNumberStore {
 public:
     virtual ~PortNumberStore() = default;
+    virtual void LoadComPorts(PortNumberTable& table) const = 0;
     virtual void SaveComPort(int number, const std::string& identity) = 0;
 };
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "connection.h"
-#include "download_engine.h"
+#include "link/protocol/download_engine.h"
 
 namespace kelvo {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "serial_link.h"
+#include "link/protocol/serial_link.h"
 
 namespace kelvo {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "frame.h"
-#include "logger_commands.h"
+#include "link/protocol/frame.h"
+#include "link/protocol/logger_commands.h"
 
 namespace kelvo {
 

@@ -4,20 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "link/port_list.h"
-#include "link/port_numbers.h"
-#include "link/serial_port.h"
-#include "settings.h"
+#include "port_list.h"
+#include "port_numbers.h"
+#include "serial_port.h"
 
 namespace kelvo {
 
 // The one wiring of the serial ports, shared by the window and the CLI: the COM numbers handed
-// out before (from the settings), the system's serial devices plus those named with --port and
-// KELVO_PORTS, the scanner that numbers new ones and remembers them, and the resolver that turns
-// a COM number back into a device.
+// out before (from the store: the settings), the system's serial devices plus those named with
+// --port and KELVO_PORTS, the scanner that numbers new ones and remembers them, and the resolver
+// that turns a COM number back into a device.
 class LoggerPorts {
 public:
-    LoggerPorts(SettingsStore& store, const std::vector<std::string>& namedDevices);
+    LoggerPorts(PortNumberStore& store, const std::vector<std::string>& namedDevices);
     LoggerPorts(const LoggerPorts&) = delete;
     LoggerPorts& operator=(const LoggerPorts&) = delete;
 
