@@ -6,14 +6,14 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "chart/trend_wave.h"
+#include "chart/trend_chart.h"
 
 namespace kelvo {
 namespace {
 
 constexpr int kSamples = 20000;
 
-void Fill(CTrendWave& w, int visible, int nodeRadius, int samples = kSamples) {
+void Fill(TrendChart& w, int visible, int nodeRadius, int samples = kSamples) {
     w.resize(1000, 600);
     w.EnableRedraw(false);
     w.InitData(4, samples);
@@ -41,7 +41,7 @@ void Fill(CTrendWave& w, int visible, int nodeRadius, int samples = kSamples) {
 }
 
 void BM_RepaintAllVisible(benchmark::State& state) {
-    CTrendWave w;
+    TrendChart w;
     Fill(w, kSamples - 1, 0);
     bool dual = true;
     for (auto _ : state) {
@@ -51,7 +51,7 @@ void BM_RepaintAllVisible(benchmark::State& state) {
 }
 
 void BM_Repaint100WithNodes(benchmark::State& state) {
-    CTrendWave w;
+    TrendChart w;
     Fill(w, 100, 3);
     bool dual = true;
     for (auto _ : state) {
@@ -63,7 +63,7 @@ void BM_Repaint100WithNodes(benchmark::State& state) {
 // The whole picture of a full logger at 1000 x 600 units on a screen of 1 and of 2 pixels per
 // unit: the second draws four times the pixels, the curves' points stay the same.
 void BM_RenderAtRatio(benchmark::State& state) {
-    CTrendWave w;
+    TrendChart w;
     Fill(w, kSamples - 1, 0);
     const qreal ratio = static_cast<qreal>(state.range(0));
     for (auto _ : state) {
@@ -85,7 +85,7 @@ public:
 // What a user waits for when the mouse moves: the event, then the paint of the strips it changed
 // (the hover line and the read-out row) on a shown window. A hidden widget would skip the paint.
 void BM_Hover(benchmark::State& state) {
-    CTrendWave w;
+    TrendChart w;
     Fill(w, kSamples - 1, 0);
     w.show();
     QApplication::processEvents();  // the first full paint is not part of a hover
@@ -108,7 +108,7 @@ void BM_Hover(benchmark::State& state) {
 // each is a full paint of the four curves over the window shown.
 void BM_ZoomFrames(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
-    CTrendWave w;
+    TrendChart w;
     Fill(w, samples - 1, 0, samples);
     const TrendModel& m = w.Model();
     const int before = w.PaintCount();

@@ -57,7 +57,7 @@ double WireBytes(int records) {
 
 void Download(benchmark::State& state, const char* baud, bool pause) {
     test::SimulatorProcess sim({"--records", std::to_string(kRecords), "--baud", baud});
-    CComm port;
+    SerialPort port;
     if (!port.OpenDevice(sim.device,
                          BuildLineSettings(kLoggerBaud, kLoggerParity, kLoggerStopBits))) {
         state.SkipWithError("cannot open the simulated logger");

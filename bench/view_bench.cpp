@@ -7,7 +7,7 @@
 #include "support/fake_view_host.h"
 #include "support/record_fixtures.h"
 #include "view/compare_view.h"
-#include "view/data_view.h"
+#include "view/record_view.h"
 
 namespace kelvo {
 namespace {
@@ -23,7 +23,7 @@ void BM_ShowSampleSet(benchmark::State& state) {
     const auto records = test::MakeRecordSet(readings);
     test::FakeViewHost host;
     host.dataLoaded = true;
-    CDataView view(host);
+    RecordView view(host);
     view.resize(1280, 800);
     view.OnInitialUpdate();
     DisplaySampleSet set;
@@ -37,9 +37,9 @@ void BM_ShowSampleSet(benchmark::State& state) {
 BENCHMARK(BM_ShowSampleSet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Six full downloads of rooms started a few minutes apart, on one chart.
-CCompareView& SixRooms() {
-    static CCompareView* view = [] {
-        auto* v = new CCompareView;
+CompareView& SixRooms() {
+    static CompareView* view = [] {
+        auto* v = new CompareView;
         v->resize(1280, 800);
         const std::uint32_t t0 = test::At(2026, 1, 5, 8, 0, 0);
         for (int n = 0; n < kMaxCompareSeries; ++n) {
@@ -59,7 +59,7 @@ CCompareView& SixRooms() {
 
 // Changing the channel lays all six on the grid again and paints them.
 void BM_CompareRebuild(benchmark::State& state) {
-    CCompareView& view = SixRooms();
+    CompareView& view = SixRooms();
     int unit = 0;
     for (auto _ : state) {
         unit ^= 1;
@@ -70,7 +70,7 @@ void BM_CompareRebuild(benchmark::State& state) {
 
 // One frame of the six curves: what a resize or scroll costs.
 void BM_CompareFrame(benchmark::State& state) {
-    CCompareView& view = SixRooms();
+    CompareView& view = SixRooms();
     for (auto _ : state) benchmark::DoNotOptimize(view.Chart().Render(QSize(1280, 640)));
 }
 

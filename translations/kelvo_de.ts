@@ -9,7 +9,7 @@
     </message>
 </context>
 <context>
-    <name>kelvo::CArchiveDialog</name>
+    <name>kelvo::ArchiveDialog</name>
     <message>
         <source>Open from Archive</source>
         <translation>Aus dem Archiv öffnen</translation>
@@ -54,7 +54,7 @@
     </message>
 </context>
 <context>
-    <name>kelvo::CCompareView</name>
+    <name>kelvo::CompareView</name>
     <message>
         <source>Temperature</source>
         <translation>Temperatur</translation>
@@ -129,7 +129,7 @@
     </message>
 </context>
 <context>
-    <name>kelvo::CCompareWindow</name>
+    <name>kelvo::CompareWindow</name>
     <message>
         <source>Compare Records</source>
         <translation>Aufzeichnungen vergleichen</translation>
@@ -154,229 +154,14 @@
     </message>
 </context>
 <context>
-    <name>kelvo::CDataView</name>
-    <message>
-        <source>CO2 Alarm</source>
-        <translation>CO2-Alarm</translation>
-    </message>
-    <message>
-        <source>Zoom Out 10X</source>
-        <translation>Verkleinern 10x</translation>
-    </message>
-    <message>
-        <source>Zoom Out 5X</source>
-        <translation>Verkleinern 5x</translation>
-    </message>
-    <message>
-        <source>Zoom Out 2X</source>
-        <translation>Verkleinern 2x</translation>
-    </message>
-    <message>
-        <source>Restore(1x)</source>
-        <translation>Original (1x)</translation>
-    </message>
-    <message>
-        <source>Zoom In 2X</source>
-        <translation>Vergrößern 2x</translation>
-    </message>
-    <message>
-        <source>Zoom In 5X</source>
-        <translation>Vergrößern 5x</translation>
-    </message>
-    <message>
-        <source>Zoom In 10X</source>
-        <translation>Vergrößern 10x</translation>
-    </message>
-    <message>
-        <source>Zoom In 1.2X</source>
-        <translation>Vergrößern 1,2x</translation>
-    </message>
-    <message>
-        <source>Zoom In 1.5X</source>
-        <translation>Vergrößern 1,5x</translation>
-    </message>
-    <message>
-        <source>Zoom In 4X</source>
-        <translation>Vergrößern 4x</translation>
-    </message>
-    <message>
-        <source>Zoom In 8X</source>
-        <translation>Vergrößern 8x</translation>
-    </message>
-    <message>
-        <source>Zoom In 16X</source>
-        <translation>Vergrößern 16x</translation>
-    </message>
-    <message>
-        <source>Data Download</source>
-        <translation>Daten herunterladen</translation>
-    </message>
-    <message>
-        <source>Records</source>
-        <translation>Datensätze</translation>
-    </message>
-    <message>
-        <source>Alarm Records</source>
-        <translation>Alarmdatensätze</translation>
-    </message>
-    <message>
-        <source>All Records</source>
-        <translation>Alle Datensätze</translation>
-    </message>
-    <message>
-        <source>Temperature Units</source>
-        <translation>Temperatureinheit</translation>
-    </message>
-    <message>
-        <source>List &amp;&amp; Trend</source>
-        <translation>Liste &amp;&amp; Verlauf</translation>
-    </message>
-    <message>
-        <source>Horizontal</source>
-        <translation>Horizontal</translation>
-    </message>
-    <message>
-        <source>Vertical</source>
-        <translation>Vertikal</translation>
-    </message>
-    <message>
-        <source>List</source>
-        <translation>Liste</translation>
-    </message>
-    <message>
-        <source>Trend</source>
-        <translation>Verlauf</translation>
-    </message>
-    <message>
-        <source>X-Axis:</source>
-        <translation>X-Achse:</translation>
-    </message>
-    <message>
-        <source>Y-Axis:</source>
-        <translation>Y-Achse:</translation>
-    </message>
-    <message>
-        <source>Node Tag</source>
-        <translation>Messpunkte</translation>
-    </message>
-    <message>
-        <source>Temperature</source>
-        <translation>Temperatur</translation>
-    </message>
-    <message>
-        <source>Humidity</source>
-        <translation>Luftfeuchte</translation>
-    </message>
-    <message>
-        <source>Dew point</source>
-        <translation>Taupunkt</translation>
-    </message>
-    <message>
-        <source>CO2</source>
-        <translation>CO2</translation>
-    </message>
-    <message>
-        <source>Record parameters</source>
-        <translation>Aufzeichnungsparameter</translation>
-    </message>
-    <message>
-        <source>Trend chart</source>
-        <translation>Verlaufsdiagramm</translation>
-    </message>
-    <message>
-        <source>Statistics</source>
-        <translation>Statistik</translation>
-    </message>
-    <message>
-        <source>Time above CO2 levels</source>
-        <translation>Zeit über CO2-Schwellen</translation>
-    </message>
-    <message>
-        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text File(*.txt)|*.txt|</source>
-        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|CSV-Datei(*.csv)|*.csv|Textdatei(*.txt)|*.txt|</translation>
-    </message>
-    <message>
-        <source>PDF File(*.pdf)|*.pdf|</source>
-        <translation>PDF-Datei(*.pdf)|*.pdf|</translation>
-    </message>
-    <message>
-        <source>Export Report</source>
-        <translation>Bericht exportieren</translation>
-    </message>
-    <message>
-        <source>Custom</source>
-        <translation>Benutzerdefiniert</translation>
-    </message>
-    <message>
-        <source>Export</source>
-        <translation>Export</translation>
-    </message>
-    <message>
-        <source>%1: a time window is selected, %2 to %3. Which records?</source>
-        <translation>%1: Ein Zeitfenster ist ausgewählt, %2 bis %3. Welche Aufzeichnungen?</translation>
-    </message>
-    <message>
-        <source>Selected window only</source>
-        <translation>Nur das ausgewählte Fenster</translation>
-    </message>
-    <message>
-        <source>All records</source>
-        <translation>Alle Aufzeichnungen</translation>
-    </message>
-    <message>
-        <source>Time window</source>
-        <translation>Zeitfenster</translation>
-    </message>
-    <message>
-        <source>F&amp;rom</source>
-        <translation>&amp;Von</translation>
-    </message>
-    <message>
-        <source>From</source>
-        <translation>Von</translation>
-    </message>
-    <message>
-        <source>T&amp;o</source>
-        <translation>&amp;Bis</translation>
-    </message>
-    <message>
-        <source>To</source>
-        <translation>Bis</translation>
-    </message>
-    <message>
-        <source>&amp;Apply</source>
-        <translation>&amp;Anwenden</translation>
-    </message>
-    <message>
-        <source>C&amp;lear</source>
-        <translation>&amp;Löschen</translation>
-    </message>
-    <message>
-        <source>&amp;Zoom to Selection</source>
-        <translation>Auf Auswahl &amp;zoomen</translation>
-    </message>
-    <message>
-        <source>&amp;Whole Recording</source>
-        <translation>&amp;Ganze Aufzeichnung</translation>
-    </message>
-    <message>
-        <source>&amp;Clear Selection</source>
-        <translation>Auswahl &amp;aufheben</translation>
-    </message>
-    <message>
-        <source>&amp;Fit Values to Visible Records</source>
-        <translation>Werte an sichtbare Aufzeichnungen an&amp;passen</translation>
-    </message>
-</context>
-<context>
-    <name>kelvo::CDlgWaitInfo</name>
+    <name>kelvo::DownloadProgressDialog</name>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
-    <name>kelvo::CMainFrame</name>
+    <name>kelvo::MainWindow</name>
     <message>
         <source>Cannot close this window!</source>
         <translation>Dieses Fenster kann nicht geschlossen werden!</translation>
@@ -719,7 +504,222 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     </message>
 </context>
 <context>
-    <name>kelvo::CTrendWave</name>
+    <name>kelvo::RecordView</name>
+    <message>
+        <source>CO2 Alarm</source>
+        <translation>CO2-Alarm</translation>
+    </message>
+    <message>
+        <source>Zoom Out 10X</source>
+        <translation>Verkleinern 10x</translation>
+    </message>
+    <message>
+        <source>Zoom Out 5X</source>
+        <translation>Verkleinern 5x</translation>
+    </message>
+    <message>
+        <source>Zoom Out 2X</source>
+        <translation>Verkleinern 2x</translation>
+    </message>
+    <message>
+        <source>Restore(1x)</source>
+        <translation>Original (1x)</translation>
+    </message>
+    <message>
+        <source>Zoom In 2X</source>
+        <translation>Vergrößern 2x</translation>
+    </message>
+    <message>
+        <source>Zoom In 5X</source>
+        <translation>Vergrößern 5x</translation>
+    </message>
+    <message>
+        <source>Zoom In 10X</source>
+        <translation>Vergrößern 10x</translation>
+    </message>
+    <message>
+        <source>Zoom In 1.2X</source>
+        <translation>Vergrößern 1,2x</translation>
+    </message>
+    <message>
+        <source>Zoom In 1.5X</source>
+        <translation>Vergrößern 1,5x</translation>
+    </message>
+    <message>
+        <source>Zoom In 4X</source>
+        <translation>Vergrößern 4x</translation>
+    </message>
+    <message>
+        <source>Zoom In 8X</source>
+        <translation>Vergrößern 8x</translation>
+    </message>
+    <message>
+        <source>Zoom In 16X</source>
+        <translation>Vergrößern 16x</translation>
+    </message>
+    <message>
+        <source>Data Download</source>
+        <translation>Daten herunterladen</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Datensätze</translation>
+    </message>
+    <message>
+        <source>Alarm Records</source>
+        <translation>Alarmdatensätze</translation>
+    </message>
+    <message>
+        <source>All Records</source>
+        <translation>Alle Datensätze</translation>
+    </message>
+    <message>
+        <source>Temperature Units</source>
+        <translation>Temperatureinheit</translation>
+    </message>
+    <message>
+        <source>List &amp;&amp; Trend</source>
+        <translation>Liste &amp;&amp; Verlauf</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>Vertikal</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Liste</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>X-Axis:</source>
+        <translation>X-Achse:</translation>
+    </message>
+    <message>
+        <source>Y-Axis:</source>
+        <translation>Y-Achse:</translation>
+    </message>
+    <message>
+        <source>Node Tag</source>
+        <translation>Messpunkte</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Luftfeuchte</translation>
+    </message>
+    <message>
+        <source>Dew point</source>
+        <translation>Taupunkt</translation>
+    </message>
+    <message>
+        <source>CO2</source>
+        <translation>CO2</translation>
+    </message>
+    <message>
+        <source>Record parameters</source>
+        <translation>Aufzeichnungsparameter</translation>
+    </message>
+    <message>
+        <source>Trend chart</source>
+        <translation>Verlaufsdiagramm</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Time above CO2 levels</source>
+        <translation>Zeit über CO2-Schwellen</translation>
+    </message>
+    <message>
+        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text File(*.txt)|*.txt|</source>
+        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|CSV-Datei(*.csv)|*.csv|Textdatei(*.txt)|*.txt|</translation>
+    </message>
+    <message>
+        <source>PDF File(*.pdf)|*.pdf|</source>
+        <translation>PDF-Datei(*.pdf)|*.pdf|</translation>
+    </message>
+    <message>
+        <source>Export Report</source>
+        <translation>Bericht exportieren</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>%1: a time window is selected, %2 to %3. Which records?</source>
+        <translation>%1: Ein Zeitfenster ist ausgewählt, %2 bis %3. Welche Aufzeichnungen?</translation>
+    </message>
+    <message>
+        <source>Selected window only</source>
+        <translation>Nur das ausgewählte Fenster</translation>
+    </message>
+    <message>
+        <source>All records</source>
+        <translation>Alle Aufzeichnungen</translation>
+    </message>
+    <message>
+        <source>Time window</source>
+        <translation>Zeitfenster</translation>
+    </message>
+    <message>
+        <source>F&amp;rom</source>
+        <translation>&amp;Von</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>T&amp;o</source>
+        <translation>&amp;Bis</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>&amp;Anwenden</translation>
+    </message>
+    <message>
+        <source>C&amp;lear</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Zoom to Selection</source>
+        <translation>Auf Auswahl &amp;zoomen</translation>
+    </message>
+    <message>
+        <source>&amp;Whole Recording</source>
+        <translation>&amp;Ganze Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Selection</source>
+        <translation>Auswahl &amp;aufheben</translation>
+    </message>
+    <message>
+        <source>&amp;Fit Values to Visible Records</source>
+        <translation>Werte an sichtbare Aufzeichnungen an&amp;passen</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::TrendChart</name>
     <message>
         <source>No curve shown.</source>
         <translation>Keine Kurve angezeigt.</translation>

@@ -34,7 +34,7 @@ std::uint32_t FromEdit(const QDateTime& edit) {
 
 }  // namespace
 
-CArchiveDialog::CArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget* parent)
+ArchiveDialog::ArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget* parent)
     : QDialog(parent), loggers_(loggers) {
     setWindowTitle(tr("Open from Archive"));
     auto* form = new QFormLayout(this);
@@ -58,40 +58,40 @@ CArchiveDialog::CArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidg
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(logger_, &QComboBox::currentIndexChanged, this, &CArchiveDialog::OnLogger);
+    connect(logger_, &QComboBox::currentIndexChanged, this, &ArchiveDialog::OnLogger);
     OnLogger(0);
 }
 
-void CArchiveDialog::OnLogger(int index) {
+void ArchiveDialog::OnLogger(int index) {
     if (index < 0 || index >= static_cast<int>(loggers_.size())) return;
     const ArchivedLogger& l = loggers_[static_cast<std::size_t>(index)];
     from_->setDateTime(ToEdit(l.first));
     to_->setDateTime(ToEdit(l.last));
 }
 
-std::string CArchiveDialog::Logger() const {
+std::string ArchiveDialog::Logger() const {
     const int index = logger_->currentIndex();
     return index >= 0 && index < static_cast<int>(loggers_.size())
                ? loggers_[static_cast<std::size_t>(index)].name
                : std::string();
 }
 
-std::uint32_t CArchiveDialog::From() const {
+std::uint32_t ArchiveDialog::From() const {
     return FromEdit(from_->dateTime());
 }
 
-std::uint32_t CArchiveDialog::To() const {
+std::uint32_t ArchiveDialog::To() const {
     return FromEdit(to_->dateTime());
 }
 
-void CArchiveDialog::SayTooLong(const std::string& text) {
+void ArchiveDialog::SayTooLong(const std::string& text) {
     note_->setText(QString::fromStdString(text));
     note_->show();
 }
 
-void CArchiveDialog::ChooseSpan(QWidget* owner, ViewPrompts& prompts, std::size_t limit,
-                                const std::function<std::string(const ArchiveSpan&)>& tooLong,
-                                const std::function<void(ChosenSpan&)>& open) {
+void ArchiveDialog::ChooseSpan(QWidget* owner, ViewPrompts& prompts, std::size_t limit,
+                               const std::function<std::string(const ArchiveSpan&)>& tooLong,
+                               const std::function<void(ChosenSpan&)>& open) {
     const std::string location = ArchiveLocation();
     RunArchiveWork<ArchiveListing>(
         owner, tr("Opening the archive..."), [location] { return ListArchive(location); },
@@ -107,7 +107,7 @@ void CArchiveDialog::ChooseSpan(QWidget* owner, ViewPrompts& prompts, std::size_
                 prompts.ShowInformation(tr("The archive holds no records yet.").toStdString());
                 return;
             }
-            auto* dialog = new CArchiveDialog(listing.loggers, owner);
+            auto* dialog = new ArchiveDialog(listing.loggers, owner);
             connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
             connect(dialog, &QDialog::accepted, dialog, [=, &prompts, archive = listing.archive] {
                 dialog->ReadSpan(archive, prompts, limit, tooLong, open);
@@ -116,10 +116,10 @@ void CArchiveDialog::ChooseSpan(QWidget* owner, ViewPrompts& prompts, std::size_
         });
 }
 
-void CArchiveDialog::ReadSpan(const std::shared_ptr<RecordArchive>& archive, ViewPrompts& prompts,
-                              std::size_t limit,
-                              const std::function<std::string(const ArchiveSpan&)>& tooLong,
-                              const std::function<void(ChosenSpan&)>& open) {
+void ArchiveDialog::ReadSpan(const std::shared_ptr<RecordArchive>& archive, ViewPrompts& prompts,
+                             std::size_t limit,
+                             const std::function<std::string(const ArchiveSpan&)>& tooLong,
+                             const std::function<void(ChosenSpan&)>& open) {
     auto choice = std::make_shared<ChosenSpan>();
     choice->logger = Logger();
     choice->from = From();
@@ -129,7 +129,7 @@ void CArchiveDialog::ReadSpan(const std::shared_ptr<RecordArchive>& archive, Vie
         [archive, choice, limit] {
             return archive->Span(choice->logger, choice->from, choice->to, limit, choice->span);
         },
-        [dialog = QPointer<CArchiveDialog>(this), &prompts, choice, tooLong, open](Result& read) {
+        [dialog = QPointer<ArchiveDialog>(this), &prompts, choice, tooLong, open](Result& read) {
             if (!dialog) return;
             if (!read) {
                 prompts.ShowWarning(read.Reason());

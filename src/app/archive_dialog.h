@@ -26,10 +26,10 @@ struct ChosenSpan {
 
 // File › Open from Archive…: a logger and a time span of its records (both ends inclusive, on
 // the logger's clock).
-class CArchiveDialog : public QDialog {
+class ArchiveDialog : public QDialog {
     Q_OBJECT
 public:
-    CArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget* parent);
+    ArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget* parent);
 
     std::string Logger() const;
     std::uint32_t From() const;

@@ -10,7 +10,7 @@
 #include "archive_dialog.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
-#include "main_frame.h"
+#include "main_window.h"
 
 namespace kelvo {
 
@@ -22,25 +22,25 @@ constexpr std::size_t kMaxArchiveSpanRecords = 5000000;
 
 }  // namespace
 
-CCompareWindow::CCompareWindow(ViewPrompts& prompts, QWidget* parent)
+CompareWindow::CompareWindow(ViewPrompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), prompts_(prompts) {
     setWindowTitle(tr("Compare Records"));
-    view_ = new CCompareView(this);
+    view_ = new CompareView(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     resize(kStartSize);
-    connect(view_, &CCompareView::addFilesRequested, this, &CCompareWindow::ChooseFiles);
-    connect(view_, &CCompareView::addArchiveRequested, this, &CCompareWindow::ChooseArchiveSpan);
+    connect(view_, &CompareView::addFilesRequested, this, &CompareWindow::ChooseFiles);
+    connect(view_, &CompareView::addArchiveRequested, this, &CompareWindow::ChooseArchiveSpan);
 }
 
-void CCompareWindow::ChooseFiles() {
+void CompareWindow::ChooseFiles() {
     const QStringList paths = QFileDialog::getOpenFileNames(
         this, tr("Add Record Files"), QString(), tr("Record File (*.CRec);;All Files (*)"));
     AddFiles(paths);
 }
 
-int CCompareWindow::AddFiles(const QStringList& paths) {
+int CompareWindow::AddFiles(const QStringList& paths) {
     auto set = std::make_unique<RecordSet>();
     QStringList unread, left;
     int added = 0;
@@ -51,7 +51,7 @@ int CCompareWindow::AddFiles(const QStringList& paths) {
         }
         const Result read = ReadRecordFile(path.toStdString(), set.get());
         if (!read) {
-            unread << CMainFrame::tr(text::kCannotOpen).arg(path) + "\n" +
+            unread << MainWindow::tr(text::kCannotOpen).arg(path) + "\n" +
                           QString::fromStdString(read.Reason());
             continue;
         }
@@ -69,9 +69,9 @@ int CCompareWindow::AddFiles(const QStringList& paths) {
     return added;
 }
 
-void CCompareWindow::ChooseArchiveSpan() {
+void CompareWindow::ChooseArchiveSpan() {
     if (view_->SourceCount() >= kMaxCompareSeries) return;
-    CArchiveDialog::ChooseSpan(
+    ArchiveDialog::ChooseSpan(
         this, prompts_, kMaxArchiveSpanRecords,
         [](const ArchiveSpan&) {
             return tr("The span holds more than %1 records: narrow it.")

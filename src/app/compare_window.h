@@ -9,23 +9,23 @@
 namespace kelvo {
 
 // Window › Compare…: the comparison view, fed from record files and archive spans.
-class CCompareWindow : public QWidget {
+class CompareWindow : public QWidget {
     Q_OBJECT
 
 public:
-    CCompareWindow(ViewPrompts& prompts, QWidget* parent);
+    CompareWindow(ViewPrompts& prompts, QWidget* parent);
 
     // Reads each file into a series, as far as there is room; says which could not be read and
     // which found no room. Returns how many were added.
     int AddFiles(const QStringList& paths);
-    CCompareView& View() const { return *view_; }
+    CompareView& View() const { return *view_; }
 
 private:
     void ChooseFiles();
     void ChooseArchiveSpan();
 
     ViewPrompts& prompts_;
-    CCompareView* view_ = nullptr;
+    CompareView* view_ = nullptr;
 };
 
 }  // namespace kelvo

@@ -1,6 +1,6 @@
 #include <csignal>
 
-#include "lorix_app.h"
+#include "app_state.h"
 
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a failed write to report, not a death

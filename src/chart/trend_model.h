@@ -144,7 +144,7 @@ class TrendModel {
 public:
     TrendModel();
 
-    // --- programming interface (see CTrendWave) ---
+    // --- programming interface (see TrendChart) ---
     bool InitData(int curveCount, int sampleCount);
     int SelectCurve(int curve);
     void SetSampleValue(int sample, float value);

@@ -104,7 +104,7 @@ std::optional<SessionEvent> SessionEvents::Next(int limitMs) {
 CliSession::CliSession(std::string portArgument)
     : portArgument_(std::move(portArgument)), ports_(settings_, NamedDevice(portArgument_)) {
     values_ = settings_.Load();
-    auto port = std::make_unique<CComm>();
+    auto port = std::make_unique<SerialPort>();
     ports_.Attach(*port);
     session_ = std::make_unique<LoggerSession>(events_, std::move(port), ports_.Scanner());
 }

@@ -156,7 +156,7 @@ void PrintSaved(const RecordSet& set, const std::string& path) {
     // The summary's own cell formats, so the CLI and the record view say the same.
     const DeviceInfo header = HeaderInfo(set);
     SummaryTexts texts;
-    CTestCtrl().FormatSummary(texts, &header);
+    FormatSummary(texts, &header);
     std::printf("Saved %u records to %s\n", unsigned{set.recordCount}, path.c_str());
     std::printf("Start Time: %s\nRecord Interval: %s\nCO2 AlarmV: %s\n", texts.startText.c_str(),
                 texts.intervalText.c_str(), texts.alarmValueText.c_str());

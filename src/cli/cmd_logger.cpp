@@ -60,7 +60,7 @@ int RunInfo(const ParsedArgs& args) {
     }
     // The summary's own cell formats, so the CLI and the record view say the same.
     SummaryTexts texts;
-    CTestCtrl().FormatSummary(texts, &session.Info());
+    FormatSummary(texts, &session.Info());
     std::printf("Total Records: %s\nRecord Interval: %s\nCO2 AlarmV: %s\n", texts.totalText.c_str(),
                 texts.intervalText.c_str(), texts.alarmValueText.c_str());
     return kExitOk;
@@ -98,7 +98,7 @@ int RunPorts(const ParsedArgs& args) {
     session.ListPorts(list);
     if (choice.format != OutputFormat::Table) {
         std::vector<OutputRow> rows;
-        for (const SSerInfo& port : list)
+        for (const SerialPortInfo& port : list)
             rows.push_back({TextField("port", port.portName), TextField("device", port.devicePath),
                             BoolField("usb", port.isUsb != 0),
                             TextField("description", port.description)});
@@ -108,7 +108,7 @@ int RunPorts(const ParsedArgs& args) {
             WriteRows(choice, rows, {});
         return kExitOk;
     }
-    for (const SSerInfo& port : list) {
+    for (const SerialPortInfo& port : list) {
         std::printf("COM%-3d  %-28s  %-3s  %s\n", port.portNumber, port.devicePath.c_str(),
                     port.isUsb ? "USB" : "-", port.description.c_str());
     }

@@ -57,7 +57,7 @@ std::string ChooseDevice(CliSession& session, const std::string& portArgument) {
     PortList list;
     session.ListPorts(list);
     std::vector<std::string> usb;
-    for (const SSerInfo& port : list)
+    for (const SerialPortInfo& port : list)
         if (port.isUsb) usb.push_back(port.devicePath);
     if (usb.size() == 1) return usb.front();
     if (usb.size() > 1) {

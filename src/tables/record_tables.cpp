@@ -180,7 +180,7 @@ TextTable BuildRecordTable(const DisplaySampleSet& set, const AlarmFlags& alarms
     return RecordRows(set, alarms, filter, unit).Table();
 }
 
-void CTestCtrl::FormatSummary(SummaryTexts& texts, const DeviceInfo* header) const {
+void FormatSummary(SummaryTexts& texts, const DeviceInfo* header) {
     texts = {};
     if (!header) return;
     if (header->startTime != 0)
@@ -203,7 +203,7 @@ TextTable BuildSummaryTable(const SummaryTexts& texts, int alarmCount) {
 
 TextTable BuildSummaryTable(const DisplaySampleSet& set, int alarmCount) {
     SummaryTexts texts;
-    CTestCtrl().FormatSummary(texts, &set.header);
+    FormatSummary(texts, &set.header);
     return BuildSummaryTable(texts, alarmCount);
 }
 

@@ -81,15 +81,9 @@ struct SummaryTexts {
     std::string alarmValueText;
 };
 
-// Holds the logger's information as last read and formats the summary texts.
-class CTestCtrl {
-public:
-    virtual ~CTestCtrl() = default;
-    // Clears the texts, then fills them from the header when one is given.
-    void FormatSummary(SummaryTexts& texts, const DeviceInfo* header) const;
-
-    DeviceInfo deviceInfo{};
-};
+// The summary texts of a logger's information: cleared, then filled from the header when one is
+// given.
+void FormatSummary(SummaryTexts& texts, const DeviceInfo* header);
 
 // The summary table: five rows of label and content.
 TextTable BuildSummaryTable(const SummaryTexts& texts, int alarmCount);

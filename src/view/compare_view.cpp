@@ -49,7 +49,7 @@ std::string SeriesLabel(std::size_t index) {
 
 }  // namespace
 
-CCompareView::CCompareView(QWidget* parent) : QWidget(parent) {
+CompareView::CompareView(QWidget* parent) : QWidget(parent) {
     channelBox_ = new QComboBox(this);
     channelBox_->addItems({tr("Temperature"), tr("Humidity"), tr("Dew point"), tr("CO2")});
     auto* channelLabel = new QLabel(tr("&Channel:"), this);
@@ -75,7 +75,7 @@ CCompareView::CCompareView(QWidget* parent) : QWidget(parent) {
     controls->addWidget(addArchive_);
     controls->addWidget(remove_);
 
-    chart_ = new CTrendWave(this);
+    chart_ = new TrendChart(this);
     chart_->setAccessibleName(tr("Comparison chart"));
     chart_->setMinimumSize(kMinimumChartSize);
     chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -103,7 +103,7 @@ CCompareView::CCompareView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(note_);
     layout->addWidget(legend_);
 
-    CTrendWave& w = *chart_;
+    TrendChart& w = *chart_;
     w.EnableRedraw(false);
     w.SetTextFont(kChartCharWidth, kChartCharHeight);
     w.SetTimeFormat(kRecordTimeFormat);
@@ -125,40 +125,40 @@ CCompareView::CCompareView(QWidget* parent) : QWidget(parent) {
             [this](int index) { SetChannel(static_cast<Curve>(index)); });
     connect(unitBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { SetUnit(index == 1 ? Fahrenheit : Celsius); });
-    connect(addFiles_, &QPushButton::clicked, this, &CCompareView::addFilesRequested);
-    connect(addArchive_, &QPushButton::clicked, this, &CCompareView::addArchiveRequested);
-    connect(remove_, &QPushButton::clicked, this, &CCompareView::RemoveSelected);
-    connect(legend_, &QTreeWidget::itemSelectionChanged, this, &CCompareView::UpdateButtons);
-    connect(chart_, &CTrendWave::hovered, this, &CCompareView::ShowReadingsAt);
+    connect(addFiles_, &QPushButton::clicked, this, &CompareView::addFilesRequested);
+    connect(addArchive_, &QPushButton::clicked, this, &CompareView::addArchiveRequested);
+    connect(remove_, &QPushButton::clicked, this, &CompareView::RemoveSelected);
+    connect(legend_, &QTreeWidget::itemSelectionChanged, this, &CompareView::UpdateButtons);
+    connect(chart_, &TrendChart::hovered, this, &CompareView::ShowReadingsAt);
     // A free zoom keeps the time grid in tenths of what is shown.
-    connect(chart_, &CTrendWave::timeWindowChanged, this, [this](int, int count) {
+    connect(chart_, &TrendChart::timeWindowChanged, this, [this](int, int count) {
         chart_->SetXGridStep(TimeGridStep(static_cast<float>(count)));
     });
     Rebuild();
 }
 
-bool CCompareView::AddSource(CompareSource source) {
+bool CompareView::AddSource(CompareSource source) {
     if (SourceCount() >= kMaxCompareSeries) return false;
     sources_.push_back(std::move(source));
     Rebuild();
     return true;
 }
 
-void CCompareView::SetChannel(Curve channel) {
+void CompareView::SetChannel(Curve channel) {
     if (channel_ == channel) return;
     channel_ = channel;
     if (channelBox_->currentIndex() != channel) channelBox_->setCurrentIndex(channel);
     Rebuild();
 }
 
-void CCompareView::SetUnit(TemperatureUnit unit) {
+void CompareView::SetUnit(TemperatureUnit unit) {
     if (unit_ == unit) return;
     unit_ = unit;
     if (unitBox_->currentIndex() != unit) unitBox_->setCurrentIndex(unit);
     Rebuild();
 }
 
-void CCompareView::RemoveSelected() {
+void CompareView::RemoveSelected() {
     std::vector<int> rows;
     for (QTreeWidgetItem* item : legend_->selectedItems())
         rows.push_back(legend_->indexOfTopLevelItem(item));
@@ -169,14 +169,14 @@ void CCompareView::RemoveSelected() {
     Rebuild();
 }
 
-void CCompareView::UpdateButtons() {
+void CompareView::UpdateButtons() {
     const bool full = SourceCount() >= kMaxCompareSeries;
     addFiles_->setEnabled(!full);
     addArchive_->setEnabled(!full);
     remove_->setEnabled(!legend_->selectedItems().isEmpty());
 }
 
-void CCompareView::Rebuild() {
+void CompareView::Rebuild() {
     series_.clear();
     for (const CompareSource& source : sources_)
         series_.push_back(SeriesOf(source, channel_, unit_));
@@ -185,7 +185,7 @@ void CCompareView::Rebuild() {
     const int decimals = kChannelDecimals[channel_];
     const char* unit = ChannelUnit(channel_, unit_);
 
-    CTrendWave& w = *chart_;
+    TrendChart& w = *chart_;
     w.EnableRedraw(false);
     w.InitData(kChartCurves, grid_.count);
     const float span = TimeSpan(grid_.count);
@@ -225,7 +225,7 @@ void CCompareView::Rebuild() {
     FillLegend();
 }
 
-void CCompareView::FillLegend() {
+void CompareView::FillLegend() {
     legend_->clear();
     for (std::size_t n = 0; n < sources_.size(); ++n) {
         auto* item = new QTreeWidgetItem(legend_);
@@ -242,7 +242,7 @@ void CCompareView::FillLegend() {
     UpdateButtons();
 }
 
-void CCompareView::ShowReadingsAt(int sample) {
+void CompareView::ShowReadingsAt(int sample) {
     const bool onGrid = sample >= 0 && sample < grid_.count;
     const char* unit = ChannelUnit(channel_, unit_);
     for (std::size_t n = 0; n < series_.size(); ++n) {

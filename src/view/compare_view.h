@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "chart/trend_wave.h"
+#include "chart/trend_chart.h"
 #include "tables/compare_series.h"
 
 class QComboBox;
@@ -21,11 +21,11 @@ inline constexpr ColorRef kCompareColours[kMaxCompareSeries] = {0x009FE6, 0xE9B4
 // One channel of several record sets on one time axis: the chart, a legend that names each
 // series and reads out its recorded value at the cursor, and the choice of channel and unit.
 // Where the records come from is the caller's business: it answers the add requests.
-class CCompareView : public QWidget {
+class CompareView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CCompareView(QWidget* parent = nullptr);
+    explicit CompareView(QWidget* parent = nullptr);
 
     // False when the view holds kMaxCompareSeries already.
     bool AddSource(CompareSource source);
@@ -35,7 +35,7 @@ public:
     // The read-out at a grid sample, as the hover sets it (-1: none).
     void ShowReadingsAt(int sample);
 
-    const CTrendWave& Chart() const { return *chart_; }
+    const TrendChart& Chart() const { return *chart_; }
     const CompareGrid& Grid() const { return grid_; }
     QTreeWidget* Legend() const { return legend_; }
 
@@ -61,7 +61,7 @@ private:
     QPushButton* addArchive_ = nullptr;
     QPushButton* remove_ = nullptr;
     QLabel* note_ = nullptr;
-    CTrendWave* chart_ = nullptr;
+    TrendChart* chart_ = nullptr;
     QTreeWidget* legend_ = nullptr;
 };
 

@@ -6,7 +6,7 @@
 
 namespace kelvo {
 
-class CDataView;
+class RecordView;
 
 // What the record view needs of the program around it: the main window, the settings and the
 // prompts. The record view knows nothing else of its host.
@@ -14,7 +14,7 @@ class RecordViewHost {
 public:
     virtual ~RecordViewHost() = default;
     // False when a record view exists already.
-    virtual bool RegisterRecordView(CDataView* view) = 0;
+    virtual bool RegisterRecordView(RecordView* view) = 0;
     virtual bool DataLoaded() const = 0;
     virtual void RequestDownload() = 0;
     virtual std::string RecordFolder() const = 0;

@@ -13,12 +13,12 @@ compiler = sys.argv[3]
 check = source / "scripts" / "check-layers"
 
 PLANTED = [
-    ("core/paths.cpp", "#include <app/main_frame.h>"),
-    ("tables/statistics.cpp", '#include "../view/data_view.h"'),
+    ("core/paths.cpp", "#include <app/main_window.h>"),
+    ("tables/statistics.cpp", '#include "../view/record_view.h"'),
     ("link/protocol/frame.cpp", '#  include "chart/trend_model.h"'),
     ("link/protocol/frame.cpp", '#include "link/session/connection.h"'),
     ("export/csv_export.cpp", '# include <report/report.h>'),
-    ("cli/main.cpp", '#include "view/data_view.h"'),
+    ("cli/main.cpp", '#include "view/record_view.h"'),
 ]
 
 failures = []
@@ -41,7 +41,7 @@ with tempfile.TemporaryDirectory() as folder:
     # The build: a file of the core sees only the core's headers.
     probe = pathlib.Path(folder) / "probe.cpp"
     for line, compiles in [('#include "core/result.h"', True),
-                           ('#include "app/main_frame.h"', False),
+                           ('#include "app/main_window.h"', False),
                            ('#include <link/session/connection.h>', False)]:
         probe.write_text(line + "\nint main() { return 0; }\n")
         result = subprocess.run([compiler, "-std=c++20", "-fsyntax-only",

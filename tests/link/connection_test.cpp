@@ -61,7 +61,7 @@ public:
         ++calls;
         list.clear();
         for (int n : numbers) {
-            SSerInfo info;
+            SerialPortInfo info;
             info.portNumber = n;
             list.push_back(info);
         }

@@ -97,7 +97,7 @@ public:
 // A session on the simulator's line, connected (unless `connect` is false) and ready to download.
 struct Rig {
     explicit Rig(std::vector<std::string> options, bool connect = true) : sim(std::move(options)) {
-        session = std::make_unique<LoggerSession>(listener, std::make_unique<CComm>(), ports);
+        session = std::make_unique<LoggerSession>(listener, std::make_unique<SerialPort>(), ports);
         if (!connect) return;
         session->ConnectTo(ConnectPurpose::Download, sim.device, 0);
         EXPECT_TRUE(listener.WaitFor("connected", 5000));

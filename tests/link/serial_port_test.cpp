@@ -17,7 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const std::string kLoggerLine = "115200,n,8,1";
 
-// A pseudo-terminal: the test plays the far end on the master, CComm opens the device.
+// A pseudo-terminal: the test plays the far end on the master, SerialPort opens the device.
 class PtyPair {
 public:
     PtyPair() {
@@ -68,7 +68,7 @@ protected:
     }
 
     PtyPair pty;
-    CComm port;
+    SerialPort port;
 };
 
 TEST_F(SerialPortTest, OpensRawAt115200With8N1) {
@@ -149,7 +149,7 @@ TEST_F(SerialPortTest, HangUpEndsAReadAtOnce) {
 }
 
 TEST_F(SerialPortTest, ExclusiveUntilClosed) {
-    CComm second;
+    SerialPort second;
     EXPECT_EQ(second.OpenDevice(pty.device, kLoggerLine), 0);
     EXPECT_EQ(second.IsOpen(), 0);
     port.Close();
@@ -160,12 +160,12 @@ TEST_F(SerialPortTest, ReopeningClosesTheFirstEvenWhenTheNewOpenFails) {
     EXPECT_EQ(port.OpenDevice("/dev/kelvo-no-such-device", kLoggerLine), 0);
     EXPECT_EQ(port.IsOpen(), 0);
     EXPECT_EQ(port.LastOpenError(), ENOENT);
-    CComm other;
+    SerialPort other;
     EXPECT_EQ(other.OpenDevice(pty.device, kLoggerLine), 1) << "the first port was released";
 }
 
 TEST(SerialPortClosed, OperationsReturnZero) {
-    CComm port;
+    SerialPort port;
     std::uint8_t buffer[4] = {1, 2, 3, 4};
     port.Close();
     EXPECT_EQ(port.IsOpen(), 0);
@@ -182,7 +182,7 @@ TEST(SerialPortOpen, ComNumbersResolveThroughTheTable) {
     EXPECT_EQ(table.Assign("usb-Maker_Logger-if00", "/dev/kelvo-none"), 1);
     EXPECT_EQ(table.Assign("sim-logger", pty.device), 2);
     EXPECT_EQ(table.Assign("usb-Maker_Logger-if00", "/dev/kelvo-none"), 1) << "kept";
-    CComm port(&table);
+    SerialPort port(&table);
     EXPECT_EQ(port.Open(2, 115200, 8, 0, 1), 1);
     EXPECT_EQ(port.PortNumber(), 2);
     EXPECT_EQ(port.DevicePath(), pty.device);

@@ -71,7 +71,7 @@ private:
 
 class FakeViewHost : public RecordViewHost {
 public:
-    bool RegisterRecordView(CDataView* view) override {
+    bool RegisterRecordView(RecordView* view) override {
         if (registered) return false;
         registered = view;
         return true;
@@ -87,7 +87,7 @@ public:
     ViewPrompts& Prompts() override { return prompts; }
     void UpdateRecordTitle() override { ++titleUpdates; }
 
-    CDataView* registered = nullptr;
+    RecordView* registered = nullptr;
     bool dataLoaded = false;
     int downloadRequests = 0;
     std::string recordFolder = "/tmp/REC";

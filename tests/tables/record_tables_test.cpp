@@ -177,11 +177,10 @@ TEST(SummaryTable, RowsAndViewTitle) {
               " Total Records:2880 Browse:All Records:2880");
 
     SummaryTexts texts;
-    CTestCtrl control;
-    control.FormatSummary(texts, nullptr);
+    FormatSummary(texts, nullptr);
     EXPECT_EQ(texts.totalText, "");
     DeviceInfo noStart{5, 800, 60, 0};
-    control.FormatSummary(texts, &noStart);
+    FormatSummary(texts, &noStart);
     EXPECT_EQ(texts.startText, "") << "a zero start time shows nothing";
     EXPECT_EQ(texts.alarmValueText, "800 PPM");
 }

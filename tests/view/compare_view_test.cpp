@@ -53,7 +53,7 @@ class CompareViewTest : public QObject {
 
 private slots:
     void everySeriesInItsOwnColour() {
-        CCompareView view;
+        CompareView view;
         view.resize(1000, 640);
         // Six rooms, started at different times, 20000 records each.
         for (int n = 0; n < kMaxCompareSeries; ++n)
@@ -71,14 +71,14 @@ private slots:
     }
 
     void theReadoutFollowsTheMouse() {
-        CCompareView view;
+        CompareView view;
         view.resize(1000, 640);
         view.AddSource(Run(0, 100, 0));
         view.AddSource(Run(1, 10, 3000));  // begins 50 minutes later
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* chartWidget = view.findChild<CTrendWave*>();
-        const CTrendWave& chart = *chartWidget;
+        auto* chartWidget = view.findChild<TrendChart*>();
+        const TrendChart& chart = *chartWidget;
         const Rect plot = chart.Model().Plot();
         // Near the left edge: only the first run has records there.
         HoverAt(chartWidget, QPoint(plot.left + 2, (plot.top + plot.bottom) / 2));
@@ -103,7 +103,7 @@ private slots:
     }
 
     void channelUnitAndRemoval() {
-        CCompareView view;
+        CompareView view;
         view.resize(800, 500);
         view.AddSource(Run(0, 50, 0));
         view.AddSource(Run(1, 50, 0));
@@ -132,7 +132,7 @@ private slots:
 
     void emptyAndTinyWindows() {
         // No series, and every size down to nothing: nothing to draw, nothing to break.
-        CCompareView view;
+        CompareView view;
         view.show();
         for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(120, 80), QSize(1000, 640)}) {
             view.resize(size);

@@ -6,7 +6,8 @@
 
 namespace kelvo {
 
-// What the logger commands need of a serial line. CComm is the real one; tests script their own.
+// What the logger commands need of a serial line. SerialPort is the real one; tests script their
+// own.
 class SerialLink {
 public:
     virtual ~SerialLink() = default;

@@ -21,7 +21,7 @@ public:
     LoggerPorts& operator=(const LoggerPorts&) = delete;
 
     // Lets `port` open COM numbers from this table.
-    void Attach(CComm& port) { port.SetResolver(&numbers_); }
+    void Attach(SerialPort& port) { port.SetResolver(&numbers_); }
 
     PortScanner& Scanner() { return scanner_; }
     PortNumberTable& Numbers() { return numbers_; }

@@ -160,7 +160,7 @@ int PortScanner::ListSerialPorts(PortList& list, int test) {
         const bool known = numbers_.NumberOf(device.identity) != 0;
         const int number = numbers_.Assign(device.identity, device.path);
         if (!known && store_) store_->SaveComPort(number, device.identity);
-        SSerInfo info;
+        SerialPortInfo info;
         info.devicePath = device.path;
         info.description = device.description;
         info.isUsb = device.isUsb ? 1 : 0;

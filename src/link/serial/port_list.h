@@ -8,7 +8,7 @@
 namespace kelvo {
 
 // One serial port found on the computer.
-struct SSerInfo {
+struct SerialPortInfo {
     std::string devicePath;
     std::string portName;      // e.g. COM3, from the friendly name, upper-cased
     std::string friendlyName;  // description + " (COMn)"
@@ -16,7 +16,7 @@ struct SSerInfo {
     std::string description;
     int portNumber = 0;  // digits after "COM" in the port name; -1 without "COM"
 };
-using PortList = std::vector<SSerInfo>;
+using PortList = std::vector<SerialPortInfo>;
 
 // A serial device as the system reports it, before it has a COM number.
 struct SerialDevice {

@@ -106,11 +106,11 @@ std::string BuildLineSettings(int baud, int parityIndex, int stopBits) {
     return std::to_string(baud) + "," + kParityLetters[index] + ",8," + std::to_string(stopBits);
 }
 
-CComm::~CComm() {
+SerialPort::~SerialPort() {
     Close();
 }
 
-int CComm::Open(int portNumber, int baud, int /*dataBits*/, int parityIndex, int stopBits) {
+int SerialPort::Open(int portNumber, int baud, int /*dataBits*/, int parityIndex, int stopBits) {
     const std::string path = resolver_ ? resolver_->DevicePath(portNumber) : std::string();
     if (path.empty()) {
         Close();
@@ -120,12 +120,12 @@ int CComm::Open(int portNumber, int baud, int /*dataBits*/, int parityIndex, int
     return OpenPath(path, BuildLineSettings(baud, parityIndex, stopBits), portNumber);
 }
 
-int CComm::OpenDevice(const std::string& deviceName, const std::string& settingsText) {
+int SerialPort::OpenDevice(const std::string& deviceName, const std::string& settingsText) {
     // A device path without "COM" counts as port 1, as the logger's tools always did.
     return OpenPath(deviceName, settingsText, ParseComName(deviceName).value_or(1));
 }
 
-int CComm::OpenPath(const std::string& path, const std::string& settingsText, int portNumber) {
+int SerialPort::OpenPath(const std::string& path, const std::string& settingsText, int portNumber) {
     Close();
     lastOpenError_ = 0;
     LineSettings settings;
@@ -167,7 +167,7 @@ int CComm::OpenPath(const std::string& path, const std::string& settingsText, in
     return 1;
 }
 
-bool CComm::Configure(const LineSettings& settings) {
+bool SerialPort::Configure(const LineSettings& settings) {
     termios tio{};
     if (::tcgetattr(fd_, &tio) != 0) return false;
     ::cfmakeraw(&tio);
@@ -211,7 +211,7 @@ bool CComm::Configure(const LineSettings& settings) {
     return true;
 }
 
-void CComm::Close() {
+void SerialPort::Close() {
     if (fd_ >= 0) {
         // The exclusive flag belongs to the tty, not to us: leave it clear for the next opener.
         (void)::ioctl(fd_, TIOCNXCL);
@@ -221,7 +221,7 @@ void CComm::Close() {
     open_ = 0;
 }
 
-int CComm::Purge(int receive, int transmit) {
+int SerialPort::Purge(int receive, int transmit) {
     if (!IsOpen()) return 0;
     int queue;
     if (receive && transmit)
@@ -235,7 +235,7 @@ int CComm::Purge(int receive, int transmit) {
     return ::tcflush(fd_, queue) == 0 ? 1 : 0;
 }
 
-int CComm::Write(const std::uint8_t* bytes, int count, int limitMs) {
+int SerialPort::Write(const std::uint8_t* bytes, int count, int limitMs) {
     if (!IsOpen() || !bytes || count <= 0) return 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(limitMs, 0));
     int written = 0;
@@ -254,7 +254,7 @@ int CComm::Write(const std::uint8_t* bytes, int count, int limitMs) {
 
 // The terminal reports input ready only once this many bytes wait (VTIME 0, VMIN n), so a reply
 // trickling in at line speed wakes the reader once instead of for every few bytes.
-void CComm::WakeForBytes(int count) {
+void SerialPort::WakeForBytes(int count) {
     const int wanted = std::clamp(count, 1, kMaxWakeBytes);
     if (wanted == vmin_) return;
     termios tio{};
@@ -263,7 +263,7 @@ void CComm::WakeForBytes(int count) {
     if (::tcsetattr(fd_, TCSANOW, &tio) == 0) vmin_ = wanted;
 }
 
-int CComm::Read(std::uint8_t* buffer, int count, int limitMs) {
+int SerialPort::Read(std::uint8_t* buffer, int count, int limitMs) {
     if (!IsOpen() || !buffer || count <= 0) return 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(limitMs, 0));
     int got = 0;

@@ -30,13 +30,13 @@ std::string BuildLineSettings(int baud, int parityIndex, int stopBits);
 
 // The serial port: exclusive, raw, DTR and RTS low, no flow control. Waits use poll() with a
 // deadline, so no call blocks past its limit and none spins.
-class CComm : public ComPort {
+class SerialPort : public ComPort {
 public:
-    CComm() = default;
-    explicit CComm(const ComPortResolver* resolver) : resolver_(resolver) {}
-    ~CComm() override;
-    CComm(const CComm&) = delete;
-    CComm& operator=(const CComm&) = delete;
+    SerialPort() = default;
+    explicit SerialPort(const ComPortResolver* resolver) : resolver_(resolver) {}
+    ~SerialPort() override;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
 
     void SetResolver(const ComPortResolver* resolver) { resolver_ = resolver; }
     int OpenDevice(const std::string& deviceName) override {

@@ -43,7 +43,7 @@ ConnectOutcome ConnectLogger(ComPort& port, PortLister& lister, int preferredPor
         return outcome;
     }
 
-    for (const SSerInfo& entry : list) {
+    for (const SerialPortInfo& entry : list) {
         const int n = entry.portNumber;
         if (n == 0) continue;
         outcome.linkResult = 0;

@@ -21,7 +21,7 @@
 #include "support/record_fixtures.h"
 #include "support/temp_dir.h"
 #include "tables/statistics.h"
-#include "view/data_view.h"
+#include "view/record_view.h"
 
 using namespace kelvo;
 
@@ -53,12 +53,12 @@ struct Fixture {
         emit list->activated(index);
     }
     test::FakeViewHost host;
-    CDataView view;
+    RecordView view;
 };
 
 }  // namespace
 
-class DataViewTest : public QObject {
+class RecordViewTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -297,7 +297,7 @@ private slots:
         f.host.recordFile = "/data/run7.CRec";
         const DisplaySampleSet set = Samples(300);
         f.Show(set);
-        CTrendWave* chart = f.view.Chart();
+        TrendChart* chart = f.view.Chart();
         const TrendModel& m = chart->Model();
         const int y = m.Plot().top + 30;
         const QPoint a(m.SampleX(120) + 1, y), b(m.SampleX(180) + 1, y);
@@ -372,7 +372,7 @@ private slots:
         Fixture f;
         const DisplaySampleSet set = Samples(300);
         f.Show(set);
-        CTrendWave* chart = f.view.Chart();
+        TrendChart* chart = f.view.Chart();
         QComboBox* list = f.view.TimeZoomList();
         const Rect plot = chart->Model().Plot();
         const QPoint middle((plot.left + plot.right) / 2, plot.top + 20);
@@ -444,7 +444,7 @@ private slots:
                                               static_cast<QWidget*>(f.view.SummaryList())}) {
                             QVERIFY2(part->width() >= 0 && part->height() >= 0, qPrintable(where));
                         }
-                        const CTrendWave* chart = f.view.Chart();
+                        const TrendChart* chart = f.view.Chart();
                         if (chart->Model().PlotBigEnough()) continue;
                         const QImage picture = chart->Render(chart->size());
                         const QRgb background = chart->palette().color(QPalette::Window).rgb();
@@ -609,7 +609,7 @@ private slots:
 
     void secondViewRefuses() {
         Fixture f;
-        auto* second = new CDataView(f.host);
+        auto* second = new RecordView(f.host);
         QVERIFY(!second->OnInitialUpdate());
         QCOMPARE(f.host.prompts.said.back(), std::string("warning: 已有一个Record窗,不能再建!"));
         QCOMPARE(f.host.registered, &f.view);
@@ -617,5 +617,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DataViewTest)
-#include "data_view_test.moc"
+QTEST_MAIN(RecordViewTest)
+#include "record_view_test.moc"

@@ -1,4 +1,4 @@
-#include "data_view.h"
+#include "record_view.h"
 #include "file_words.h"
 
 #include <QAbstractButton>
@@ -119,12 +119,12 @@ constexpr const char* kLegendMeasureText = "Low Alarm(dB)";
 constexpr const char* kSecondViewWarning = "已有一个%1窗,不能再建!";
 constexpr const char* kRecordName = "Record";
 constexpr const char* kExportFilter = QT_TRANSLATE_NOOP(
-    "kelvo::CDataView",
+    "kelvo::RecordView",
     "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text "
     "File(*.txt)|*.txt|");
 
 constexpr const char* kReportFilter =
-    QT_TRANSLATE_NOOP("kelvo::CDataView", "PDF File(*.pdf)|*.pdf|");
+    QT_TRANSLATE_NOOP("kelvo::RecordView", "PDF File(*.pdf)|*.pdf|");
 
 struct LegendRow {
     const char* label;
@@ -137,31 +137,31 @@ constexpr LegendRow kLegendRows[kLegendRowsKind7] = {
     {"", 0x0080FF, Qt::SolidLine, true},
     {"", 0xFF0000, Qt::SolidLine, true},
     {"", 0x800000, Qt::SolidLine, true},
-    {QT_TRANSLATE_NOOP("kelvo::CDataView", "CO2 Alarm"), kAlarmLineColour, Qt::DashLine, false}};
+    {QT_TRANSLATE_NOOP("kelvo::RecordView", "CO2 Alarm"), kAlarmLineColour, Qt::DashLine, false}};
 
-constexpr const char* kTimeZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom Out 10X"),
-                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom Out 5X"),
-                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom Out 2X"),
-                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Restore(1x)"),
-                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 2X"),
-                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 5X"),
-                                          QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 10X")};
+constexpr const char* kTimeZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom Out 10X"),
+                                          QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom Out 5X"),
+                                          QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom Out 2X"),
+                                          QT_TRANSLATE_NOOP("kelvo::RecordView", "Restore(1x)"),
+                                          QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 2X"),
+                                          QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 5X"),
+                                          QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 10X")};
 constexpr float kTimeZoomFactors[] = {10, 5, 2, 1, 0.5f, 1.0f / 5, 1.0f / 10};
 constexpr int kTimeZoomRestore = 3;
 // Beside the steps: what the time list shows while the zoom is free.
-constexpr const char* kCustomZoom = QT_TRANSLATE_NOOP("kelvo::CDataView", "Custom");
+constexpr const char* kCustomZoom = QT_TRANSLATE_NOOP("kelvo::RecordView", "Custom");
 constexpr const char* kWindowTimeFormat = "%Y-%m-%d %H:%M:%S";
 // Fitting the value axes to the records in view leaves this share of the span free above and
 // below, and never spans less than this.
 constexpr float kFitPadding = 0.05f;
 constexpr float kFitMinimumSpan = 1.0f;
-constexpr const char* kValueZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::CDataView", "Restore(1x)"),
-                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 1.2X"),
-                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 1.5X"),
-                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 2X"),
-                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 4X"),
-                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 8X"),
-                                           QT_TRANSLATE_NOOP("kelvo::CDataView", "Zoom In 16X")};
+constexpr const char* kValueZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::RecordView", "Restore(1x)"),
+                                           QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 1.2X"),
+                                           QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 1.5X"),
+                                           QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 2X"),
+                                           QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 4X"),
+                                           QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 8X"),
+                                           QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom In 16X")};
 constexpr float kValueZoomFactors[] = {1, 1.2f, 1.5f, 2, 4, 8, 16};
 constexpr int kZoomSteps = 7;  // entries in each zoom list
 static_assert(std::size(kTimeZoomFactors) == kZoomSteps &&
@@ -188,38 +188,38 @@ struct FormControl {
 };
 constexpr FormControl kForm[] = {
     {FormKind::Group, "", 3, 1, 109, 343, FormSlot::None},
-    {FormKind::Button, QT_TRANSLATE_NOOP("kelvo::CDataView", "Data Download"), 5, 7, 102, 20,
+    {FormKind::Button, QT_TRANSLATE_NOOP("kelvo::RecordView", "Data Download"), 5, 7, 102, 20,
      FormSlot::Download},
-    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::CDataView", "Records"), 3, 37, 109, 69,
+    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::RecordView", "Records"), 3, 37, 109, 69,
      FormSlot::None},
-    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::CDataView", "Alarm Records"), 16, 49, 62, 9,
+    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::RecordView", "Alarm Records"), 16, 49, 62, 9,
      FormSlot::AlarmRecords},
-    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::CDataView", "All Records"), 16, 63, 62, 9,
+    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::RecordView", "All Records"), 16, 63, 62, 9,
      FormSlot::AllRecords},
-    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::CDataView", "Temperature Units"), 3, 78, 109, 28,
+    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::RecordView", "Temperature Units"), 3, 78, 109, 28,
      FormSlot::None},
     {FormKind::Radio, "\u2103", 16, 91, 29, 9, FormSlot::Celsius},
     {FormKind::Radio, "\u2109", 51, 91, 29, 9, FormSlot::Fahrenheit},
-    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::CDataView", "List && Trend"), 3, 113, 109, 232,
+    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::RecordView", "List && Trend"), 3, 113, 109, 232,
      FormSlot::None},
-    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::CDataView", "Horizontal"), 8, 124, 53, 12,
+    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::RecordView", "Horizontal"), 8, 124, 53, 12,
      FormSlot::Horizontal},
-    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::CDataView", "Vertical"), 8, 138, 53, 12,
+    {FormKind::Radio, QT_TRANSLATE_NOOP("kelvo::RecordView", "Vertical"), 8, 138, 53, 12,
      FormSlot::Vertical},
     {FormKind::Separator, "", 62, 124, 1, 29, FormSlot::None},
-    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::CDataView", "List"), 68, 124, 39, 12,
+    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::RecordView", "List"), 68, 124, 39, 12,
      FormSlot::ShowList},
-    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::CDataView", "Trend"), 68, 138, 39, 12,
+    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::RecordView", "Trend"), 68, 138, 39, 12,
      FormSlot::ShowTrend},
-    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::CDataView", "Trend"), 3, 153, 109, 192,
+    {FormKind::Group, QT_TRANSLATE_NOOP("kelvo::RecordView", "Trend"), 3, 153, 109, 192,
      FormSlot::None},
-    {FormKind::Label, QT_TRANSLATE_NOOP("kelvo::CDataView", "X-Axis:"), 11, 163, 25, 12,
+    {FormKind::Label, QT_TRANSLATE_NOOP("kelvo::RecordView", "X-Axis:"), 11, 163, 25, 12,
      FormSlot::None},
     {FormKind::Combo, "", 42, 162, 65, 13, FormSlot::TimeZoom},
-    {FormKind::Label, QT_TRANSLATE_NOOP("kelvo::CDataView", "Y-Axis:"), 11, 180, 25, 12,
+    {FormKind::Label, QT_TRANSLATE_NOOP("kelvo::RecordView", "Y-Axis:"), 11, 180, 25, 12,
      FormSlot::None},
     {FormKind::Combo, "", 42, 179, 65, 13, FormSlot::ValueZoom},
-    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::CDataView", "Node Tag"), 9, 192, 63, 12,
+    {FormKind::Check, QT_TRANSLATE_NOOP("kelvo::RecordView", "Node Tag"), 9, 192, 63, 12,
      FormSlot::NodeTag},
     {FormKind::Frame, "", 5, 206, 106, 60, FormSlot::Legend},
 };
@@ -256,7 +256,7 @@ QWidget* MakeControl(FormKind kind, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-void CDataView::Keep(FormSlot slot, QWidget* widget) {
+void RecordView::Keep(FormSlot slot, QWidget* widget) {
     auto* button = qobject_cast<QAbstractButton*>(widget);
     switch (slot) {
         case FormSlot::None:
@@ -303,7 +303,7 @@ void CDataView::Keep(FormSlot slot, QWidget* widget) {
     }
 }
 
-CDataView::CDataView(RecordViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+RecordView::RecordView(RecordViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     formFont_ = font();
     formFont_.setPointSize(kFormFontPoints);
     viewFont_ = font();
@@ -312,16 +312,16 @@ CDataView::CDataView(RecordViewHost& host, QWidget* parent) : QWidget(parent), h
     BuildForm();
 }
 
-CDataView::~CDataView() = default;
+RecordView::~RecordView() = default;
 
-TextTable CDataView::RecordTable() const {
+TextTable RecordView::RecordTable() const {
     return recordModel_->Rows().Table();
 }
-const TextTable& CDataView::SummaryTable() const {
+const TextTable& RecordView::SummaryTable() const {
     return summaryModel_->Table();
 }
 
-void CDataView::BuildForm() {
+void RecordView::BuildForm() {
     setFont(formFont_);
     const DialogUnits du(formFont_);
     filterGroup_ = new QButtonGroup(this);
@@ -405,21 +405,21 @@ void CDataView::BuildForm() {
         list->hide();
     }
 
-    chart_ = new CTrendWave(this);
+    chart_ = new TrendChart(this);
     chart_->setAccessibleName(tr("Trend chart"));
     chart_->SetControlId(kIdTrendChart);
     chart_->setGeometry(rect(kChartRect));
 
     connect(downloadButton_, &QPushButton::clicked, this, [this] { host_.RequestDownload(); });
     // The controls only report a change; the view keeps the state.
-    connect(filterGroup_, &QButtonGroup::idClicked, this, &CDataView::OnFilter);
-    connect(unitGroup_, &QButtonGroup::idClicked, this, &CDataView::OnUnit);
-    connect(arrangementGroup_, &QButtonGroup::idClicked, this, &CDataView::OnArrangement);
+    connect(filterGroup_, &QButtonGroup::idClicked, this, &RecordView::OnFilter);
+    connect(unitGroup_, &QButtonGroup::idClicked, this, &RecordView::OnUnit);
+    connect(arrangementGroup_, &QButtonGroup::idClicked, this, &RecordView::OnArrangement);
     connect(showListBox_, &QCheckBox::clicked, this,
             [this](bool on) { OnListTrend(on, showTrend_); });
     connect(showTrendBox_, &QCheckBox::clicked, this,
             [this](bool on) { OnListTrend(showList_, on); });
-    connect(nodeTagBox_, &QCheckBox::clicked, this, &CDataView::OnNodeTag);
+    connect(nodeTagBox_, &QCheckBox::clicked, this, &RecordView::OnNodeTag);
     for (int k = 0; k < kCurveCount; ++k)
         connect(curveBoxes_[static_cast<std::size_t>(k)], &QCheckBox::clicked, this,
                 [this, k](bool checked) { OnCurveCheck(k, checked); });
@@ -429,17 +429,17 @@ void CDataView::BuildForm() {
         ApplyTimeZoom();
     });
     connect(valueZoom_, &QComboBox::activated, this, [this](int) { ApplyValueZoom(); });
-    connect(recordList_, &QTableView::doubleClicked, this, &CDataView::OnRecordDoubleClicked);
-    connect(chart_, &CTrendWave::trendNotify, this, &CDataView::OnChartNotify);
-    connect(chart_, &CTrendWave::selectionChanged, this, &CDataView::OnChartSelection);
-    connect(chart_, &CTrendWave::timeWindowChanged, this, &CDataView::OnChartWindow);
+    connect(recordList_, &QTableView::doubleClicked, this, &RecordView::OnRecordDoubleClicked);
+    connect(chart_, &TrendChart::trendNotify, this, &RecordView::OnChartNotify);
+    connect(chart_, &TrendChart::selectionChanged, this, &RecordView::OnChartSelection);
+    connect(chart_, &TrendChart::timeWindowChanged, this, &RecordView::OnChartWindow);
     chart_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(chart_, &QWidget::customContextMenuRequested, this, &CDataView::OnChartMenu);
+    connect(chart_, &QWidget::customContextMenuRequested, this, &RecordView::OnChartMenu);
     recordList_->horizontalHeader()->setSortIndicatorShown(true);
     recordList_->sortByColumn(kColRecord, Qt::AscendingOrder);
 }
 
-bool CDataView::OnInitialUpdate() {
+bool RecordView::OnInitialUpdate() {
     if (initialised_) return true;
     if (!host_.RegisterRecordView(this)) {
         host_.Prompts().ShowWarning(
@@ -469,8 +469,8 @@ bool CDataView::OnInitialUpdate() {
     return true;
 }
 
-void CDataView::SetUpChart() {
-    CTrendWave& w = *chart_;
+void RecordView::SetUpChart() {
+    TrendChart& w = *chart_;
     w.EnableRedraw(false);
     w.InitData(kCurveCount, 1);
     w.SetXRange(0, 1);
@@ -506,7 +506,7 @@ void CDataView::SetUpChart() {
     w.EnableRedraw(true);
 }
 
-void CDataView::ShowState() {
+void RecordView::ShowState() {
     filterGroup_->button(filter_)->setChecked(true);
     unitGroup_->button(unit_)->setChecked(true);
     arrangementGroup_->button(arrangement_)->setChecked(true);
@@ -518,13 +518,13 @@ void CDataView::ShowState() {
             curveChecked_[static_cast<std::size_t>(k)]);
 }
 
-void CDataView::EnableZoomControls(bool enable) {
+void RecordView::EnableZoomControls(bool enable) {
     timeZoom_->setEnabled(enable);
     valueZoom_->setEnabled(enable);
     nodeTagBox_->setEnabled(enable);
 }
 
-void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
+void RecordView::ShowSampleSet(const DisplaySampleSet* set) {
     if (!set) return;
     const PaintsHeld held(chart_);
     kind_ = set->kind;
@@ -545,7 +545,7 @@ void CDataView::ShowSampleSet(const DisplaySampleSet* set) {
         curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
 }
 
-void CDataView::ClearView() {
+void RecordView::ClearView() {
     shownValues_.clear();
     recordModel_->SetRows(RecordRows(DisplaySampleSet{}, AlarmFlags{}, filter_, unit_));
     chart_->EnableRedraw(false);
@@ -554,7 +554,7 @@ void CDataView::ClearView() {
     EnableZoomControls(false);
 }
 
-void CDataView::FillView(RecordFilter filter) {
+void RecordView::FillView(RecordFilter filter) {
     shownCount_ = 0;
     if (sampleCount_ < 1 || !sampleSet_ || (filter == AlarmRecords && alarms_.count == 0)) {
         ClearView();
@@ -570,7 +570,7 @@ void CDataView::FillView(RecordFilter filter) {
     if (shownCount_ > 0) recordList_->scrollToBottom();
     EnableZoomControls(shownCount_ > 0);
 
-    CTrendWave& w = *chart_;
+    TrendChart& w = *chart_;
     w.EnableRedraw(false);
     const char* u = TemperatureUnitText(unit_);
     w.SetAxisName(kCurveTemperature, "Temp", u);
@@ -619,7 +619,7 @@ void CDataView::FillView(RecordFilter filter) {
     QApplication::restoreOverrideCursor();
 }
 
-void CDataView::ApplyCurveRanges(float factor, GridStep grid) {
+void RecordView::ApplyCurveRanges(float factor, GridStep grid) {
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
         chart_->SelectCurve(c);
@@ -628,13 +628,13 @@ void CDataView::ApplyCurveRanges(float factor, GridStep grid) {
     }
 }
 
-bool CDataView::AnyCurveShown(const std::array<bool, kCurveCount>& checked) const {
+bool RecordView::AnyCurveShown(const std::array<bool, kCurveCount>& checked) const {
     for (int k = 0; k < curveCount_; ++k)
         if (checked[static_cast<std::size_t>(k)]) return true;
     return false;
 }
 
-void CDataView::OnCurveCheck(int curve, bool checked) {
+void RecordView::OnCurveCheck(int curve, bool checked) {
     auto next = curveChecked_;
     next[static_cast<std::size_t>(curve)] = checked;
     if (!AnyCurveShown(next)) {  // the last curve shown stays shown
@@ -645,7 +645,7 @@ void CDataView::OnCurveCheck(int curve, bool checked) {
     ShowCurves();
 }
 
-void CDataView::ShowCurves() {
+void RecordView::ShowCurves() {
     if (!AnyCurveShown(curveChecked_) || !host_.DataLoaded()) return;
     chart_->EnableRedraw(false);
     for (int c = 0; c < kCurveCount; ++c)
@@ -653,7 +653,7 @@ void CDataView::ShowCurves() {
     chart_->EnableRedraw(true);
 }
 
-void CDataView::ApplyTimeZoom() {
+void RecordView::ApplyTimeZoom() {
     if (timeZoom_->currentIndex() >= kZoomSteps) {
         // A refill shows the whole recording again, which no free zoom is.
         DropCustomZoom();
@@ -669,7 +669,7 @@ void CDataView::ApplyTimeZoom() {
     chart_->EnableRedraw(true);
 }
 
-void CDataView::ApplyValueZoom() {
+void RecordView::ApplyValueZoom() {
     fitValues_ = false;  // a step of the list is a choice of ranges
     const int selection = valueZoom_->currentIndex();
     if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
@@ -680,7 +680,7 @@ void CDataView::ApplyValueZoom() {
     chart_->EnableRedraw(true);
 }
 
-void CDataView::UpdateViewTitle() {
+void RecordView::UpdateViewTitle() {
     // "Browse" always reads "All", also under the alarm filter: the count after it tells them
     // apart.
     titleText_ = ViewTitleText("", sampleCount_, kBrowseAll, shownCount_);
@@ -688,7 +688,7 @@ void CDataView::UpdateViewTitle() {
     host_.UpdateRecordTitle();
 }
 
-void CDataView::ArrangeView() {
+void RecordView::ArrangeView() {
     if (!chart_ || !recordList_) return;
     const QRect c = rect();
     const QRect& p = placeholder_;
@@ -740,18 +740,18 @@ void CDataView::ArrangeView() {
 
 // The row pitch of the legend from the first and third check boxes, with the rounding of the
 // layout it was taken from: not simply their distance, and not to be tidied into one.
-int CDataView::LegendPitch() const {
+int RecordView::LegendPitch() const {
     const QRect b1 = curveBoxes_[0]->geometry(), b3 = curveBoxes_[2]->geometry();
     const int t1 = b1.top(), bottom1 = b1.top() + b1.height(), bottom3 = b3.top() + b3.height();
     return (2 * t1 - 3 * bottom1 + bottom3) / 2 - t1 + bottom1;
 }
 
-void CDataView::resizeEvent(QResizeEvent* event) {
+void RecordView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ArrangeView();
 }
 
-void CDataView::paintEvent(QPaintEvent*) {
+void RecordView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int pitch = LegendPitch();
     QRect f = legendFrame_->geometry().adjusted(-1, -1, 1, 1);
@@ -779,26 +779,26 @@ void CDataView::paintEvent(QPaintEvent*) {
     }
 }
 
-void CDataView::OnArrangement(int arrangement) {
+void RecordView::OnArrangement(int arrangement) {
     arrangement_ = arrangement == kVertical ? kVertical : kHorizontal;
     ArrangeView();
     host_.SetTrendPos(arrangement_);
 }
 
-void CDataView::OnListTrend(bool showList, bool showTrend) {
+void RecordView::OnListTrend(bool showList, bool showTrend) {
     showList_ = showList;
     showTrend_ = showTrend;
     ArrangeView();
 }
 
-void CDataView::OnNodeTag(bool on) {
+void RecordView::OnNodeTag(bool on) {
     nodeTag_ = on;
     chart_->EnableRedraw(false);
     chart_->SetNodeRadius(nodeTag_ ? kNodeRadiusOn : 0);
     chart_->EnableRedraw(true);
 }
 
-void CDataView::OnFilter(int filter) {
+void RecordView::OnFilter(int filter) {
     filter_ = filter == AlarmRecords ? AlarmRecords : AllRecords;
     if (!sampleSet_ || sampleCount_ <= 0) return;
     const PaintsHeld held(chart_);
@@ -807,7 +807,7 @@ void CDataView::OnFilter(int filter) {
     UpdateViewTitle();
 }
 
-void CDataView::OnUnit(int unit) {
+void RecordView::OnUnit(int unit) {
     unit_ = unit == Fahrenheit ? Fahrenheit : Celsius;
     host_.SetTempUnit(unit_);
     if (!sampleSet_ || sampleCount_ <= 0) return;
@@ -817,17 +817,17 @@ void CDataView::OnUnit(int unit) {
     RefreshStatistics();
 }
 
-void CDataView::SetCo2Thresholds(std::vector<int> levels) {
+void RecordView::SetCo2Thresholds(std::vector<int> levels) {
     co2Thresholds_ = std::move(levels);
     RefreshStatistics();
 }
 
-void CDataView::SetMktActivation(double kelvin) {
+void RecordView::SetMktActivation(double kelvin) {
     mktActivation_ = kelvin;
     RefreshStatistics();
 }
 
-void CDataView::RefreshStatistics() {
+void RecordView::RefreshStatistics() {
     if (!sampleSet_ || sampleCount_ <= 0) {
         statsModel_->SetTable({});
         levelsModel_->SetTable({});
@@ -854,7 +854,7 @@ void CDataView::RefreshStatistics() {
 
 // Below the summary's rows, over its empty part: the summary keeps its place and size, and the
 // statistics show only where there is room for a few of their rows.
-void CDataView::ArrangeStatistics() {
+void RecordView::ArrangeStatistics() {
     if (!statsList_) return;
     const QRect summary = summaryList_->geometry();
     const int rowHeight = summaryList_->verticalHeader()->defaultSectionSize();
@@ -876,13 +876,13 @@ void CDataView::ArrangeStatistics() {
     levelsList_->raise();
 }
 
-void CDataView::OnRecordDoubleClicked(const QModelIndex& index) {
+void RecordView::OnRecordDoubleClicked(const QModelIndex& index) {
     if (recordModel_->rowCount() == 0 || !index.isValid()) return;
     const int row = recordModel_->TableRow(index.row());
     if (row >= 0) chart_->SetCursorIndex(row);
 }
 
-void CDataView::OnChartNotify(int, int, int sample) {
+void RecordView::OnChartNotify(int, int, int sample) {
     // The chart names no curve (all share one area), so the sample alone picks the row.
     if (sample < 0 || sample >= recordModel_->rowCount()) return;
     const QModelIndex shown = recordModel_->index(recordModel_->ShownRow(sample), 0);
@@ -890,7 +890,7 @@ void CDataView::OnChartNotify(int, int, int sample) {
     recordList_->selectRow(shown.row());
 }
 
-void CDataView::OnExport() {
+void RecordView::OnExport() {
     if (!host_.DataLoaded()) return;
     bool windowOnly = false;
     if (!ChooseExportScope(QT_TR_NOOP("Export"), windowOnly)) return;
@@ -930,7 +930,7 @@ void CDataView::OnExport() {
     host_.Prompts().ShowWarning(words::ExportFailed(exportPath_, exported.Reason()).toStdString());
 }
 
-bool CDataView::ChooseExportScope(const char* what, bool& windowOnly) {
+bool RecordView::ChooseExportScope(const char* what, bool& windowOnly) {
     windowOnly = false;
     if (!hasWindow_ || !sampleSet_) return true;
     const int choice = host_.Prompts().AskChoice(
@@ -944,7 +944,7 @@ bool CDataView::ChooseExportScope(const char* what, bool& windowOnly) {
     return true;
 }
 
-RecordReport CDataView::BuildReport(bool windowOnly) const {
+RecordReport RecordView::BuildReport(bool windowOnly) const {
     ReportRequest request;
     request.fileName = FileBaseName(host_.RecordFile()).name;
     request.unit = unit_;
@@ -957,7 +957,7 @@ RecordReport CDataView::BuildReport(bool windowOnly) const {
     return BuildRecordReport(*sampleSet_, request);
 }
 
-void CDataView::OnExportReport() {
+void RecordView::OnExportReport() {
     if (!host_.DataLoaded() || !sampleSet_) return;
     bool windowOnly = false;
     if (!ChooseExportScope(QT_TR_NOOP("Export Report"), windowOnly)) return;
@@ -984,7 +984,7 @@ void CDataView::OnExportReport() {
     host_.Prompts().ShowWarning(words::ExportFailed(*accepted, written.Reason()).toStdString());
 }
 
-void CDataView::OnChartSelection(int first, int last) {
+void RecordView::OnChartSelection(int first, int last) {
     const TextTable& table = recordModel_->Rows().Frame();
     if (first < 0 || last < first || !sampleSet_ ||
         static_cast<std::size_t>(last) >= table.rowSample.size()) {
@@ -999,7 +999,7 @@ void CDataView::OnChartSelection(int first, int last) {
     SetTimeWindow(std::min(timeOf(first), timeOf(last)), std::max(timeOf(first), timeOf(last)));
 }
 
-void CDataView::SetTimeWindow(std::uint32_t from, std::uint32_t to) {
+void RecordView::SetTimeWindow(std::uint32_t from, std::uint32_t to) {
     if (!sampleSet_ || sampleCount_ <= 0) return;
     hasWindow_ = true;
     windowFrom_ = std::min(from, to);
@@ -1012,7 +1012,7 @@ void CDataView::SetTimeWindow(std::uint32_t from, std::uint32_t to) {
     }
 }
 
-void CDataView::ClearTimeWindow() {
+void RecordView::ClearTimeWindow() {
     if (!hasWindow_) return;
     hasWindow_ = false;
     chart_->SetSelection(-1, -1);
@@ -1020,7 +1020,7 @@ void CDataView::ClearTimeWindow() {
 }
 
 // The window's rows on the chart, and the record table brought to the first of them.
-void CDataView::ShadeTimeWindow() {
+void RecordView::ShadeTimeWindow() {
     const TextTable& table = recordModel_->Rows().Frame();
     int first = -1, last = -1;
     for (std::size_t k = 0; k < table.rowSample.size(); ++k) {
@@ -1036,7 +1036,7 @@ void CDataView::ShadeTimeWindow() {
     recordList_->scrollTo(row, QAbstractItemView::PositionAtTop);
 }
 
-void CDataView::OnChartWindow(int, int count) {
+void RecordView::OnChartWindow(int, int count) {
     FitValuesToVisible();
     chart_->SetXGridStep(TimeGridStep(static_cast<float>(count)));
     int step = -1;
@@ -1051,7 +1051,7 @@ void CDataView::OnChartWindow(int, int count) {
     timeZoom_->setCurrentIndex(kZoomSteps);
 }
 
-void CDataView::OnChartMenu(const QPoint& at) {
+void RecordView::OnChartMenu(const QPoint& at) {
     if (shownCount_ == 0) return;
     QMenu menu(this);
     QAction* zoom =
@@ -1068,11 +1068,11 @@ void CDataView::OnChartMenu(const QPoint& at) {
     QAction* fit = menu.addAction(tr("&Fit Values to Visible Records"));
     fit->setCheckable(true);
     fit->setChecked(fitValues_);
-    connect(fit, &QAction::toggled, this, &CDataView::SetFitValuesToVisible);
+    connect(fit, &QAction::toggled, this, &RecordView::SetFitValuesToVisible);
     menu.exec(chart_->mapToGlobal(at));
 }
 
-void CDataView::SetFitValuesToVisible(bool fit) {
+void RecordView::SetFitValuesToVisible(bool fit) {
     fitValues_ = fit;
     if (fit)
         FitValuesToVisible();
@@ -1082,7 +1082,7 @@ void CDataView::SetFitValuesToVisible(bool fit) {
 
 // The value axes rescaled to the records in view: the left axis's curves share one range, as
 // their axis is labelled for all of them, and CO2 has its own.
-void CDataView::FitValuesToVisible() {
+void RecordView::FitValuesToVisible() {
     if (!fitValues_ || shownCount_ == 0) return;
     const TrendModel& m = chart_->Model();
     std::array<CurveRange, 2> range{CurveRange{1e30f, -1e30f}, CurveRange{1e30f, -1e30f}};
@@ -1109,11 +1109,11 @@ void CDataView::FitValuesToVisible() {
     chart_->EnableRedraw(true);
 }
 
-void CDataView::DropCustomZoom() {
+void RecordView::DropCustomZoom() {
     while (timeZoom_->count() > kZoomSteps) timeZoom_->removeItem(kZoomSteps);
 }
 
-void CDataView::BuildWindowBar() {
+void RecordView::BuildWindowBar() {
     auto* bar = new QFrame(this);
     bar->setFrameShape(QFrame::StyledPanel);
     bar->setAutoFillBackground(true);
@@ -1141,12 +1141,12 @@ void CDataView::BuildWindowBar() {
         SetTimeWindow(static_cast<std::uint32_t>(fromEdit_->dateTime().toSecsSinceEpoch()),
                       static_cast<std::uint32_t>(toEdit_->dateTime().toSecsSinceEpoch()));
     });
-    connect(clear, &QPushButton::clicked, this, &CDataView::ClearTimeWindow);
+    connect(clear, &QPushButton::clicked, this, &RecordView::ClearTimeWindow);
     bar->hide();
     windowBar_ = bar;
 }
 
-void CDataView::ShowWindowBar(bool show) {
+void RecordView::ShowWindowBar(bool show) {
     if (!windowBar_) BuildWindowBar();
     if (show && sampleSet_ && !sampleSet_->samples.empty()) {
         const auto [lo, hi] = std::minmax_element(
@@ -1164,7 +1164,7 @@ void CDataView::ShowWindowBar(bool show) {
 
 // Over the chart's top edge, at its right end; a chart narrower than the bar lends it room from
 // the left.
-void CDataView::PlaceWindowBar() {
+void RecordView::PlaceWindowBar() {
     if (!windowBar_ || windowBar_->isHidden()) return;
     const QRect chart = chart_->geometry();
     const int width = std::min(windowBar_->sizeHint().width(), std::max(this->width(), 0));
@@ -1173,7 +1173,7 @@ void CDataView::PlaceWindowBar() {
     windowBar_->raise();
 }
 
-void CDataView::CopyTrendToClipboard() {
+void RecordView::CopyTrendToClipboard() {
     if (!host_.DataLoaded() || !chart_) return;
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setImage(chart_->Render(chart_->size(), chart_->devicePixelRatioF()));

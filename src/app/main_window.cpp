@@ -1,4 +1,4 @@
-#include "main_frame.h"
+#include "main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "app_ids.h"
+#include "app_state.h"
 #include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
 #include "archive_dialog.h"
@@ -29,10 +30,9 @@
 #include "core/calendar.h"
 #include "core/paths.h"
 #include "core/record_file.h"
-#include "lorix_app.h"
-#include "progress_dialog.h"
+#include "download_progress_dialog.h"
 #include "qt_prompts.h"
-#include "view/data_view.h"
+#include "view/record_view.h"
 #include "view/view_ids.h"
 
 #ifndef KELVO_VERSION
@@ -55,12 +55,12 @@ struct MenuItem {
 
 }  // namespace
 
-CChildFrame::CChildFrame(CMainFrame& frame, QWidget* parent)
+RecordSubWindow::RecordSubWindow(MainWindow& frame, QWidget* parent)
     : QMdiSubWindow(parent), frame_(frame) {}
 
-void CChildFrame::closeEvent(QCloseEvent* event) {
+void RecordSubWindow::closeEvent(QCloseEvent* event) {
     if (widget() && widget() == frame_.View()) {
-        frame_.Prompts().ShowWarning(CMainFrame::tr(text::kCannotClose).toStdString());
+        frame_.Prompts().ShowWarning(MainWindow::tr(text::kCannotClose).toStdString());
         event->ignore();
         return;
     }
@@ -68,14 +68,14 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
+MainWindow::MainWindow(AppState& app, ViewPrompts* prompts)
     : app_(app), recordBuffer_(std::make_unique_for_overwrite<RecordSet>()) {
     if (!prompts) {
         ownPrompts_ = std::make_unique<QtPrompts>(this);
         prompts = ownPrompts_.get();
     }
     prompts_ = prompts;
-    recordFile_ = app_.settings.DatRecFile;
+    recordFile_ = app_.Settings().DatRecFile;
     StartSession();
     resize(StoredOuterSize());  // the frame is not known yet: corrected once the desktop tells it
     setWindowTitle(text::kAppTitle);
@@ -92,7 +92,7 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
     UpdateCommandStates();
     // Downloads the archive could not take before are added with the next one; until then the
     // user sees that they wait.
-    if (app_.settings.ArchiveDownloads)
+    if (app_.Settings().ArchiveDownloads)
         if (const int waiting = PendingDownloadCount())
             statusBar()->showMessage(
                 tr("%n download(s) wait to be added to the archive", nullptr, waiting));
@@ -100,12 +100,12 @@ CMainFrame::CMainFrame(CLorixApp& app, ViewPrompts* prompts)
 
 // The session ends first: its transfer stops, its question counts as unanswered, and its thread is
 // gone within a fraction of a second, before anything it reports to goes.
-CMainFrame::~CMainFrame() {
+MainWindow::~MainWindow() {
     session_.reset();
 }
 
-void CMainFrame::BuildMenus() {
-    auto add = [&](QMenu* menu, const MenuItem& item, void (CMainFrame::*handler)()) {
+void MainWindow::BuildMenus() {
+    auto add = [&](QMenu* menu, const MenuItem& item, void (MainWindow::*handler)()) {
         QAction* action = menu->addAction(tr(item.text));
         if (item.shortcut) action->setShortcut(QKeySequence(item.shortcut));
         if (item.prompt) action->setStatusTip(tr(item.prompt));
@@ -116,7 +116,7 @@ void CMainFrame::BuildMenus() {
     fileMenu_ = menuBar()->addMenu(tr("&File"));
     add(fileMenu_,
         {kCmdFileOpen, QT_TR_NOOP("&Open..."), "Ctrl+O", QT_TR_NOOP("Open a data record file")},
-        &CMainFrame::OnFileOpen);
+        &MainWindow::OnFileOpen);
     QAction* exportAction = fileMenu_->addAction(tr("&Export..."));
     exportAction->setStatusTip(tr("Export to Excel or Text file"));
     connect(exportAction, &QAction::triggered, this, [this] {
@@ -138,16 +138,16 @@ void CMainFrame::BuildMenus() {
     QAction* print = fileMenu_->addAction(tr("&Print..."));
     print->setShortcut(QKeySequence::Print);
     print->setStatusTip(tr("Print the report of the records"));
-    connect(print, &QAction::triggered, this, &CMainFrame::OnPrint);
+    connect(print, &QAction::triggered, this, &MainWindow::OnPrint);
     actions_[kCmdPrint] = print;
     // The record archive across downloads.
     QAction* fromArchive = fileMenu_->addAction(tr("Open from &Archive..."));
     fromArchive->setStatusTip(tr("Show a logger's records of a chosen time span from the archive"));
-    connect(fromArchive, &QAction::triggered, this, &CMainFrame::OnOpenFromArchive);
+    connect(fromArchive, &QAction::triggered, this, &MainWindow::OnOpenFromArchive);
     actions_[kCmdOpenFromArchive] = fromArchive;
     QAction* toArchive = fileMenu_->addAction(tr("Add to Arc&hive"));
     toArchive->setStatusTip(tr("Add the records shown to the archive"));
-    connect(toArchive, &QAction::triggered, this, &CMainFrame::OnAddToArchive);
+    connect(toArchive, &QAction::triggered, this, &MainWindow::OnAddToArchive);
     actions_[kCmdAddToArchive] = toArchive;
     fileMenu_->addSeparator();
     recentAnchor_ = fileMenu_->addAction(tr("Recent File"));
@@ -163,19 +163,19 @@ void CMainFrame::BuildMenus() {
     add(comm,
         {kCmdSetTime, QT_TR_NOOP("Set &Time"), nullptr,
          QT_TR_NOOP("Set current computer time to the instrument")},
-        &CMainFrame::OnSetTime);
+        &MainWindow::OnSetTime);
     add(comm,
         {kCmdDataDownload, QT_TR_NOOP("&Data Download"), nullptr,
          QT_TR_NOOP("Download test data from from the instrument")},
-        &CMainFrame::OnDataDownload);
+        &MainWindow::OnDataDownload);
     // Beside the original menus: settings of what this program adds.
     QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
     QAction* thresholds = viewMenu->addAction(tr("CO2 &Thresholds..."));
     thresholds->setStatusTip(tr("The CO2 levels the statistics count the time above"));
-    connect(thresholds, &QAction::triggered, this, &CMainFrame::OnCo2Thresholds);
+    connect(thresholds, &QAction::triggered, this, &MainWindow::OnCo2Thresholds);
     QAction* options = viewMenu->addAction(tr("&Options..."));
     options->setStatusTip(tr("Download loggers as they are plugged in, and how to name the files"));
-    connect(options, &QAction::triggered, this, &CMainFrame::OnOptions);
+    connect(options, &QAction::triggered, this, &MainWindow::OnOptions);
     QAction* windowBar = viewMenu->addAction(tr("Time &Window Bar"));
     windowBar->setCheckable(true);
     windowBar->setStatusTip(
@@ -188,22 +188,22 @@ void CMainFrame::BuildMenus() {
     QAction* compare = windowMenu->addAction(tr("&Compare..."));
     compare->setStatusTip(
         tr("Show one channel of several record files or archive spans on one chart"));
-    connect(compare, &QAction::triggered, this, &CMainFrame::OnCompare);
+    connect(compare, &QAction::triggered, this, &MainWindow::OnCompare);
     actions_[kCmdCompare] = compare;
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    add(help, {kCmdHelp, QT_TR_NOOP("&Help"), nullptr, nullptr}, &CMainFrame::OnHelp);
+    add(help, {kCmdHelp, QT_TR_NOOP("&Help"), nullptr, nullptr}, &MainWindow::OnHelp);
     add(help,
         {kCmdAbout, QT_TR_NOOP("&About..."), nullptr,
          QT_TR_NOOP("Display program information, version number and copyright")},
-        &CMainFrame::OnAbout);
+        &MainWindow::OnAbout);
     // "Record View" has no menu item; an action keeps its enable state with the others.
     auto* recordView = new QAction(this);
-    connect(recordView, &QAction::triggered, this, &CMainFrame::ActivateRecordView);
+    connect(recordView, &QAction::triggered, this, &MainWindow::ActivateRecordView);
     actions_[kCmdRecordView] = recordView;
     RebuildRecentMenu();
 }
 
-void CMainFrame::BuildStatusBar() {
+void MainWindow::BuildStatusBar() {
     // "Ready" is the pane's resting text, not a passing message: a menu's prompts hide it only
     // while they show.
     readyPane_ = new QLabel(tr(text::kReady), this);
@@ -218,13 +218,13 @@ void CMainFrame::BuildStatusBar() {
     }
 }
 
-void CMainFrame::RebuildRecentMenu() {
+void MainWindow::RebuildRecentMenu() {
     for (QAction* action : recentActions_) {
         fileMenu_->removeAction(action);
         action->deleteLater();
     }
     recentActions_.clear();
-    const auto& files = app_.settings.recentFiles;
+    const auto& files = app_.Settings().recentFiles;
     recentAnchor_->setVisible(files.empty());
     for (std::size_t i = 0; i < files.size(); ++i) {
         // Shortened as the menu has always shown them; a '&' in a path is text, not a mnemonic.
@@ -240,12 +240,12 @@ void CMainFrame::RebuildRecentMenu() {
     UpdateCommandStates();
 }
 
-QAction* CMainFrame::Action(int commandId) const {
+QAction* MainWindow::Action(int commandId) const {
     const auto it = actions_.find(commandId);
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void CMainFrame::UpdateCommandStates() {
+void MainWindow::UpdateCommandStates() {
     const bool busy = work_ == LoggerWork::Downloading;
     const bool sessionBusy = work_ != LoggerWork::Idle;
     if (auto* a = Action(kCmdExport)) a->setEnabled(dataLoaded_);
@@ -263,16 +263,16 @@ void CMainFrame::UpdateCommandStates() {
     menuBar()->setEnabled(!busy);
 }
 
-void CMainFrame::ActivateRecordView() {
-    if (!app_.MainRecordView) {
-        child_ = new CChildFrame(*this);
-        auto* view = new CDataView(*this);
+void MainWindow::ActivateRecordView() {
+    if (!view_) {
+        child_ = new RecordSubWindow(*this);
+        auto* view = new RecordView(*this);
         child_->setWidget(view);
         child_->setAttribute(Qt::WA_DeleteOnClose, false);
         mdi_->addSubWindow(child_);
         if (!view->OnInitialUpdate()) return;
-        view->SetMktActivation(app_.settings.MktActivationK);
-        view->SetCo2Thresholds(app_.settings.Co2Thresholds);
+        view->SetMktActivation(app_.Settings().MktActivationK);
+        view->SetCo2Thresholds(app_.Settings().Co2Thresholds);
         child_->showMaximized();
         UpdateRecordTitle();
         return;
@@ -282,69 +282,68 @@ void CMainFrame::ActivateRecordView() {
     mdi_->setActiveSubWindow(child_);
 }
 
-bool CMainFrame::RegisterRecordView(CDataView* view) {
-    if (app_.MainRecordView) return false;
-    app_.MainRecordView = view;
+bool MainWindow::RegisterRecordView(RecordView* view) {
+    if (view_) return false;
     view_ = view;
     return true;
 }
 
-void CMainFrame::RequestDownload() {
+void MainWindow::RequestDownload() {
     QMetaObject::invokeMethod(
         this, [this] { OnDataDownload(); }, Qt::QueuedConnection);
 }
 
-std::string CMainFrame::RecordFolder() const {
-    return app_.recordFolder;
+std::string MainWindow::RecordFolder() const {
+    return app_.RecordFolder();
 }
-int CMainFrame::TempUnit() const {
-    return app_.settings.TempUnit;
+int MainWindow::TempUnit() const {
+    return app_.Settings().TempUnit;
 }
-void CMainFrame::SetTempUnit(int unit) {
-    app_.settings.TempUnit = unit;
+void MainWindow::SetTempUnit(int unit) {
+    app_.Settings().TempUnit = unit;
 }
-int CMainFrame::TrendPos() const {
-    return app_.settings.TrendPos;
+int MainWindow::TrendPos() const {
+    return app_.Settings().TrendPos;
 }
-void CMainFrame::SetTrendPos(int pos) {
-    app_.settings.TrendPos = pos;
+void MainWindow::SetTrendPos(int pos) {
+    app_.Settings().TrendPos = pos;
 }
 
-QString CMainFrame::DocumentTitle() const {
+QString MainWindow::DocumentTitle() const {
     // RecordTitle's form, with the word in the window's language.
     QString record = tr("Record");
     if (!dataLoaded_) return record;
     return QString("%1[%2]").arg(record, QString::fromStdString(FileBaseName(recordFile_).Stem()));
 }
 
-void CMainFrame::UpdateRecordTitle() {
+void MainWindow::UpdateRecordTitle() {
     if (!view_ || !child_) return;
     const QString title = DocumentTitle();
     child_->setWindowTitle(title);
     setWindowTitle(QString("%1 - %2").arg(QString(text::kAppTitle), title));
 }
 
-QString CMainFrame::MessagePaneText() const {
+QString MainWindow::MessagePaneText() const {
     const QString message = statusBar()->currentMessage();
     return message.isEmpty() && readyPane_ ? readyPane_->text() : message;
 }
 
-QString CMainFrame::SparePaneText() const {
+QString MainWindow::SparePaneText() const {
     return sparePane_ ? sparePane_->text() : QString();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (Downloading() || !prompts_->AskOkCancel(tr(text::kAskExit).toStdString())) {
         event->ignore();
         return;
     }
-    app_.settings.Cx = frameGeometry().width();
-    app_.settings.Cy = frameGeometry().height();
+    app_.Settings().Cx = frameGeometry().width();
+    app_.Settings().Cy = frameGeometry().height();
     event->accept();
 }
 
-QSize CMainFrame::StoredOuterSize() const {
-    const QSize stored(app_.settings.Cx, app_.settings.Cy);
+QSize MainWindow::StoredOuterSize() const {
+    const QSize stored(app_.Settings().Cx, app_.Settings().Cy);
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!where) return stored;
     return stored.boundedTo(where->availableGeometry().size());
@@ -352,7 +351,7 @@ QSize CMainFrame::StoredOuterSize() const {
 
 // Cx and Cy are the outer size (frame included) when they are stored, so they are applied as the
 // outer size: the window then comes back as large as it was left, not a frame larger each run.
-void CMainFrame::ApplyStoredOuterSize() {
+void MainWindow::ApplyStoredOuterSize() {
     if (outerSizeApplied_ || !isVisible() || !windowHandle() || isMaximized() || isFullScreen())
         return;
     const QMargins frame = windowHandle()->frameMargins();
@@ -363,24 +362,24 @@ void CMainFrame::ApplyStoredOuterSize() {
            std::max(outer.height() - frame.top() - frame.bottom(), 1));
 }
 
-void CMainFrame::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     ApplyStoredOuterSize();
 }
 
-void CMainFrame::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     ApplyStoredOuterSize();
 }
 
-void CMainFrame::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     ApplyStoredOuterSize();
 }
 
-void CMainFrame::OnHelp() {
+void MainWindow::OnHelp() {
     if (Downloading()) return;
-    for (const std::string& folder : DataFolders(app_.programFolder)) {
+    for (const std::string& folder : DataFolders(app_.ProgramFolder())) {
         const QString path = QString::fromStdString(folder + "/" + text::kHelpFile);
         if (QFileInfo::exists(path)) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -389,7 +388,7 @@ void CMainFrame::OnHelp() {
     }
 }
 
-void CMainFrame::OnPrint() {
+void MainWindow::OnPrint() {
     if (!view_ || !dataLoaded_) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(tr("KelvoTest report"));
@@ -402,7 +401,7 @@ void CMainFrame::OnPrint() {
     if (!printed) prompts_->ShowWarning(tr("The report could not be printed.").toStdString());
 }
 
-void CMainFrame::ArchiveRecords(const RecordSet& set, const std::string& logger) {
+void MainWindow::ArchiveRecords(const RecordSet& set, const std::string& logger) {
     const std::string location = ArchiveLocation();
     // The worker gets the download's bytes of its own: the buffer may take the next download.
     std::string bytes = RecordImageBytes(set);
@@ -435,14 +434,14 @@ void CMainFrame::ArchiveRecords(const RecordSet& set, const std::string& logger)
         });
 }
 
-void CMainFrame::OnAddToArchive() {
+void MainWindow::OnAddToArchive() {
     if (!dataLoaded_ || Downloading() || !recordBuffer_) return;
     ArchiveRecords(*recordBuffer_, ArchiveLoggerName({}, recordFile_));
 }
 
-void CMainFrame::OnOpenFromArchive() {
+void MainWindow::OnOpenFromArchive() {
     if (Downloading()) return;
-    CArchiveDialog::ChooseSpan(
+    ArchiveDialog::ChooseSpan(
         this, *prompts_, kMaxRecords,
         [](const ArchiveSpan& span) {
             // A record set holds 20000 records: say where they end, and let the span be narrowed.
@@ -456,9 +455,9 @@ void CMainFrame::OnOpenFromArchive() {
         [this](ChosenSpan& chosen) { ShowArchiveSpan(chosen); });
 }
 
-void CMainFrame::ShowArchiveSpan(const ChosenSpan& chosen) {
+void MainWindow::ShowArchiveSpan(const ChosenSpan& chosen) {
     ActivateRecordView();
-    if (!app_.MainRecordView || !view_) return;
+    if (!view_) return;
     const ArchiveSpan& span = chosen.span;
     recordBuffer_ = SpanRecordSet(span);
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
@@ -466,7 +465,7 @@ void CMainFrame::ShowArchiveSpan(const ChosenSpan& chosen) {
     sampleBuffer_.intervals = span.intervals;
     sampleBuffer_.alarms = span.alarms;
     // Named after the logger and the span, in the record folder: what Export and Save offer.
-    recordFile_ = app_.recordFolder + "/" + chosen.logger + "_" +
+    recordFile_ = app_.RecordFolder() + "/" + chosen.logger + "_" +
                   FormatWallClock(chosen.from, "%Y%m%d-%H%M%S") + "_" +
                   FormatWallClock(chosen.to, "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
     dataLoaded_ = true;
@@ -478,9 +477,9 @@ void CMainFrame::ShowArchiveSpan(const ChosenSpan& chosen) {
                nullptr, static_cast<int>(span.alternatives)));
 }
 
-void CMainFrame::OnCompare() {
+void MainWindow::OnCompare() {
     if (!compare_) {
-        compare_ = new CCompareWindow(*prompts_, this);
+        compare_ = new CompareWindow(*prompts_, this);
         compare_->View().SetUnit(TempUnit() == Fahrenheit ? Fahrenheit : Celsius);
     }
     compare_->show();
@@ -488,9 +487,9 @@ void CMainFrame::OnCompare() {
     compare_->activateWindow();
 }
 
-void CMainFrame::OnCo2Thresholds() {
+void MainWindow::OnCo2Thresholds() {
     QStringList current;
-    for (int ppm : app_.settings.Co2Thresholds) current << QString::number(ppm);
+    for (int ppm : app_.Settings().Co2Thresholds) current << QString::number(ppm);
     bool ok = false;
     const QString text = QInputDialog::getText(
         this, tr("CO2 Thresholds"),
@@ -502,11 +501,11 @@ void CMainFrame::OnCo2Thresholds() {
         prompts_->ShowWarning(tr("No CO2 level of 1 to 65535 ppm was given.").toStdString());
         return;
     }
-    app_.settings.Co2Thresholds = levels;
+    app_.Settings().Co2Thresholds = levels;
     if (view_) view_->SetCo2Thresholds(levels);
 }
 
-void CMainFrame::OnAbout() {
+void MainWindow::OnAbout() {
     QMessageBox::about(
         this, tr("About %1").arg(QString(text::kAppTitle)),
         tr("%1\nVersion %2\nBuilt with Qt %3, running on Qt %4")

@@ -1,4 +1,4 @@
-#include "trend_wave.h"
+#include "trend_chart.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,7 +26,7 @@ QSize DevicePixels(const QSize& size, qreal ratio) {
 }
 }  // namespace
 
-CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent), font_(TrendLabelFont(7, 14)) {
+TrendChart::TrendChart(QWidget* parent) : QWidget(parent), font_(TrendLabelFont(7, 14)) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);  // also reached with Tab, for keyboard users
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -34,160 +34,160 @@ CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent), font_(TrendLabelFont(
     bar_ = new QScrollBar(Qt::Horizontal, this);
     bar_->setGeometry(0, 0, kDefaultBarWidth, kScrollBarHeight);
     bar_->hide();
-    connect(bar_, &QAbstractSlider::actionTriggered, this, &CTrendWave::OnScrollAction);
+    connect(bar_, &QAbstractSlider::actionTriggered, this, &TrendChart::OnScrollAction);
     model_.Layout({0, 0, width(), height()});
 }
 
-CTrendWave::~CTrendWave() = default;
+TrendChart::~TrendChart() = default;
 
-bool CTrendWave::InitData(int curveCount, int sampleCount) {
+bool TrendChart::InitData(int curveCount, int sampleCount) {
     const bool ok = model_.InitData(curveCount, sampleCount);
     if (ok) ApplyScrollBar();
     return ok;
 }
 
-int CTrendWave::SelectCurve(int curve) {
+int TrendChart::SelectCurve(int curve) {
     return model_.SelectCurve(curve);
 }
-void CTrendWave::SetSampleValue(int sample, float value) {
+void TrendChart::SetSampleValue(int sample, float value) {
     model_.SetSampleValue(sample, value);
 }
-void CTrendWave::SetSampleTime(int sample, std::uint32_t seconds) {
+void TrendChart::SetSampleTime(int sample, std::uint32_t seconds) {
     model_.SetSampleTime(sample, seconds);
 }
 
-void CTrendWave::SetXRange(float first, float last) {
+void TrendChart::SetXRange(float first, float last) {
     if (!model_.SetXRange(first, last)) return;
     ApplyScrollBar();
     Redraw();
 }
 
-void CTrendWave::SetVisibleCount(int samples) {
+void TrendChart::SetVisibleCount(int samples) {
     model_.SetVisibleCount(samples);
     ApplyScrollBar();
     Redraw();
 }
 
-float CTrendWave::SetXGridStep(float step) {
+float TrendChart::SetXGridStep(float step) {
     const float previous = model_.SetXGridStep(step);
     Redraw();
     return previous;
 }
 
-void CTrendWave::SetCurveRange(int curve, float min, float max) {
+void TrendChart::SetCurveRange(int curve, float min, float max) {
     if (model_.SetCurveRange(curve, min, max)) Redraw();
 }
 
-float CTrendWave::SetCurveGridStep(int curve, float step) {
+float TrendChart::SetCurveGridStep(int curve, float step) {
     bool changed = false;
     const float previous = model_.SetCurveGridStep(curve, step, changed);
     if (changed) Redraw();
     return previous;
 }
 
-ColorRef CTrendWave::SetCurveColor(int curve, ColorRef color) {
+ColorRef TrendChart::SetCurveColor(int curve, ColorRef color) {
     bool changed = false;
     const ColorRef previous = model_.SetCurveColor(curve, color, changed);
     if (changed) Redraw();
     return previous;
 }
 
-void CTrendWave::SetCurvePen(int width, int style) {
+void TrendChart::SetCurvePen(int width, int style) {
     model_.SetCurvePen(width, style);
 }
 
-bool CTrendWave::ShowCurve(int curve, bool show) {
+bool TrendChart::ShowCurve(int curve, bool show) {
     bool valid = false;
     const bool previous = model_.ShowCurve(curve, show, valid);
     if (valid) Redraw();
     return previous;
 }
 
-void CTrendWave::SetAxisName(int axis, const char* name, const char* unit) {
+void TrendChart::SetAxisName(int axis, const char* name, const char* unit) {
     if (model_.SetAxisName(axis, name, unit)) Redraw();
 }
 
-void CTrendWave::SetValueDecimals(int axis, int decimals) {
+void TrendChart::SetValueDecimals(int axis, int decimals) {
     model_.SetValueDecimals(axis, decimals);
     Redraw();
 }
 
-void CTrendWave::SetAxisDecimals(int axis, int decimals) {
+void TrendChart::SetAxisDecimals(int axis, int decimals) {
     model_.SetAxisDecimals(axis, decimals);
     Redraw();
 }
 
-ColorRef CTrendWave::SetPlotBkColor(ColorRef color) {
+ColorRef TrendChart::SetPlotBkColor(ColorRef color) {
     const ColorRef previous = model_.SetPlotBkColor(color);
     if (previous != color) Redraw();
     return previous;
 }
 
-void CTrendWave::SetMarginColor(ColorRef color) {
+void TrendChart::SetMarginColor(ColorRef color) {
     model_.SetMarginColor(color);
 }
 
-int CTrendWave::SetNodeRadius(int radius) {
+int TrendChart::SetNodeRadius(int radius) {
     const int previous = model_.SetNodeRadius(radius);
     if (previous != model_.NodeRadius()) Redraw();
     return previous;
 }
 
-bool CTrendWave::SetDualAxes(bool dual) {
+bool TrendChart::SetDualAxes(bool dual) {
     const bool previous = model_.SetDualAxes(dual);
     if (previous != dual) Redraw();
     return previous;
 }
 
-int CTrendWave::SetAxisCurve(int side, int curve) {
+int TrendChart::SetAxisCurve(int side, int curve) {
     const int previous = model_.SetAxisCurve(side, curve);
     if (previous != curve) Redraw();
     return previous;
 }
 
-void CTrendWave::EnableLimitLines(int curve, bool first, bool second) {
+void TrendChart::EnableLimitLines(int curve, bool first, bool second) {
     if (model_.EnableLimitLines(curve, first, second)) Redraw();
 }
 
-void CTrendWave::SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
+void TrendChart::SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
                                const int styles[2]) {
     if (model_.SetLimitLines(curve, values, colors, styles)) Redraw();
 }
 
-void CTrendWave::SetReadoutWidths(int count, const int widths[]) {
+void TrendChart::SetReadoutWidths(int count, const int widths[]) {
     model_.SetReadoutWidths(count, widths);
     Redraw();
 }
 
-bool CTrendWave::UseReadoutWidths(bool use) {
+bool TrendChart::UseReadoutWidths(bool use) {
     const bool previous = model_.UseReadoutWidths(use);
     Redraw();
     return previous;
 }
 
-void CTrendWave::SetTimeFormat(const std::string& format) {
+void TrendChart::SetTimeFormat(const std::string& format) {
     model_.SetTimeFormat(format);
 }
 
-void CTrendWave::SetTextFont(int charWidth, int charHeight) {
+void TrendChart::SetTextFont(int charWidth, int charHeight) {
     model_.SetTextFontCell(charWidth, charHeight);
     font_ = TrendLabelFont(model_.CharWidth(), model_.CharHeight());
 }
 
-void CTrendWave::SetXLabelLines(int lines) {
+void TrendChart::SetXLabelLines(int lines) {
     model_.SetXLabelLines(lines);
 }
-void CTrendWave::EnableDblClkNotify(bool enable) {
+void TrendChart::EnableDblClkNotify(bool enable) {
     dblClkNotify_ = enable;
 }
 
-bool CTrendWave::EnableRedraw(bool enable) {
+bool TrendChart::EnableRedraw(bool enable) {
     const bool previous = model_.EnableRedraw(enable);
     Redraw();
     return previous;
 }
 
-int CTrendWave::SetCursorIndex(int sample) {
+int TrendChart::SetCursorIndex(int sample) {
     const int old = model_.SetCursorIndex(sample);
     if (model_.ScrollBar().shown) {
         applyingBar_ = true;
@@ -198,7 +198,7 @@ int CTrendWave::SetCursorIndex(int sample) {
     return old;
 }
 
-QImage CTrendWave::Render(const QSize& size, qreal pixelRatio) const {
+QImage TrendChart::Render(const QSize& size, qreal pixelRatio) const {
     QImage image(DevicePixels(size, pixelRatio), QImage::Format_RGB32);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(palette().color(QPalette::Window));
@@ -211,13 +211,13 @@ QImage CTrendWave::Render(const QSize& size, qreal pixelRatio) const {
     return image;
 }
 
-void CTrendWave::Redraw() {
+void TrendChart::Redraw() {
     if (!model_.RedrawEnabled()) return;
     model_.Layout({0, 0, width(), height()});
     Repaint();
 }
 
-void CTrendWave::Repaint(const QRect& invalid) {
+void TrendChart::Repaint(const QRect& invalid) {
     if (width() > 0 || height() > 0) {
         hoverLineX_ = -1;  // the new picture has no hover line
         model_.PrepareForPaint({0, 0, width(), height()});
@@ -234,7 +234,7 @@ void CTrendWave::Repaint(const QRect& invalid) {
         update(invalid);
 }
 
-QImage& CTrendWave::Picture() {
+QImage& TrendChart::Picture() {
     if (!pictureStale_ || (width() <= 0 && height() <= 0)) return back_;
     pictureStale_ = false;
     // Drawn at the screen's pixels, in the widget's own coordinates: sharp at any ratio.
@@ -253,16 +253,16 @@ QImage& CTrendWave::Picture() {
     return back_;
 }
 
-const QImage& CTrendWave::BackBuffer() {
+const QImage& TrendChart::BackBuffer() {
     return Picture();
 }
 
-int CTrendWave::PaintCount() {
+int TrendChart::PaintCount() {
     Picture();
     return paints_;
 }
 
-QString CTrendWave::Describe() const {
+QString TrendChart::Describe() const {
     const TrendModel& m = model_;
     QStringList curves;
     for (int c = 0; c < m.CurveCount(); ++c)
@@ -284,11 +284,11 @@ QString CTrendWave::Describe() const {
     return text;
 }
 
-bool CTrendWave::BigEnough() const {
+bool TrendChart::BigEnough() const {
     return model_.PlotBigEnough();
 }
 
-void CTrendWave::paintEvent(QPaintEvent* event) {
+void TrendChart::paintEvent(QPaintEvent* event) {
     const QImage& picture = Picture();
     if (!BigEnough() || picture.width() < 2 || picture.height() < 2) return;
     QPainter p(this);
@@ -303,13 +303,13 @@ void CTrendWave::paintEvent(QPaintEvent* event) {
     }
 }
 
-void CTrendWave::WindowRecompute() {
+void TrendChart::WindowRecompute() {
     model_.SetUpScrollBar();
     model_.RecomputeVisibleWindow();
     ApplyScrollBar();
 }
 
-void CTrendWave::ApplyScrollBar() {
+void TrendChart::ApplyScrollBar() {
     const ScrollBarState& s = model_.ScrollBar();
     if (!s.shown || !BigEnough()) {  // no plot to scroll: nothing of the chart shows
         bar_->hide();
@@ -326,7 +326,7 @@ void CTrendWave::ApplyScrollBar() {
     applyingBar_ = false;
 }
 
-void CTrendWave::resizeEvent(QResizeEvent* event) {
+void TrendChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     model_.Layout({0, 0, width(), height()});
     WindowRecompute();
@@ -334,7 +334,7 @@ void CTrendWave::resizeEvent(QResizeEvent* event) {
     Redraw();
 }
 
-void CTrendWave::OnScrollAction(int action) {
+void TrendChart::OnScrollAction(int action) {
     if (applyingBar_) return;
     const int oldPos = model_.ScrollPos();
     switch (action) {
@@ -362,14 +362,14 @@ void CTrendWave::OnScrollAction(int action) {
     Repaint();
 }
 
-void CTrendWave::RemoveHoverLine() {
+void TrendChart::RemoveHoverLine() {
     if (hoverLineX_ < 0) return;
     ToggleHoverLine(model_, back_, hoverLineX_);
     update(QRect(hoverLineX_, model_.Plot().top, 1, model_.PlotHeight()));
     hoverLineX_ = -1;
 }
 
-void CTrendWave::Hover(const QPoint& at) {
+void TrendChart::Hover(const QPoint& at) {
     if (!BigEnough()) return;
     if (model_.VisibleCount() <= 0 || model_.SampleCount() == 0 || Picture().isNull()) return;
     const Rect r = model_.HoverRect();
@@ -392,7 +392,7 @@ void CTrendWave::Hover(const QPoint& at) {
     emit hovered(sample);
 }
 
-void CTrendWave::mouseMoveEvent(QMouseEvent* event) {
+void TrendChart::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (drag_ == Drag::Pan) {
         const float pps = model_.PxPerSample();
@@ -419,7 +419,7 @@ void CTrendWave::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
-void CTrendWave::mousePressEvent(QMouseEvent* event) {
+void TrendChart::mousePressEvent(QMouseEvent* event) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
     const bool data = BigEnough() && model_.SampleCount() != 0;
     pressAt_ = event->position().toPoint();
@@ -437,7 +437,7 @@ void CTrendWave::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void CTrendWave::mouseReleaseEvent(QMouseEvent* event) {
+void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
     const bool band = drag_ == Drag::Band && bandStarted_;
     drag_ = Drag::None;
     bandStarted_ = false;
@@ -448,7 +448,7 @@ void CTrendWave::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void CTrendWave::UpdateBand(int x) {
+void TrendChart::UpdateBand(int x) {
     const Rect plot = model_.HoverRect();
     auto sampleAt = [&](int column) {
         return model_.SampleAtColumn(std::clamp(column, plot.left, plot.right - 1));
@@ -461,7 +461,7 @@ void CTrendWave::UpdateBand(int x) {
     Redraw();
 }
 
-void CTrendWave::wheelEvent(QWheelEvent* event) {
+void TrendChart::wheelEvent(QWheelEvent* event) {
     // A plain turn is not the chart's: it goes on to the parent as it always has.
     const Qt::KeyboardModifiers mods = event->modifiers();
     const QPoint angle = event->angleDelta();
@@ -485,7 +485,7 @@ void CTrendWave::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void CTrendWave::keyPressEvent(QKeyEvent* event) {
+void TrendChart::keyPressEvent(QKeyEvent* event) {
     const bool data = BigEnough() && model_.SampleCount() != 0;
     switch (data ? event->key() : Qt::Key_unknown) {
         case Qt::Key_Left:
@@ -521,7 +521,7 @@ void CTrendWave::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void CTrendWave::ShowWindow(TimeWindow window) {
+void TrendChart::ShowWindow(TimeWindow window) {
     const TimeWindow before = model_.CurrentTimeWindow();
     model_.ShowTimeWindow(window);
     const TimeWindow now = model_.CurrentTimeWindow();
@@ -531,7 +531,7 @@ void CTrendWave::ShowWindow(TimeWindow window) {
     emit timeWindowChanged(now.first, now.count);
 }
 
-void CTrendWave::ZoomAt(int x, float factor) {
+void TrendChart::ZoomAt(int x, float factor) {
     const Rect& plot = model_.Plot();
     const float anchor =
         plot.Width() > 1 ? static_cast<float>(x - plot.left) / static_cast<float>(plot.Width() - 1)
@@ -541,32 +541,32 @@ void CTrendWave::ZoomAt(int x, float factor) {
                               kMinZoomSamples));
 }
 
-bool CTrendWave::ZoomToSelection() {
+bool TrendChart::ZoomToSelection() {
     const SampleSpan span = model_.Selection();
     if (span.Empty()) return false;
     ShowWindow({span.first, std::max(span.last - span.first, kMinZoomSamples)});
     return true;
 }
 
-void CTrendWave::ShowWholeRecording() {
+void TrendChart::ShowWholeRecording() {
     ShowWindow(model_.WholeTimeWindow());
 }
 
-void CTrendWave::ClearSelection() {
+void TrendChart::ClearSelection() {
     if (model_.Selection().Empty()) return;
     model_.SetSelection({});
     Redraw();
     emit selectionChanged(-1, -1);
 }
 
-void CTrendWave::SetSelection(int first, int last) {
+void TrendChart::SetSelection(int first, int last) {
     const SampleSpan span = first < 0 || last < first ? SampleSpan{} : SampleSpan{first, last};
     if (span == model_.Selection()) return;
     model_.SetSelection(span);
     Redraw();
 }
 
-void CTrendWave::MoveCursorBy(int samples) {
+void TrendChart::MoveCursorBy(int samples) {
     const int from = model_.CursorIndex() >= 0 ? model_.CursorIndex() : model_.FirstVisible();
     const int to =
         std::clamp(from + (model_.CursorIndex() >= 0 ? samples : 0), 0, model_.SampleCount() - 1);
@@ -580,7 +580,7 @@ void CTrendWave::MoveCursorBy(int samples) {
     if (dblClkNotify_) emit trendNotify(controlId_, -1, to);
 }
 
-void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event) {
+void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
     if (dblClkNotify_) {
         const int sample = model_.SampleAtColumn(event->position().toPoint().x());
@@ -600,7 +600,7 @@ void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void CTrendWave::focusInEvent(QFocusEvent* event) {
+void TrendChart::focusInEvent(QFocusEvent* event) {
     if (!Picture().isNull()) {
         PaintFocusFrame(model_, back_, true);
         update();
@@ -608,7 +608,7 @@ void CTrendWave::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
 }
 
-void CTrendWave::focusOutEvent(QFocusEvent* event) {
+void TrendChart::focusOutEvent(QFocusEvent* event) {
     if (!Picture().isNull()) {
         PaintFocusFrame(model_, back_, false);
         update();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chart/record_chart.h"
-#include "chart/trend_wave.h"
+#include "chart/trend_chart.h"
 #include "record_view_host.h"
 #include "report/report.h"
 #include "tables/record_tables.h"
@@ -27,7 +27,7 @@ class TextTableModel;
 
 // The record view: the control column on the left, the record and summary tables and the trend
 // chart, showing one display-sample set.
-// What the form's controls are and where the view keeps each (the table is in data_view.cpp).
+// What the form's controls are and where the view keeps each (the table is in record_view.cpp).
 enum class FormKind { Group, Button, Radio, Check, Label, Combo, Separator, Frame };
 enum class FormSlot {
     None,
@@ -50,12 +50,12 @@ enum class FormSlot {
 inline constexpr int kHorizontal = 0;
 inline constexpr int kVertical = 1;
 
-class CDataView : public QWidget {
+class RecordView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CDataView(RecordViewHost& host, QWidget* parent = nullptr);
-    ~CDataView() override;
+    explicit RecordView(RecordViewHost& host, QWidget* parent = nullptr);
+    ~RecordView() override;
 
     // Registers with the host and sets everything up. False (after the warning) when a record
     // view exists already; this one is then of no use and goes away.
@@ -87,7 +87,7 @@ public:
     QWidget* WindowBar() const { return windowBar_; }
 
     // --- what tests and the host look at ---
-    CTrendWave* Chart() const { return chart_; }
+    TrendChart* Chart() const { return chart_; }
     QTableView* RecordList() const { return recordList_; }
     QTableView* SummaryList() const { return summaryList_; }
     QTableView* StatisticsList() const { return statsList_; }
@@ -179,7 +179,7 @@ private:
     double mktActivation_ = kDefaultActivationOverR;
     RecordTableModel* recordModel_ = nullptr;
     TextTableModel* summaryModel_ = nullptr;
-    CTrendWave* chart_ = nullptr;
+    TrendChart* chart_ = nullptr;
 
     // View state.
     int arrangement_ = 0;

@@ -13,11 +13,11 @@ namespace kelvo {
 // The small window over the main window while a download runs: a fixed message, the progress
 // text, a bar and Cancel. Cancel, Enter and Escape only raise the cancel flag; it never closes
 // by itself.
-class CDlgWaitInfo : public QDialog {
+class DownloadProgressDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CDlgWaitInfo(const QString& message, ProgressState& state, QWidget* owner);
+    DownloadProgressDialog(const QString& message, ProgressState& state, QWidget* owner);
 
     void SetRange(int blocks);
     void SetPosition(int block);

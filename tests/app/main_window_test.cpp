@@ -27,11 +27,11 @@
 #include "archive/record_archive.h"
 
 #include "app/app_ids.h"
+#include "app/app_state.h"
 #include "app/compare_window.h"
+#include "app/download_progress_dialog.h"
 #include "app/link_words.h"
-#include "app/lorix_app.h"
-#include "app/main_frame.h"
-#include "app/progress_dialog.h"
+#include "app/main_window.h"
 #include "app/qt_prompts.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
@@ -42,7 +42,7 @@
 #include "support/simulator_process.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
-#include "view/data_view.h"
+#include "view/record_view.h"
 #include "view/view_ids.h"
 
 using namespace kelvo;
@@ -156,29 +156,29 @@ std::vector<OutcomeWords> AllOutcomeWords() {
 struct Program {
     explicit Program(std::vector<std::string> ports = {}) {
         QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarnwick", "Kelvo_ENU").clear();
-        CLorixApp::Options options;
+        AppState::Options options;
         options.programFolder = folder.Path().string();
         options.extraPorts = std::move(ports);
-        app = std::make_unique<CLorixApp>(options);
+        app = std::make_unique<AppState>(options);
         app->LoadSettings();
-        frame = std::make_unique<CMainFrame>(*app, &prompts);
+        frame = std::make_unique<MainWindow>(*app, &prompts);
     }
     // Makes the port of `device` the preferred one, so a connection tries it first.
     void Prefer(const std::string& device) {
         PortList list;
-        app->ports.Scanner().ListSerialPorts(list, 0);
-        for (const SSerInfo& p : list)
-            if (p.devicePath == device) app->settings.Comm = p.portNumber;
+        app->Ports().Scanner().ListSerialPorts(list, 0);
+        for (const SerialPortInfo& p : list)
+            if (p.devicePath == device) app->Settings().Comm = p.portNumber;
     }
     test::TempDir folder;
     test::ScriptedPrompts prompts;
-    std::unique_ptr<CLorixApp> app;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<AppState> app;
+    std::unique_ptr<MainWindow> frame;
 };
 
 }  // namespace
 
-class MainFrameTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -187,8 +187,8 @@ private slots:
         // 1000 x 700, or the screen's free area where that is smaller.
         QCOMPARE(p.frame->size(),
                  QSize(1000, 700).boundedTo(p.frame->screen()->availableGeometry().size()));
-        QCOMPARE(p.app->recordFolder, p.folder.File("REC"));
-        QVERIFY(std::filesystem::is_directory(p.app->recordFolder));
+        QCOMPARE(p.app->RecordFolder(), p.folder.File("REC"));
+        QVERIFY(std::filesystem::is_directory(p.app->RecordFolder()));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record"));
         QVERIFY(!p.frame->Action(kCmdExport)->isEnabled());
         QVERIFY(!p.frame->Action(kCmdCopyTrend)->isEnabled());
@@ -325,10 +325,10 @@ private slots:
         p.prompts.answers = {false};
         QVERIFY(!p.frame->close());
         QCOMPARE(p.prompts.said.back(), std::string("question: Are you sure to exit?"));
-        QCOMPARE(p.app->settings.Cx, 1000);
+        QCOMPARE(p.app->Settings().Cx, 1000);
         p.prompts.answers = {true};
         QVERIFY(p.frame->close());
-        QCOMPARE(p.app->settings.Cx, p.frame->frameGeometry().width());
+        QCOMPARE(p.app->Settings().Cx, p.frame->frameGeometry().width());
     }
 
     // "Ready" rests in the message pane; a menu's prompts cover it only while they show.
@@ -356,7 +356,7 @@ private slots:
         const QString shown = first->text().mid(3).replace("&&", "&");
         QVERIFY2(shown.size() <= 30, qPrintable(shown));
         QVERIFY2(shown.endsWith("R&D/run7.CRec") && shown.contains("..."), qPrintable(shown));
-        QCOMPARE(p.app->settings.recentFiles.front(), deep);  // the list keeps the whole path
+        QCOMPARE(p.app->Settings().recentFiles.front(), deep);  // the list keeps the whole path
     }
 
     void fileFiltersNameTheirPatternOnce() {
@@ -386,8 +386,8 @@ private slots:
         QVERIFY(p.frame->DataLoaded());
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[run7]"));
         QCOMPARE(p.frame->windowTitle(), QString("KelvoTest Communication Tool - Record[run7]"));
-        QCOMPARE(p.app->settings.recentFiles, std::vector<std::string>{run7});
-        QCOMPARE(p.app->settings.DatRecFile, run7);
+        QCOMPARE(p.app->Settings().recentFiles, std::vector<std::string>{run7});
+        QCOMPARE(p.app->Settings().DatRecFile, run7);
         QVERIFY(p.frame->Action(kCmdExport)->isEnabled());
 
         // Drops: only the first file counts, and only with the record ending.
@@ -396,7 +396,7 @@ private slots:
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[run7]"));
         p.frame->OnDropFiles({QString::fromStdString(dotted), QString::fromStdString(run7)});
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[a.b]"));
-        QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{dotted, run7}));
+        QCOMPARE(p.app->Settings().recentFiles, (std::vector<std::string>{dotted, run7}));
 
         // Open dialog: starts at the current file; a missing file is reported, nothing changes.
         p.prompts.files = {p.folder.File("missing.CRec")};
@@ -413,14 +413,14 @@ private slots:
         const std::string a = WriteRecordFixture(p.folder.File("a.CRec"));
         const std::string b = WriteRecordFixture(p.folder.File("b.CRec"));
         const std::string c = WriteRecordFixture(p.folder.File("c.CRec"));
-        p.app->settings.recentFiles = {c, b, a};
+        p.app->Settings().recentFiles = {c, b, a};
         p.frame->OnRecentFile(2);  // success: the list keeps its order
-        QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, b, a}));
+        QCOMPARE(p.app->Settings().recentFiles, (std::vector<std::string>{c, b, a}));
         std::filesystem::remove(b);
         p.frame->OnRecentFile(1);
         QCOMPARE(p.prompts.said.back(),
                  "warning: File:" + b + "\nCan not be opened!\nNo such file or directory");
-        QCOMPARE(p.app->settings.recentFiles, (std::vector<std::string>{c, a}));
+        QCOMPARE(p.app->Settings().recentFiles, (std::vector<std::string>{c, a}));
     }
 
     // Open from Archive works off the window's thread: the window answers while the archive is
@@ -444,14 +444,14 @@ private slots:
             QVERIFY(archive->Import("room", *test::MakeRecordSet(slow, 1400, 300), {}, report));
         }
         p.frame->Action(kCmdOpenFromArchive)->trigger();
-        CArchiveDialog* dialog = nullptr;
+        ArchiveDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (dialog = p.frame->findChild<CArchiveDialog*>()) != nullptr && dialog->isVisible(),
+            (dialog = p.frame->findChild<ArchiveDialog*>()) != nullptr && dialog->isVisible(),
             10000);
         dialog->accept();
         QTRY_COMPARE_WITH_TIMEOUT(p.frame->View()->ShownCount(), 20, 10000);
         QCOMPARE(p.frame->RecordBuffer().recordIntervalS, 60);
-        QTRY_VERIFY(p.frame->findChild<CArchiveDialog*>() == nullptr);
+        QTRY_VERIFY(p.frame->findChild<ArchiveDialog*>() == nullptr);
 
         ::setenv("KELVO_ARCHIVE", dir.File("missing/archive.sqlite").c_str(), 1);
         const auto said = p.prompts.said.size();
@@ -466,7 +466,7 @@ private slots:
     // zone, across a daylight-saving change.
     void archiveDialogOffersEachLoggersSpan() {
         const std::uint32_t first = test::At(2026, 3, 29, 1, 30, 0), last = first + 7200;
-        CArchiveDialog dialog(
+        ArchiveDialog dialog(
             {{"hall", 100, 200, 2, 1, 0, ""}, {"room", first, last, 121, 1, 0, ""}}, nullptr);
         QCOMPARE(dialog.Logger(), std::string("hall"));
         QCOMPARE(dialog.From(), 100u);
@@ -488,10 +488,10 @@ private slots:
                     if (item->text() == "&Compare...") compare = item;
         QVERIFY(compare);
         compare->trigger();
-        CCompareWindow* window = p.frame->CompareWindow();
+        CompareWindow* window = p.frame->Comparison();
         QVERIFY(window && window->isVisible());
         compare->trigger();
-        QCOMPARE(p.frame->CompareWindow(), window);
+        QCOMPARE(p.frame->Comparison(), window);
 
         const std::string bad = p.folder.File("bad.CRec");
         std::FILE* f = std::fopen(bad.c_str(), "wb");
@@ -529,7 +529,7 @@ private slots:
         const std::string file = p.folder.File("window.CRec");
         QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
         p.frame->OpenFromCommandLine(file);
-        CDataView* view = p.frame->View();
+        RecordView* view = p.frame->View();
         QVERIFY(view);
         const std::uint32_t from = t0 + 60 * 100 + 30, to = t0 + 60 * 250;
         view->SetTimeWindow(from, to);
@@ -575,11 +575,11 @@ private slots:
         } unset;
         Program p({link});
         p.frame->show();
-        p.app->settings.AutoDownload = true;
+        p.app->Settings().AutoDownload = true;
         p.frame->StartWatchingPorts();
         QCOMPARE(p.frame->SparePaneText(), QString("no logger port"));
         const std::string name = "room_20260105-080000_20260105-082900";
-        const std::string folder = p.app->recordFolder;
+        const std::string folder = p.app->RecordFolder();
         {
             test::SimulatorProcess logger({"--records", "30", "--link", link});
             QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(folder + "/" + name + ".CRec"), 20000);
@@ -602,7 +602,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(p.frame->SparePaneText(), QString("no logger port"), 10000);
         }
         // With the setting off the logger is only announced, with what it holds.
-        p.app->settings.AutoDownload = false;
+        p.app->Settings().AutoDownload = false;
         {
             test::SimulatorProcess logger({"--records", "30", "--link", link});
             QTRY_VERIFY_WITH_TIMEOUT(p.frame->SparePaneText().endsWith(" connected: 30 records"),
@@ -614,7 +614,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(p.frame->SparePaneText(), QString("no logger port"), 10000);
         }
         // Unplugged half-way: the manual download's warning, nothing saved, no second try.
-        p.app->settings.AutoDownload = true;
+        p.app->Settings().AutoDownload = true;
         const auto said = p.prompts.said.size();
         {
             test::SimulatorProcess logger(
@@ -654,7 +654,7 @@ private slots:
         QVERIFY(p.frame->ProgressDialog() == nullptr);
         QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
         QCOMPARE(p.prompts.dialogs.back().caption, std::string("Save Record File"));
-        QCOMPARE(p.prompts.dialogs.back().initialPath, p.app->recordFolder + "/Untitled");
+        QCOMPARE(p.prompts.dialogs.back().initialPath, p.app->RecordFolder() + "/Untitled");
         QVERIFY(std::filesystem::exists(p.folder.File("REC/first.CRec")));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[first]"));
         QCOMPARE(p.frame->View()->ShownCount(), 45);
@@ -879,7 +879,7 @@ private slots:
 
     void setTimeWithoutALoggerShowsOnlyTheConnectionWarning() {
         Program p({"/dev/kelvo-no-such-port"});
-        p.app->settings.Comm = 99;
+        p.app->Settings().Comm = 99;
         p.frame->OnSetTime();
         QTRY_COMPARE_WITH_TIMEOUT(p.frame->Work(), LoggerWork::Idle, 10000);
         QCOMPARE(p.prompts.said.size(), std::size_t{1});
@@ -898,7 +898,7 @@ private slots:
 
     void settingsWrittenAtExit() {
         Program p;
-        p.app->settings.TempUnit = 1;
+        p.app->Settings().TempUnit = 1;
         p.app->SaveSettings();
         QSettings raw(QSettings::IniFormat, QSettings::UserScope, "Tarnwick", "Kelvo_ENU");
         QCOMPARE(raw.value("KelvoTest Communication Tool/RECORD/TempUnit").toInt(), 1);
@@ -914,10 +914,10 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", (config + "/data").c_str(), 1);  // the record archive
     ::setenv("HOME", config.c_str(), 1);
     QApplication app(argc, argv);
-    MainFrameTest test;
+    MainWindowTest test;
     const int result = QTest::qExec(&test, argc, argv);
     std::filesystem::remove_all(config);
     return result;
 }
 
-#include "main_frame_test.moc"
+#include "main_window_test.moc"

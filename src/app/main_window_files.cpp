@@ -9,13 +9,13 @@
 #include <algorithm>
 
 #include "app_ids.h"
+#include "app_state.h"
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "core/rescue_file.h"
-#include "lorix_app.h"
-#include "main_frame.h"
-#include "view/data_view.h"
+#include "main_window.h"
 #include "view/file_words.h"
+#include "view/record_view.h"
 
 namespace kelvo {
 
@@ -30,14 +30,14 @@ std::string AbsolutePath(const std::string& path) {
 
 // A text of the window in its language, with the path put in.
 std::string Message(const char* format, const std::string& path) {
-    return CMainFrame::tr(format).arg(QString::fromStdString(path)).toStdString();
+    return MainWindow::tr(format).arg(QString::fromStdString(path)).toStdString();
 }
 
 FileDialogSpec RecordFileDialog(const char* caption, const std::string& initial, bool save) {
     FileDialogSpec spec;
-    spec.caption = CMainFrame::tr(caption).toStdString();
+    spec.caption = MainWindow::tr(caption).toStdString();
     spec.initialPath = initial;
-    spec.filter = CMainFrame::tr(text::kRecordFilter).toStdString();
+    spec.filter = MainWindow::tr(text::kRecordFilter).toStdString();
     spec.defaultExtension = text::kRecordExtension;
     spec.confirmOverwrite = save;
     return spec;
@@ -45,14 +45,14 @@ FileDialogSpec RecordFileDialog(const char* caption, const std::string& initial,
 
 }  // namespace
 
-void CMainFrame::ShowSamples() {
+void MainWindow::ShowSamples() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (view_) view_->ShowSampleSet(&sampleBuffer_);
     QApplication::restoreOverrideCursor();
     UpdateCommandStates();
 }
 
-int CMainFrame::OpenRecordFile(const std::string& path) {
+int MainWindow::OpenRecordFile(const std::string& path) {
     const Result read = ReadRecordFile(path, recordBuffer_.get());
     if (!read) {
         // The Part's two lines, then why: a missing file and a damaged one need different help.
@@ -62,15 +62,15 @@ int CMainFrame::OpenRecordFile(const std::string& path) {
     }
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
     recordFile_ = AbsolutePath(path);
-    app_.settings.DatRecFile = recordFile_;
+    app_.Settings().DatRecFile = recordFile_;
     dataLoaded_ = true;
     ShowSamples();
     return 1;
 }
 
-int CMainFrame::SaveRecordFile(RecordSet& set) {
+int MainWindow::SaveRecordFile(RecordSet& set) {
     const std::string initial = recordFile_.empty()
-                                    ? app_.recordFolder + "/" + tr(text::kUntitled).toStdString()
+                                    ? app_.RecordFolder() + "/" + tr(text::kUntitled).toStdString()
                                     : recordFile_;
     const auto chosen = prompts_->SaveFileName(RecordFileDialog(text::kSaveTitle, initial, true));
     if (!chosen) return 0;
@@ -80,12 +80,12 @@ int CMainFrame::SaveRecordFile(RecordSet& set) {
         return 0;
     }
     recordFile_ = AbsolutePath(*chosen);
-    app_.settings.DatRecFile = recordFile_;
+    app_.Settings().DatRecFile = recordFile_;
     AddRecentFile(recordFile_);
     return 1;
 }
 
-void CMainFrame::SayNotSaved(const std::string& path, const Result& written, RecordSet& set) {
+void MainWindow::SayNotSaved(const std::string& path, const Result& written, RecordSet& set) {
     // The system's reason goes under the program's own message: a full disk needs saying.
     std::string text = Message(text::kCannotSave, path) + "\n" +
                        words::SystemReason(written.Reason()).toStdString();
@@ -99,29 +99,29 @@ void CMainFrame::SayNotSaved(const std::string& path, const Result& written, Rec
     prompts_->ShowWarning(text);
 }
 
-void CMainFrame::AddRecentFile(const std::string& path) {
-    auto& files = app_.settings.recentFiles;
+void MainWindow::AddRecentFile(const std::string& path) {
+    auto& files = app_.Settings().recentFiles;
     files.erase(std::remove(files.begin(), files.end(), path), files.end());
     files.insert(files.begin(), path);
     if (files.size() > static_cast<std::size_t>(kRecentFileCount)) files.resize(kRecentFileCount);
     RebuildRecentMenu();
 }
 
-void CMainFrame::OnFileOpen() {
+void MainWindow::OnFileOpen() {
     if (Downloading()) return;
     ActivateRecordView();
-    if (!app_.MainRecordView) return;
-    const std::string initial = recordFile_.empty() ? app_.recordFolder + "/" : recordFile_;
+    if (!view_) return;
+    const std::string initial = recordFile_.empty() ? app_.RecordFolder() + "/" : recordFile_;
     const auto chosen = prompts_->OpenFileName(RecordFileDialog(text::kOpenTitle, initial, false));
     if (!chosen) return;
     if (OpenRecordFile(*chosen)) AddRecentFile(recordFile_);
 }
 
-void CMainFrame::OnRecentFile(int entry) {
-    auto& files = app_.settings.recentFiles;
+void MainWindow::OnRecentFile(int entry) {
+    auto& files = app_.Settings().recentFiles;
     if (Downloading() || entry < 0 || entry >= static_cast<int>(files.size())) return;
     ActivateRecordView();
-    if (!app_.MainRecordView) return;
+    if (!view_) return;
     const std::string path = files[static_cast<std::size_t>(entry)];
     if (!OpenRecordFile(path)) {
         files.erase(files.begin() + entry);
@@ -129,25 +129,25 @@ void CMainFrame::OnRecentFile(int entry) {
     }
 }
 
-void CMainFrame::OnDropFiles(const QStringList& paths) {
+void MainWindow::OnDropFiles(const QStringList& paths) {
     if (Downloading() || paths.isEmpty()) return;
     const std::string path = paths.front().left(kMaxDroppedPathLength).toStdString();
     if (!HasRecordFileEnding(path)) return;
     ActivateRecordView();
-    if (app_.MainRecordView && OpenRecordFile(path)) AddRecentFile(recordFile_);
+    if (view_ && OpenRecordFile(path)) AddRecentFile(recordFile_);
 }
 
-void CMainFrame::OpenFromCommandLine(const std::string& path) {
+void MainWindow::OpenFromCommandLine(const std::string& path) {
     ActivateRecordView();
-    if (!app_.MainRecordView || !HasRecordFileEnding(path)) return;
+    if (!view_ || !HasRecordFileEnding(path)) return;
     if (OpenRecordFile(path)) AddRecentFile(recordFile_);
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!Downloading() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void CMainFrame::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();

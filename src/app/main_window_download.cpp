@@ -9,69 +9,69 @@
 #include <ctime>
 
 #include "app_ids.h"
+#include "app_state.h"
 #include "link_words.h"
-#include "lorix_app.h"
-#include "main_frame.h"
+#include "main_window.h"
 #include "session_events.h"
 
 #include "archive/record_archive.h"
-#include "progress_dialog.h"
-#include "view/data_view.h"
+#include "download_progress_dialog.h"
+#include "view/record_view.h"
 
 namespace kelvo {
 
-void CMainFrame::StartSession() {
+void MainWindow::StartSession() {
     events_ = new WindowSessionEvents(this);
-    connect(events_, &WindowSessionEvents::connected, this, &CMainFrame::OnConnected);
-    connect(events_, &WindowSessionEvents::clockSet, this, &CMainFrame::OnClockSet);
+    connect(events_, &WindowSessionEvents::connected, this, &MainWindow::OnConnected);
+    connect(events_, &WindowSessionEvents::clockSet, this, &MainWindow::OnClockSet);
     connect(events_, &WindowSessionEvents::transferBegins, this, [this](int blocks) {
         if (progress_) progress_->SetRange(blocks);
     });
     connect(events_, &WindowSessionEvents::blockBegins, this, [this](int block) {
         if (progress_) progress_->SetPosition(block);
     });
-    connect(events_, &WindowSessionEvents::stopAsked, this, &CMainFrame::OnStopAsked);
-    connect(events_, &WindowSessionEvents::downloadFinished, this, &CMainFrame::OnDownloadFinished);
-    connect(events_, &WindowSessionEvents::probed, this, &CMainFrame::OnProbed);
-    auto port = std::make_unique<CComm>();
-    app_.ports.Attach(*port);
-    session_ = std::make_unique<LoggerSession>(*events_, std::move(port), app_.ports.Scanner());
+    connect(events_, &WindowSessionEvents::stopAsked, this, &MainWindow::OnStopAsked);
+    connect(events_, &WindowSessionEvents::downloadFinished, this, &MainWindow::OnDownloadFinished);
+    connect(events_, &WindowSessionEvents::probed, this, &MainWindow::OnProbed);
+    auto port = std::make_unique<SerialPort>();
+    app_.Ports().Attach(*port);
+    session_ = std::make_unique<LoggerSession>(*events_, std::move(port), app_.Ports().Scanner());
 }
 
-void CMainFrame::SetWork(LoggerWork work) {
+void MainWindow::SetWork(LoggerWork work) {
     work_ = work;
     UpdateCommandStates();
 }
 
-void CMainFrame::LookForLogger(ConnectPurpose purpose) {
+void MainWindow::LookForLogger(ConnectPurpose purpose) {
     SetWork(purpose == ConnectPurpose::SetTime ? LoggerWork::SettingTime : LoggerWork::Connecting);
     statusBar()->showMessage(tr("Looking for the logger..."));
-    session_->Connect(purpose, app_.settings.Comm);
+    session_->Connect(purpose, app_.Settings().Comm);
 }
 
-void CMainFrame::OnDataDownload() {
+void MainWindow::OnDataDownload() {
     if (work_ != LoggerWork::Idle) return;
     autoSave_ = false;
     LookForLogger(ConnectPurpose::Download);
 }
 
-void CMainFrame::OnSetTime() {
+void MainWindow::OnSetTime() {
     if (work_ != LoggerWork::Idle) return;
     LookForLogger(ConnectPurpose::SetTime);
 }
 
-void CMainFrame::OnConnected(ConnectPurpose purpose, const ConnectOutcome& outcome) {
+void MainWindow::OnConnected(ConnectPurpose purpose, const ConnectOutcome& outcome) {
     statusBar()->clearMessage();
     lastLinkResult_ = outcome.linkResult;
     if (!outcome.Ok()) {
         SetWork(LoggerWork::Idle);
-        const QPointer<CMainFrame> alive(this);
+        const QPointer<MainWindow> alive(this);
         prompts_->ShowWarning(words::ScanFailure(outcome).toStdString());
         if (alive) AfterLoggerWork();
         return;
     }
-    if (outcome.portNumber > 0 && outcome.portNumber != app_.settings.Comm) {
-        app_.settings.Comm = outcome.portNumber;
+    if (outcome.portNumber > 0 && outcome.portNumber != app_.Settings().Comm) {
+        app_.Settings().Comm = outcome.portNumber;
         app_.Store().SaveComm(outcome.portNumber);
     }
     connectedDevice_ = outcome.devicePath;
@@ -101,11 +101,11 @@ void CMainFrame::OnConnected(ConnectPurpose purpose, const ConnectOutcome& outco
             break;
     }
     SetWork(LoggerWork::StartPending);
-    QTimer::singleShot(kDownloadStartDelayMs, this, &CMainFrame::StartTransfer);
+    QTimer::singleShot(kDownloadStartDelayMs, this, &MainWindow::StartTransfer);
 }
 
-bool CMainFrame::ConfirmDownload() {
-    const QPointer<CMainFrame> alive(this);
+bool MainWindow::ConfirmDownload() {
+    const QPointer<MainWindow> alive(this);
     switch (OfferFor(deviceInfo_)) {
         case DownloadOffer::NoRecords:
             prompts_->ShowWarning(words::NoRecords().toStdString());
@@ -122,7 +122,7 @@ bool CMainFrame::ConfirmDownload() {
     return alive && yes;
 }
 
-void CMainFrame::StartTransfer() {
+void MainWindow::StartTransfer() {
     if (work_ != LoggerWork::StartPending) return;
     auto prepared = std::make_unique<RecordSet>();
     PrepareRecordSet(*prepared, deviceInfo_, static_cast<std::uint32_t>(std::time(nullptr)));
@@ -131,7 +131,8 @@ void CMainFrame::StartTransfer() {
     ProgressState& state = session_->Progress();
     state.ClearCancel();
     state.Reset();
-    if (!progress_) progress_ = std::make_unique<CDlgWaitInfo>(words::Downloading(), state, this);
+    if (!progress_)
+        progress_ = std::make_unique<DownloadProgressDialog>(words::Downloading(), state, this);
     progress_->setWindowModality(Qt::WindowModal);
     progress_->move(geometry().center() - progress_->rect().center());
     progress_->show();
@@ -139,17 +140,17 @@ void CMainFrame::StartTransfer() {
     session_->Download(std::move(prepared));
 }
 
-void CMainFrame::OnStopAsked() {
-    const QPointer<CMainFrame> alive(this);
+void MainWindow::OnStopAsked() {
+    const QPointer<MainWindow> alive(this);
     const bool stop = prompts_->AskOkCancel(words::StopQuestion().toStdString());
     // The window may have gone while the question showed; the session went with it.
     if (alive && session_) session_->Progress().AnswerStop(stop);
 }
 
-void CMainFrame::OnDownloadFinished(const DownloadOutcome& outcome) {
+void MainWindow::OnDownloadFinished(const DownloadOutcome& outcome) {
     if (work_ != LoggerWork::Downloading) return;
     lastLinkResult_ = outcome.linkResult;
-    const QPointer<CMainFrame> alive(this);
+    const QPointer<MainWindow> alive(this);
     // Said while the progress still shows, as the transfer ends: then the lock goes.
     if (outcome.result != kDownloadComplete)
         prompts_->ShowWarning(words::DownloadEnd(outcome.result).toStdString());
@@ -168,19 +169,19 @@ void CMainFrame::OnDownloadFinished(const DownloadOutcome& outcome) {
     AfterLoggerWork();
 }
 
-void CMainFrame::AfterLoggerWork() {
+void MainWindow::AfterLoggerWork() {
     ShowPresence();
     DownloadNextArrival();
 }
 
-void CMainFrame::HandOverDownload() {
+void MainWindow::HandOverDownload() {
     std::string saved;
     if (autoSave_) {
         if (!AutoSaveRecords(*recordBuffer_, saved)) return;
     } else if (!SaveRecordFile(*recordBuffer_)) {
         return;
     }
-    if (app_.settings.ArchiveDownloads) {
+    if (app_.Settings().ArchiveDownloads) {
         // A logger plugged in is named as kelvo-cli watch names it, without a question.
         ArchiveRecords(*recordBuffer_, autoSave_
                                            ? LoggerNameOf(autoDevice_, autoDevice_, false)
@@ -189,7 +190,7 @@ void CMainFrame::HandOverDownload() {
     if (autoSave_) {
         QString said = tr("Saved %n records in %1", nullptr, recordBuffer_->recordCount)
                            .arg(QString::fromStdString(saved));
-        if (app_.settings.AutoReport) {
+        if (app_.Settings().AutoReport) {
             const std::string report = WriteReportBeside(*recordBuffer_, saved);
             if (!report.empty())
                 said += tr(", the report in %1").arg(QString::fromStdString(report));
@@ -204,7 +205,7 @@ void CMainFrame::HandOverDownload() {
     deviceInfo_ = HeaderInfo(*recordBuffer_);
 }
 
-std::string CMainFrame::LoggerNameOf(const std::string& device, const std::string& file,
+std::string MainWindow::LoggerNameOf(const std::string& device, const std::string& file,
                                      bool mayAsk) {
     std::string adapter = AdapterName(device);
     if (adapter.empty()) return ArchiveLoggerName(device, file);
@@ -221,16 +222,16 @@ std::string CMainFrame::LoggerNameOf(const std::string& device, const std::strin
     return *answer;
 }
 
-void CMainFrame::OnClockSet(const ClockOutcome& outcome) {
+void MainWindow::OnClockSet(const ClockOutcome& outcome) {
     SetWork(LoggerWork::Idle);
-    const QPointer<CMainFrame> alive(this);
+    const QPointer<MainWindow> alive(this);
     if (outcome.Ok())
         prompts_->ShowInformation(words::Clock(outcome).toStdString());
     else
         prompts_->ShowWarning(words::Clock(outcome).toStdString());
     if (!alive || !outcome.Ok()) return;
     // The clock keeps the offset it was set in: the archive places its times with it.
-    if (AdapterName(connectedDevice_).empty() || !app_.settings.ArchiveDownloads) return;
+    if (AdapterName(connectedDevice_).empty() || !app_.Settings().ArchiveDownloads) return;
     const std::string logger = LoggerNameOf(connectedDevice_, {}, true);
     if (const Result kept = RecordClockOffset(ArchiveLocation(), logger, outcome.utcOffset); !kept)
         statusBar()->showMessage(tr("The clock's offset could not be recorded in the archive: %1")

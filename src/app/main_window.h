@@ -25,11 +25,11 @@ class QSystemTrayIcon;
 
 namespace kelvo {
 
-class CDataView;
-class CDlgWaitInfo;
-class CLorixApp;
-class CMainFrame;
-class CCompareWindow;
+class RecordView;
+class DownloadProgressDialog;
+class AppState;
+class MainWindow;
+class CompareWindow;
 class WindowSessionEvents;
 struct ChosenSpan;
 
@@ -37,28 +37,28 @@ struct ChosenSpan;
 enum class LoggerWork { Idle, Connecting, StartPending, Downloading, SettingTime };
 
 // The record window: it holds the record view and refuses to close while it does.
-class CChildFrame : public QMdiSubWindow {
+class RecordSubWindow : public QMdiSubWindow {
     Q_OBJECT
 
 public:
-    CChildFrame(CMainFrame& frame, QWidget* parent = nullptr);
+    RecordSubWindow(MainWindow& frame, QWidget* parent = nullptr);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    CMainFrame& frame_;
+    MainWindow& frame_;
 };
 
 // The main window: the record window in a tabbed document area, the menus and status bar, the
 // record set of the current download or file, and the download itself.
-class CMainFrame : public QMainWindow, public RecordViewHost {
+class MainWindow : public QMainWindow, public RecordViewHost {
     Q_OBJECT
 
 public:
     // `prompts`: where message boxes and file dialogs go; null for Qt's own.
-    CMainFrame(CLorixApp& app, ViewPrompts* prompts = nullptr);
-    ~CMainFrame() override;
+    MainWindow(AppState& app, ViewPrompts* prompts = nullptr);
+    ~MainWindow() override;
 
     // --- operations other parts use ---
     void ActivateRecordView();
@@ -87,13 +87,13 @@ public:
     void OnOptions();
     // Window › Compare…: opened once, then raised.
     void OnCompare();
-    CCompareWindow* CompareWindow() const { return compare_; }
+    CompareWindow* Comparison() const { return compare_; }
     // Adds the records to the archive under `logger`; says so in the status bar, or why not.
     void ArchiveRecords(const RecordSet& set, const std::string& logger);
     void ShowArchiveSpan(const ChosenSpan& chosen);
 
     // --- RecordViewHost ---
-    bool RegisterRecordView(CDataView* view) override;
+    bool RegisterRecordView(RecordView* view) override;
     bool DataLoaded() const override { return dataLoaded_; }
     void RequestDownload() override;
     std::string RecordFolder() const override;
@@ -106,8 +106,8 @@ public:
     void UpdateRecordTitle() override;
 
     // --- what tests look at ---
-    CDataView* View() const { return view_; }
-    CChildFrame* RecordWindow() const { return child_; }
+    RecordView* View() const { return view_; }
+    RecordSubWindow* RecordWindow() const { return child_; }
     QAction* Action(int commandId) const;
     bool Downloading() const { return work_ == LoggerWork::Downloading; }
     // A download asked for and not yet under way: the look for the logger, the question, the
@@ -116,7 +116,7 @@ public:
         return work_ == LoggerWork::Connecting || work_ == LoggerWork::StartPending;
     }
     LoggerWork Work() const { return work_; }
-    CDlgWaitInfo* ProgressDialog() const { return progress_.get(); }
+    DownloadProgressDialog* ProgressDialog() const { return progress_.get(); }
     ProgressState& Progress() { return session_->Progress(); }
     const DeviceInfo& LoggerInfo() const { return deviceInfo_; }
     const RecordSet& RecordBuffer() const { return *recordBuffer_; }
@@ -171,10 +171,10 @@ private:
     std::string WriteReportBeside(const RecordSet& set, const std::string& recordPath);
     void Notify(const QString& text);
 
-    CLorixApp& app_;
+    AppState& app_;
     std::unique_ptr<ViewPrompts> ownPrompts_;
     ViewPrompts* prompts_;
-    CCompareWindow* compare_ = nullptr;
+    CompareWindow* compare_ = nullptr;
     std::unique_ptr<RecordSet> recordBuffer_;
     DisplaySampleSet sampleBuffer_;
     std::string recordFile_;
@@ -187,8 +187,8 @@ private:
     bool probing_ = false;
 
     QMdiArea* mdi_ = nullptr;
-    CChildFrame* child_ = nullptr;
-    CDataView* view_ = nullptr;
+    RecordSubWindow* child_ = nullptr;
+    RecordView* view_ = nullptr;
     std::map<int, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
     QAction* recentAnchor_ = nullptr;
@@ -196,7 +196,7 @@ private:
     QLabel* sparePane_ = nullptr;
     QLabel* readyPane_ = nullptr;
 
-    std::unique_ptr<CDlgWaitInfo> progress_;
+    std::unique_ptr<DownloadProgressDialog> progress_;
     // Plug and go.
     std::unique_ptr<PortWatcher> watcher_;
     std::vector<QSocketNotifier*> notifiers_;

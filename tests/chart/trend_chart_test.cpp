@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "chart/trend_chart.h"
 #include "chart/trend_painter.h"
-#include "chart/trend_wave.h"
 #include "support/mouse.h"
 
 using namespace kelvo;
@@ -14,7 +14,7 @@ using kelvo::test::MoveMouse;
 namespace {
 
 // A chart like the record view sets it up: four curves, dual axes, time labels on two lines.
-void Fill(CTrendWave& w, int samples) {
+void Fill(TrendChart& w, int samples) {
     w.EnableRedraw(false);
     w.InitData(4, samples);
     w.SetXRange(0, static_cast<float>(std::max(samples - 1, 10)));
@@ -59,18 +59,18 @@ void Drag(QWidget& w, Qt::MouseButton button, QPoint from, QPoint to) {
     QTest::mouseRelease(&w, button, {}, to);
 }
 
-TimeWindow WindowOf(const CTrendWave& w) {
+TimeWindow WindowOf(const TrendChart& w) {
     return w.Model().CurrentTimeWindow();
 }
 
 }  // namespace
 
-class TrendWaveTest : public QObject {
+class TrendChartTest : public QObject {
     Q_OBJECT
 
 private slots:
     void picturePixels() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(600, 400);
         Fill(w, 101);
         const QImage& img = w.BackBuffer();
@@ -88,7 +88,7 @@ private slots:
     }
 
     void cursorTriangleAndHiddenCurves() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(600, 400);
         Fill(w, 101);
         w.SetCursorIndex(40);
@@ -108,7 +108,7 @@ private slots:
     }
 
     void redrawBracketing() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(400, 300);
         w.InitData(2, 20);
         const int before = w.PaintCount();
@@ -125,7 +125,7 @@ private slots:
     // A window being built or filled changes many settings; the picture is drawn once, when it
     // can be seen, and then shows the last of them.
     void picturesWaitUntilTheyCanBeSeen() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(400, 300);
         Fill(w, 50);
         const int hidden = w.PaintCount();
@@ -149,12 +149,12 @@ private slots:
     // Free zoom and pan come with modifiers and drags only; plain turns and clicks stay as they
     // were.
     void freeZoomPanAndSelection() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(800, 400);
         Fill(w, 1001);
         const TrendModel& m = w.Model();
-        QSignalSpy windows(&w, &CTrendWave::timeWindowChanged);
-        QSignalSpy selections(&w, &CTrendWave::selectionChanged);
+        QSignalSpy windows(&w, &TrendChart::timeWindowChanged);
+        QSignalSpy selections(&w, &TrendChart::selectionChanged);
         const int y = m.Plot().top + 40;
         const QPoint middle((m.Plot().left + m.Plot().right - 1) / 2, y);
         QCOMPARE(WindowOf(w), (TimeWindow{0, 1000}));
@@ -208,13 +208,13 @@ private slots:
 
     // The cursor keys move the cursor like a double click does, and the view keeps it in sight.
     void keyboardCursor() {
-        CTrendWave w;
+        TrendChart w;
         w.SetControlId(5);
         w.resize(800, 400);
         Fill(w, 1001);
         w.SetVisibleCount(100);
         const TrendModel& m = w.Model();
-        QSignalSpy spy(&w, &CTrendWave::trendNotify);
+        QSignalSpy spy(&w, &TrendChart::trendNotify);
         QTest::keyClick(&w, Qt::Key_Right);
         QCOMPARE(m.CursorIndex(), 0);  // the first press puts it on the first sample shown
         QTest::keyClick(&w, Qt::Key_Right);
@@ -235,10 +235,10 @@ private slots:
     }
 
     void doubleClickNotifies() {
-        CTrendWave w;
+        TrendChart w;
         w.SetControlId(711);
         w.resize(600, 400);
-        QSignalSpy spy(&w, &CTrendWave::trendNotify);
+        QSignalSpy spy(&w, &TrendChart::trendNotify);
         QWidget* target = &w;
         const TrendModel& m = w.Model();
 
@@ -264,7 +264,7 @@ private slots:
     }
 
     void hoverDrawsOnlyTheLineAndReadout() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(600, 400);
         Fill(w, 101);
         const TrendModel& m = w.Model();
@@ -287,8 +287,8 @@ private slots:
     // From one sample to the next the read-out's boxes stay put and only their values are
     // painted again; the picture must be the one a whole read-out row gives.
     void aHoverAfterAHoverLeavesTheSamePicture() {
-        CTrendWave stepped, direct;
-        for (CTrendWave* w : {&stepped, &direct}) {
+        TrendChart stepped, direct;
+        for (TrendChart* w : {&stepped, &direct}) {
             w->resize(600, 400);
             Fill(*w, 101);
         }
@@ -302,7 +302,7 @@ private slots:
     }
 
     void smallWindowShowsOnlyBackground() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(100, 80);
         Fill(w, 20);
         QVERIFY(w.Model().PlotWidth() < 32);
@@ -322,7 +322,7 @@ private slots:
             0, 1, 2, 31, minHigh - 1, minHigh, minHigh + 31, minHigh + 32, minHigh + 16 + 32, 300};
         const int visibleCounts[] = {10, 100, 400, 1000};
         for (int visible : visibleCounts) {
-            CTrendWave w;
+            TrendChart w;
             w.show();  // a hidden widget defers its resize events, and with them the painting
             Fill(w, 1000);
             w.SetVisibleCount(visible);
@@ -378,7 +378,7 @@ private slots:
     }
 
     void scrollBarFollowsTheData() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(600, 400);
         Fill(w, 1000);
         w.SetVisibleCount(100);
@@ -392,7 +392,7 @@ private slots:
     }
 
     void renderAtAnySize() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(300, 200);
         Fill(w, 50);
         const QImage image = w.Render(QSize(800, 500));
@@ -403,5 +403,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TrendWaveTest)
-#include "trend_wave_test.moc"
+QTEST_MAIN(TrendChartTest)
+#include "trend_chart_test.moc"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "chart/trend_wave.h"
+#include "chart/trend_chart.h"
 #include "support/mouse.h"
 
 using namespace kelvo;
@@ -13,7 +13,7 @@ using kelvo::test::MoveMouse;
 namespace {
 
 // Rising and falling curves: lines that no stretched picture could draw at the finer pixels.
-void FillRamps(CTrendWave& w, int samples) {
+void FillRamps(TrendChart& w, int samples) {
     w.EnableRedraw(false);
     w.InitData(4, samples);
     w.SetXRange(0, static_cast<float>(samples - 1));
@@ -38,12 +38,12 @@ void FillRamps(CTrendWave& w, int samples) {
 
 }  // namespace
 
-class TrendWaveRatioTest : public QObject {
+class TrendChartRatioTest : public QObject {
     Q_OBJECT
 
 private slots:
     void drawnAtTheScreensPixels() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(601, 401);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -78,7 +78,7 @@ private slots:
     }
 
     void hoverIsAStripAtAnyRatio() {
-        CTrendWave w;
+        TrendChart w;
         w.resize(600, 400);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -104,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TrendWaveRatioTest)
-#include "trend_wave_ratio_test.moc"
+QTEST_MAIN(TrendChartRatioTest)
+#include "trend_chart_ratio_test.moc"

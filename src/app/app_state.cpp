@@ -1,4 +1,4 @@
-#include "lorix_app.h"
+#include "app_state.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -17,7 +17,7 @@
 #include "app_ids.h"
 #include "core/paths.h"
 #include "core/safe_file.h"
-#include "main_frame.h"
+#include "main_window.h"
 #include "qt_prompts.h"
 #include "settings/record_folder.h"
 
@@ -29,21 +29,21 @@ namespace kelvo {
 
 namespace {}  // namespace
 
-CLorixApp::CLorixApp(const Options& options) : ports(store_, options.extraPorts) {
-    programFolder = options.programFolder.empty()
-                        ? QCoreApplication::applicationDirPath().toStdString()
-                        : options.programFolder;
+AppState::AppState(const Options& options) : ports_(store_, options.extraPorts) {
+    programFolder_ = options.programFolder.empty()
+                         ? QCoreApplication::applicationDirPath().toStdString()
+                         : options.programFolder;
 }
 
-CLorixApp::~CLorixApp() = default;
+AppState::~AppState() = default;
 
-void CLorixApp::LoadSettings() {
-    settings = store_.Load();
-    recordFolder = ChooseRecordFolder(programFolder);
+void AppState::LoadSettings() {
+    settings_ = store_.Load();
+    recordFolder_ = ChooseRecordFolder(programFolder_);
 }
 
-void CLorixApp::SaveSettings() {
-    store_.Save(settings);
+void AppState::SaveSettings() {
+    store_.Save(settings_);
 }
 
 namespace {
@@ -119,15 +119,15 @@ int RunKelvo(int argc, char** argv) {
     parser.process(qt);
 
     const QString screenshot = "screenshot";
-    CLorixApp::Options options;
+    AppState::Options options;
     for (const QString& device : parser.values("port"))
         options.extraPorts.push_back(device.toStdString());
-    CLorixApp app(options);
+    AppState app(options);
     app.LoadSettings();
     // A screenshot run has nobody to close a message box: messages go to stderr and fail the run.
     StderrPrompts unattended;
     const bool screenshotRun = parser.isSet(screenshot);
-    CMainFrame frame(app, screenshotRun ? &unattended : nullptr);
+    MainWindow frame(app, screenshotRun ? &unattended : nullptr);
     // Held through the layout that showing settles, so that the chart's first picture is drawn
     // once, by the first paint, and not for each size the layout passes through.
     frame.setUpdatesEnabled(false);

@@ -14,12 +14,12 @@ namespace kelvo {
 // value axes, limit lines, node circles, a cursor mark, a scroll bar, a hover line with read-out
 // and a double-click notification. Everything is painted once per change into a back buffer;
 // the window only copies it.
-class CTrendWave : public QWidget {
+class TrendChart : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CTrendWave(QWidget* parent = nullptr);
-    ~CTrendWave() override;
+    explicit TrendChart(QWidget* parent = nullptr);
+    ~TrendChart() override;
 
     // The identifier the notification carries (the record view's control id).
     void SetControlId(int id) { controlId_ = id; }

@@ -15,15 +15,15 @@
 #include <algorithm>
 
 #include "app_ids.h"
+#include "app_state.h"
 #include "archive/record_archive.h"
 #include "core/paths.h"
 #include "core/record_file.h"
-#include "lorix_app.h"
-#include "main_frame.h"
+#include "main_window.h"
 #include "report/report.h"
 #include "settings/locale_conventions.h"
-#include "view/data_view.h"
 #include "view/file_words.h"
+#include "view/record_view.h"
 
 namespace kelvo {
 
@@ -33,9 +33,9 @@ constexpr int kNotificationMs = 8000;
 
 }  // namespace
 
-void CMainFrame::StartWatchingPorts() {
+void MainWindow::StartWatchingPorts() {
     if (watcher_) return;
-    const std::vector<std::string> named = app_.ports.NamedDevices();
+    const std::vector<std::string> named = app_.Ports().NamedDevices();
     std::vector<std::unique_ptr<PresenceSource>> sources;
     Result why;
     if (auto udev = OpenUdevPresence(why)) sources.push_back(std::move(udev));
@@ -45,10 +45,10 @@ void CMainFrame::StartWatchingPorts() {
     // Their COM numbers are kept from the same look, for the status bar and the connection.
     auto snapshot = [this, named] {
         PortList list;
-        app_.ports.Scanner().ListSerialPorts(list, 0);
+        app_.Ports().Scanner().ListSerialPorts(list, 0);
         std::set<std::string> present;
         presentNumbers_.clear();
-        for (const SSerInfo& port : list)
+        for (const SerialPortInfo& port : list)
             if (port.isUsb ||
                 std::find(named.begin(), named.end(), port.devicePath) != named.end()) {
                 present.insert(port.devicePath);
@@ -59,14 +59,14 @@ void CMainFrame::StartWatchingPorts() {
     watcher_ = std::make_unique<PortWatcher>(std::move(sources), snapshot);
     for (int fd : watcher_->Fds()) {
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, &CMainFrame::OnPortsChanged);
+        connect(notifier, &QSocketNotifier::activated, this, &MainWindow::OnPortsChanged);
         notifiers_.push_back(notifier);
     }
     watcher_->Start();  // what is plugged in already is not an arrival: it waits for a click
     ShowPresence();
 }
 
-void CMainFrame::OnPortsChanged() {
+void MainWindow::OnPortsChanged() {
     if (!watcher_) return;
     const PresenceChange change = watcher_->Update();
     if (change.Empty()) return;
@@ -75,7 +75,7 @@ void CMainFrame::OnPortsChanged() {
         arrivals_.erase(std::remove(arrivals_.begin(), arrivals_.end(), device), arrivals_.end());
     }
     ShowPresence();
-    if (!app_.settings.AutoDownload) {
+    if (!app_.Settings().AutoDownload) {
         if (!change.arrived.empty()) Probe(change.arrived.front());
         return;
     }
@@ -84,8 +84,8 @@ void CMainFrame::OnPortsChanged() {
 }
 
 // Loggers plugged in together are taken one after the other.
-void CMainFrame::DownloadNextArrival() {
-    while (!arrivals_.empty() && app_.settings.AutoDownload && work_ == LoggerWork::Idle) {
+void MainWindow::DownloadNextArrival() {
+    while (!arrivals_.empty() && app_.Settings().AutoDownload && work_ == LoggerWork::Idle) {
         const std::string device = arrivals_.front();
         arrivals_.erase(arrivals_.begin());
         // One try per plugging in: a failure waits for the device to come again.
@@ -94,7 +94,7 @@ void CMainFrame::DownloadNextArrival() {
     }
 }
 
-void CMainFrame::ShowPresence() {
+void MainWindow::ShowPresence() {
     if (!watcher_ || work_ == LoggerWork::Downloading) return;
     const std::set<std::string>& present = watcher_->Present();
     if (present.empty()) {
@@ -109,14 +109,14 @@ void CMainFrame::ShowPresence() {
     sparePane_->setText(tr("%1 connected").arg(QString::fromStdString(*present.begin())));
 }
 
-void CMainFrame::Probe(const std::string& device) {
+void MainWindow::Probe(const std::string& device) {
     // The session takes one request after the other: a probe never opens a port in use.
     if (work_ != LoggerWork::Idle || probing_) return;
     probing_ = true;
     session_->Probe(device);
 }
 
-void CMainFrame::OnProbed(const ProbeOutcome& outcome) {
+void MainWindow::OnProbed(const ProbeOutcome& outcome) {
     probing_ = false;
     if (outcome.linkResult < 0 || work_ == LoggerWork::Downloading || !watcher_ ||
         !watcher_->Present().count(outcome.device))
@@ -126,25 +126,25 @@ void CMainFrame::OnProbed(const ProbeOutcome& outcome) {
             tr("COM%1 connected: %n records", nullptr, outcome.records).arg(number->second));
 }
 
-void CMainFrame::AutoDownloadFrom(const std::string& device) {
+void MainWindow::AutoDownloadFrom(const std::string& device) {
     if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end())
-        app_.settings.Comm = number->second;
+        app_.Settings().Comm = number->second;
     // The same connection as Data Download, with the same messages; no question before it.
     autoSave_ = true;
     autoDevice_ = device;
     LookForLogger(ConnectPurpose::PluggedIn);
 }
 
-bool CMainFrame::AutoSaveRecords(RecordSet& set, std::string& saved) {
+bool MainWindow::AutoSaveRecords(RecordSet& set, std::string& saved) {
     const std::string logger = LoggerNameOf(autoDevice_, autoDevice_, false);
     const std::uint32_t first = static_cast<std::uint32_t>(set.records[0].time);
     const std::uint32_t last = static_cast<std::uint32_t>(set.records[set.recordCount - 1].time);
-    saved = UnusedPath(app_.recordFolder,
-                       AutoSaveName(app_.settings.AutoNamePattern, logger, first, last));
+    saved = UnusedPath(app_.RecordFolder(),
+                       AutoSaveName(app_.Settings().AutoNamePattern, logger, first, last));
     const Result written = WriteRecordFile(saved, &set);
     if (written) {
         recordFile_ = saved;
-        app_.settings.DatRecFile = saved;
+        app_.Settings().DatRecFile = saved;
         AddRecentFile(saved);
         return true;
     }
@@ -152,11 +152,11 @@ bool CMainFrame::AutoSaveRecords(RecordSet& set, std::string& saved) {
     return false;
 }
 
-std::string CMainFrame::WriteReportBeside(const RecordSet& set, const std::string& recordPath) {
+std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::string& recordPath) {
     ReportRequest request;
     request.unit = TempUnit() == Fahrenheit ? Fahrenheit : Celsius;
-    request.thresholds = app_.settings.Co2Thresholds;
-    request.activationOverR = app_.settings.MktActivationK;
+    request.thresholds = app_.Settings().Co2Thresholds;
+    request.activationOverR = app_.Settings().MktActivationK;
     std::string path;
     const Result written =
         kelvo::WriteReportBeside(ConvertRecordSet(set, kDevType), recordPath, request,
@@ -166,7 +166,7 @@ std::string CMainFrame::WriteReportBeside(const RecordSet& set, const std::strin
     return {};
 }
 
-void CMainFrame::Notify(const QString& text) {
+void MainWindow::Notify(const QString& text) {
     statusBar()->showMessage(text, kNotificationMs);
     // A desktop notification where the desktop has a tray to show it from.
     if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
@@ -178,17 +178,17 @@ void CMainFrame::Notify(const QString& text) {
     }
 }
 
-void CMainFrame::OnOptions() {
+void MainWindow::OnOptions() {
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Options"));
     auto* autoDownload = new QCheckBox(tr("&Download a logger as soon as it is plugged in"));
-    autoDownload->setChecked(app_.settings.AutoDownload);
-    auto* pattern = new QLineEdit(QString::fromStdString(app_.settings.AutoNamePattern));
+    autoDownload->setChecked(app_.Settings().AutoDownload);
+    auto* pattern = new QLineEdit(QString::fromStdString(app_.Settings().AutoNamePattern));
     pattern->setAccessibleName(tr("File name pattern"));
     auto* report = new QCheckBox(tr("Write the PDF &report beside it"));
-    report->setChecked(app_.settings.AutoReport);
+    report->setChecked(app_.Settings().AutoReport);
     auto* archive = new QCheckBox(tr("Add every download to the &archive"));
-    archive->setChecked(app_.settings.ArchiveDownloads);
+    archive->setChecked(app_.Settings().ArchiveDownloads);
     auto* form = new QFormLayout(&dialog);
     form->addRow(autoDownload);
     auto* patternLabel = new QLabel(tr("File &name:"));
@@ -205,11 +205,11 @@ void CMainFrame::OnOptions() {
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted) return;
-    app_.settings.AutoDownload = autoDownload->isChecked();
-    app_.settings.AutoReport = report->isChecked();
-    app_.settings.ArchiveDownloads = archive->isChecked();
+    app_.Settings().AutoDownload = autoDownload->isChecked();
+    app_.Settings().AutoReport = report->isChecked();
+    app_.Settings().ArchiveDownloads = archive->isChecked();
     const std::string typed = pattern->text().trimmed().toStdString();
-    app_.settings.AutoNamePattern = typed.empty() ? kDefaultAutoNamePattern : typed;
+    app_.Settings().AutoNamePattern = typed.empty() ? kDefaultAutoNamePattern : typed;
     StartWatchingPorts();
 }
 

@@ -15,35 +15,36 @@ class QTranslator;
 
 namespace kelvo {
 
-class CDataView;
-class CMainFrame;
-
-// The application object: settings that live between runs, the folders, and the state every
-// part shares (the record view, the download flag, the ports, the logger's information).
-class CLorixApp {
-    SettingsStore store_;  // first: the ports below are wired from it
-
+// What the application keeps between its windows and its runs: the settings, the program and
+// record folders, and the wiring of the serial ports. The window owns everything about the
+// record view and the logger session.
+class AppState {
 public:
     struct Options {
         std::string programFolder;            // empty: the executable's folder
         std::vector<std::string> extraPorts;  // --port and KELVO_PORTS
     };
 
-    explicit CLorixApp(const Options& options);
-    ~CLorixApp();
+    explicit AppState(const Options& options);
+    ~AppState();
 
     // Steps of start-up before the main window exists: settings, program and record folders.
     void LoadSettings();
     void SaveSettings();
 
-    AppSettings settings;
-    std::string programFolder;
-    std::string recordFolder;
-    int DevType = kDevType;
-    CDataView* MainRecordView = nullptr;
-    LoggerPorts ports;
-
+    AppSettings& Settings() { return settings_; }
+    const AppSettings& Settings() const { return settings_; }
+    const std::string& ProgramFolder() const { return programFolder_; }
+    const std::string& RecordFolder() const { return recordFolder_; }
+    LoggerPorts& Ports() { return ports_; }
     SettingsStore& Store() { return store_; }
+
+private:
+    SettingsStore store_;  // first: the ports are wired from it
+    AppSettings settings_;
+    std::string programFolder_;
+    std::string recordFolder_;
+    LoggerPorts ports_;
 };
 
 // Where the program's data (the guide, the translations) is looked for, in order: beside the

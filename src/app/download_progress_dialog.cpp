@@ -1,4 +1,4 @@
-#include "progress_dialog.h"
+#include "download_progress_dialog.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -36,7 +36,8 @@ void FillGradient(QPainter& p, const QRect& r) {
 
 }  // namespace
 
-CDlgWaitInfo::CDlgWaitInfo(const QString& message, ProgressState& state, QWidget* owner)
+DownloadProgressDialog::DownloadProgressDialog(const QString& message, ProgressState& state,
+                                               QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), state_(state), message_(message) {
     QFont form = font();
     form.setPointSize(kFormFontPoints);
@@ -56,14 +57,14 @@ CDlgWaitInfo::CDlgWaitInfo(const QString& message, ProgressState& state, QWidget
     connect(cancel_, &QPushButton::clicked, this, [this] { state_.RequestCancel(); });
 }
 
-void CDlgWaitInfo::SetRange(int blocks) {
+void DownloadProgressDialog::SetRange(int blocks) {
     bar_->setRange(1, std::max(blocks, 1));
 }
-void CDlgWaitInfo::SetPosition(int block) {
+void DownloadProgressDialog::SetPosition(int block) {
     bar_->setValue(block);
 }
 
-void CDlgWaitInfo::paintEvent(QPaintEvent*) {
+void DownloadProgressDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect c = rect();
     const QRect bar = bar_->geometry();
@@ -80,7 +81,7 @@ void CDlgWaitInfo::paintEvent(QPaintEvent*) {
     p.drawRect(c.adjusted(0, 0, -1, -1));
 }
 
-void CDlgWaitInfo::keyPressEvent(QKeyEvent* event) {
+void DownloadProgressDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
         case Qt::Key_Enter:
@@ -92,15 +93,15 @@ void CDlgWaitInfo::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void CDlgWaitInfo::closeEvent(QCloseEvent* event) {
+void DownloadProgressDialog::closeEvent(QCloseEvent* event) {
     state_.RequestCancel();
     event->ignore();
 }
 
-void CDlgWaitInfo::reject() {
+void DownloadProgressDialog::reject() {
     state_.RequestCancel();
 }
-void CDlgWaitInfo::accept() {
+void DownloadProgressDialog::accept() {
     state_.RequestCancel();
 }
 
