@@ -84,10 +84,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened on first use, so shlibdeps cannot see them: libxlsxwriter4 at the first .xlsx export,
-# libsqlite3-0 with the first archive, libudev1 when ports are first listed or watched.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-dejavu-core, qt6-qpa-plugins, libxlsxwriter4, libsqlite3-0, libudev1")
+# Opened on first use, so shlibdeps cannot see it: libxlsxwriter4 at the first .xlsx export.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-qpa-plugins, libxlsxwriter4")
 # The program runs without the CJK face; with it, the Chinese texts of the logger's users show.
 # Qt's own translations give the dialog buttons the window's language.
 # libpq5 is opened only when a PostgreSQL archive is named, so shlibdeps cannot see it.

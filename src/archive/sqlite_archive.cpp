@@ -55,102 +55,46 @@ constexpr const char* kTablesV3 =
     " rank INTEGER NOT NULL, import_id INTEGER NOT NULL, chosen INTEGER NOT NULL,"
     " PRIMARY KEY(logger_id, time, co2, temperature, humidity)) WITHOUT ROWID;";
 
-// libsqlite3 is opened with the first archive, not at start: most runs of the window never
-// touch the archive.
-struct LibSqlite {
-    decltype(&::sqlite3_bind_blob) bind_blob = nullptr;
-    decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
-    decltype(&::sqlite3_bind_text) bind_text = nullptr;
-    decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
-    decltype(&::sqlite3_clear_bindings) clear_bindings = nullptr;
-    decltype(&::sqlite3_close_v2) close_v2 = nullptr;
-    decltype(&::sqlite3_column_blob) column_blob = nullptr;
-    decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
-    decltype(&::sqlite3_column_int64) column_int64 = nullptr;
-    decltype(&::sqlite3_column_text) column_text = nullptr;
-    decltype(&::sqlite3_errcode) errcode = nullptr;
-    decltype(&::sqlite3_errmsg) errmsg = nullptr;
-    decltype(&::sqlite3_exec) exec = nullptr;
-    decltype(&::sqlite3_finalize) finalize = nullptr;
-    decltype(&::sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
-    decltype(&::sqlite3_open_v2) open_v2 = nullptr;
-    decltype(&::sqlite3_prepare_v2) prepare_v2 = nullptr;
-    decltype(&::sqlite3_reset) reset = nullptr;
-    decltype(&::sqlite3_step) step = nullptr;
-};
-
-LibSqlite gSqlite;
-
-const LibSqlite& Sql() {
-    return gSqlite;
-}
-
-Result LoadLibSqlite() {
-    static const Result loaded =
-        SharedLibrary::Load("libsqlite3.so.0", "The SQLite library", gSqlite,
-                            [](SharedLibrary& library, LibSqlite& lib) {
-                                library.Find(lib.bind_blob, "sqlite3_bind_blob");
-                                library.Find(lib.bind_int64, "sqlite3_bind_int64");
-                                library.Find(lib.bind_text, "sqlite3_bind_text");
-                                library.Find(lib.busy_timeout, "sqlite3_busy_timeout");
-                                library.Find(lib.clear_bindings, "sqlite3_clear_bindings");
-                                library.Find(lib.close_v2, "sqlite3_close_v2");
-                                library.Find(lib.column_blob, "sqlite3_column_blob");
-                                library.Find(lib.column_bytes, "sqlite3_column_bytes");
-                                library.Find(lib.column_int64, "sqlite3_column_int64");
-                                library.Find(lib.column_text, "sqlite3_column_text");
-                                library.Find(lib.errcode, "sqlite3_errcode");
-                                library.Find(lib.errmsg, "sqlite3_errmsg");
-                                library.Find(lib.exec, "sqlite3_exec");
-                                library.Find(lib.finalize, "sqlite3_finalize");
-                                library.Find(lib.last_insert_rowid, "sqlite3_last_insert_rowid");
-                                library.Find(lib.open_v2, "sqlite3_open_v2");
-                                library.Find(lib.prepare_v2, "sqlite3_prepare_v2");
-                                library.Find(lib.reset, "sqlite3_reset");
-                                library.Find(lib.step, "sqlite3_step");
-                            });
-    return loaded;
-}
-
 Result SqliteError(sqlite3* db, const char* what) {
     return Result::Failure(std::string("The archive ") + what + ": " +
-                           (db ? Sql().errmsg(db) : "out of memory"));
+                           (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
 // A prepared statement, finalized with its scope.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { Sql().prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { Sql().finalize(stmt_); }
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return stmt_ != nullptr; }
     Statement& Bind(int index, long long value) {
-        Sql().bind_int64(stmt_, index, value);
+        sqlite3_bind_int64(stmt_, index, value);
         return *this;
     }
     Statement& Bind(int index, const std::string& text) {
-        Sql().bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()),
-                        SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
         return *this;
     }
     Statement& BindBlob(int index, std::string_view bytes) {
-        Sql().bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_STATIC);
         return *this;
     }
-    int Step() { return Sql().step(stmt_); }
+    int Step() { return sqlite3_step(stmt_); }
     void Reset() {
-        Sql().reset(stmt_);
-        Sql().clear_bindings(stmt_);
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
     }
-    long long Int(int column) const { return Sql().column_int64(stmt_, column); }
+    long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string Text(int column) const {
-        const auto* text = Sql().column_text(stmt_, column);
+        const auto* text = sqlite3_column_text(stmt_, column);
         return text ? reinterpret_cast<const char*>(text) : "";
     }
     std::string Blob(int column) const {
-        const void* bytes = Sql().column_blob(stmt_, column);
-        const int size = Sql().column_bytes(stmt_, column);
+        const void* bytes = sqlite3_column_blob(stmt_, column);
+        const int size = sqlite3_column_bytes(stmt_, column);
         return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size))
                      : std::string();
     }
@@ -188,10 +132,10 @@ ArchivedImport ImportRow(const Statement& row, int at) {
 class SqliteArchive final : public RecordArchive {
 public:
     SqliteArchive(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
-    ~SqliteArchive() override { Sql().close_v2(db_); }
+    ~SqliteArchive() override { sqlite3_close_v2(db_); }
 
     Result Open() {
-        Sql().busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         if (writable_) {
             // Switching to WAL takes the file exclusively and does not wait on its own: another
             // program opening it at the same moment is waited for here.
@@ -275,7 +219,7 @@ protected:
         Statement add(db_, "INSERT INTO loggers(name) VALUES(?1)");
         if (!add || add.Bind(1, name).Step() != SQLITE_DONE)
             return SqliteError(db_, "cannot be written");
-        id = Sql().last_insert_rowid(db_);
+        id = sqlite3_last_insert_rowid(db_);
         return Result::Ok();
     }
 
@@ -308,7 +252,7 @@ protected:
             .Bind(10, row.sha256)
             .Bind(11, row.rebuilt ? 1 : 0);
         if (add.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
-        id = Sql().last_insert_rowid(db_);
+        id = sqlite3_last_insert_rowid(db_);
         Statement keep(db_, "INSERT INTO originals(import_id, bytes) VALUES(?1, ?2)");
         if (!keep || keep.Bind(1, id).BindBlob(2, original).Step() != SQLITE_DONE)
             return SqliteError(db_, "cannot be written");
@@ -511,7 +455,7 @@ protected:
 
 private:
     bool Exec(const char* sql) {
-        return Sql().exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     bool Run(const char* sql, long long id) {
         Statement s(db_, sql);
@@ -522,7 +466,7 @@ private:
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
         while (!attempt()) {
-            const int code = Sql().errcode(db_) & 0xFF;
+            const int code = sqlite3_errcode(db_) & 0xFF;
             if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
                 std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -605,9 +549,9 @@ namespace {
 std::unique_ptr<RecordArchive> OpenWith(const std::string& name, int flags, bool writable,
                                         Result& why) {
     sqlite3* db = nullptr;
-    if (Sql().open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         why = SqliteError(db, "cannot be opened");
-        Sql().close_v2(db);
+        sqlite3_close_v2(db);
         return nullptr;
     }
     auto archive = std::make_unique<SqliteArchive>(db, writable);
@@ -635,10 +579,6 @@ std::string FileUri(const std::string& path) {
 
 std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, bool writable,
                                                  Result& why) {
-    if (Result loaded = LoadLibSqlite(); !loaded) {
-        why = loaded;
-        return nullptr;
-    }
     if (writable) return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, why);
     auto archive = OpenWith(path, SQLITE_OPEN_READONLY, false, why);
     if (archive) return archive;

@@ -16,7 +16,7 @@
 #include <map>
 #include <memory>
 
-#include "udev_library.h"
+#include <libudev.h>
 
 namespace kelvo {
 
@@ -79,28 +79,30 @@ struct SystemPort {
 // described by their model as udev names it.
 std::vector<SystemPort> UdevSerialPorts() {
     std::vector<SystemPort> ports;
-    if (!LoadLibUdev()) return ports;
-    const LibUdev& lib = Udev();
-    const std::unique_ptr<udev, decltype(lib.unref)> context(lib.newContext(), lib.unref);
+    const std::unique_ptr<udev, decltype(&udev_unref)> context(udev_new(), udev_unref);
     if (!context) return ports;
-    const std::unique_ptr<udev_enumerate, decltype(lib.unrefEnumerate)> scan(
-        lib.newEnumerate(context.get()), lib.unrefEnumerate);
-    if (!scan || lib.matchSubsystem(scan.get(), "tty") < 0 || lib.scanDevices(scan.get()) < 0)
+    const std::unique_ptr<udev_enumerate, decltype(&udev_enumerate_unref)> scan(
+        udev_enumerate_new(context.get()), udev_enumerate_unref);
+    if (!scan || udev_enumerate_add_match_subsystem(scan.get(), "tty") < 0 ||
+        udev_enumerate_scan_devices(scan.get()) < 0)
         return ports;
-    for (udev_list_entry* entry = lib.firstEntry(scan.get()); entry; entry = lib.nextEntry(entry)) {
-        const std::unique_ptr<udev_device, decltype(lib.unrefDevice)> device(
-            lib.deviceFromSyspath(context.get(), lib.entryName(entry)), lib.unrefDevice);
+    for (udev_list_entry* entry = udev_enumerate_get_list_entry(scan.get()); entry;
+         entry = udev_list_entry_get_next(entry)) {
+        const std::unique_ptr<udev_device, decltype(&udev_device_unref)> device(
+            udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)),
+            udev_device_unref);
         if (!device) continue;
-        const char* node = lib.devnode(device.get());
-        udev_device* parent = lib.parent(device.get());  // owned by the device
+        const char* node = udev_device_get_devnode(device.get());
+        udev_device* parent = udev_device_get_parent(device.get());  // owned by the device
         if (!node || !parent) continue;
-        const char* driver = lib.driver(parent);
+        const char* driver = udev_device_get_driver(parent);
         if (driver && std::strcmp(driver, "serial8250") == 0 && !IsRealUart(node)) continue;
         SystemPort port;
         port.path = node;
-        if (const char* model = lib.property(device.get(), "ID_MODEL")) port.description = model;
+        if (const char* model = udev_device_get_property_value(device.get(), "ID_MODEL"))
+            port.description = model;
         std::replace(port.description.begin(), port.description.end(), '_', ' ');
-        const char* vendor = lib.property(device.get(), "ID_VENDOR_ID");
+        const char* vendor = udev_device_get_property_value(device.get(), "ID_VENDOR_ID");
         port.hasVendorId = vendor && *vendor;
         ports.push_back(std::move(port));
     }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "udev_library.h"
+#include <libudev.h>
 
 namespace kelvo {
 
@@ -19,20 +19,20 @@ class UdevPresence : public PresenceSource {
 public:
     UdevPresence(udev* context, udev_monitor* monitor) : udev_(context), monitor_(monitor) {}
     ~UdevPresence() override {
-        Udev().unrefMonitor(monitor_);
-        Udev().unref(udev_);
+        udev_monitor_unref(monitor_);
+        udev_unref(udev_);
     }
     UdevPresence(const UdevPresence&) = delete;
     UdevPresence& operator=(const UdevPresence&) = delete;
 
-    int Fd() const override { return Udev().monitorFd(monitor_); }
+    int Fd() const override { return udev_monitor_get_fd(monitor_); }
     bool TakeEvents() override {
         bool any = false;
-        while (udev_device* device = Udev().receiveDevice(monitor_)) {
-            const char* action = Udev().action(device);
+        while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+            const char* action = udev_device_get_action(device);
             if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0))
                 any = true;
-            Udev().unrefDevice(device);
+            udev_device_unref(device);
         }
         return any;
     }
@@ -68,26 +68,21 @@ private:
 }  // namespace
 
 std::unique_ptr<PresenceSource> OpenUdevPresence(Result& why) {
-    if (Result loaded = LoadLibUdev(); !loaded) {
-        why = loaded;
-        return nullptr;
-    }
-    const LibUdev& lib = Udev();
-    udev* context = lib.newContext();
+    udev* context = udev_new();
     if (!context) {
         why = Result::Failure("udev is not available");
         return nullptr;
     }
-    udev_monitor* monitor = lib.newMonitor(context, "udev");
-    if (!monitor || lib.filterSubsystem(monitor, "tty", nullptr) < 0 ||
-        lib.enableReceiving(monitor) < 0) {
-        if (monitor) lib.unrefMonitor(monitor);
-        lib.unref(context);
+    udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
+    if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor, "tty", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor) < 0) {
+        if (monitor) udev_monitor_unref(monitor);
+        udev_unref(context);
         why = Result::Failure("the device events cannot be watched (udev monitor)");
         return nullptr;
     }
     // Reads must never wait: the caller has already waited on the descriptor.
-    const int fd = lib.monitorFd(monitor);
+    const int fd = udev_monitor_get_fd(monitor);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return std::make_unique<UdevPresence>(context, monitor);
 }
