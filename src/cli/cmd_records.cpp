@@ -1,6 +1,5 @@
 // Commands on record files: show, export and stats.
 #include <unistd.h>
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,7 +11,7 @@
 #include "core/utf8.h"
 #include "export/exporter.h"
 #include "export/text_export.h"
-#include "report/report.h"
+#include "report/report_module.h"
 #include "settings/locale_conventions.h"
 #include "settings/settings.h"
 #include "stats_output.h"
@@ -299,15 +298,11 @@ int RunReport(const ParsedArgs& args) {
     if (!WindowOf(args, "report", window)) return kExitUsage;
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples)) return kExitFailure;
-    // Fonts need a GUI application; no display is needed for a PDF.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "kelvo-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    const RecordReport report = BuildRecordReport(samples, request);
-    const Result written = WriteReportPdf(output, report.Content(),
-                                          paper == "letter" ? PaperSize::Letter : PaperSize::A4);
+    const ReportModule* module = nullptr;
+    Result written = LoadReportModule(module);
+    if (written)
+        written = module->writePdf(samples, request,
+                                   paper == "letter" ? PaperSize::Letter : PaperSize::A4, output);
     if (!written) {
         std::fprintf(stderr, "File:%s\nReport Failed!\n%s\n", output.c_str(),
                      written.Reason().c_str());

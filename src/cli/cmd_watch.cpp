@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -22,7 +21,7 @@
 #include "link/serial/logger_ports.h"
 #include "link/serial/port_list.h"
 #include "link/serial/port_presence.h"
-#include "report/report.h"
+#include "report/report_module.h"
 #include "settings/locale_conventions.h"
 #include "settings/record_folder.h"
 #include "settings/settings.h"
@@ -69,10 +68,13 @@ void WriteReport(const RecordSet& set, const std::string& recordPath, const Watc
     request.unit = o.settings.TempUnit == 1 ? Fahrenheit : Celsius;
     request.thresholds = o.settings.Co2Thresholds;
     request.activationOverR = o.settings.MktActivationK;
-    std::string path;
-    const Result written =
-        WriteReportBeside(ConvertRecordSet(set, kDevType), recordPath, request,
-                          LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4, path);
+    std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
+    const ReportModule* module = nullptr;
+    Result written = LoadReportModule(module);
+    if (written)
+        written =
+            module->writeBeside(ConvertRecordSet(set, kDevType), recordPath, request,
+                                LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4, path);
     if (written)
         Say("report " + path);
     else
@@ -155,14 +157,11 @@ int RunWatch(const ParsedArgs& args) {
         std::fprintf(stderr, "kelvo-cli watch: nothing to watch for loggers\n");
         return kExitFailure;
     }
-    // The report draws with Qt's painter, which needs a GUI application but no display.
-    std::unique_ptr<QGuiApplication> gui;
-    int argc = 1;
-    char name[] = "kelvo-cli";
-    char* argv[] = {name, nullptr};
+    // The report module is opened now, so that a watch that cannot write reports says so at once.
     if (o.report) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        gui = std::make_unique<QGuiApplication>(argc, argv);
+        const ReportModule* module = nullptr;
+        if (const Result loaded = LoadReportModule(module); !loaded)
+            std::fprintf(stderr, "kelvo-cli watch: %s\n", loaded.Reason().c_str());
     }
 
     if (::pipe(gWake) != 0) return kExitFailure;

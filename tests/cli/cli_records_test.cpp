@@ -198,3 +198,32 @@ TEST(CliArguments, GnuRules) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// Only the commands that draw load the GUI libraries: the rest start without them.
+TEST(CliLibraries, GuiOnlyForTheReport) {
+    TempDir dir;
+    const std::string file = WriteFixture(dir);
+    struct Case {
+        std::vector<std::string> command;
+        bool draws;
+    } cases[] = {
+        {{"stats", file}, false},
+        {{"show", file}, false},
+        {{"export", file, "-o", dir.File("x.txt")}, false},
+        {{"report", file, "-o", dir.File("x.pdf")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.front());
+        std::vector<std::string> argv = {"/usr/bin/env", "LD_DEBUG=libs", kCli};
+        argv.insert(argv.end(), c.command.begin(), c.command.end());
+        const auto r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+        EXPECT_EQ(r.err.find("libQt6Gui") != std::string::npos, c.draws);
+    }
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -64,4 +64,16 @@ for option in --port --screenshot --help --version; do
   expect "kelvo(1) option" "$option" "$man_kelvo"
 done
 expect "version" '^kelvo-cli [0-9]+\.[0-9]+' "$("$cli" --version)"
+
+# The report module is found from the unpacked program, wherever its prefix is.
+"$cli" simulate --records 30 --baud 0 >"$work/sim.out" 2>/dev/null &
+simulator=$!
+for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
+XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data timeout 30 "$cli" download \
+  --port "$(head -1 "$work/sim.out")" -o "$work/run.CRec" --yes --quiet --no-archive ||
+  { kill "$simulator"; fail "download from the unpacked program"; }
+kill "$simulator"
+XDG_CONFIG_HOME=$work/config timeout 60 "$cli" report "$work/run.CRec" -o "$work/run.pdf" >/dev/null ||
+  fail "report from the unpacked program"
+test -s "$work/run.pdf" || fail "no report written"
 echo "package: $(basename "$deb") unpacks and runs; lintian, metainfo, hardening and manual pages pass"
