@@ -71,7 +71,7 @@ release: deps
 
 TSAN_BUILD ?= build-tsan
 # The tests where threads meet: the download engine, the CLI download and the main window.
-TSAN_TESTS = DownloadEngine|ProgressState|CliDownload|CliFault|app_widget_tests
+TSAN_TESTS = DownloadEngine|ProgressState|LoggerSession|CliDownload|CliFault|CliWatch|app_widget_tests
 
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DKELVO_TSAN=ON -DKELVO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
