@@ -1,5 +1,7 @@
 #include "cli_output.h"
 
+#include "core/text_formats.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,13 +23,9 @@ const char* FormatName(OutputFormat format) {
 }
 
 std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
+    std::string field;
+    AppendCsvField(field, text);
+    return field;
 }
 
 std::string PlainText(const OutputField& field) {
@@ -118,17 +116,9 @@ const OptionSpec kFromOption{"from", "T",
 const OptionSpec kToOption{"to", "T", "the last time (inclusive)"};
 
 bool ParseLoggerTime(const std::string& text, std::uint32_t& seconds) {
-    WallClock clock{};
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &clock.year, &clock.month,
-                    &clock.day, &clock.hour, &clock.minute, &clock.second, &tail) != 6)
-        return false;
-    if (clock.year < 1970 || clock.year > 2105 || clock.month < 1 || clock.month > 12 ||
-        clock.day < 1 || clock.day > 31 || clock.hour > 23 || clock.minute > 59 ||
-        clock.second > 59)
-        return false;
-    seconds = WallClockToSeconds(clock);
-    return FormatWallClock(seconds, "%Y-%m-%d %H:%M:%S") == text;  // no 31st of February
+    const auto parsed = ParseWallClock(text);
+    if (parsed) seconds = *parsed;
+    return parsed.has_value();
 }
 
 bool TimeBounds(const ParsedArgs& args, const char* command, std::uint32_t& from,
@@ -232,29 +222,12 @@ std::string IsoTime(const OutputField& time) {
     return time.placed ? IsoTime(time.time) + OffsetText(time.offset) : IsoTime(time.time);
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string JsonObject(const OutputRow& row) {
     std::string out = "{";
     for (std::size_t i = 0; i < row.size(); ++i) {
         const OutputField& f = row[i];
         if (i) out += ", ";
-        out += JsonString(f.key);
+        out += JsonQuoted(f.key);
         out += ": ";
         switch (f.kind) {
             case OutputField::Number:
@@ -268,10 +241,10 @@ std::string JsonObject(const OutputRow& row) {
                 out += f.flag ? "true" : "false";
                 break;
             case OutputField::Time:
-                out += JsonString(IsoTime(f));
+                out += JsonQuoted(IsoTime(f));
                 break;
             case OutputField::Text:
-                out += JsonString(f.text);
+                out += JsonQuoted(f.text);
                 break;
         }
     }
@@ -340,7 +313,7 @@ void WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
             else if (f.kind == OutputField::Bool)
                 value = f.flag ? "true" : "false";
             else if (f.kind == OutputField::Text)
-                value = JsonString(f.text);
+                value = JsonQuoted(f.text);
             else
                 continue;  // a missing value is no field
             if (!fields.empty()) fields += ',';

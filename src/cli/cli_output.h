@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text_formats.h"
+
 #include "cli_args.h"
 #include "core/clock_zone.h"
 #include "tables/text_table.h"
@@ -88,7 +90,6 @@ void PlaceLoneTimes(OutputRow& row, const OutputChoice& choice);
 // "2026-01-05T08:00:00": ISO 8601 without a zone; with its offset once placed.
 std::string IsoTime(std::uint32_t seconds);
 std::string IsoTime(const OutputField& time);
-std::string JsonString(const std::string& text);
 std::string JsonObject(const OutputRow& row);
 
 // Rows as CSV (RFC 4180, titles from the first row's keys), as one JSON array, one JSON object per

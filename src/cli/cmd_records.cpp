@@ -138,7 +138,7 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
     OutputRow summary = SummaryRow(set, tables.alarms.count);
     PlaceLoneTimes(summary, choice);
     std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n\"records\": ",
-                 JsonString(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
+                 JsonQuoted(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
                  JsonObject(summary).c_str());
     WriteJsonArray(out, rows);
     std::fputs("}\n", out);

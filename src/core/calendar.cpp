@@ -82,6 +82,42 @@ WallClock SecondsToWallClock(std::uint32_t seconds) {
     return clock;
 }
 
+std::optional<std::uint32_t> ParseWallClock(std::string_view text) {
+    constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != kShape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+    }
+    auto number = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    WallClock clock{};
+    clock.year = number(0, 4);
+    clock.month = number(5, 2);
+    clock.day = number(8, 2);
+    clock.hour = number(11, 2);
+    clock.minute = number(14, 2);
+    clock.second = number(17, 2);
+    constexpr int kLastYear = 2106;
+    if (clock.year < kEpochYear || clock.year > kLastYear || clock.month < 1 ||
+        clock.month > kMonthsPerYear || clock.day < 1 ||
+        clock.day > MonthLength(clock.month - 1, clock.year) || clock.hour > 23 ||
+        clock.minute > 59 || clock.second > 59)
+        return std::nullopt;
+    // 2106 ends early: the last second 32 bits hold.
+    if (clock.year == kLastYear) {
+        const WallClock last = SecondsToWallClock(0xFFFFFFFFu);
+        const auto key = [](const WallClock& c) {
+            return ((((c.month * 32 + c.day) * 24 + c.hour) * 60 + c.minute) * 60) + c.second;
+        };
+        if (key(clock) > key(last)) return std::nullopt;
+    }
+    return WallClockToSeconds(clock);
+}
+
 std::uint32_t WallClockToSeconds(const WallClock& clock) {
     std::uint32_t days = 0;
     for (int y = kEpochYear; y < clock.year; ++y) days += static_cast<std::uint32_t>(YearLength(y));

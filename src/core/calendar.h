@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,9 @@ std::string FormatWallClock(std::uint32_t seconds, const char* pattern);
 // The same into `text`, for tables that format thousands of times without a string each.
 using WallClockText = std::array<char, 128>;
 std::string_view FormatWallClock(std::uint32_t seconds, const char* pattern, WallClockText& text);
+// The one reading of a typed time: "YYYY-MM-DD HH:MM:SS" exactly, a date that exists, within what
+// 32-bit calendar seconds hold (1970-01-01 00:00:00 to 2106-02-07 06:28:15); nothing otherwise.
+std::optional<std::uint32_t> ParseWallClock(std::string_view text);
 // The C library's fields of a wall-clock time, daylight saving left for the library to decide.
 std::tm CalendarFields(const WallClock& clock);
 

@@ -1,5 +1,7 @@
 #include "statistics.h"
 
+#include "core/text_formats.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -37,12 +39,10 @@ std::string Duration(std::uint64_t seconds) {
 }
 
 std::string JsonTime(std::uint32_t seconds, const ClockZone* zone) {
-    std::string text = "\"";
-    text += FormatWallClock(seconds, kIsoTime);
+    std::string text = FormatWallClock(seconds, kIsoTime);
     int offset = 0;
     if (zone && zone->OffsetOf(seconds, offset)) text += OffsetText(offset);
-    text += '"';
-    return text;
+    return JsonQuoted(text);
 }
 
 }  // namespace

@@ -206,3 +206,33 @@ TEST_F(WallClockFormat, OverlongResultIsEmpty) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST(ParseWallClock, ExactShapeAndExistingDates) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> seconds;
+    } cases[] = {
+        {"1970-01-01 00:00:00", 0u},
+        {"2024-02-29 23:59:59", 1709251199u},
+        {"2106-02-07 06:28:15", 0xFFFFFFFFu},
+        {"2106-02-07 06:28:16", std::nullopt},  // past what 32 bits hold
+        {"1969-12-31 23:59:59", std::nullopt},
+        {"2023-02-29 00:00:00", std::nullopt},
+        {"2024-04-31 00:00:00", std::nullopt},
+        {"2024-03-05 24:00:00", std::nullopt},
+        {"2024-03-05 14:60:00", std::nullopt},
+        {"2024-3-5 14:07:09", std::nullopt},
+        {"2024-03-05 14:07:09x", std::nullopt},
+        {"2024-03-05T14:07:09", std::nullopt},
+        {"+024-03-05 14:07:09", std::nullopt},
+        {"2024-03-05  4:07:09", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseWallClock(c.text), c.seconds) << c.text;
+}
+
+}  // namespace
+}  // namespace kelvo

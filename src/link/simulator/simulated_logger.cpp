@@ -74,16 +74,13 @@ bool ParseSimFault(const std::string& text, SimFault& fault) {
 }
 
 bool ParseCalendarTime(const std::string& text, std::uint32_t& seconds) {
-    WallClock c{};
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &c.year, &c.month, &c.day, &c.hour,
-                    &c.minute, &c.second, &tail) != 6)
+    const auto parsed = ParseWallClock(text);
+    // The logger's clock keeps two digits of the year, from 2000.
+    if (!parsed || SecondsToWallClock(*parsed).year < 2000 ||
+        SecondsToWallClock(*parsed).year > 2099)
         return false;
-    if (c.year < 2000 || c.year > 2099 || c.month < 1 || c.month > 12 || c.day < 1 || c.hour > 23 ||
-        c.minute > 59 || c.second > 59 || c.hour < 0 || c.minute < 0 || c.second < 0)
-        return false;
-    seconds = WallClockToSeconds(c);
-    return SecondsToWallClock(seconds).day == c.day;  // rejects 31 April and 29 February 2023
+    seconds = *parsed;
+    return true;
 }
 
 SimulatedLogger::SimulatedLogger(SimOptions options) : options_(std::move(options)) {

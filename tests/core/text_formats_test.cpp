@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "core/text_formats.h"
+
+namespace kelvo {
+namespace {
+
+TEST(TextFormats, CsvFieldsQuotedWhereAReaderWouldSplitThem) {
+    struct Case {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"812", "812"},
+        {"22,10", "\"22,10\""},
+        {"a;b", "\"a;b\""},
+        {"a\tb", "\"a\tb\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        AppendCsvField(out, c.text);
+        EXPECT_EQ(out, c.field) << c.text;
+    }
+}
+
+TEST(TextFormats, JsonStringsAreAlwaysValid) {
+    struct Case {
+        std::string text;
+        std::string json;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"q\"b\\", "\"q\\\"b\\\\\""},
+        {"tab\there\n", "\"tab\\u0009here\\u000a\""},
+        {"Büro 2", "\"Büro 2\""},
+        {"bad\xff"
+         "byte",
+         "\"bad\xEF\xBF\xBD"
+         "byte\""},
+        {"cut\xC3", "\"cut\xEF\xBF\xBD\""},
+        {"over\xC0\xAF", "\"over\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JsonQuoted(c.text), c.json) << c.text;
+}
+
+}  // namespace
+}  // namespace kelvo
