@@ -502,6 +502,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>Looking for the logger...</source>
         <translation>Logger wird gesucht...</translation>
     </message>
+    <message>
+        <source>Saving the records...</source>
+        <translation>Datensätze werden gespeichert...</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::RecordView</name>

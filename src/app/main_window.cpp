@@ -413,25 +413,27 @@ void MainWindow::ArchiveRecords(const RecordSet& set, const std::string& logger)
             done.result = ParseRecordImage(bytes, copy.get());
             return done.result ? ArchiveDownload(location, logger, *copy) : done;
         },
-        [this, location, logger](ArchivedDownload& done) {
-            if (!done.result) {
-                const QString where = QString::fromStdString(ShownLocation(location));
-                const QString why = QString::fromStdString(done.result.Reason());
-                prompts_->ShowWarning(
-                    (done.queued
-                         ? tr("The records were not added to the archive %1 now:\n%2\n\n"
+        [this, location, logger](ArchivedDownload& done) { SayArchived(done, location, logger); });
+}
+
+void MainWindow::SayArchived(const ArchivedDownload& done, const std::string& location,
+                             const std::string& logger) {
+    if (!done.result) {
+        const QString where = QString::fromStdString(ShownLocation(location));
+        const QString why = QString::fromStdString(done.result.Reason());
+        prompts_->ShowWarning(
+            (done.queued ? tr("The records were not added to the archive %1 now:\n%2\n\n"
                               "They wait in %3 and are added at the next chance.")
                                .arg(where, why, QString::fromStdString(PendingFolder()))
                          : tr("The records were not added to the archive %1:\n%2").arg(where, why))
-                        .toStdString());
-                return;
-            }
-            statusBar()->showMessage(tr("Archived as '%1': %2 added, %3 already held, %4 conflicts")
-                                         .arg(QString::fromStdString(logger))
-                                         .arg(done.report.added)
-                                         .arg(done.report.unchanged)
-                                         .arg(done.report.conflicts));
-        });
+                .toStdString());
+        return;
+    }
+    statusBar()->showMessage(tr("Archived as '%1': %2 added, %3 already held, %4 conflicts")
+                                 .arg(QString::fromStdString(logger))
+                                 .arg(done.report.added)
+                                 .arg(done.report.unchanged)
+                                 .arg(done.report.conflicts));
 }
 
 void MainWindow::OnAddToArchive() {

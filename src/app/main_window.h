@@ -32,6 +32,9 @@ class MainWindow;
 class CompareWindow;
 class WindowSessionEvents;
 struct ChosenSpan;
+struct CollectPlan;
+struct CollectedDownload;
+struct ArchivedDownload;
 
 // What the window has the logger session doing.
 enum class LoggerWork { Idle, Connecting, StartPending, Downloading, SettingTime };
@@ -164,10 +167,18 @@ private:
     // Asks a port that appeared for the logger's information, off the user-interface thread.
     void Probe(const std::string& device);
     void OnProbed(const ProbeOutcome& outcome);
-    // The download saved without a dialog, under the name pattern; false after saying why not.
-    bool AutoSaveRecords(RecordSet& set, std::string& saved);
+    // The download of a logger plugged in: saved under the name pattern, archived, reported.
+    void CollectPluggedIn();
+    void AfterCollected(const CollectedDownload& done, const RecordSet& set,
+                        const CollectPlan& plan);
+    // The download just taken, in the record view.
+    void ShowDownload();
     // A record file not written: the reason, and where the records were kept instead.
     void SayNotSaved(const std::string& path, const Result& written, RecordSet& set);
+    void SayNotSaved(const std::string& path, const Result& written, const std::string& rescued,
+                     const Result& rescue);
+    void SayArchived(const ArchivedDownload& done, const std::string& location,
+                     const std::string& logger);
     std::string WriteReportBeside(const RecordSet& set, const std::string& recordPath);
     void Notify(const QString& text);
 

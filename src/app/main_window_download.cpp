@@ -175,28 +175,17 @@ void MainWindow::AfterLoggerWork() {
 }
 
 void MainWindow::HandOverDownload() {
-    std::string saved;
     if (autoSave_) {
-        if (!AutoSaveRecords(*recordBuffer_, saved)) return;
-    } else if (!SaveRecordFile(*recordBuffer_)) {
+        CollectPluggedIn();
         return;
     }
-    if (app_.Settings().ArchiveDownloads) {
-        // A logger plugged in is named as kelvo-cli watch names it, without a question.
-        ArchiveRecords(*recordBuffer_, autoSave_
-                                           ? LoggerNameOf(autoDevice_, autoDevice_, false)
-                                           : LoggerNameOf(connectedDevice_, recordFile_, true));
-    }
-    if (autoSave_) {
-        QString said = tr("Saved %n records in %1", nullptr, recordBuffer_->recordCount)
-                           .arg(QString::fromStdString(saved));
-        if (app_.Settings().AutoReport) {
-            const std::string report = WriteReportBeside(*recordBuffer_, saved);
-            if (!report.empty())
-                said += tr(", the report in %1").arg(QString::fromStdString(report));
-        }
-        Notify(said);
-    }
+    if (!SaveRecordFile(*recordBuffer_)) return;
+    if (app_.Settings().ArchiveDownloads)
+        ArchiveRecords(*recordBuffer_, LoggerNameOf(connectedDevice_, recordFile_, true));
+    ShowDownload();
+}
+
+void MainWindow::ShowDownload() {
     ActivateRecordView();
     if (!view_) return;
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);

@@ -86,16 +86,22 @@ int MainWindow::SaveRecordFile(RecordSet& set) {
 }
 
 void MainWindow::SayNotSaved(const std::string& path, const Result& written, RecordSet& set) {
+    // A download is never lost: it is kept where only this user can reach it.
+    std::string rescued;
+    const Result rescue = WriteRescueFile(set, rescued);
+    SayNotSaved(path, written, rescued, rescue);
+}
+
+void MainWindow::SayNotSaved(const std::string& path, const Result& written,
+                             const std::string& rescued, const Result& rescue) {
     // The system's reason goes under the program's own message: a full disk needs saying.
     std::string text = Message(text::kCannotSave, path) + "\n" +
                        words::SystemReason(written.Reason()).toStdString();
-    // A download is never lost: it is kept where only this user can reach it.
-    std::string rescued;
-    if (const Result kept = WriteRescueFile(set, rescued))
+    if (rescue)
         text += '\n' + Message(QT_TR_NOOP("The records were kept in %1"), rescued);
     else
-        text +=
-            '\n' + Message(QT_TR_NOOP("The records could not be kept anywhere: %1"), kept.Reason());
+        text += '\n' +
+                Message(QT_TR_NOOP("The records could not be kept anywhere: %1"), rescue.Reason());
     prompts_->ShowWarning(text);
 }
 

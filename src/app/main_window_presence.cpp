@@ -16,7 +16,9 @@
 
 #include "app_ids.h"
 #include "app_state.h"
+#include "archive/collected_download.h"
 #include "archive/record_archive.h"
+#include "archive_work.h"
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "main_window.h"
@@ -135,21 +137,42 @@ void MainWindow::AutoDownloadFrom(const std::string& device) {
     LookForLogger(ConnectPurpose::PluggedIn);
 }
 
-bool MainWindow::AutoSaveRecords(RecordSet& set, std::string& saved) {
-    const std::string logger = LoggerNameOf(autoDevice_, autoDevice_, false);
-    const std::uint32_t first = static_cast<std::uint32_t>(set.records[0].time);
-    const std::uint32_t last = static_cast<std::uint32_t>(set.records[set.recordCount - 1].time);
-    saved = UnusedPath(app_.RecordFolder(),
-                       AutoSaveName(app_.Settings().AutoNamePattern, logger, first, last));
-    const Result written = WriteRecordFile(saved, &set);
-    if (written) {
-        recordFile_ = saved;
-        app_.Settings().DatRecFile = saved;
-        AddRecentFile(saved);
-        return true;
+// The download of a logger plugged in goes the way kelvo-cli watch takes its downloads: saved
+// under the name pattern, archived, then reported, off the window's thread where it may wait.
+void MainWindow::CollectPluggedIn() {
+    CollectPlan plan;
+    plan.folder = app_.RecordFolder();
+    plan.pattern = app_.Settings().AutoNamePattern;
+    // Named as kelvo-cli watch names it, without a question.
+    plan.logger = LoggerNameOf(autoDevice_, autoDevice_, false);
+    plan.archive = app_.Settings().ArchiveDownloads;
+    plan.archiveLocation = ArchiveLocation();
+    auto records = std::make_shared<RecordSet>(*recordBuffer_);
+    RunArchiveWork<CollectedDownload>(
+        this, tr("Saving the records..."),
+        [plan, records] { return CollectDownload(*records, plan); },
+        [this, plan, records](CollectedDownload& done) { AfterCollected(done, *records, plan); });
+}
+
+void MainWindow::AfterCollected(const CollectedDownload& done, const RecordSet& set,
+                                const CollectPlan& plan) {
+    if (!done.saved) {
+        SayNotSaved(done.path, done.saved, done.rescued, done.rescue);
+        return;
     }
-    SayNotSaved(saved, written, set);
-    return false;
+    recordFile_ = done.path;
+    app_.Settings().DatRecFile = done.path;
+    AddRecentFile(done.path);
+    if (done.archived) SayArchived(done.archive, plan.archiveLocation, plan.logger);
+    QString said = tr("Saved %n records in %1", nullptr, set.recordCount)
+                       .arg(QString::fromStdString(done.path));
+    if (app_.Settings().AutoReport) {
+        const std::string report = WriteReportBeside(set, done.path);
+        if (!report.empty()) said += tr(", the report in %1").arg(QString::fromStdString(report));
+    }
+    Notify(said);
+    *recordBuffer_ = set;
+    ShowDownload();
 }
 
 std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::string& recordPath) {

@@ -216,16 +216,22 @@ TransferOutcome RunTransfer(CliSession& session, ProgressStyle style, bool inter
     return outcome;
 }
 
+void SayNotSaved(const std::string& path, const Result& written, const std::string& rescued,
+                 const Result& rescue) {
+    std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", path.c_str(),
+                 written.Reason().c_str());
+    if (rescue)
+        std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
+    else
+        std::fprintf(stderr, "The records could not be kept anywhere: %s\n",
+                     rescue.Reason().c_str());
+}
+
 bool SaveRecords(RecordSet& set, const std::string& path) {
     if (const Result written = WriteRecordFile(path, &set); !written) {
-        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", path.c_str(),
-                     written.Reason().c_str());
         std::string rescued;
-        if (const Result kept = WriteRescueFile(set, rescued))
-            std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
-        else
-            std::fprintf(stderr, "The records could not be kept anywhere: %s\n",
-                         kept.Reason().c_str());
+        const Result rescue = WriteRescueFile(set, rescued);
+        SayNotSaved(path, written, rescued, rescue);
         return false;
     }
     return true;
@@ -237,9 +243,8 @@ std::string LoggerName(const ParsedArgs& args, const std::string& device, const 
     return confirmed.empty() ? ArchiveLoggerName(device, file) : confirmed;
 }
 
-void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
-    const std::string location = ArchiveLocation();
-    const ArchivedDownload done = ArchiveDownload(location, logger, set);
+void SayArchived(const ArchivedDownload& done, const std::string& location,
+                 const std::string& logger, bool quiet) {
     if (done.earlier.added)
         std::fprintf(stderr, "%d waiting download(s) were added to the archive\n",
                      done.earlier.added);
@@ -259,6 +264,11 @@ void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
     if (!quiet)
         std::printf("Archived as '%s': %d added, %d already held, %d conflicts\n", logger.c_str(),
                     done.report.added, done.report.unchanged, done.report.conflicts);
+}
+
+void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {
+    const std::string location = ArchiveLocation();
+    SayArchived(ArchiveDownload(location, logger, set), location, logger, quiet);
 }
 
 const Command& DownloadCommand() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 
+#include "archive/collected_download.h"
 #include "archive/record_archive.h"
 #include "cli_commands.h"
 #include "cli_session.h"
@@ -106,21 +107,25 @@ void Collect(const std::string& device, const WatchOptions& o) {
         return;
     }
     RecordSet& set = *outcome.records;
-    const std::string logger = LoggerName(*o.args, device, device);
-    const std::string path = UnusedPath(
-        o.folder, AutoSaveName(o.settings.AutoNamePattern, logger,
-                               static_cast<std::uint32_t>(set.records[0].time),
-                               static_cast<std::uint32_t>(set.records[set.recordCount - 1].time)));
-    if (!SaveRecords(set, path)) {
+    CollectPlan plan;
+    plan.folder = o.folder;
+    plan.pattern = o.settings.AutoNamePattern;
+    plan.logger = LoggerName(*o.args, device, device);
+    plan.archive = o.settings.ArchiveDownloads;
+    plan.archiveLocation = ArchiveLocation();
+    const CollectedDownload done = CollectDownload(set, plan);
+    if (!done.saved) {
+        SayNotSaved(done.path, done.saved, done.rescued, done.rescue);
         Say("failed " + device + ": not saved");
         return;
     }
-    Say("saved " + std::to_string(set.recordCount) + " records from " + device + " to " + path);
-    if (o.settings.ArchiveDownloads) {
-        AddToArchive(set, logger, false);
+    Say("saved " + std::to_string(set.recordCount) + " records from " + device + " to " +
+        done.path);
+    if (done.archived) {
+        SayArchived(done.archive, plan.archiveLocation, plan.logger, false);
         std::fflush(stdout);  // a log line is whole when it is seen
     }
-    if (o.report) WriteReport(set, path, o);
+    if (o.report) WriteReport(set, done.path, o);
 }
 
 int RunWatch(const ParsedArgs& args) {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "archive/pending_downloads.h"
 #include "cli_args.h"
 #include "cli_session.h"
 #include "core/record_set.h"
+#include "core/result.h"
 
 namespace kelvo::cli {
 
@@ -25,11 +27,17 @@ std::atomic<int>& CancelFlag();
 
 // Writes the record file; on failure says why and keeps the records in a rescue file.
 bool SaveRecords(RecordSet& set, const std::string& path);
+// A record file not written: why, and where the records were kept instead.
+void SayNotSaved(const std::string& path, const Result& written, const std::string& rescued,
+                 const Result& rescue);
 // The archive's name for the logger on `device`: --logger, else the name confirmed for its
 // adapter, else the adapter's, else the file's.
 std::string LoggerName(const ParsedArgs& args, const std::string& device, const std::string& file);
 // Adds the records to the archive; a failure is said, the saved file stands, and the download
 // waits to be added later.
 void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet);
+// What became of adding a download to the archive at `location`.
+void SayArchived(const ArchivedDownload& done, const std::string& location,
+                 const std::string& logger, bool quiet);
 
 }  // namespace kelvo::cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "core/record_set.h"
+#include "core/result.h"
+#include "pending_downloads.h"
+
+// The one after-download workflow for a download taken without a dialog (a logger plugged in,
+// kelvo-cli watch): saved under the name pattern in the record folder, never over another file;
+// kept in a private rescue file when it cannot be saved; then added to the archive, or left
+// waiting for it. The report beside the file is the caller's next step (WriteReportBeside), and
+// the window and the CLI each say what happened in their own words.
+namespace kelvo {
+
+struct CollectPlan {
+    std::string folder;   // the record folder
+    std::string pattern;  // the file name pattern ({logger}, {first}, {last})
+    std::string logger;   // the logger's name: in the file name and the archive
+    bool archive = false;
+    std::string archiveLocation;  // used when `archive`
+};
+
+struct CollectedDownload {
+    std::string path;       // where the record file was (or was to be) written
+    Result saved;           // of writing it
+    std::string rescued;    // where the records were kept when it could not be written
+    Result rescue;          // of keeping them there
+    bool archived = false;  // the archive step ran
+    ArchivedDownload archive;
+};
+
+// Runs the workflow; safe on any thread (it touches no window).
+CollectedDownload CollectDownload(RecordSet& set, const CollectPlan& plan);
+
+}  // namespace kelvo
