@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+#include "window_queue.h"
+
 namespace kelvo {
 
 // Archive work (a file on a slow share, a server that may not answer) runs off the window's
@@ -34,16 +36,16 @@ void RunArchiveWork(QWidget* owner, const QString& label, std::function<Result()
     QTimer::singleShot(kShowAfterMs, dialog, [guard] {
         if (guard) guard->show();
     });
-    std::thread([work = std::move(work), done = std::move(done), guard, cancelled]() mutable {
+    WindowQueue& queue = WindowQueue::Instance();
+    const QPointer<QObject> context(dialog);
+    std::thread([work = std::move(work), done = std::move(done), guard, cancelled, context,
+                 &queue]() mutable {
         auto result = std::make_shared<Result>(work());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [result, done = std::move(done), guard, cancelled] {
-                if (!guard || cancelled->load()) return;
-                guard->deleteLater();
-                done(*result);
-            },
-            Qt::QueuedConnection);
+        queue.Post(context, [result, done = std::move(done), guard, cancelled] {
+            if (!guard || cancelled->load()) return;
+            guard->deleteLater();
+            done(*result);
+        });
     }).detach();
 }
 

@@ -2,6 +2,10 @@
 
 namespace kelvo {
 
+WindowSessionEvents::WindowSessionEvents(QObject* parent) : QObject(parent), self_(this) {
+    WindowQueue::Instance();  // made here, on the window's thread
+}
+
 void WindowSessionEvents::Connected(ConnectPurpose purpose, const ConnectOutcome& outcome) {
     Queue([this, purpose, outcome] { emit connected(purpose, outcome); });
 }

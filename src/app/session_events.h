@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include "link/session/logger_session.h"
+#include "window_queue.h"
 
 namespace kelvo {
 
@@ -12,7 +14,7 @@ class WindowSessionEvents : public QObject, public SessionListener {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit WindowSessionEvents(QObject* parent);
 
     void Connected(ConnectPurpose purpose, const ConnectOutcome& outcome) override;
     void ClockSet(const ClockOutcome& outcome) override;
@@ -34,8 +36,9 @@ signals:
 private:
     template <class Emit>
     void Queue(Emit emitter) {
-        QMetaObject::invokeMethod(this, std::move(emitter), Qt::QueuedConnection);
+        WindowQueue::Instance().Post(self_, std::move(emitter));
     }
+    QPointer<QObject> self_;  // taken on the window's thread
 };
 
 }  // namespace kelvo

@@ -22,12 +22,6 @@ const char* FormatName(OutputFormat format) {
     return kFormatNames[static_cast<int>(format)];
 }
 
-std::string CsvField(const std::string& text) {
-    std::string field;
-    AppendCsvField(field, text);
-    return field;
-}
-
 std::string PlainText(const OutputField& field) {
     switch (field.kind) {
         case OutputField::Time:
@@ -251,82 +245,126 @@ std::string JsonObject(const OutputRow& row) {
     return out + "}";
 }
 
-void WriteCsvTitles(std::FILE* out, const OutputRow& row) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        line += i ? "," : "";
-        line += CsvField(row[i].key);
+namespace {
+
+std::string InfluxLine(const std::string& head, const OutputRow& row) {
+    std::string fields;
+    long long when = 0;
+    bool timed = false;
+    for (const OutputField& f : row) {
+        if (f.kind == OutputField::Time && !timed) {
+            when = f.instant;
+            timed = f.placed;
+            continue;
+        }
+        std::string value;
+        if (f.kind == OutputField::Number)
+            value = f.text;
+        else if (f.kind == OutputField::Integer)
+            value = f.text + "i";
+        else if (f.kind == OutputField::Bool)
+            value = f.flag ? "true" : "false";
+        else if (f.kind == OutputField::Text)
+            value = JsonQuoted(f.text);
+        else
+            continue;  // a missing value is no field
+        if (!fields.empty()) fields += ',';
+        fields += InfluxKey(f.key);
+        fields += '=';
+        fields += value;
     }
-    std::fprintf(out, "%s\r\n", line.c_str());
+    if (fields.empty()) return {};
+    std::string line = head;
+    line += ' ';
+    line += fields;
+    if (timed) {
+        line += ' ';
+        line += std::to_string(when);
+        line += "000000000";
+    }
+    line += '\n';
+    return line;
 }
 
-void WriteCsvRow(std::FILE* out, const OutputRow& row) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        line += i ? "," : "";
-        line += CsvField(PlainText(row[i]));
+}  // namespace
+
+RowWriter::RowWriter(std::FILE* out, OutputFormat format,
+                     const std::vector<std::pair<std::string, std::string>>& tags)
+    : out_(out), format_(format) {
+    if (format_ != OutputFormat::Influx) return;
+    influxHead_ = "kelvo";
+    for (const auto& [key, value] : tags) {
+        influxHead_ += ',';
+        influxHead_ += InfluxKey(key);
+        influxHead_ += '=';
+        influxHead_ += InfluxKey(value);
     }
-    std::fprintf(out, "%s\r\n", line.c_str());
 }
+
+void RowWriter::Write(const OutputRow& row) {
+    std::string text;
+    switch (format_) {
+        case OutputFormat::Csv:
+            if (rows_ == 0) {
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    if (i) text += ',';
+                    AppendCsvField(text, row[i].key);
+                }
+                text += "\r\n";
+            }
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                if (i) text += ',';
+                AppendCsvField(text, PlainText(row[i]));
+            }
+            text += "\r\n";
+            break;
+        case OutputFormat::Json:
+            text = rows_ ? ",\n  " : "[\n  ";
+            text += JsonObject(row);
+            break;
+        case OutputFormat::Ndjson:
+            text = JsonObject(row) + "\n";
+            break;
+        case OutputFormat::Influx:
+            text = InfluxLine(influxHead_, row);
+            break;
+        case OutputFormat::Table:
+            return;
+    }
+    std::fwrite(text.data(), 1, text.size(), out_);
+    ++rows_;
+}
+
+void RowWriter::Finish() {
+    if (format_ == OutputFormat::Json) std::fputs(rows_ ? "\n]\n" : "[]\n", out_);
+}
+
+namespace {
+
+void WriteAll(std::FILE* out, OutputFormat format, const std::vector<OutputRow>& rows,
+              const std::vector<std::pair<std::string, std::string>>& tags = {}) {
+    RowWriter writer(out, format, tags);
+    for (const OutputRow& row : rows) writer.Write(row);
+    writer.Finish();
+}
+
+}  // namespace
 
 void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows) {
-    if (rows.empty()) return;
-    WriteCsvTitles(out, rows.front());
-    for (const OutputRow& row : rows) WriteCsvRow(out, row);
+    WriteAll(out, OutputFormat::Csv, rows);
 }
 
 void WriteJsonArray(std::FILE* out, const std::vector<OutputRow>& rows) {
-    std::fputs("[", out);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        std::fprintf(out, "%s\n  %s", i ? "," : "", JsonObject(rows[i]).c_str());
-    std::fputs(rows.empty() ? "]\n" : "\n]\n", out);
+    WriteAll(out, OutputFormat::Json, rows);
 }
 
 void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows) {
-    for (const OutputRow& row : rows) std::fprintf(out, "%s\n", JsonObject(row).c_str());
+    WriteAll(out, OutputFormat::Ndjson, rows);
 }
 
 void WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
                  const std::vector<std::pair<std::string, std::string>>& tags) {
-    std::string head = "kelvo";
-    for (const auto& [key, value] : tags) {
-        head += ',';
-        head += InfluxKey(key);
-        head += '=';
-        head += InfluxKey(value);
-    }
-    for (const OutputRow& row : rows) {
-        std::string fields;
-        long long when = 0;
-        bool timed = false;
-        for (const OutputField& f : row) {
-            if (f.kind == OutputField::Time && !timed) {
-                when = f.instant;
-                timed = f.placed;
-                continue;
-            }
-            std::string value;
-            if (f.kind == OutputField::Number)
-                value = f.text;
-            else if (f.kind == OutputField::Integer)
-                value = f.text + "i";
-            else if (f.kind == OutputField::Bool)
-                value = f.flag ? "true" : "false";
-            else if (f.kind == OutputField::Text)
-                value = JsonQuoted(f.text);
-            else
-                continue;  // a missing value is no field
-            if (!fields.empty()) fields += ',';
-            fields += InfluxKey(f.key);
-            fields += '=';
-            fields += value;
-        }
-        if (fields.empty()) continue;
-        if (timed)
-            std::fprintf(out, "%s %s %lld000000000\n", head.c_str(), fields.c_str(), when);
-        else
-            std::fprintf(out, "%s %s\n", head.c_str(), fields.c_str());
-    }
+    WriteAll(out, OutputFormat::Influx, rows, tags);
 }
 
 }  // namespace kelvo::cli

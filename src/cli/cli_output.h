@@ -96,11 +96,25 @@ std::string JsonObject(const OutputRow& row);
 // line, or as line protocol (measurement "kelvo", the tags given, the row's placed Time field as
 // its time, the other numbers as fields).
 void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows);
-void WriteCsvTitles(std::FILE* out, const OutputRow& row);
-void WriteCsvRow(std::FILE* out, const OutputRow& row);
 void WriteJsonArray(std::FILE* out, const std::vector<OutputRow>& rows);
 void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows);
 void WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
                  const std::vector<std::pair<std::string, std::string>>& tags);
+
+// The same forms one row at a time, so that memory stays flat however many rows there are.
+// Finish closes what the form needs closed (a JSON array).
+class RowWriter {
+public:
+    RowWriter(std::FILE* out, OutputFormat format,
+              const std::vector<std::pair<std::string, std::string>>& tags = {});
+    void Write(const OutputRow& row);
+    void Finish();
+
+private:
+    std::FILE* out_;
+    OutputFormat format_;
+    std::string influxHead_;
+    long long rows_ = 0;
+};
 
 }  // namespace kelvo::cli

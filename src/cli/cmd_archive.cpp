@@ -423,8 +423,7 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
     TimePlacer placer(choice, choice.format != OutputFormat::Influx);
     HistoryReader reader(archive, request.logger, request.from, request.to);
     ArchiveSpan page;
-    bool first = true;
-    if (choice.format == OutputFormat::Json) std::fputs("[", out);
+    RowWriter writer(out, choice.format, {{"logger", request.logger}});
     while (reader.Next(page)) {
         const DisplaySampleSet samples = SpanSamples(page);
         const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
@@ -436,32 +435,14 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
             sink.Abandon();
             return kExitFailure;
         }
-        for (const OutputRow& row : rows) {
-            switch (choice.format) {
-                case OutputFormat::Csv:
-                    if (first) WriteCsvTitles(out, row);
-                    WriteCsvRow(out, row);
-                    break;
-                case OutputFormat::Json:
-                    std::fprintf(out, "%s\n  %s", first ? "" : ",", JsonObject(row).c_str());
-                    break;
-                case OutputFormat::Ndjson:
-                    std::fprintf(out, "%s\n", JsonObject(row).c_str());
-                    break;
-                default:
-                    break;
-            }
-            first = false;
-        }
-        if (choice.format == OutputFormat::Influx)
-            WriteInflux(out, rows, {{"logger", request.logger}});
+        for (const OutputRow& row : rows) writer.Write(row);
     }
     if (!reader.Status()) {
         sink.Abandon();
         std::fprintf(stderr, "%s\n", reader.Status().Reason().c_str());
         return kExitFailure;
     }
-    if (choice.format == OutputFormat::Json) std::fputs(first ? "]\n" : "\n]\n", out);
+    writer.Finish();
     if (!sink.Close()) return kExitFailure;
     SayAlternatives(reader.Alternatives(), request.logger);
     return kExitOk;

@@ -95,54 +95,88 @@ OutputRow SummaryRow(const DisplaySampleSet& set, int alarmRecords) {
             IntegerField("alarm_records", alarmRecords)};
 }
 
-// The record table's rows as fields: the table's own texts for the values, so every form shows
-// the same digits.
-std::vector<OutputRow> RecordRows(const TextTable& records, const DisplaySampleSet& set,
-                                  const AlarmFlags& alarms) {
+// One row of the record table as fields: the table's own texts for the values, so every form
+// shows the same digits.
+OutputRow RecordRow(const RecordRows& rows, const DisplaySampleSet& set, const AlarmFlags& alarms,
+                    std::size_t r) {
     static const char* const kKeys[] = {"temperature", "humidity", "dew_point", "co2"};
-    std::vector<OutputRow> rows;
-    rows.reserve(records.Rows());
-    for (std::size_t r = 0; r < records.Rows(); ++r) {
-        const auto sample = static_cast<std::size_t>(records.rowSample[r]);
-        OutputRow row{IntegerField("record", static_cast<long long>(sample) + 1),
-                      TimeField("time", set.samples[sample].time)};
-        for (int c = 0; c < kCurveCount; ++c)
-            row.push_back(NumberField(kKeys[c], std::string(records.Cell(r, kColTemperature + c))));
-        row.push_back(BoolField("alarm", alarms.flags[sample] != 0));
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
+    OutputRow row{IntegerField("record", static_cast<long long>(sample) + 1),
+                  TimeField("time", set.samples[sample].time)};
+    RecordRows::CellText text;
+    for (int c = 0; c < kCurveCount; ++c)
+        row.push_back(NumberField(kKeys[c], std::string(rows.Cell(r, kColTemperature + c, text))));
+    row.push_back(BoolField("alarm", alarms.flags[sample] != 0));
+    return row;
 }
 
-// Writes the record view's content in a machine-readable form; false after saying why not.
+// Writes the record view's content in a machine-readable form, a row at a time; false after
+// saying why not.
 bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
-                  const DisplaySampleSet& set, const ViewTables& tables, TemperatureUnit unit) {
-    std::vector<OutputRow> rows = RecordRows(tables.records, set, tables.alarms);
+                  const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit) {
+    const AlarmFlags alarms = ComputeAlarmFlags(set);
+    const RecordRows rows(set, alarms, filter, unit);
     // Line protocol keys points by time: a time the logger gave twice cannot be written.
-    TimePlacer placer(choice, choice.format != OutputFormat::Influx);
-    if (!placer.Place(rows, "show")) return false;
-    switch (choice.format) {
-        case OutputFormat::Csv:
-            WriteCsv(out, rows);
-            return true;
-        case OutputFormat::Ndjson:
-            WriteNdjson(out, rows);
-            return true;
-        case OutputFormat::Influx:
-            WriteInflux(out, rows, {{"logger", LoggerName(path)}});
-            return true;
-        case OutputFormat::Json:
-        case OutputFormat::Table:
-            break;
+    const bool repeats = choice.format != OutputFormat::Influx;
+    // A time the zone cannot place is refused before a row is written: a first look places the
+    // times alone.
+    if (choice.hasZone) {
+        TimePlacer look(choice, repeats);
+        for (std::size_t r = 0; r < rows.Rows(); ++r) {
+            const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
+            OutputRow time{TimeField("time", set.samples[sample].time)};
+            if (!look.Place(time, "show")) return false;
+        }
     }
-    OutputRow summary = SummaryRow(set, tables.alarms.count);
-    PlaceLoneTimes(summary, choice);
-    std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n\"records\": ",
-                 JsonQuoted(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
-                 JsonObject(summary).c_str());
-    WriteJsonArray(out, rows);
-    std::fputs("}\n", out);
+    TimePlacer placer(choice, repeats);
+    if (choice.format == OutputFormat::Json) {
+        OutputRow summary = SummaryRow(set, alarms.count);
+        PlaceLoneTimes(summary, choice);
+        std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n\"records\": ",
+                     JsonQuoted(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
+                     JsonObject(summary).c_str());
+    }
+    RowWriter writer(out, choice.format, {{"logger", LoggerName(path)}});
+    for (std::size_t r = 0; r < rows.Rows(); ++r) {
+        OutputRow row = RecordRow(rows, set, alarms, r);
+        if (!placer.Place(row, "show")) return false;
+        writer.Write(row);
+    }
+    writer.Finish();
+    if (choice.format == OutputFormat::Json) std::fputs("}\n", out);
     return true;
+}
+
+// The summary, then the record table with its titles, in aligned columns; the widths come from a
+// first look over the cells, so no table is built.
+void PrintView(const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit) {
+    const AlarmFlags alarms = ComputeAlarmFlags(set);
+    PrintAligned(BuildSummaryTable(set, alarms.count), false);
+    std::puts("");
+    const RecordRows rows(set, alarms, filter, unit);
+    const std::size_t columns = rows.Columns();
+    RecordRows::CellText text;
+    std::vector<std::size_t> widths(columns, 0);
+    for (std::size_t c = 0; c < columns; ++c) {
+        widths[c] = Utf8CharCount(rows.Frame().titles[c]);
+        for (std::size_t r = 0; r < rows.Rows(); ++r)
+            widths[c] = std::max(widths[c], Utf8CharCount(std::string(rows.Cell(r, c, text))));
+    }
+    std::string line;
+    auto print = [&](auto cell) {
+        line.clear();
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::string value(cell(c));
+            line += value;
+            if (c + 1 < columns) line.append(widths[c] - Utf8CharCount(value) + 2, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    };
+    print([&](std::size_t c) { return std::string_view(rows.Frame().titles[c]); });
+    for (std::size_t r = 0; r < rows.Rows(); ++r)
+        print([&](std::size_t c) { return rows.Cell(r, c, text); });
 }
 
 int RunShow(const ParsedArgs& args) {
@@ -155,13 +189,10 @@ int RunShow(const ParsedArgs& args) {
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
-    const ViewTables tables =
-        BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
+    const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (choice.format != OutputFormat::Table)
-        return WriteRecords(stdout, choice, path, samples, tables, unit) ? kExitOk : kExitFailure;
-    PrintAligned(tables.summary, false);
-    std::puts("");
-    PrintAligned(tables.records, true);
+        return WriteRecords(stdout, choice, path, samples, filter, unit) ? kExitOk : kExitFailure;
+    PrintView(samples, filter, unit);
     return kExitOk;
 }
 
@@ -183,19 +214,22 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path,
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
-    const ViewTables tables =
-        BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
+    const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (format == "json") {
         OutputChoice json;
         json.format = OutputFormat::Json;
-        WriteRecords(stdout, json, path, samples, tables, unit);
-        return kExitOk;
+        WriteRecords(stdout, json, path, samples, filter, unit);
+        return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
     }
-    const std::string bytes =
-        format == "txt" ? BuildTextExport(tables.summary, tables.records)
-                        : BuildCsvExport(tables.records, RecordRowTimes(tables.records, samples),
-                                         CsvStyleOf(args));
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    const AlarmFlags alarms = ComputeAlarmFlags(samples);
+    const RecordRows rows(samples, alarms, filter, unit);
+    const LineSink out = [](std::string_view bytes) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    };
+    if (format == "txt")
+        WriteTextExport(BuildSummaryTable(samples, alarms.count), rows, out);
+    else
+        WriteCsvExport(rows, samples, CsvStyleOf(args), out);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 

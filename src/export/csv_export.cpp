@@ -22,31 +22,64 @@ void AppendNumber(std::string& out, std::string_view text, CsvStyle style) {
 
 }  // namespace
 
+namespace {
+
+// The one writer of the CSV export, over any table that gives titles and cells: a line at a
+// time into `sink`.
+template <typename Title, typename Cell, typename Time>
+void EmitCsv(std::size_t rows, std::size_t columns, const std::vector<ColumnType>& types,
+             bool timed, Title title, Cell cell, Time time, CsvStyle style, const LineSink& sink) {
+    std::string line = kUtf8Bom;
+    for (std::size_t c = 0; c < columns; ++c) {
+        AppendCsvField(line, c == kColTime && timed ? std::string_view(kCsvTimeTitle) : title(c));
+        line += c + 1 < columns ? style.separator : '\r';
+    }
+    line += '\n';
+    sink(line);
+    for (std::size_t r = 0; r < rows; ++r) {
+        line.clear();
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c == kColTime && timed)
+                line += FormatWallClock(time(r), kCsvTimeFormat);
+            else if (types[c] == ColumnType::Number)
+                AppendNumber(line, cell(r, c), style);
+            else
+                AppendCsvField(line, cell(r, c));
+            line += c + 1 < columns ? style.separator : '\r';
+        }
+        line += '\n';
+        sink(line);
+    }
+}
+
+}  // namespace
+
 std::string BuildCsvExport(const TextTable& records, const std::vector<std::uint32_t>& times,
                            CsvStyle style) {
     const std::vector<ColumnType> types = ExportSheets({}, records).front().types;
-    const std::size_t columns = records.Columns();
-    const bool timed = times.size() == records.Rows();
-    std::string out = kUtf8Bom;
+    std::string out;
     out.reserve(records.cells.size() * 8 + 256);
-    for (std::size_t c = 0; c < columns; ++c) {
-        AppendCsvField(out, c == kColTime && timed ? kCsvTimeTitle : records.titles[c]);
-        out += c + 1 < columns ? style.separator : '\r';
-    }
-    out += '\n';
-    for (std::size_t r = 0; r < records.Rows(); ++r) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            if (c == kColTime && timed)
-                out += FormatWallClock(times[r], kCsvTimeFormat);
-            else if (types[c] == ColumnType::Number)
-                AppendNumber(out, records.Cell(r, c), style);
-            else
-                AppendCsvField(out, records.Cell(r, c));
-            out += c + 1 < columns ? style.separator : '\r';
-        }
-        out += '\n';
-    }
+    EmitCsv(
+        records.Rows(), records.Columns(), types, times.size() == records.Rows(),
+        [&](std::size_t c) { return std::string_view(records.titles[c]); },
+        [&](std::size_t r, std::size_t c) { return records.Cell(r, c); },
+        [&](std::size_t r) { return times[r]; }, style,
+        [&out](std::string_view line) { out += line; });
     return out;
+}
+
+void WriteCsvExport(const RecordRows& records, const DisplaySampleSet& set, CsvStyle style,
+                    const LineSink& sink) {
+    const std::vector<ColumnType> types = ExportSheets({}, records.Frame()).front().types;
+    RecordRows::CellText text;
+    EmitCsv(
+        records.Rows(), records.Columns(), types, true,
+        [&](std::size_t c) { return std::string_view(records.Frame().titles[c]); },
+        [&](std::size_t r, std::size_t c) { return records.Cell(r, c, text); },
+        [&](std::size_t r) {
+            return set.samples[static_cast<std::size_t>(records.Frame().rowSample[r])].time;
+        },
+        style, sink);
 }
 
 Result ExportToCsv(const std::string& path, const TextTable& records,

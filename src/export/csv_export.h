@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/result.h"
+#include "line_sink.h"
+#include "tables/record_tables.h"
 #include "tables/text_table.h"
 
 namespace kelvo {
@@ -25,6 +27,10 @@ inline constexpr const char* kCsvTimeTitle = "Time (logger clock)";
 // quoted only where they hold a comma, semicolon, tab, quote or line break.
 std::string BuildCsvExport(const TextTable& records, const std::vector<std::uint32_t>& times,
                            CsvStyle style);
+
+// The same, a line at a time, from rows formatted as they are read: memory stays flat.
+void WriteCsvExport(const RecordRows& records, const DisplaySampleSet& set, CsvStyle style,
+                    const LineSink& sink);
 
 // Writes the CSV export safely; on failure any earlier file of that name is left as it was.
 Result ExportToCsv(const std::string& path, const TextTable& records,

@@ -17,38 +17,64 @@ void Append(std::string& out, const std::u16string& text) {
     }
 }
 
-void AppendTable(std::string& out, const TextTable& table, bool withTitles) {
-    const std::size_t columns = table.Columns();
+// The one writer of the text export's tables, over any table that gives titles and cells.
+template <typename Title, typename Cell>
+void EmitTable(std::size_t rows, std::size_t columns, bool withTitles, Title title, Cell cell,
+               const LineSink& sink) {
+    std::string bytes;
     if (withTitles) {
         std::u16string line;
         for (std::size_t c = 0; c < columns; ++c) {
             // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal + string".
             line += u'"';
-            line += CutUtf16(Utf8ToUtf16(table.titles[c]), kTitleLimit);
+            line += CutUtf16(Utf8ToUtf16(std::string(title(c))), kTitleLimit);
             line += u'"';
             line += c + 1 < columns ? u"," : u"\r\n";
         }
-        Append(out, line);
+        Append(bytes, line);
+        sink(bytes);
     }
     std::u16string line;
-    for (std::size_t r = 0; r < table.Rows(); ++r) {
+    for (std::size_t r = 0; r < rows; ++r) {
         line.clear();
         for (std::size_t c = 0; c < columns; ++c) {
-            line += CutUtf16(Utf8ToUtf16(std::string(table.Cell(r, c))), kCellLimit);
+            line += CutUtf16(Utf8ToUtf16(std::string(cell(r, c))), kCellLimit);
             line += c + 1 < columns ? u"," : u"\r\n";
         }
-        Append(out, line);
+        bytes.clear();
+        Append(bytes, line);
+        sink(bytes);
     }
 }
+
+void EmitTable(const TextTable& table, bool withTitles, const LineSink& sink) {
+    EmitTable(
+        table.Rows(), table.Columns(), withTitles,
+        [&](std::size_t c) { return std::string_view(table.titles[c]); },
+        [&](std::size_t r, std::size_t c) { return table.Cell(r, c); }, sink);
+}
+
+constexpr const char* kUtf16Bom = "\xFF\xFE";
 
 }  // namespace
 
 std::string BuildTextExport(const TextTable& summary, const TextTable& records) {
-    std::string out = "\xFF\xFE";
+    std::string out = kUtf16Bom;
     out.reserve(records.cells.size() * 16 + 1024);
-    AppendTable(out, summary, false);
-    AppendTable(out, records, true);
+    const LineSink sink = [&out](std::string_view bytes) { out += bytes; };
+    EmitTable(summary, false, sink);
+    EmitTable(records, true, sink);
     return out;
+}
+
+void WriteTextExport(const TextTable& summary, const RecordRows& records, const LineSink& sink) {
+    sink(kUtf16Bom);
+    EmitTable(summary, false, sink);
+    RecordRows::CellText text;
+    EmitTable(
+        records.Rows(), records.Columns(), true,
+        [&](std::size_t c) { return std::string_view(records.Frame().titles[c]); },
+        [&](std::size_t r, std::size_t c) { return records.Cell(r, c, text); }, sink);
 }
 
 Result ExportToText(const std::string& path, const TextTable& summary, const TextTable& records) {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace kelvo {
+
+// Where an export streamed line by line goes: a file, standard output, a string.
+using LineSink = std::function<void(std::string_view)>;
+
+}  // namespace kelvo
