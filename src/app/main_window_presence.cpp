@@ -39,7 +39,8 @@ void MainWindow::StartWatchingPorts() {
     if (watcher_) return;
     const std::vector<std::string> named = app_.Ports().NamedDevices();
     std::vector<std::unique_ptr<PresenceSource>> sources;
-    Result why;
+    // Without device events the window still works: ports are looked at when asked.
+    PresenceFault why;
     if (auto udev = OpenUdevPresence(why)) sources.push_back(std::move(udev));
     if (!named.empty())
         if (auto paths = OpenPathPresence(named, why)) sources.push_back(std::move(paths));

@@ -22,6 +22,7 @@
 #include "link/serial/logger_ports.h"
 #include "link/serial/port_list.h"
 #include "link/serial/port_presence.h"
+#include "link_words.h"
 #include "report/report_module.h"
 #include "settings/locale_conventions.h"
 #include "settings/record_folder.h"
@@ -145,18 +146,18 @@ int RunWatch(const ParsedArgs& args) {
     const std::vector<std::string> named = ExtraPortPaths(std::getenv("KELVO_PORTS"), ports);
 
     std::vector<std::unique_ptr<PresenceSource>> sources;
-    Result why;
+    PresenceFault why;
     if (!onlyNamed) {
         if (auto udev = OpenUdevPresence(why))
             sources.push_back(std::move(udev));
         else
-            std::fprintf(stderr, "kelvo-cli watch: %s\n", why.Reason().c_str());
+            std::fprintf(stderr, "kelvo-cli watch: %s\n", PresenceFaultText(why).c_str());
     }
     if (!named.empty()) {
         if (auto paths = OpenPathPresence(named, why))
             sources.push_back(std::move(paths));
         else
-            std::fprintf(stderr, "kelvo-cli watch: %s\n", why.Reason().c_str());
+            std::fprintf(stderr, "kelvo-cli watch: %s\n", PresenceFaultText(why).c_str());
     }
     if (sources.empty()) {
         std::fprintf(stderr, "kelvo-cli watch: nothing to watch for loggers\n");

@@ -102,6 +102,28 @@ std::string StopQuestionText() {
     return "Do you want to stop downloading records?";
 }
 
+std::string PresenceFaultText(const PresenceFault& fault) {
+    std::string text;
+    switch (fault.kind) {
+        case PresenceFault::NoUdev:
+            text = "udev is not available";
+            break;
+        case PresenceFault::NoUdevMonitor:
+            text = "the device events cannot be watched (udev monitor)";
+            break;
+        case PresenceFault::PathsUnwatchable:
+            text = "the device paths cannot be watched";
+            break;
+        case PresenceFault::None:
+            return {};
+    }
+    if (fault.error) {
+        text += ": ";
+        text += std::strerror(fault.error);
+    }
+    return text;
+}
+
 std::string LinkResultText(int code) {
     switch (static_cast<LinkResult>(code)) {
         case LinkResult::WriteFailed:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "link/protocol/download_engine.h"
+#include "link/serial/port_presence.h"
 #include "link/session/connection.h"
 
 // The terminal's words for what the logger session reports.
@@ -23,6 +24,8 @@ std::string NoRecordsText();
 std::string CappedText(int records);
 std::string ConfirmDownloadText(int records);
 std::string StopQuestionText();
+// Why device events cannot be watched.
+std::string PresenceFaultText(const PresenceFault& fault);
 // A short explanation of a negative link code.
 std::string LinkResultText(int code);
 

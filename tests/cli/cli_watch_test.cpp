@@ -67,6 +67,32 @@ TEST(CliWatch, SavesEachArrivalAndDropsADownloadCutByAStop) {
     EXPECT_EQ(RecordFiles(out), (std::vector<std::string>{name + ".CRec", name + "_2.CRec"}));
 }
 
+// The device's folder is missing at start, comes with the logger, goes with it (as udev removes
+// /dev/serial/by-id with the last adapter) and comes back: every arrival is seen. Events about
+// other files in the folder are none of the watch's business.
+TEST(CliWatch, FolderThatComesAndGoes) {
+    test::TempDir dir;
+    const std::string devices = dir.File("dev/serial/by-id"), out = dir.File("out");
+    const std::string link = devices + "/usb-logger";
+    BackgroundProcess watch({kCli, "watch", "-d", out, "--port", link});
+    std::string seen;
+    Expect(watch, "watching for loggers", seen);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::create_directories(devices);
+        // A neighbour in the folder is no arrival.
+        std::fclose(std::fopen((devices + "/other").c_str(), "w"));
+        SimulatorProcess logger({"--records", "5", "--link", link});
+        EXPECT_EQ(Expect(watch, "arrived ", seen), "arrived " + link);
+        Expect(watch, "saved 5 records", seen);
+        logger.Stop();
+        std::filesystem::remove_all(dir.File("dev/serial"));
+        Expect(watch, "left " + link, seen);
+    }
+    EXPECT_EQ(watch.Stop(), 0) << seen << watch.Errors();
+    EXPECT_EQ(RecordFiles(out).size(), 2u);
+}
+
 TEST(CliWatch, RefusesWhatItCannotUse) {
     test::TempDir dir;
     const std::string file = dir.File("plain");

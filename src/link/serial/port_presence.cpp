@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include <libudev.h>
 
@@ -42,9 +43,16 @@ private:
     udev_monitor* monitor_;
 };
 
+// The folders of named device paths, through inotify. A folder that is not there (udev removes
+// /dev/serial/by-id with the last adapter) is waited for from the nearest folder above it that
+// is, and watched again when it comes back. Only events about the named devices, or about the
+// folders on the way to them, count: a busy folder such as /dev/pts does not make the caller look.
 class PathPresence : public PresenceSource {
 public:
-    explicit PathPresence(int fd) : fd_(fd) {}
+    PathPresence(int fd, std::vector<std::filesystem::path> paths)
+        : fd_(fd), paths_(std::move(paths)) {
+        Arm();
+    }
     ~PathPresence() override { ::close(fd_); }
     PathPresence(const PathPresence&) = delete;
     PathPresence& operator=(const PathPresence&) = delete;
@@ -53,24 +61,72 @@ public:
     bool TakeEvents() override {
         alignas(inotify_event) char buffer[4096];
         bool any = false;
+        bool rearm = false;
         for (;;) {
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n <= 0) break;  // EAGAIN: drained
-            any = true;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const auto watched = folders_.find(event->wd);
+                if (watched == folders_.end()) continue;
+                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) {
+                    any = rearm = true;
+                    continue;
+                }
+                const std::filesystem::path entry =
+                    watched->second / (event->len ? event->name : "");
+                for (const std::filesystem::path& path : paths_) {
+                    if (entry == path) any = true;
+                    // A folder on the way to a named device came or went: watch anew.
+                    if (entry != path && IsAncestor(entry, path)) any = rearm = true;
+                }
+            }
         }
+        if (rearm) Arm();
         return any;
     }
 
 private:
+    static bool IsAncestor(const std::filesystem::path& folder, const std::filesystem::path& path) {
+        auto f = folder.begin();
+        auto p = path.begin();
+        for (; f != folder.end(); ++f, ++p)
+            if (p == path.end() || *f != *p) return false;
+        return true;
+    }
+
+    // Watches, for each named path, its folder, or the nearest folder above it that exists.
+    void Arm() {
+        for (const auto& [wd, folder] : folders_) ::inotify_rm_watch(fd_, wd);
+        folders_.clear();
+        constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                          IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+        for (const std::filesystem::path& path : paths_) {
+            std::filesystem::path folder = path.parent_path();
+            for (;;) {
+                const int wd = ::inotify_add_watch(fd_, folder.c_str(), kEvents);
+                if (wd >= 0) {
+                    folders_[wd] = folder;
+                    break;
+                }
+                if (!folder.has_relative_path()) break;  // not even the root: nothing to watch
+                folder = folder.parent_path();
+            }
+        }
+    }
+
     int fd_;
+    std::vector<std::filesystem::path> paths_;
+    std::map<int, std::filesystem::path> folders_;  // watch descriptor -> folder
 };
 
 }  // namespace
 
-std::unique_ptr<PresenceSource> OpenUdevPresence(Result& why) {
+std::unique_ptr<PresenceSource> OpenUdevPresence(PresenceFault& fault) {
     udev* context = udev_new();
     if (!context) {
-        why = Result::Failure("udev is not available");
+        fault = {PresenceFault::NoUdev, errno};
         return nullptr;
     }
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
@@ -78,7 +134,7 @@ std::unique_ptr<PresenceSource> OpenUdevPresence(Result& why) {
         udev_monitor_enable_receiving(monitor) < 0) {
         if (monitor) udev_monitor_unref(monitor);
         udev_unref(context);
-        why = Result::Failure("the device events cannot be watched (udev monitor)");
+        fault = {PresenceFault::NoUdevMonitor, errno};
         return nullptr;
     }
     // Reads must never wait: the caller has already waited on the descriptor.
@@ -88,32 +144,16 @@ std::unique_ptr<PresenceSource> OpenUdevPresence(Result& why) {
 }
 
 std::unique_ptr<PresenceSource> OpenPathPresence(const std::vector<std::string>& paths,
-                                                 Result& why) {
+                                                 PresenceFault& fault) {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
-        std::string text = "the device paths cannot be watched: ";
-        text += std::strerror(errno);
-        why = Result::Failure(text);
+        fault = {PresenceFault::PathsUnwatchable, errno};
         return nullptr;
     }
-    int watched = 0;
-    std::vector<std::string> folders;
-    for (const std::string& path : paths) {
-        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        const std::string folder = parent.empty() ? std::string(".") : parent.string();
-        if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
-        folders.push_back(folder);
-        if (::inotify_add_watch(fd, folder.c_str(),
-                                IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
-                                    IN_DELETE_SELF | IN_MOVE_SELF) >= 0)
-            ++watched;
-    }
-    if (watched == 0) {
-        ::close(fd);
-        why = Result::Failure("none of the folders of the named device paths can be watched");
-        return nullptr;
-    }
-    return std::make_unique<PathPresence>(fd);
+    std::vector<std::filesystem::path> absolute;
+    for (const std::string& path : paths)
+        absolute.push_back(std::filesystem::absolute(path).lexically_normal());
+    return std::make_unique<PathPresence>(fd, std::move(absolute));
 }
 
 PortWatcher::PortWatcher(std::vector<std::unique_ptr<PresenceSource>> sources, Snapshot snapshot)

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/result.h"
-
 namespace kelvo {
 
 // Where serial devices come and go. Each source gives a file descriptor that becomes readable
@@ -21,13 +19,20 @@ public:
     virtual bool TakeEvents() = 0;
 };
 
+// Why device events cannot be watched; the words are the caller's.
+struct PresenceFault {
+    enum Kind { None, NoUdev, NoUdevMonitor, PathsUnwatchable };
+    Kind kind = None;
+    int error = 0;  // errno, where the system gave one
+};
+
 // The kernel's device events for tty devices, through a udev monitor.
-std::unique_ptr<PresenceSource> OpenUdevPresence(Result& why);
+std::unique_ptr<PresenceSource> OpenUdevPresence(PresenceFault& fault);
 // Device paths named by the user (--port, KELVO_PORTS, a simulated logger's link): the folders
-// that hold them are watched, so a path appearing or going is an event. Missing folders are
-// skipped; none at all is an error.
+// that hold them are watched, so a path appearing or going is an event, and only such events
+// count. A folder that is missing is waited for from the nearest one above it.
 std::unique_ptr<PresenceSource> OpenPathPresence(const std::vector<std::string>& paths,
-                                                 Result& why);
+                                                 PresenceFault& fault);
 
 // What changed between two looks at the ports.
 struct PresenceChange {
