@@ -62,6 +62,7 @@ void MainWindow::OnSetTime() {
 
 void MainWindow::OnConnected(ConnectPurpose purpose, const ConnectOutcome& outcome) {
     statusBar()->clearMessage();
+    app_.Ports().Scanner().SaveNewNumbers();  // the ports the scan numbered, kept here
     lastLinkResult_ = outcome.linkResult;
     if (!outcome.Ok()) {
         SetWork(LoggerWork::Idle);

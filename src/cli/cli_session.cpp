@@ -141,6 +141,7 @@ bool CliSession::Connect() {
         session_->ConnectTo(ConnectPurpose::Information, device, number);
     }
     const ConnectOutcome outcome = Await(SessionEvent::Connected).connect;
+    ports_.Scanner().SaveNewNumbers();  // the ports the scan numbered, kept here
     if (!outcome.Ok()) {
         std::fprintf(
             stderr, "%s\n",

@@ -584,7 +584,8 @@ private slots:
             test::SimulatorProcess logger({"--records", "30", "--link", link});
             QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(folder + "/" + name + ".CRec"), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 10000);
-            QCOMPARE(p.frame->View()->ShownCount(), 30);
+            // Saved off the window's thread, then shown.
+            QTRY_COMPARE(p.frame->View()->ShownCount(), 30);
             QVERIFY2(p.frame->SparePaneText().endsWith(" connected"),
                      qPrintable(p.frame->SparePaneText()));
             // Added off the window's thread: there soon after.

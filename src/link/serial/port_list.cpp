@@ -155,13 +155,26 @@ std::string PortNameFromFriendlyName(const std::string& friendlyName) {
     return Upper(name);
 }
 
+void PortScanner::SaveNewNumbers() {
+    std::vector<std::pair<int, std::string>> unsaved;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        unsaved.swap(unsaved_);
+    }
+    if (store_)
+        for (const auto& [number, identity] : unsaved) store_->SaveComPort(number, identity);
+}
+
 int PortScanner::ListSerialPorts(PortList& list, int test) {
     list.clear();
     for (const SerialDevice& device : source_.Devices()) {
         if (test && !CanOpenNow(device.path)) continue;
         const bool known = numbers_.NumberOf(device.identity) != 0;
         const int number = numbers_.Assign(device.identity, device.path);
-        if (!known && store_) store_->SaveComPort(number, device.identity);
+        if (!known) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            unsaved_.emplace_back(number, device.identity);
+        }
         SerialPortInfo info;
         info.devicePath = device.path;
         info.description = device.description;
@@ -171,6 +184,7 @@ int PortScanner::ListSerialPorts(PortList& list, int test) {
         info.portNumber = ParseComName(info.portName).value_or(-1);
         list.push_back(info);
     }
+    if (std::this_thread::get_id() == owner_) SaveNewNumbers();
     return 1;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "port_numbers.h"
@@ -63,17 +66,26 @@ public:
     virtual int ListSerialPorts(PortList& list, int test) = 0;
 };
 
+// Lists the ports and hands out COM numbers. A number handed out is kept by the store at once on
+// the thread that made the scanner (the window's, the CLI's); one handed out on another thread
+// (the logger session's) waits for that thread's next list, or SaveNewNumbers: the store (the
+// settings) belongs to its thread.
 class PortScanner : public PortLister {
 public:
     PortScanner(const SerialDeviceSource& source, PortNumberTable& numbers, PortNumberStore* store)
-        : source_(source), numbers_(numbers), store_(store) {}
+        : source_(source), numbers_(numbers), store_(store), owner_(std::this_thread::get_id()) {}
     // With `test` set, ports that cannot be opened right now are left out.
     int ListSerialPorts(PortList& list, int test) override;
+    // Keeps the numbers handed out on other threads; call it on the scanner's own thread.
+    void SaveNewNumbers();
 
 private:
     const SerialDeviceSource& source_;
     PortNumberTable& numbers_;
     PortNumberStore* store_;
+    std::thread::id owner_;
+    std::mutex mutex_;
+    std::vector<std::pair<int, std::string>> unsaved_;
 };
 
 // "Some Device (COM7)" gives COM7; otherwise the whole name. Upper-cased.

@@ -3,7 +3,8 @@
 namespace kelvo {
 
 int PortNumberTable::Assign(const std::string& identity, const std::string& devicePath) {
-    int number = NumberOf(identity);
+    std::lock_guard<std::mutex> lock(mutex_);
+    int number = Find(identity);
     if (number == 0) {
         number = 1;
         while (identities_.count(number)) ++number;
@@ -14,12 +15,14 @@ int PortNumberTable::Assign(const std::string& identity, const std::string& devi
 }
 
 bool PortNumberTable::Restore(int number, const std::string& identity) {
-    if (number < 1 || identities_.count(number) || NumberOf(identity) != 0) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (number < 1 || identities_.count(number) || Find(identity) != 0) return false;
     identities_[number] = identity;
     return true;
 }
 
 std::string PortNumberTable::DevicePath(int comNumber) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     const auto id = identities_.find(comNumber);
     if (id == identities_.end()) return {};
     const auto path = paths_.find(id->second);
@@ -28,6 +31,11 @@ std::string PortNumberTable::DevicePath(int comNumber) const {
 }
 
 int PortNumberTable::NumberOf(const std::string& identity) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Find(identity);
+}
+
+int PortNumberTable::Find(const std::string& identity) const {
     for (const auto& [number, known] : identities_)
         if (known == identity) return number;
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "serial_port.h"
@@ -8,7 +9,8 @@
 namespace kelvo {
 
 // COM numbers for Linux devices: each device keeps the number it got when first seen, the lowest
-// one free then. Kept in memory here; the settings store persists it.
+// one free then. Kept in memory here; the settings store persists it. The logger session's thread
+// and the window's both use it, so each call is whole under its own lock.
 class PortNumberTable : public ComPortResolver {
 public:
     // Number of the device with this identity, assigning the lowest free one if it is new.
@@ -21,6 +23,9 @@ public:
     int NumberOf(const std::string& identity) const;  // 0 when unknown
 
 private:
+    int Find(const std::string& identity) const;
+
+    mutable std::mutex mutex_;
     std::map<int, std::string> identities_;     // COM number -> identity
     std::map<std::string, std::string> paths_;  // identity -> current device path
 };
