@@ -40,24 +40,64 @@ void Fill(TrendChart& w, int visible, int nodeRadius, int samples = kSamples) {
     w.EnableRedraw(true);
 }
 
+// Counts the paints a widget receives, to show that each hover was really drawn.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    long count = 0;
+};
+
+// A shown chart, its first picture painted: a hidden one defers its drawing, so a benchmark on
+// it would measure nothing.
+void ShowSettled(TrendChart& w) {
+    w.show();
+    QApplication::processEvents();
+}
+
+// The paints asked for so far, done now; and a benchmark whose iterations painted nothing says so
+// instead of reporting a time.
+void PaintNow() {
+    QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+void ReportPaints(benchmark::State& state, const PaintCounter& paints, const char* name) {
+    if (paints.count == 0) state.SkipWithError("no paint happened: the chart was not drawn");
+    state.counters[name] =
+        benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
+}
+
+// A setting change on a full logger: one full repaint of the shown chart.
 void BM_RepaintAllVisible(benchmark::State& state) {
     TrendChart w;
     Fill(w, kSamples - 1, 0);
+    ShowSettled(w);
+    PaintCounter paints;
+    w.installEventFilter(&paints);
     bool dual = true;
     for (auto _ : state) {
         dual = !dual;
-        w.SetDualAxes(dual);  // a setting change: one full repaint
+        w.SetDualAxes(dual);
+        PaintNow();
     }
+    ReportPaints(state, paints, "paints/iteration");
 }
 
 void BM_Repaint100WithNodes(benchmark::State& state) {
     TrendChart w;
     Fill(w, 100, 3);
+    ShowSettled(w);
+    PaintCounter paints;
+    w.installEventFilter(&paints);
     bool dual = true;
     for (auto _ : state) {
         dual = !dual;
         w.SetDualAxes(dual);
+        PaintNow();
     }
+    ReportPaints(state, paints, "paints/iteration");
 }
 
 // The whole picture of a full logger at 1000 x 600 units on a screen of 1 and of 2 pixels per
@@ -71,16 +111,6 @@ void BM_RenderAtRatio(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.constBits());
     }
 }
-
-// Counts the paints a widget receives, to show that each hover was really drawn.
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-    long count = 0;
-};
 
 // What a user waits for when the mouse moves: the event, then the paint of the strips it changed
 // (the hover line and the read-out row) on a shown window. A hidden widget would skip the paint.
@@ -110,8 +140,10 @@ void BM_ZoomFrames(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
     TrendChart w;
     Fill(w, samples - 1, 0, samples);
+    ShowSettled(w);
+    PaintCounter paints;
+    w.installEventFilter(&paints);
     const TrendModel& m = w.Model();
-    const int before = w.PaintCount();
     for (auto _ : state) {
         for (int frame = 0; frame < 60; ++frame) {
             const int x = m.Plot().left + (m.Plot().Width() * (frame % 30 + 1)) / 32;
@@ -119,10 +151,10 @@ void BM_ZoomFrames(benchmark::State& state) {
             QWheelEvent wheel(at, at, QPoint(), QPoint(0, frame < 30 ? 120 : -120), Qt::NoButton,
                               Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(&w, &wheel);
+            PaintNow();
         }
     }
-    state.counters["paints/60 frames"] = benchmark::Counter(
-        static_cast<double>(w.PaintCount() - before), benchmark::Counter::kAvgIterations);
+    ReportPaints(state, paints, "paints/60 frames");
 }
 
 BENCHMARK(BM_RepaintAllVisible)
