@@ -32,6 +32,7 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 bench: build
+	@scripts/install-deps --bench
 	$(BUILD)/bench/tables_bench
 	$(BUILD)/bench/chart_bench
 	$(BUILD)/bench/view_bench
@@ -71,17 +72,19 @@ release: deps
 
 TSAN_BUILD ?= build-tsan
 # The tests where threads meet: the download engine, the CLI download and the main window.
+TSAN_TARGETS = kelvo-cli kelvo_report_module link_tests logger_session_tests cli_tests app_widget_tests
 TSAN_TESTS = DownloadEngine|ProgressState|LoggerSession|CliDownload|CliFault|CliWatch|app_widget_tests
 
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DKELVO_TSAN=ON -DKELVO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZERS = fuzz_record_file fuzz_replies fuzz_xls fuzz_text_export
+FUZZERS = fuzz_record_file fuzz_replies fuzz_xls fuzz_text_export fuzz_typed_inputs \
+          fuzz_settings_file fuzz_writers fuzz_archive
 
 # Each harness runs for FUZZ_SECONDS on a working copy of its seed corpus, after replaying the
 # inputs that once found faults.

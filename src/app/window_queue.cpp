@@ -5,7 +5,17 @@
 namespace kelvo {
 
 WindowQueue& WindowQueue::Instance() {
-    static WindowQueue* queue = new WindowQueue(QCoreApplication::instance());
+    // Never deleted: a worker that ends after the application (an archive on a server that
+    // answers late) still finds the queue, closed, and its step is dropped.
+    static WindowQueue* queue = [] {
+        auto* made = new WindowQueue();
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, made, [made] {
+            std::lock_guard<std::mutex> lock(made->mutex_);
+            made->closed_ = true;
+            made->steps_.clear();
+        });
+        return made;
+    }();
     return *queue;
 }
 
@@ -13,6 +23,7 @@ void WindowQueue::Post(QPointer<QObject> context, std::function<void()> step) {
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) return;
         first = steps_.empty();
         steps_.push_back({std::move(context), std::move(step)});
     }

@@ -33,6 +33,7 @@ private:
     };
     std::mutex mutex_;
     std::deque<Step> steps_;
+    bool closed_ = false;  // the application is gone
 };
 
 }  // namespace kelvo

@@ -35,11 +35,13 @@ std::string PlainText(const OutputField& field) {
     }
 }
 
-// Line protocol escapes: commas, equals signs and spaces in tags and keys.
+// Line protocol escapes: commas, equals signs, spaces and backslashes in tags and keys.
 std::string InfluxKey(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == ',' || c == '=' || c == ' ') out += '\\';
+        // Line protocol has no escape for a line break: it becomes a space, escaped as one.
+        if (c == '\n' || c == '\r') c = ' ';
+        if (c == ',' || c == '=' || c == ' ' || c == '\\') out += '\\';
         out += c;
     }
     return out;
