@@ -1,0 +1,222 @@
+// The record view's chart control: curves, zoom steps and free zoom, the value axes fitted to
+// what is in view, the chart's menu, the picture for the clipboard.
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <algorithm>
+#include <cmath>
+
+#include "chart/record_chart.h"
+#include "chart/trend_painter.h"
+#include "core/calendar.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "export/exporter.h"
+#include "file_words.h"
+#include "record_view.h"
+#include "record_view_parts.h"
+#include "settings/locale_conventions.h"
+#include "text_table_model.h"
+
+namespace kelvo {
+
+using namespace record_view_parts;
+
+void RecordView::SetUpChart() {
+    TrendChart& w = *chart_;
+    w.EnableRedraw(false);
+    w.InitData(kCurveCount, 1);
+    w.SetXRange(0, 1);
+    w.SetVisibleCount(1);
+    w.SetXGridStep(0.1f);
+    w.SetAxisName(-1, "", nullptr);
+    w.SetValueDecimals(-1, kValueDecimalsBeforeData);
+    w.UseReadoutWidths(true);
+    w.SetTextFont(kChartCharWidth, kChartCharHeight);
+    w.SetReadoutWidths(static_cast<int>(std::size(kReadoutWidths)), kReadoutWidths);
+    w.SetTimeFormat(kRecordTimeFormat);
+    w.SetXLabelLines(2);
+    w.SetValueDecimals(-1, 0);
+    w.SetPlotBkColor(kInitialPlotBackground);
+    w.SetMarginColor(kChartMargin);
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveSetup& s = kCurveSetup[c];
+        w.SelectCurve(c);
+        w.SetCurvePen(kCurvePenWidth, kSolidStyle);
+        w.SetAxisName(c, s.name, s.unit);
+        w.SetCurveColor(c, s.color);
+        w.SetValueDecimals(c, s.decimals);
+        w.SetAxisDecimals(c, s.decimals);
+        w.SetCurveRange(c, 0, kStartRangeMax);
+        w.SetCurveGridStep(c, kStartGridStep);
+    }
+    w.SetNodeRadius(0);
+    w.InitData(kCurveCount, 0);
+    w.SetDualAxes(true);
+    w.SetAxisCurve(0, 0);
+    w.SetAxisCurve(1, 1);
+    w.EnableDblClkNotify(true);
+    w.EnableRedraw(true);
+}
+
+void RecordView::EnableZoomControls(bool enable) {
+    timeZoom_->setEnabled(enable);
+    valueZoom_->setEnabled(enable);
+    nodeTagBox_->setEnabled(enable);
+}
+
+void RecordView::ApplyCurveRanges(float factor, GridStep grid) {
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
+        chart_->SelectCurve(c);
+        chart_->SetCurveRange(c, r.min, r.max / factor);
+        chart_->SetCurveGridStep(c, CurveGridStep(r, factor, grid));
+    }
+}
+
+bool RecordView::AnyCurveShown(const std::array<bool, kCurveCount>& checked) const {
+    for (int k = 0; k < curveCount_; ++k)
+        if (checked[static_cast<std::size_t>(k)]) return true;
+    return false;
+}
+
+void RecordView::OnCurveCheck(int curve, bool checked) {
+    auto next = curveChecked_;
+    next[static_cast<std::size_t>(curve)] = checked;
+    if (!AnyCurveShown(next)) {  // the last curve shown stays shown
+        curveBoxes_[static_cast<std::size_t>(curve)]->setChecked(!checked);
+        return;
+    }
+    curveChecked_ = next;
+    ShowCurves();
+}
+
+void RecordView::ShowCurves() {
+    if (!AnyCurveShown(curveChecked_) || !host_.DataLoaded()) return;
+    chart_->EnableRedraw(false);
+    for (int c = 0; c < kCurveCount; ++c)
+        chart_->ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)]);
+    chart_->EnableRedraw(true);
+}
+
+void RecordView::ApplyTimeZoom() {
+    if (timeZoom_->currentIndex() >= kZoomSteps) {
+        // A refill shows the whole recording again, which no free zoom is.
+        DropCustomZoom();
+        timeZoom_->setCurrentIndex(kTimeZoomRestore);
+    }
+    const int selection = timeZoom_->currentIndex();
+    if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
+    float span = timeSpan_ * kTimeZoomFactors[selection];
+    chart_->EnableRedraw(false);
+    span = std::max(span, 1.0f);
+    chart_->SetVisibleCount(Trunc(span));
+    chart_->SetXGridStep(TimeGridStep(span));
+    chart_->EnableRedraw(true);
+}
+
+void RecordView::ApplyValueZoom() {
+    fitValues_ = false;  // a step of the list is a choice of ranges
+    const int selection = valueZoom_->currentIndex();
+    if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
+    chart_->EnableRedraw(false);
+    // Deliberately unrounded: a zoom picked from the list keeps the tenth of the range as its
+    // grid step, while a refill rounds it; the axis labels differ on purpose.
+    ApplyCurveRanges(kValueZoomFactors[selection], GridStep::Exact);
+    chart_->EnableRedraw(true);
+}
+
+void RecordView::OnNodeTag(bool on) {
+    nodeTag_ = on;
+    chart_->EnableRedraw(false);
+    chart_->SetNodeRadius(nodeTag_ ? kNodeRadiusOn : 0);
+    chart_->EnableRedraw(true);
+}
+
+void RecordView::OnChartNotify(int, int, int sample) {
+    // The chart names no curve (all share one area), so the sample alone picks the row.
+    if (sample < 0 || sample >= recordModel_->rowCount()) return;
+    const QModelIndex shown = recordModel_->index(recordModel_->ShownRow(sample), 0);
+    recordList_->scrollTo(shown);
+    recordList_->selectRow(shown.row());
+}
+
+void RecordView::OnChartMenu(const QPoint& at) {
+    if (shownCount_ == 0) return;
+    QMenu menu(this);
+    QAction* zoom =
+        menu.addAction(tr("&Zoom to Selection"), chart_, [this] { chart_->ZoomToSelection(); });
+    zoom->setShortcut(Qt::Key_Return);
+    zoom->setEnabled(!chart_->Model().Selection().Empty());
+    QAction* whole =
+        menu.addAction(tr("&Whole Recording"), chart_, [this] { chart_->ShowWholeRecording(); });
+    whole->setShortcut(Qt::Key_Home);
+    QAction* clear = menu.addAction(tr("&Clear Selection"), this, [this] { ClearTimeWindow(); });
+    clear->setShortcut(Qt::Key_Escape);
+    clear->setEnabled(hasWindow_);
+    menu.addSeparator();
+    QAction* fit = menu.addAction(tr("&Fit Values to Visible Records"));
+    fit->setCheckable(true);
+    fit->setChecked(fitValues_);
+    connect(fit, &QAction::toggled, this, &RecordView::SetFitValuesToVisible);
+    menu.exec(chart_->mapToGlobal(at));
+}
+
+void RecordView::SetFitValuesToVisible(bool fit) {
+    fitValues_ = fit;
+    if (fit)
+        FitValuesToVisible();
+    else
+        ApplyValueZoom();  // back to the ranges the Y-Axis list gives
+}
+
+// The value axes rescaled to the records in view: the left axis's curves share one range, as
+// their axis is labelled for all of them, and CO2 has its own.
+void RecordView::FitValuesToVisible() {
+    if (!fitValues_ || shownCount_ == 0) return;
+    const TrendModel& m = chart_->Model();
+    std::array<CurveRange, 2> range{CurveRange{1e30f, -1e30f}, CurveRange{1e30f, -1e30f}};
+    for (int c = 0; c < curveCount_; ++c) {
+        CurveRange& r = range[c == kCurveCo2 ? 1 : 0];
+        const std::vector<float>& values = m.Curve(c).values;
+        for (int k = m.FirstVisible(); k < m.FirstVisible() + m.VisibleSamples(); ++k) {
+            const float v = values[static_cast<std::size_t>(k)];
+            if (!std::isfinite(v)) continue;
+            r.min = std::min(r.min, v);
+            r.max = std::max(r.max, v);
+        }
+    }
+    chart_->EnableRedraw(false);
+    for (int c = 0; c < curveCount_; ++c) {
+        CurveRange r = range[c == kCurveCo2 ? 1 : 0];
+        if (r.min > r.max) continue;
+        const float pad = std::max((r.max - r.min) * kFitPadding, kFitMinimumSpan / 2);
+        r = {r.min - pad, r.max + pad};
+        chart_->SelectCurve(c);
+        chart_->SetCurveRange(c, r.min, r.max);
+        chart_->SetCurveGridStep(c, (r.max - r.min) / kGridLines);
+    }
+    chart_->EnableRedraw(true);
+}
+
+void RecordView::DropCustomZoom() {
+    while (timeZoom_->count() > kZoomSteps) timeZoom_->removeItem(kZoomSteps);
+}
+
+void RecordView::CopyTrendToClipboard() {
+    if (!host_.DataLoaded() || !chart_) return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(chart_->Render(chart_->size(), chart_->devicePixelRatioF()));
+}
+
+}  // namespace kelvo
