@@ -151,6 +151,7 @@ std::unique_ptr<PresenceSource> OpenPathPresence(const std::vector<std::string>&
         return nullptr;
     }
     std::vector<std::filesystem::path> absolute;
+    absolute.reserve(paths.size());
     for (const std::string& path : paths)
         absolute.push_back(std::filesystem::absolute(path).lexically_normal());
     return std::make_unique<PathPresence>(fd, std::move(absolute));
