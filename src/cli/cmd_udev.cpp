@@ -12,6 +12,7 @@
 #include "cli_session.h"
 #include "core/safe_file.h"
 #include "link/serial/usb_adapter.h"
+#include "link_words.h"
 
 extern char** environ;
 
@@ -86,7 +87,7 @@ int RunUdevRule(const ParsedArgs& args) {
     const std::string target = RulePath();
     const AdapterLookup found = FindUsbAdapter(device, SysfsRoot());
     if (!found.adapter) {
-        std::fprintf(stderr, "%s\n", found.reason.c_str());
+        std::fprintf(stderr, "%s\n", AdapterFaultText(device, found).c_str());
         return kExitFailure;
     }
     const std::string rule = UdevRule(*found.adapter);

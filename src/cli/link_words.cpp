@@ -124,6 +124,27 @@ std::string PresenceFaultText(const PresenceFault& fault) {
     return text;
 }
 
+std::string AdapterFaultText(const std::string& device, const AdapterLookup& lookup) {
+    switch (lookup.fault) {
+        case AdapterFault::PseudoTerminal:
+            return device + " is a pseudo-terminal, not a USB serial adapter.";
+        case AdapterFault::NoName:
+            return device + " names no serial device.";
+        case AdapterFault::NotListed:
+            return device + " is not a serial device that the system lists (no " + lookup.detail +
+                   ").";
+        case AdapterFault::NoDeviceTree:
+            return "No device tree under " + lookup.detail + ".";
+        case AdapterFault::InvalidIds:
+            return device + ": the adapter reports no valid USB ids.";
+        case AdapterFault::NotUsb:
+            return device + " is not on USB: a rule is made only for a USB serial adapter.";
+        case AdapterFault::None:
+            break;
+    }
+    return {};
+}
+
 std::string LinkResultText(int code) {
     switch (static_cast<LinkResult>(code)) {
         case LinkResult::WriteFailed:

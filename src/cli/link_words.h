@@ -4,6 +4,7 @@
 
 #include "link/protocol/download_engine.h"
 #include "link/serial/port_presence.h"
+#include "link/serial/usb_adapter.h"
 #include "link/session/connection.h"
 
 // The terminal's words for what the logger session reports.
@@ -26,6 +27,8 @@ std::string ConfirmDownloadText(int records);
 std::string StopQuestionText();
 // Why device events cannot be watched.
 std::string PresenceFaultText(const PresenceFault& fault);
+// Why `device` has no adapter a device rule can name.
+std::string AdapterFaultText(const std::string& device, const AdapterLookup& lookup);
 // A short explanation of a negative link code.
 std::string LinkResultText(int code);
 

@@ -17,7 +17,7 @@ TEST(UsbAdapter, RuleForAUsbAdapter) {
     test::FakeSysfs sysfs;
     sysfs.AddTty("ttyUSB0", kFtdi);
     const AdapterLookup found = FindUsbAdapter("/dev/ttyUSB0", sysfs.Root());
-    ASSERT_TRUE(found.adapter) << found.reason;
+    ASSERT_TRUE(found.adapter) << static_cast<int>(found.fault);
     EXPECT_EQ(UdevRule(*found.adapter),
               "# The KelvoTest logger's adapter: FTDI FT232R USB UART (0403:6001, serial "
               "A10KXYZ).\n"
@@ -36,7 +36,7 @@ TEST(UsbAdapter, DeviceTextCannotShapeTheRule) {
                              {"serial", "x\", RUN+=\"/bin/sh"},
                              {"manufacturer", "Evil\rRUN+=\"x\""}});
     const AdapterLookup found = FindUsbAdapter("/dev/ttyACM0", sysfs.Root());
-    ASSERT_TRUE(found.adapter) << found.reason;
+    ASSERT_TRUE(found.adapter) << static_cast<int>(found.fault);
     EXPECT_EQ(found.adapter->serial, "") << "an unsafe serial is not matched on";
     const std::string rule = UdevRule(*found.adapter);
     const std::string matchLine = rule.substr(rule.rfind("SUBSYSTEM"));
@@ -56,18 +56,18 @@ TEST(UsbAdapter, RefusedPorts) {
     sysfs.AddTty("ttyUSB3", {{"idVendor", "zz03"}, {"idProduct", "6001"}});
     const struct {
         const char* device;
-        const char* reason;
+        AdapterFault fault;
     } cases[] = {
-        {"/dev/pts/7", "/dev/pts/7 is a pseudo-terminal, not a USB serial adapter."},
-        {"/dev/ttyS0", "/dev/ttyS0 is not on USB: a rule is made only for a USB serial adapter."},
-        {"/dev/ttyUSB3", "/dev/ttyUSB3: the adapter reports no valid USB ids."},
-        {"/dev/ttyUSB9", "/dev/ttyUSB9 is not a serial device that the system lists"},
-        {"", " names no serial device."},
+        {"/dev/pts/7", AdapterFault::PseudoTerminal},
+        {"/dev/ttyS0", AdapterFault::NotUsb},
+        {"/dev/ttyUSB3", AdapterFault::InvalidIds},
+        {"/dev/ttyUSB9", AdapterFault::NotListed},
+        {"", AdapterFault::NoName},
     };
     for (const auto& c : cases) {
         const AdapterLookup found = FindUsbAdapter(c.device, sysfs.Root());
         EXPECT_FALSE(found.adapter) << c.device;
-        EXPECT_EQ(found.reason.rfind(c.reason, 0), 0u) << c.device << ": " << found.reason;
+        EXPECT_EQ(found.fault, c.fault) << c.device;
     }
 }
 

@@ -59,18 +59,17 @@ AdapterLookup FindUsbAdapter(const std::string& device, const std::string& sysfs
     const std::string real = RealPath(device);
     const std::string path = real.empty() ? device : real;
     if (path.rfind("/dev/pts/", 0) == 0 || path == "/dev/ptmx")
-        return {std::nullopt, device + " is a pseudo-terminal, not a USB serial adapter."};
+        return {std::nullopt, AdapterFault::PseudoTerminal, {}};
     const std::string name = path.substr(path.rfind('/') + 1);
     if (name.empty() || name == "." || name == "..")
-        return {std::nullopt, device + " names no serial device."};
+        return {std::nullopt, AdapterFault::NoName, {}};
     const std::string classEntry = sysfsRoot + "/class/tty/" + name;
     const std::string deviceFolder = RealPath(classEntry + "/device");
     if (deviceFolder.empty())
-        return {std::nullopt, device + " is not a serial device that the system lists (no " +
-                                  classEntry + "/device)."};
+        return {std::nullopt, AdapterFault::NotListed, classEntry + "/device"};
     // Up from the serial interface to the USB device that carries the ids.
     const std::string devices = RealPath(sysfsRoot + "/devices");
-    if (devices.empty()) return {std::nullopt, "No device tree under " + sysfsRoot + "."};
+    if (devices.empty()) return {std::nullopt, AdapterFault::NoDeviceTree, sysfsRoot};
     for (std::string folder = deviceFolder;
          folder.size() > devices.size() && folder.compare(0, devices.size(), devices) == 0;
          folder = Parent(folder)) {
@@ -78,7 +77,7 @@ AdapterLookup FindUsbAdapter(const std::string& device, const std::string& sysfs
         const std::string productId = Attribute(folder, "idProduct");
         if (vendor.empty() && productId.empty()) continue;
         if (!HexId(vendor) || !HexId(productId))
-            return {std::nullopt, device + ": the adapter reports no valid USB ids."};
+            return {std::nullopt, AdapterFault::InvalidIds, {}};
         UsbAdapter adapter{name,
                            vendor,
                            productId,
@@ -86,9 +85,9 @@ AdapterLookup FindUsbAdapter(const std::string& device, const std::string& sysfs
                            CommentSafe(Attribute(folder, "manufacturer")),
                            CommentSafe(Attribute(folder, "product"))};
         if (!RuleSafe(adapter.serial)) adapter.serial.clear();
-        return {adapter, {}};
+        return {adapter, AdapterFault::None, {}};
     }
-    return {std::nullopt, device + " is not on USB: a rule is made only for a USB serial adapter."};
+    return {std::nullopt, AdapterFault::NotUsb, {}};
 }
 
 std::string UdevRule(const UsbAdapter& a) {

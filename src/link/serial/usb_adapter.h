@@ -16,9 +16,21 @@ struct UsbAdapter {
     std::string product;
 };
 
+// Why a device has no adapter a rule can name; the words are the caller's.
+enum class AdapterFault {
+    None,
+    PseudoTerminal,  // a pseudo-terminal
+    NoName,          // the path names no device
+    NotListed,       // the system lists no such serial device (`detail`: the entry looked for)
+    NoDeviceTree,    // sysfs has no device tree (`detail`: the sysfs root)
+    InvalidIds,      // the adapter reports no valid USB ids
+    NotUsb,          // the port is not on USB
+};
+
 struct AdapterLookup {
     std::optional<UsbAdapter> adapter;
-    std::string reason;  // why there is none, for the user
+    AdapterFault fault = AdapterFault::None;
+    std::string detail;
 };
 
 // Finds the adapter behind `device` (a path such as /dev/ttyUSB0 or a /dev/serial/by-id link).
