@@ -1,12 +1,21 @@
 #include "link_words.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "core/record_set.h"
 
 namespace kelvo::cli {
 
 namespace {
+
+// Built by appending: GCC 12 at -O3 warns falsely about "literal" + std::string.
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return text;
+}
 
 // "COM3,5," as the logger's users have always seen a list of ports.
 std::string ComList(const std::vector<int>& numbers) {
@@ -42,12 +51,15 @@ std::string ScanFailureText(const ConnectOutcome& outcome) {
         case ConnectFault::NoPort:
             return "No valid serial port was found, unable to receive!";
         case ConnectFault::OpenFailed: {
-            std::string text = "<" + ComList(outcome.openFailed) + "> Open failed!";
-            if (!outcome.deniedDevice.empty()) text += "\n" + PermissionHint(outcome.deniedDevice);
+            std::string text = Join({"<", ComList(outcome.openFailed), "> Open failed!"});
+            if (!outcome.deniedDevice.empty()) {
+                text += '\n';
+                text += PermissionHint(outcome.deniedDevice);
+            }
             return text;
         }
         case ConnectFault::ReadFailed:
-            return "Failed to read information from <" + ComList(outcome.readFailed) + ">!";
+            return Join({"Failed to read information from <", ComList(outcome.readFailed), ">!"});
         case ConnectFault::None:
             break;
     }
@@ -57,28 +69,32 @@ std::string ScanFailureText(const ConnectOutcome& outcome) {
 std::string NamedPortFailureText(const ConnectOutcome& outcome) {
     const std::string& device = outcome.devicePath;
     const std::string name =
-        outcome.portNumber ? ComName(outcome.portNumber) + " (" + device + ")" : device;
+        outcome.portNumber ? Join({ComName(outcome.portNumber), " (", device, ")"}) : device;
     if (outcome.fault == ConnectFault::OpenFailed) {
         std::string text =
-            "<" + name + "> Open failed!\n" + device + ": " + std::strerror(outcome.openError);
-        if (!outcome.deniedDevice.empty()) text += "\n" + PermissionHint(outcome.deniedDevice);
+            Join({"<", name, "> Open failed!\n", device, ": ", std::strerror(outcome.openError)});
+        if (!outcome.deniedDevice.empty()) {
+            text += '\n';
+            text += PermissionHint(outcome.deniedDevice);
+        }
         return text;
     }
     if (outcome.fault == ConnectFault::ReadFailed)
-        return "Failed to read information from <" + name + ">! (" +
-               std::to_string(outcome.linkResult) + ": " + LinkResultText(outcome.linkResult) + ")";
+        return Join({"Failed to read information from <", name, ">! (",
+                     std::to_string(outcome.linkResult), ": ", LinkResultText(outcome.linkResult),
+                     ")"});
     return {};
 }
 
 std::string NotAPortText(int number) {
-    return "<" + ComName(number) + "> Open failed!\n" + ComName(number) +
-           " is not a serial port of this computer.";
+    return Join({"<", ComName(number), "> Open failed!\n", ComName(number),
+                 " is not a serial port of this computer."});
 }
 
 std::string ClockText(const ClockOutcome& outcome) {
     if (outcome.Ok()) return "Set the time OK";
-    return "Communication failure,can not set the time!(" +
-           std::to_string(LinkCode(outcome.result)) + ")";
+    return Join({"Communication failure,can not set the time!(",
+                 std::to_string(LinkCode(outcome.result)), ")"});
 }
 
 std::string DownloadEndText(int result) {
@@ -90,12 +106,12 @@ std::string NoRecordsText() {
 }
 
 std::string CappedText(int records) {
-    return "The logger holds " + std::to_string(records) + " records; only the first " +
-           std::to_string(kMaxRecords) + " can be downloaded.";
+    return Join({"The logger holds ", std::to_string(records), " records; only the first ",
+                 std::to_string(kMaxRecords), " can be downloaded."});
 }
 
 std::string ConfirmDownloadText(int records) {
-    return "Total " + std::to_string(records) + " Records.\nAre you sure to download data?";
+    return Join({"Total ", std::to_string(records), " Records.\nAre you sure to download data?"});
 }
 
 std::string StopQuestionText() {
@@ -127,18 +143,18 @@ std::string PresenceFaultText(const PresenceFault& fault) {
 std::string AdapterFaultText(const std::string& device, const AdapterLookup& lookup) {
     switch (lookup.fault) {
         case AdapterFault::PseudoTerminal:
-            return device + " is a pseudo-terminal, not a USB serial adapter.";
+            return Join({device, " is a pseudo-terminal, not a USB serial adapter."});
         case AdapterFault::NoName:
-            return device + " names no serial device.";
+            return Join({device, " names no serial device."});
         case AdapterFault::NotListed:
-            return device + " is not a serial device that the system lists (no " + lookup.detail +
-                   ").";
+            return Join({device, " is not a serial device that the system lists (no ",
+                         lookup.detail, ")."});
         case AdapterFault::NoDeviceTree:
-            return "No device tree under " + lookup.detail + ".";
+            return Join({"No device tree under ", lookup.detail, "."});
         case AdapterFault::InvalidIds:
-            return device + ": the adapter reports no valid USB ids.";
+            return Join({device, ": the adapter reports no valid USB ids."});
         case AdapterFault::NotUsb:
-            return device + " is not on USB: a rule is made only for a USB serial adapter.";
+            return Join({device, " is not on USB: a rule is made only for a USB serial adapter."});
         case AdapterFault::None:
             break;
     }
