@@ -15,29 +15,30 @@ constexpr int kSamples = 20000;
 
 void Fill(TrendChart& w, int visible, int nodeRadius, int samples = kSamples) {
     w.resize(1000, 600);
-    w.EnableRedraw(false);
-    w.InitData(4, samples);
-    w.SetXRange(0, static_cast<float>(samples - 1));
-    w.SetVisibleCount(visible);
-    w.SetXGridStep(static_cast<float>(visible) / 10);
-    w.SetTimeFormat("%d/%m/%y %H:%M:%S");
-    w.SetXLabelLines(2);
-    w.SetDualAxes(true);
-    w.SetAxisCurve(0, 0);
-    w.SetAxisCurve(1, 3);
-    for (int c = 0; c < 4; ++c) {
-        w.SelectCurve(c);
-        w.SetCurvePen(2, 0);  // as the record view draws them
-        w.SetCurveRange(c, 0, c == 3 ? 1500 : 100);
+    w.Update([&](TrendModel& m) {
+        m.InitData(4, samples);
+        m.SetXRange(0, static_cast<float>(samples - 1));
+        m.SetVisibleCount(visible);
+        m.SetXGridStep(static_cast<float>(visible) / 10);
+        m.SetTimeFormat("%d/%m/%y %H:%M:%S");
+        m.SetXLabelLines(2);
+        m.SetDualAxes(true);
+        m.SetAxisCurve(0, 0);
+        m.SetAxisCurve(1, 3);
+        for (int c = 0; c < 4; ++c) {
+            m.SelectCurve(c);
+            m.SetCurvePen(2, 0);  // as the record view draws them
+            m.SetCurveRange(c, 0, c == 3 ? 1500 : 100);
+            for (int k = 0; k < samples; ++k)
+                m.SetSampleValue(k,
+                                 static_cast<float>((c == 3 ? 700 : 40) +
+                                                    (c == 3 ? 500 : 20) * std::sin(k / (30.0 + c)) +
+                                                    std::fmod(k * 7.31, 5.0)));
+        }
         for (int k = 0; k < samples; ++k)
-            w.SetSampleValue(k, static_cast<float>((c == 3 ? 700 : 40) +
-                                                   (c == 3 ? 500 : 20) * std::sin(k / (30.0 + c)) +
-                                                   std::fmod(k * 7.31, 5.0)));
-    }
-    for (int k = 0; k < samples; ++k)
-        w.SetSampleTime(k, 1767600000u + 60u * static_cast<unsigned>(k));
-    w.SetNodeRadius(nodeRadius);
-    w.EnableRedraw(true);
+            m.SetSampleTime(k, 1767600000u + 60u * static_cast<unsigned>(k));
+        m.SetNodeRadius(nodeRadius);
+    });
 }
 
 // Counts the paints a widget receives, to show that each hover was really drawn.
@@ -79,7 +80,7 @@ void BM_RepaintAllVisible(benchmark::State& state) {
     bool dual = true;
     for (auto _ : state) {
         dual = !dual;
-        w.SetDualAxes(dual);
+        w.Update([&](TrendModel& m) { m.SetDualAxes(dual); });
         PaintNow();
     }
     ReportPaints(state, paints, "paints/iteration");
@@ -94,7 +95,7 @@ void BM_Repaint100WithNodes(benchmark::State& state) {
     bool dual = true;
     for (auto _ : state) {
         dual = !dual;
-        w.SetDualAxes(dual);
+        w.Update([&](TrendModel& m) { m.SetDualAxes(dual); });
         PaintNow();
     }
     ReportPaints(state, paints, "paints/iteration");

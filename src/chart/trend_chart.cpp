@@ -26,7 +26,8 @@ QSize DevicePixels(const QSize& size, qreal ratio) {
 }
 }  // namespace
 
-TrendChart::TrendChart(QWidget* parent) : QWidget(parent), font_(TrendLabelFont(7, 14)) {
+TrendChart::TrendChart(QWidget* parent)
+    : QWidget(parent), font_(TrendLabelFont(7, 14)), fontCell_(7, 14) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);  // also reached with Tab, for keyboard users
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -40,162 +41,17 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent), font_(TrendLabelFont(
 
 TrendChart::~TrendChart() = default;
 
-bool TrendChart::InitData(int curveCount, int sampleCount) {
-    const bool ok = model_.InitData(curveCount, sampleCount);
-    if (ok) ApplyScrollBar();
-    return ok;
-}
-
-int TrendChart::SelectCurve(int curve) {
-    return model_.SelectCurve(curve);
-}
-void TrendChart::SetSampleValue(int sample, float value) {
-    model_.SetSampleValue(sample, value);
-}
-void TrendChart::SetSampleTime(int sample, std::uint32_t seconds) {
-    model_.SetSampleTime(sample, seconds);
-}
-
-void TrendChart::SetXRange(float first, float last) {
-    if (!model_.SetXRange(first, last)) return;
-    ApplyScrollBar();
-    Redraw();
-}
-
-void TrendChart::SetVisibleCount(int samples) {
-    model_.SetVisibleCount(samples);
-    ApplyScrollBar();
-    Redraw();
-}
-
-float TrendChart::SetXGridStep(float step) {
-    const float previous = model_.SetXGridStep(step);
-    Redraw();
-    return previous;
-}
-
-void TrendChart::SetCurveRange(int curve, float min, float max) {
-    if (model_.SetCurveRange(curve, min, max)) Redraw();
-}
-
-float TrendChart::SetCurveGridStep(int curve, float step) {
-    bool changed = false;
-    const float previous = model_.SetCurveGridStep(curve, step, changed);
-    if (changed) Redraw();
-    return previous;
-}
-
-ColorRef TrendChart::SetCurveColor(int curve, ColorRef color) {
-    bool changed = false;
-    const ColorRef previous = model_.SetCurveColor(curve, color, changed);
-    if (changed) Redraw();
-    return previous;
-}
-
-void TrendChart::SetCurvePen(int width, int style) {
-    model_.SetCurvePen(width, style);
-}
-
-bool TrendChart::ShowCurve(int curve, bool show) {
-    bool valid = false;
-    const bool previous = model_.ShowCurve(curve, show, valid);
-    if (valid) Redraw();
-    return previous;
-}
-
-void TrendChart::SetAxisName(int axis, const char* name, const char* unit) {
-    if (model_.SetAxisName(axis, name, unit)) Redraw();
-}
-
-void TrendChart::SetValueDecimals(int axis, int decimals) {
-    model_.SetValueDecimals(axis, decimals);
-    Redraw();
-}
-
-void TrendChart::SetAxisDecimals(int axis, int decimals) {
-    model_.SetAxisDecimals(axis, decimals);
-    Redraw();
-}
-
-ColorRef TrendChart::SetPlotBkColor(ColorRef color) {
-    const ColorRef previous = model_.SetPlotBkColor(color);
-    if (previous != color) Redraw();
-    return previous;
-}
-
-void TrendChart::SetMarginColor(ColorRef color) {
-    model_.SetMarginColor(color);
-}
-
-int TrendChart::SetNodeRadius(int radius) {
-    const int previous = model_.SetNodeRadius(radius);
-    if (previous != model_.NodeRadius()) Redraw();
-    return previous;
-}
-
-bool TrendChart::SetDualAxes(bool dual) {
-    const bool previous = model_.SetDualAxes(dual);
-    if (previous != dual) Redraw();
-    return previous;
-}
-
-int TrendChart::SetAxisCurve(int side, int curve) {
-    const int previous = model_.SetAxisCurve(side, curve);
-    if (previous != curve) Redraw();
-    return previous;
-}
-
-void TrendChart::EnableLimitLines(int curve, bool first, bool second) {
-    if (model_.EnableLimitLines(curve, first, second)) Redraw();
-}
-
-void TrendChart::SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
-                               const int styles[2]) {
-    if (model_.SetLimitLines(curve, values, colors, styles)) Redraw();
-}
-
-void TrendChart::SetReadoutWidths(int count, const int widths[]) {
-    model_.SetReadoutWidths(count, widths);
-    Redraw();
-}
-
-bool TrendChart::UseReadoutWidths(bool use) {
-    const bool previous = model_.UseReadoutWidths(use);
-    Redraw();
-    return previous;
-}
-
-void TrendChart::SetTimeFormat(const std::string& format) {
-    model_.SetTimeFormat(format);
-}
-
-void TrendChart::SetTextFont(int charWidth, int charHeight) {
-    model_.SetTextFontCell(charWidth, charHeight);
-    font_ = TrendLabelFont(model_.CharWidth(), model_.CharHeight());
-}
-
-void TrendChart::SetXLabelLines(int lines) {
-    model_.SetXLabelLines(lines);
-}
 void TrendChart::EnableDblClkNotify(bool enable) {
     dblClkNotify_ = enable;
 }
 
-bool TrendChart::EnableRedraw(bool enable) {
-    const bool previous = model_.EnableRedraw(enable);
-    Redraw();
-    return previous;
-}
-
-int TrendChart::SetCursorIndex(int sample) {
-    const int old = model_.SetCursorIndex(sample);
-    if (model_.ScrollBar().shown) {
-        applyingBar_ = true;
-        bar_->setValue(model_.ScrollBar().position);
-        applyingBar_ = false;
+void TrendChart::Changed() {
+    if (fontCell_ != std::pair(model_.CharWidth(), model_.CharHeight())) {
+        fontCell_ = {model_.CharWidth(), model_.CharHeight()};
+        font_ = TrendLabelFont(fontCell_.first, fontCell_.second);
     }
+    ApplyScrollBar();
     Redraw();
-    return old;
 }
 
 QImage TrendChart::Render(const QSize& size, qreal pixelRatio) const {
@@ -571,7 +427,7 @@ void TrendChart::MoveCursorBy(int samples) {
     const int to =
         std::clamp(from + (model_.CursorIndex() >= 0 ? samples : 0), 0, model_.SampleCount() - 1);
     const TimeWindow before = model_.CurrentTimeWindow();
-    SetCursorIndex(to);
+    Update([to](TrendModel& m) { m.SetCursorIndex(to); });
     const TimeWindow now = model_.CurrentTimeWindow();
     if (!(now == before)) emit timeWindowChanged(now.first, now.count);
     lastDblClkCurve_ = -1;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QWidget>
+#include <utility>
 
 #include "trend_model.h"
 
@@ -24,37 +25,15 @@ public:
     // The identifier the notification carries (the record view's control id).
     void SetControlId(int id) { controlId_ = id; }
 
-    bool InitData(int curveCount, int sampleCount);
-    int SelectCurve(int curve);
-    void SetSampleValue(int sample, float value);
-    void SetSampleTime(int sample, std::uint32_t seconds);
-    void SetXRange(float first, float last);
-    void SetVisibleCount(int samples);
-    float SetXGridStep(float step);
-    void SetCurveRange(int curve, float min, float max);
-    float SetCurveGridStep(int curve, float step);
-    ColorRef SetCurveColor(int curve, ColorRef color);
-    void SetCurvePen(int width, int style);
-    bool ShowCurve(int curve, bool show);
-    void SetAxisName(int axis, const char* name, const char* unit);
-    void SetValueDecimals(int axis, int decimals);
-    void SetAxisDecimals(int axis, int decimals);
-    ColorRef SetPlotBkColor(ColorRef color);
-    void SetMarginColor(ColorRef color);
-    int SetNodeRadius(int radius);
-    bool SetDualAxes(bool dual);
-    int SetAxisCurve(int side, int curve);
-    void EnableLimitLines(int curve, bool first, bool second);
-    void SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
-                       const int styles[2]);
-    void SetReadoutWidths(int count, const int widths[]);
-    bool UseReadoutWidths(bool use);
-    void SetTimeFormat(const std::string& format);
-    void SetTextFont(int charWidth, int charHeight);
-    void SetXLabelLines(int lines);
+    // The one way to change what the chart shows: `change` edits the model (settings, samples,
+    // zoom, cursor); the chart then takes up its label font and scroll bar and draws once. Many
+    // settings made in one change are one picture.
+    template <typename Change>
+    void Update(Change&& change) {
+        std::forward<Change>(change)(model_);
+        Changed();
+    }
     void EnableDblClkNotify(bool enable);
-    bool EnableRedraw(bool enable);
-    int SetCursorIndex(int sample);
 
     // The chart as it would look at `size`, for the clipboard, tests and screenshots.
     QImage Render(const QSize& size, qreal pixelRatio = 1.0) const;
@@ -96,6 +75,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void Changed();
     void Redraw();
     void Repaint(const QRect& invalid = QRect());
     // back_, drawn first when a change has made it stale.
@@ -117,6 +97,7 @@ private:
     TrendModel model_;
     QImage back_;
     QFont font_;
+    std::pair<int, int> fontCell_;  // the model's character cell the font was made for
     QScrollBar* bar_ = nullptr;
     int controlId_ = 0;
     int paints_ = 0;

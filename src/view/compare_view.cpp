@@ -104,22 +104,24 @@ CompareView::CompareView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(legend_);
 
     TrendChart& w = *chart_;
-    w.EnableRedraw(false);
-    w.SetTextFont(kChartCharWidth, kChartCharHeight);
-    w.SetTimeFormat(kRecordTimeFormat);
-    w.SetXLabelLines(2);
-    w.SetPlotBkColor(kPlotBackground);
-    w.SetMarginColor(kChartMargin);
-    w.UseReadoutWidths(true);
-    w.SetReadoutWidths(static_cast<int>(std::size(kCompareReadoutWidths)), kCompareReadoutWidths);
-    w.InitData(kChartCurves, 0);
-    for (int c = 0; c < kChartCurves; ++c) {
-        w.SelectCurve(c);
-        w.SetCurvePen(kCurvePenWidth, kSolidStyle);
-        w.SetCurveColor(c, c == kAxisCurve ? kAxisColour : kCompareColours[c]);
-    }
-    w.SetNodeRadius(0);
-    w.EnableRedraw(true);
+    w.Update([&](TrendModel& m) {
+        m.SetTextFontCell(kChartCharWidth, kChartCharHeight);
+        m.SetTimeFormat(kRecordTimeFormat);
+        m.SetXLabelLines(2);
+        m.SetPlotBkColor(kPlotBackground);
+        m.SetMarginColor(kChartMargin);
+        m.UseReadoutWidths(true);
+        m.SetReadoutWidths(static_cast<int>(std::size(kCompareReadoutWidths)),
+                           kCompareReadoutWidths);
+        m.InitData(kChartCurves, 0);
+        for (int c = 0; c < kChartCurves; ++c) {
+            m.SelectCurve(c);
+            m.SetCurvePen(kCurvePenWidth, kSolidStyle);
+            bool changed = false;
+            m.SetCurveColor(c, c == kAxisCurve ? kAxisColour : kCompareColours[c], changed);
+        }
+        m.SetNodeRadius(0);
+    });
 
     connect(channelBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { SetChannel(static_cast<Curve>(index)); });
@@ -132,7 +134,8 @@ CompareView::CompareView(QWidget* parent) : QWidget(parent) {
     connect(chart_, &TrendChart::hovered, this, &CompareView::ShowReadingsAt);
     // A free zoom keeps the time grid in tenths of what is shown.
     connect(chart_, &TrendChart::timeWindowChanged, this, [this](int, int count) {
-        chart_->SetXGridStep(TimeGridStep(static_cast<float>(count)));
+        chart_->Update(
+            [&](TrendModel& m) { m.SetXGridStep(TimeGridStep(static_cast<float>(count))); });
     });
     Rebuild();
 }
@@ -186,33 +189,35 @@ void CompareView::Rebuild() {
     const char* unit = ChannelUnit(channel_, unit_);
 
     TrendChart& w = *chart_;
-    w.EnableRedraw(false);
-    w.InitData(kChartCurves, grid_.count);
-    const float span = TimeSpan(grid_.count);
-    w.SetXRange(0, span);
-    w.SetVisibleCount(Trunc(span));
-    w.SetXGridStep(TimeGridStep(span));
-    for (int i = 0; i < grid_.count; ++i) w.SetSampleTime(i, grid_.TimeAt(i));
-    for (int c = 0; c < kChartCurves; ++c) {
-        const auto n = static_cast<std::size_t>(c);
-        w.SelectCurve(c);
-        w.SetAxisName(c, SeriesLabel(n).c_str(), unit);
-        w.SetValueDecimals(c, decimals);
-        w.SetAxisDecimals(c, decimals);
-        w.SetCurveRange(c, range.min, range.max);
-        w.SetCurveGridStep(c, CurveGridStep(range, 1, GridStep::Rounded));
-        if (n < grid_.values.size()) {
-            const std::vector<float>& values = grid_.values[n];
-            for (int i = 0; i < grid_.count; ++i)
-                w.SetSampleValue(i, values[static_cast<std::size_t>(i)]);
+    w.Update([&](TrendModel& m) {
+        m.InitData(kChartCurves, grid_.count);
+        const float span = TimeSpan(grid_.count);
+        m.SetXRange(0, span);
+        m.SetVisibleCount(Trunc(span));
+        m.SetXGridStep(TimeGridStep(span));
+        for (int i = 0; i < grid_.count; ++i) m.SetSampleTime(i, grid_.TimeAt(i));
+        for (int c = 0; c < kChartCurves; ++c) {
+            const auto n = static_cast<std::size_t>(c);
+            m.SelectCurve(c);
+            m.SetAxisName(c, SeriesLabel(n).c_str(), unit);
+            m.SetValueDecimals(c, decimals);
+            m.SetAxisDecimals(c, decimals);
+            m.SetCurveRange(c, range.min, range.max);
+            bool changed = false;
+            m.SetCurveGridStep(c, CurveGridStep(range, 1, GridStep::Rounded), changed);
+            if (n < grid_.values.size()) {
+                const std::vector<float>& values = grid_.values[n];
+                for (int i = 0; i < grid_.count; ++i)
+                    m.SetSampleValue(i, values[static_cast<std::size_t>(i)]);
+            }
+            bool valid = false;
+            m.ShowCurve(c, c != kAxisCurve && n < series_.size() && grid_.count > 0, valid);
         }
-        w.ShowCurve(c, c != kAxisCurve && n < series_.size() && grid_.count > 0);
-    }
-    // One scale for all, labelled on both sides.
-    w.SetDualAxes(true);
-    w.SetAxisCurve(0, kAxisCurve);
-    w.SetAxisCurve(1, kAxisCurve);
-    w.EnableRedraw(true);
+        // One scale for all, labelled on both sides.
+        m.SetDualAxes(true);
+        m.SetAxisCurve(0, kAxisCurve);
+        m.SetAxisCurve(1, kAxisCurve);
+    });
 
     std::uint32_t finest = 0;
     for (const CompareSeries& s : series_)

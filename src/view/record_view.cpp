@@ -292,9 +292,7 @@ void RecordView::ShowSampleSet(const DisplaySampleSet* set) {
 void RecordView::ClearView() {
     shownValues_.clear();
     recordModel_->SetRows(RecordRows(DisplaySampleSet{}, AlarmFlags{}, filter_, unit_));
-    chart_->EnableRedraw(false);
-    chart_->InitData(kCurveCount, 0);
-    chart_->EnableRedraw(true);
+    chart_->Update([&](TrendModel& m) { m.InitData(kCurveCount, 0); });
     EnableZoomControls(false);
 }
 
@@ -315,47 +313,48 @@ void RecordView::FillView(RecordFilter filter) {
     EnableZoomControls(shownCount_ > 0);
 
     TrendChart& w = *chart_;
-    w.EnableRedraw(false);
-    const char* u = TemperatureUnitText(unit_);
-    w.SetAxisName(kCurveTemperature, "Temp", u);
-    w.SetAxisName(kCurveDewPoint, "DP", u);
-    w.SetAxisName(kCurveCo2, "CO2", "PPM");
-    w.InitData(kCurveCount, shownCount_);
-    timeSpan_ = TimeSpan(shownCount_);
-    w.SetXRange(0, timeSpan_);
-    w.SetVisibleCount(Trunc(timeSpan_));
-    w.SetXGridStep(static_cast<float>(InitialTimeGridStep(shownCount_)));
-    std::vector<CurveValues> values;
-    values.reserve(static_cast<std::size_t>(shownCount_));
-    for (int k = 0; k < shownCount_; ++k) {
-        const DisplaySample& s =
-            set.samples[static_cast<std::size_t>(table.rowSample[static_cast<std::size_t>(k)])];
-        const CurveValues v = DisplayValues(s, unit_, kind_);
-        for (int c = 0; c < kCurveCount; ++c) {
-            w.SelectCurve(c);
-            w.SetSampleValue(k, v[static_cast<std::size_t>(c)]);
+    w.Update([&](TrendModel& m) {
+        const char* u = TemperatureUnitText(unit_);
+        m.SetAxisName(kCurveTemperature, "Temp", u);
+        m.SetAxisName(kCurveDewPoint, "DP", u);
+        m.SetAxisName(kCurveCo2, "CO2", "PPM");
+        m.InitData(kCurveCount, shownCount_);
+        timeSpan_ = TimeSpan(shownCount_);
+        m.SetXRange(0, timeSpan_);
+        m.SetVisibleCount(Trunc(timeSpan_));
+        m.SetXGridStep(static_cast<float>(InitialTimeGridStep(shownCount_)));
+        std::vector<CurveValues> values;
+        values.reserve(static_cast<std::size_t>(shownCount_));
+        for (int k = 0; k < shownCount_; ++k) {
+            const DisplaySample& s =
+                set.samples[static_cast<std::size_t>(table.rowSample[static_cast<std::size_t>(k)])];
+            const CurveValues v = DisplayValues(s, unit_, kind_);
+            for (int c = 0; c < kCurveCount; ++c) {
+                m.SelectCurve(c);
+                m.SetSampleValue(k, v[static_cast<std::size_t>(c)]);
+            }
+            m.SetSampleTime(k, s.time);
+            values.push_back(v);
         }
-        w.SetSampleTime(k, s.time);
-        values.push_back(v);
-    }
-    curveRanges_ = ComputeCurveRanges(values, set.header.co2AlarmPpm, MeasuredQuantities(kind_));
-    shownValues_ = std::move(values);
-    shownValuesUnit_ = unit_;
-    shownValuesAll_ = filter == AllRecords;
-    w.SetDualAxes(true);
-    w.SetAxisCurve(0, kCurveTemperature);
-    w.SetAxisCurve(1, kCurveCo2);
-    const float limits[2] = {0, static_cast<float>(set.header.co2AlarmPpm)};
-    const ColorRef colours[2] = {kAlarmLineColour, kAlarmLineColour};
-    const int styles[2] = {kDashStyle, kDashDotDotStyle};
-    w.SetLimitLines(kCurveCo2, limits, colours, styles);
-    w.EnableLimitLines(kCurveCo2, false, true);
-    w.SetPlotBkColor(kPlotBackground);
-    // The value zoom the list shows stays applied when a filter or unit change refills.
-    const int zoom = valueZoom_->currentIndex();
-    ApplyCurveRanges(zoom >= 0 && zoom < kZoomSteps ? kValueZoomFactors[zoom] : 1.0f,
-                     GridStep::Rounded);
-    w.EnableRedraw(true);
+        curveRanges_ =
+            ComputeCurveRanges(values, set.header.co2AlarmPpm, MeasuredQuantities(kind_));
+        shownValues_ = std::move(values);
+        shownValuesUnit_ = unit_;
+        shownValuesAll_ = filter == AllRecords;
+        m.SetDualAxes(true);
+        m.SetAxisCurve(0, kCurveTemperature);
+        m.SetAxisCurve(1, kCurveCo2);
+        const float limits[2] = {0, static_cast<float>(set.header.co2AlarmPpm)};
+        const ColorRef colours[2] = {kAlarmLineColour, kAlarmLineColour};
+        const int styles[2] = {kDashStyle, kDashDotDotStyle};
+        m.SetLimitLines(kCurveCo2, limits, colours, styles);
+        m.EnableLimitLines(kCurveCo2, false, true);
+        m.SetPlotBkColor(kPlotBackground);
+        // The value zoom the list shows stays applied when a filter or unit change refills.
+        const int zoom = valueZoom_->currentIndex();
+        ApplyCurveRanges(zoom >= 0 && zoom < kZoomSteps ? kValueZoomFactors[zoom] : 1.0f,
+                         GridStep::Rounded);
+    });
     ShowState();
     ShowCurves();
     if (hasWindow_) ShadeTimeWindow();
@@ -555,7 +554,7 @@ void RecordView::ArrangeStatistics() {
 void RecordView::OnRecordDoubleClicked(const QModelIndex& index) {
     if (recordModel_->rowCount() == 0 || !index.isValid()) return;
     const int row = recordModel_->TableRow(index.row());
-    if (row >= 0) chart_->SetCursorIndex(row);
+    if (row >= 0) chart_->Update([&](TrendModel& m) { m.SetCursorIndex(row); });
 }
 
 }  // namespace kelvo

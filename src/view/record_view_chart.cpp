@@ -34,39 +34,41 @@ using namespace record_view_parts;
 
 void RecordView::SetUpChart() {
     TrendChart& w = *chart_;
-    w.EnableRedraw(false);
-    w.InitData(kCurveCount, 1);
-    w.SetXRange(0, 1);
-    w.SetVisibleCount(1);
-    w.SetXGridStep(0.1f);
-    w.SetAxisName(-1, "", nullptr);
-    w.SetValueDecimals(-1, kValueDecimalsBeforeData);
-    w.UseReadoutWidths(true);
-    w.SetTextFont(kChartCharWidth, kChartCharHeight);
-    w.SetReadoutWidths(static_cast<int>(std::size(kReadoutWidths)), kReadoutWidths);
-    w.SetTimeFormat(kRecordTimeFormat);
-    w.SetXLabelLines(2);
-    w.SetValueDecimals(-1, 0);
-    w.SetPlotBkColor(kInitialPlotBackground);
-    w.SetMarginColor(kChartMargin);
-    for (int c = 0; c < kCurveCount; ++c) {
-        const CurveSetup& s = kCurveSetup[c];
-        w.SelectCurve(c);
-        w.SetCurvePen(kCurvePenWidth, kSolidStyle);
-        w.SetAxisName(c, s.name, s.unit);
-        w.SetCurveColor(c, s.color);
-        w.SetValueDecimals(c, s.decimals);
-        w.SetAxisDecimals(c, s.decimals);
-        w.SetCurveRange(c, 0, kStartRangeMax);
-        w.SetCurveGridStep(c, kStartGridStep);
-    }
-    w.SetNodeRadius(0);
-    w.InitData(kCurveCount, 0);
-    w.SetDualAxes(true);
-    w.SetAxisCurve(0, 0);
-    w.SetAxisCurve(1, 1);
-    w.EnableDblClkNotify(true);
-    w.EnableRedraw(true);
+    w.Update([&](TrendModel& m) {
+        m.InitData(kCurveCount, 1);
+        m.SetXRange(0, 1);
+        m.SetVisibleCount(1);
+        m.SetXGridStep(0.1f);
+        m.SetAxisName(-1, "", nullptr);
+        m.SetValueDecimals(-1, kValueDecimalsBeforeData);
+        m.UseReadoutWidths(true);
+        m.SetTextFontCell(kChartCharWidth, kChartCharHeight);
+        m.SetReadoutWidths(static_cast<int>(std::size(kReadoutWidths)), kReadoutWidths);
+        m.SetTimeFormat(kRecordTimeFormat);
+        m.SetXLabelLines(2);
+        m.SetValueDecimals(-1, 0);
+        m.SetPlotBkColor(kInitialPlotBackground);
+        m.SetMarginColor(kChartMargin);
+        for (int c = 0; c < kCurveCount; ++c) {
+            const CurveSetup& s = kCurveSetup[c];
+            m.SelectCurve(c);
+            m.SetCurvePen(kCurvePenWidth, kSolidStyle);
+            m.SetAxisName(c, s.name, s.unit);
+            bool changed = false;
+            m.SetCurveColor(c, s.color, changed);
+            m.SetValueDecimals(c, s.decimals);
+            m.SetAxisDecimals(c, s.decimals);
+            m.SetCurveRange(c, 0, kStartRangeMax);
+            bool changed = false;
+            m.SetCurveGridStep(c, kStartGridStep, changed);
+        }
+        m.SetNodeRadius(0);
+        m.InitData(kCurveCount, 0);
+        m.SetDualAxes(true);
+        m.SetAxisCurve(0, 0);
+        m.SetAxisCurve(1, 1);
+        w.EnableDblClkNotify(true);
+    });
 }
 
 void RecordView::EnableZoomControls(bool enable) {
@@ -78,9 +80,12 @@ void RecordView::EnableZoomControls(bool enable) {
 void RecordView::ApplyCurveRanges(float factor, GridStep grid) {
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
-        chart_->SelectCurve(c);
-        chart_->SetCurveRange(c, r.min, r.max / factor);
-        chart_->SetCurveGridStep(c, CurveGridStep(r, factor, grid));
+        chart_->Update([&](TrendModel& m) { m.SelectCurve(c); });
+        chart_->Update([&](TrendModel& m) { m.SetCurveRange(c, r.min, r.max / factor); });
+        chart_->Update([&](TrendModel& m) {
+            bool changed = false;
+            m.SetCurveGridStep(c, CurveGridStep(r, factor, grid), changed);
+        });
     }
 }
 
@@ -103,10 +108,10 @@ void RecordView::OnCurveCheck(int curve, bool checked) {
 
 void RecordView::ShowCurves() {
     if (!AnyCurveShown(curveChecked_) || !host_.DataLoaded()) return;
-    chart_->EnableRedraw(false);
-    for (int c = 0; c < kCurveCount; ++c)
-        chart_->ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)]);
-    chart_->EnableRedraw(true);
+    chart_->Update([&](TrendModel& m) {
+        for (int c = 0; c < kCurveCount; ++c) bool valid = false;
+        m.ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)], valid);
+    });
 }
 
 void RecordView::ApplyTimeZoom() {
@@ -118,29 +123,27 @@ void RecordView::ApplyTimeZoom() {
     const int selection = timeZoom_->currentIndex();
     if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
     float span = timeSpan_ * kTimeZoomFactors[selection];
-    chart_->EnableRedraw(false);
-    span = std::max(span, 1.0f);
-    chart_->SetVisibleCount(Trunc(span));
-    chart_->SetXGridStep(TimeGridStep(span));
-    chart_->EnableRedraw(true);
+    chart_->Update([&](TrendModel& m) {
+        span = std::max(span, 1.0f);
+        m.SetVisibleCount(Trunc(span));
+        m.SetXGridStep(TimeGridStep(span));
+    });
 }
 
 void RecordView::ApplyValueZoom() {
     fitValues_ = false;  // a step of the list is a choice of ranges
     const int selection = valueZoom_->currentIndex();
     if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
-    chart_->EnableRedraw(false);
-    // Deliberately unrounded: a zoom picked from the list keeps the tenth of the range as its
-    // grid step, while a refill rounds it; the axis labels differ on purpose.
-    ApplyCurveRanges(kValueZoomFactors[selection], GridStep::Exact);
-    chart_->EnableRedraw(true);
+    chart_->Update([&](TrendModel& m) {
+        // Deliberately unrounded: a zoom picked from the list keeps the tenth of the range as its
+        // grid step, while a refill rounds it; the axis labels differ on purpose.
+        ApplyCurveRanges(kValueZoomFactors[selection], GridStep::Exact);
+    });
 }
 
 void RecordView::OnNodeTag(bool on) {
     nodeTag_ = on;
-    chart_->EnableRedraw(false);
-    chart_->SetNodeRadius(nodeTag_ ? kNodeRadiusOn : 0);
-    chart_->EnableRedraw(true);
+    chart_->Update([&](TrendModel& m) { m.SetNodeRadius(nodeTag_ ? kNodeRadiusOn : 0); });
 }
 
 void RecordView::OnChartNotify(int, int, int sample) {
@@ -196,17 +199,18 @@ void RecordView::FitValuesToVisible() {
             r.max = std::max(r.max, v);
         }
     }
-    chart_->EnableRedraw(false);
-    for (int c = 0; c < curveCount_; ++c) {
-        CurveRange r = range[c == kCurveCo2 ? 1 : 0];
-        if (r.min > r.max) continue;
-        const float pad = std::max((r.max - r.min) * kFitPadding, kFitMinimumSpan / 2);
-        r = {r.min - pad, r.max + pad};
-        chart_->SelectCurve(c);
-        chart_->SetCurveRange(c, r.min, r.max);
-        chart_->SetCurveGridStep(c, (r.max - r.min) / kGridLines);
-    }
-    chart_->EnableRedraw(true);
+    chart_->Update([&](TrendModel& m) {
+        for (int c = 0; c < curveCount_; ++c) {
+            CurveRange r = range[c == kCurveCo2 ? 1 : 0];
+            if (r.min > r.max) continue;
+            const float pad = std::max((r.max - r.min) * kFitPadding, kFitMinimumSpan / 2);
+            r = {r.min - pad, r.max + pad};
+            m.SelectCurve(c);
+            m.SetCurveRange(c, r.min, r.max);
+            bool changed = false;
+            m.SetCurveGridStep(c, (r.max - r.min) / kGridLines, changed);
+        }
+    });
 }
 
 void RecordView::DropCustomZoom() {

@@ -86,7 +86,7 @@ void RecordView::ShadeTimeWindow() {
 
 void RecordView::OnChartWindow(int, int count) {
     FitValuesToVisible();
-    chart_->SetXGridStep(TimeGridStep(static_cast<float>(count)));
+    chart_->Update([&](TrendModel& m) { m.SetXGridStep(TimeGridStep(static_cast<float>(count))); });
     int step = -1;
     for (int i = 0; i < kZoomSteps; ++i)
         if (Trunc(std::max(timeSpan_ * kTimeZoomFactors[i], 1.0f)) == count) step = i;

@@ -14,26 +14,27 @@ namespace {
 
 // Rising and falling curves: lines that no stretched picture could draw at the finer pixels.
 void FillRamps(TrendChart& w, int samples) {
-    w.EnableRedraw(false);
-    w.InitData(4, samples);
-    w.SetXRange(0, static_cast<float>(samples - 1));
-    w.SetVisibleCount(samples - 1);
-    w.SetXGridStep(10);
-    w.SetXLabelLines(2);
-    w.SetPlotBkColor(0x000000);
-    for (int c = 0; c < 4; ++c) {
-        w.SelectCurve(c);
-        w.SetCurvePen(1, 0);
-        w.SetCurveRange(c, 0, 100);
-        w.SetCurveGridStep(c, 10);
-        for (int k = 0; k < samples; ++k)
-            w.SetSampleValue(k, c % 2 ? 100.0f * k / samples : 100.0f - 77.0f * k / samples);
-    }
-    for (int k = 0; k < samples; ++k) w.SetSampleTime(k, 1767600000u + 60u * k);
-    w.SetDualAxes(true);
-    w.SetAxisCurve(0, 0);
-    w.SetAxisCurve(1, 1);
-    w.EnableRedraw(true);
+    w.Update([&](TrendModel& m) {
+        m.InitData(4, samples);
+        m.SetXRange(0, static_cast<float>(samples - 1));
+        m.SetVisibleCount(samples - 1);
+        m.SetXGridStep(10);
+        m.SetXLabelLines(2);
+        m.SetPlotBkColor(0x000000);
+        for (int c = 0; c < 4; ++c) {
+            m.SelectCurve(c);
+            m.SetCurvePen(1, 0);
+            m.SetCurveRange(c, 0, 100);
+            bool changed = false;
+            m.SetCurveGridStep(c, 10, changed);
+            for (int k = 0; k < samples; ++k)
+                m.SetSampleValue(k, c % 2 ? 100.0f * k / samples : 100.0f - 77.0f * k / samples);
+        }
+        for (int k = 0; k < samples; ++k) m.SetSampleTime(k, 1767600000u + 60u * k);
+        m.SetDualAxes(true);
+        m.SetAxisCurve(0, 0);
+        m.SetAxisCurve(1, 1);
+    });
 }
 
 }  // namespace

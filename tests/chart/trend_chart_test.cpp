@@ -15,28 +15,29 @@ namespace {
 
 // A chart like the record view sets it up: four curves, dual axes, time labels on two lines.
 void Fill(TrendChart& w, int samples) {
-    w.EnableRedraw(false);
-    w.InitData(4, samples);
-    w.SetXRange(0, static_cast<float>(std::max(samples - 1, 10)));
-    w.SetVisibleCount(std::max(samples - 1, 10));
-    w.SetXGridStep(10);
-    w.SetTimeFormat("%d/%m/%y %H:%M:%S");
-    w.SetXLabelLines(2);
-    w.SetPlotBkColor(0x000000);
-    for (int c = 0; c < 4; ++c) {
-        w.SelectCurve(c);
-        w.SetCurvePen(1, 0);
-        w.SetCurveRange(c, 0, 100);
-        w.SetCurveGridStep(c, 10);
-        for (int k = 0; k < samples; ++k)
-            w.SetSampleValue(k, 15.0f + 20.0f * c);  // off the grid rows
-    }
-    for (int k = 0; k < samples; ++k) w.SetSampleTime(k, 1767600000u + 60u * k);
-    w.SetDualAxes(true);
-    w.SetAxisCurve(0, 0);
-    w.SetAxisCurve(1, 3);
-    w.EnableDblClkNotify(true);
-    w.EnableRedraw(true);
+    w.Update([&](TrendModel& m) {
+        m.InitData(4, samples);
+        m.SetXRange(0, static_cast<float>(std::max(samples - 1, 10)));
+        m.SetVisibleCount(std::max(samples - 1, 10));
+        m.SetXGridStep(10);
+        m.SetTimeFormat("%d/%m/%y %H:%M:%S");
+        m.SetXLabelLines(2);
+        m.SetPlotBkColor(0x000000);
+        for (int c = 0; c < 4; ++c) {
+            m.SelectCurve(c);
+            m.SetCurvePen(1, 0);
+            m.SetCurveRange(c, 0, 100);
+            bool changed = false;
+            m.SetCurveGridStep(c, 10, changed);
+            for (int k = 0; k < samples; ++k)
+                m.SetSampleValue(k, 15.0f + 20.0f * c);  // off the grid rows
+        }
+        for (int k = 0; k < samples; ++k) m.SetSampleTime(k, 1767600000u + 60u * k);
+        m.SetDualAxes(true);
+        m.SetAxisCurve(0, 0);
+        m.SetAxisCurve(1, 3);
+        w.EnableDblClkNotify(true);
+    });
 }
 
 QRgb Pixel(const QImage& image, int x, int y) {
@@ -91,14 +92,15 @@ private slots:
         TrendChart w;
         w.resize(600, 400);
         Fill(w, 101);
-        w.SetCursorIndex(40);
+        w.Update([&](TrendModel& m) { m.SetCursorIndex(40); });
         const TrendModel& m = w.Model();
         const int cx = m.SampleX(40), cy = m.ValueY(m.Curve(0), 15.0f);
         QCOMPARE(Pixel(w.BackBuffer(), cx, cy - 4), Rgb(m.Curve(0).color >> 1));
         QCOMPARE(Pixel(w.BackBuffer(), cx - 2, cy - 6), Rgb(m.Curve(0).color >> 1));
-        w.EnableRedraw(false);
-        for (int c = 0; c < 4; ++c) w.ShowCurve(c, false);
-        w.EnableRedraw(true);
+        w.Update([&](TrendModel& m) {
+            for (int c = 0; c < 4; ++c) bool valid = false;
+            m.ShowCurve(c, false, valid);
+        });
         const QImage& img = w.BackBuffer();
         for (int c = 0; c < 4; ++c)
             QCOMPARE(Pixel(img, m.SampleX(45), m.ValueY(m.Curve(c), 15.0f + 20.0f * c)),
@@ -110,15 +112,16 @@ private slots:
     void redrawBracketing() {
         TrendChart w;
         w.resize(400, 300);
-        w.InitData(2, 20);
+        w.Update([&](TrendModel& m) { m.InitData(2, 20); });
         const int before = w.PaintCount();
-        w.EnableRedraw(false);
-        w.SetXRange(0, 19);
-        w.SetVisibleCount(19);
-        w.SetCurveRange(0, 0, 50);
-        w.ShowCurve(1, false);
-        QCOMPARE(w.PaintCount(), before);
-        w.EnableRedraw(true);
+        w.Update([&](TrendModel& m) {
+            m.SetXRange(0, 19);
+            m.SetVisibleCount(19);
+            m.SetCurveRange(0, 0, 50);
+            bool valid = false;
+            m.ShowCurve(1, false, valid);
+            QCOMPARE(w.PaintCount(), before);
+        });
         QCOMPARE(w.PaintCount(), before + 1);
     }
 
@@ -129,18 +132,24 @@ private slots:
         w.resize(400, 300);
         Fill(w, 50);
         const int hidden = w.PaintCount();
-        w.SetDualAxes(false);
-        w.ShowCurve(1, false);
-        w.SetDualAxes(true);
+        w.Update([&](TrendModel& m) { m.SetDualAxes(false); });
+        w.Update([&](TrendModel& m) {
+            bool valid = false;
+            m.ShowCurve(1, false, valid);
+        });
+        w.Update([&](TrendModel& m) { m.SetDualAxes(true); });
         QCOMPARE(w.PaintCount(), hidden + 1);  // asked for: one picture for three changes
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const int shown = w.PaintCount();
-        w.SetDualAxes(false);
+        w.Update([&](TrendModel& m) { m.SetDualAxes(false); });
         QCOMPARE(w.PaintCount(), shown + 1);  // seen: drawn at once, as before
         w.setUpdatesEnabled(false);
-        w.ShowCurve(1, true);
-        w.SetDualAxes(true);
+        w.Update([&](TrendModel& m) {
+            bool valid = false;
+            m.ShowCurve(1, true, valid);
+        });
+        w.Update([&](TrendModel& m) { m.SetDualAxes(true); });
         w.setUpdatesEnabled(true);
         QApplication::processEvents();
         QCOMPARE(w.PaintCount(), shown + 2);
@@ -212,7 +221,7 @@ private slots:
         w.SetControlId(5);
         w.resize(800, 400);
         Fill(w, 1001);
-        w.SetVisibleCount(100);
+        w.Update([&](TrendModel& m) { m.SetVisibleCount(100); });
         const TrendModel& m = w.Model();
         QSignalSpy spy(&w, &TrendChart::trendNotify);
         QTest::keyClick(&w, Qt::Key_Right);
@@ -325,9 +334,9 @@ private slots:
             TrendChart w;
             w.show();  // a hidden widget defers its resize events, and with them the painting
             Fill(w, 1000);
-            w.SetVisibleCount(visible);
-            w.SetNodeRadius(3);
-            w.SetCursorIndex(500);
+            w.Update([&](TrendModel& m) { m.SetVisibleCount(visible); });
+            w.Update([&](TrendModel& m) { m.SetNodeRadius(3); });
+            w.Update([&](TrendModel& m) { m.SetCursorIndex(500); });
             for (int width : widths) {
                 for (int height : heights) {
                     const QString where =
@@ -381,13 +390,13 @@ private slots:
         TrendChart w;
         w.resize(600, 400);
         Fill(w, 1000);
-        w.SetVisibleCount(100);
+        w.Update([&](TrendModel& m) { m.SetVisibleCount(100); });
         QVERIFY(w.Model().ScrollBar().shown);
         QVERIFY(!w.ScrollBar()->isHidden());
         w.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
         QCOMPARE(w.Model().ScrollPos(), 100);
         QCOMPARE(w.Model().FirstVisible(), 100);
-        w.SetVisibleCount(999);
+        w.Update([&](TrendModel& m) { m.SetVisibleCount(999); });
         QVERIFY(w.ScrollBar()->isHidden());
     }
 
