@@ -19,11 +19,8 @@ float CurveGridStep(const CurveRange& range, float factor, GridStep grid) {
     return step;
 }
 
-TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
-                            const std::array<bool, kCurveCount>& shown) {
-    TrendModel m;
+void SetUpRecordChart(TrendModel& m, TemperatureUnit unit) {
     bool changed = false;
-    m.InitData(kCurveCount, 1);
     m.SetValueDecimals(-1, 0);
     m.UseReadoutWidths(true);
     m.SetTextFontCell(kChartCharWidth, kChartCharHeight);
@@ -31,7 +28,6 @@ TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
     m.SetTimeFormat(kRecordTimeFormat);
     m.SetXLabelLines(2);
     m.SetMarginColor(kChartMargin);
-    m.SetPlotBkColor(kPlotBackground);
     const char* temperatureUnit = TemperatureUnitText(unit);
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveSetup& s = kCurveSetup[c];
@@ -44,6 +40,15 @@ TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
         m.SetAxisDecimals(c, s.decimals);
     }
     m.SetNodeRadius(0);
+}
+
+TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
+                            const std::array<bool, kCurveCount>& shown) {
+    TrendModel m;
+    bool changed = false;
+    m.InitData(kCurveCount, 1);
+    SetUpRecordChart(m, unit);
+    m.SetPlotBkColor(kPlotBackground);
 
     const int count = static_cast<int>(set.samples.size());
     m.InitData(kCurveCount, count);

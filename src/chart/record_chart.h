@@ -45,6 +45,11 @@ enum class GridStep { Rounded, Exact };
 // A value axis's grid step for a range shown `factor` times enlarged.
 float CurveGridStep(const CurveRange& range, float factor, GridStep grid);
 
+// The record chart's look, the one place it is set: the label font cell, the read-out's columns,
+// the time labels, the margin, and each curve's pen, colour, name and decimals (the temperature
+// curves in `unit`). The record view and the pictures made without it both start from it.
+void SetUpRecordChart(TrendModel& m, TemperatureUnit unit);
+
 // The chart of every record of a set as the record view first shows it (all records, the whole
 // time span, no value zoom), with the curves asked for: for pictures made without the window.
 TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,

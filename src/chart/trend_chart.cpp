@@ -46,6 +46,10 @@ void TrendChart::EnableDblClkNotify(bool enable) {
 }
 
 void TrendChart::Changed() {
+    if (batches_ > 0) {
+        changedInBatch_ = true;
+        return;
+    }
     if (fontCell_ != std::pair(model_.CharWidth(), model_.CharHeight())) {
         fontCell_ = {model_.CharWidth(), model_.CharHeight()};
         font_ = TrendLabelFont(fontCell_.first, fontCell_.second);

@@ -35,6 +35,24 @@ public:
     }
     void EnableDblClkNotify(bool enable);
 
+    // Holds the drawing while it lives: Updates made meanwhile (a whole refill of a view, with
+    // its zoom and shading) become one picture when the outermost batch ends.
+    class Batch {
+    public:
+        explicit Batch(TrendChart& chart) : chart_(chart) { ++chart_.batches_; }
+        ~Batch() {
+            if (--chart_.batches_ == 0 && chart_.changedInBatch_) {
+                chart_.changedInBatch_ = false;
+                chart_.Changed();
+            }
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TrendChart& chart_;
+    };
+
     // The chart as it would look at `size`, for the clipboard, tests and screenshots.
     QImage Render(const QSize& size, qreal pixelRatio = 1.0) const;
     // The painted picture (what the window copies), for tests; a pending one is drawn first.
@@ -98,6 +116,8 @@ private:
     QImage back_;
     QFont font_;
     std::pair<int, int> fontCell_;  // the model's character cell the font was made for
+    int batches_ = 0;               // Batch objects alive
+    bool changedInBatch_ = false;   // an Update came while one was
     QScrollBar* bar_ = nullptr;
     int controlId_ = 0;
     int paints_ = 0;

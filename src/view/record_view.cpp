@@ -270,7 +270,7 @@ void RecordView::ShowState() {
 
 void RecordView::ShowSampleSet(const DisplaySampleSet* set) {
     if (!set) return;
-    const PaintsHeld held(chart_);
+    const TrendChart::Batch batch(*chart_);
     kind_ = set->kind;
     curveCount_ = MeasuredQuantities(kind_) >= 3 ? kCurveCount : 0;
     exportPath_.clear();
@@ -352,8 +352,8 @@ void RecordView::FillView(RecordFilter filter) {
         m.SetPlotBkColor(kPlotBackground);
         // The value zoom the list shows stays applied when a filter or unit change refills.
         const int zoom = valueZoom_->currentIndex();
-        ApplyCurveRanges(zoom >= 0 && zoom < kZoomSteps ? kValueZoomFactors[zoom] : 1.0f,
-                         GridStep::Rounded);
+        SetCurveRanges(m, zoom >= 0 && zoom < kZoomSteps ? kValueZoomFactors[zoom] : 1.0f,
+                       GridStep::Rounded);
     });
     ShowState();
     ShowCurves();
@@ -476,7 +476,7 @@ void RecordView::OnListTrend(bool showList, bool showTrend) {
 void RecordView::OnFilter(int filter) {
     filter_ = filter == AlarmRecords ? AlarmRecords : AllRecords;
     if (!sampleSet_ || sampleCount_ <= 0) return;
-    const PaintsHeld held(chart_);
+    const TrendChart::Batch batch(*chart_);
     FillView(filter_);
     ApplyTimeZoom();
     UpdateViewTitle();
@@ -486,7 +486,7 @@ void RecordView::OnUnit(int unit) {
     unit_ = unit == Fahrenheit ? Fahrenheit : Celsius;
     host_.SetTempUnit(unit_);
     if (!sampleSet_ || sampleCount_ <= 0) return;
-    const PaintsHeld held(chart_);
+    const TrendChart::Batch batch(*chart_);
     FillView(filter_);
     ApplyTimeZoom();
     RefreshStatistics();

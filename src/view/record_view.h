@@ -126,6 +126,7 @@ private:
     void ApplyTimeZoom();
     void ApplyValueZoom();
     void ApplyCurveRanges(float factor, GridStep grid);
+    void SetCurveRanges(TrendModel& model, float factor, GridStep grid) const;
     void UpdateViewTitle();
     void EnableZoomControls(bool enable);
     int LegendPitch() const;

@@ -34,41 +34,26 @@ using namespace record_view_parts;
 
 void RecordView::SetUpChart() {
     TrendChart& w = *chart_;
+    // The look is the record chart's own; before any data the view shows an empty span with the
+    // axes' starting ranges.
     w.Update([&](TrendModel& m) {
         m.InitData(kCurveCount, 1);
         m.SetXRange(0, 1);
         m.SetVisibleCount(1);
         m.SetXGridStep(0.1f);
-        m.SetAxisName(-1, "", nullptr);
-        m.SetValueDecimals(-1, kValueDecimalsBeforeData);
-        m.UseReadoutWidths(true);
-        m.SetTextFontCell(kChartCharWidth, kChartCharHeight);
-        m.SetReadoutWidths(static_cast<int>(std::size(kReadoutWidths)), kReadoutWidths);
-        m.SetTimeFormat(kRecordTimeFormat);
-        m.SetXLabelLines(2);
-        m.SetValueDecimals(-1, 0);
+        SetUpRecordChart(m, unit_);
         m.SetPlotBkColor(kInitialPlotBackground);
-        m.SetMarginColor(kChartMargin);
         for (int c = 0; c < kCurveCount; ++c) {
-            const CurveSetup& s = kCurveSetup[c];
-            m.SelectCurve(c);
-            m.SetCurvePen(kCurvePenWidth, kSolidStyle);
-            m.SetAxisName(c, s.name, s.unit);
             bool changed = false;
-            m.SetCurveColor(c, s.color, changed);
-            m.SetValueDecimals(c, s.decimals);
-            m.SetAxisDecimals(c, s.decimals);
             m.SetCurveRange(c, 0, kStartRangeMax);
-            bool changed = false;
             m.SetCurveGridStep(c, kStartGridStep, changed);
         }
-        m.SetNodeRadius(0);
         m.InitData(kCurveCount, 0);
         m.SetDualAxes(true);
         m.SetAxisCurve(0, 0);
         m.SetAxisCurve(1, 1);
-        w.EnableDblClkNotify(true);
     });
+    w.EnableDblClkNotify(true);
 }
 
 void RecordView::EnableZoomControls(bool enable) {
@@ -78,14 +63,16 @@ void RecordView::EnableZoomControls(bool enable) {
 }
 
 void RecordView::ApplyCurveRanges(float factor, GridStep grid) {
+    chart_->Update([&](TrendModel& m) { SetCurveRanges(m, factor, grid); });
+}
+
+void RecordView::SetCurveRanges(TrendModel& m, float factor, GridStep grid) const {
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveRange& r = curveRanges_[static_cast<std::size_t>(c)];
-        chart_->Update([&](TrendModel& m) { m.SelectCurve(c); });
-        chart_->Update([&](TrendModel& m) { m.SetCurveRange(c, r.min, r.max / factor); });
-        chart_->Update([&](TrendModel& m) {
-            bool changed = false;
-            m.SetCurveGridStep(c, CurveGridStep(r, factor, grid), changed);
-        });
+        m.SelectCurve(c);
+        m.SetCurveRange(c, r.min, r.max / factor);
+        bool changed = false;
+        m.SetCurveGridStep(c, CurveGridStep(r, factor, grid), changed);
     }
 }
 
@@ -109,8 +96,10 @@ void RecordView::OnCurveCheck(int curve, bool checked) {
 void RecordView::ShowCurves() {
     if (!AnyCurveShown(curveChecked_) || !host_.DataLoaded()) return;
     chart_->Update([&](TrendModel& m) {
-        for (int c = 0; c < kCurveCount; ++c) bool valid = false;
-        m.ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)], valid);
+        for (int c = 0; c < kCurveCount; ++c) {
+            bool valid = false;
+            m.ShowCurve(c, c < curveCount_ && curveChecked_[static_cast<std::size_t>(c)], valid);
+        }
     });
 }
 
@@ -134,11 +123,9 @@ void RecordView::ApplyValueZoom() {
     fitValues_ = false;  // a step of the list is a choice of ranges
     const int selection = valueZoom_->currentIndex();
     if (shownCount_ == 0 || selection < 0 || selection >= kZoomSteps) return;
-    chart_->Update([&](TrendModel& m) {
-        // Deliberately unrounded: a zoom picked from the list keeps the tenth of the range as its
-        // grid step, while a refill rounds it; the axis labels differ on purpose.
-        ApplyCurveRanges(kValueZoomFactors[selection], GridStep::Exact);
-    });
+    // Deliberately unrounded: a zoom picked from the list keeps the tenth of the range as its
+    // grid step, while a refill rounds it; the axis labels differ on purpose.
+    ApplyCurveRanges(kValueZoomFactors[selection], GridStep::Exact);
 }
 
 void RecordView::OnNodeTag(bool on) {

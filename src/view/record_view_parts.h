@@ -25,24 +25,6 @@ constexpr int kFormFontPoints = 9;
 constexpr int kViewFontPixels = 12;  // the 14-pixel cell of the view's font
 constexpr int kMinArrangeExtent = 120;
 
-// Holds a widget's paints while a change sets many of its settings, so that the chart draws
-// one picture at the end instead of one per setting. Nested holds release with the outermost.
-class PaintsHeld {
-public:
-    explicit PaintsHeld(QWidget* widget) : widget_(widget), held_(widget->updatesEnabled()) {
-        if (held_) widget_->setUpdatesEnabled(false);
-    }
-    ~PaintsHeld() {
-        if (held_) widget_->setUpdatesEnabled(true);
-    }
-    PaintsHeld(const PaintsHeld&) = delete;
-    PaintsHeld& operator=(const PaintsHeld&) = delete;
-
-private:
-    QWidget* widget_;
-    bool held_;
-};
-
 // The table's own widths, but never narrower than a title with its sort arrow: "Record" must not
 // be cut to "Recor".
 inline void SetColumnWidths(QTableView* view, const TextTable& table) {

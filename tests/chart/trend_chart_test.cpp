@@ -97,9 +97,11 @@ private slots:
         const int cx = m.SampleX(40), cy = m.ValueY(m.Curve(0), 15.0f);
         QCOMPARE(Pixel(w.BackBuffer(), cx, cy - 4), Rgb(m.Curve(0).color >> 1));
         QCOMPARE(Pixel(w.BackBuffer(), cx - 2, cy - 6), Rgb(m.Curve(0).color >> 1));
-        w.Update([&](TrendModel& m) {
-            for (int c = 0; c < 4; ++c) bool valid = false;
-            m.ShowCurve(c, false, valid);
+        w.Update([&](TrendModel& model) {
+            for (int c = 0; c < 4; ++c) {
+                bool valid = false;
+                model.ShowCurve(c, false, valid);
+            }
         });
         const QImage& img = w.BackBuffer();
         for (int c = 0; c < 4; ++c)
