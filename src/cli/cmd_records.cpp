@@ -334,9 +334,11 @@ int RunReport(const ParsedArgs& args) {
     if (!LoadSamples(path, window, samples)) return kExitFailure;
     const ReportModule* module = nullptr;
     Result written = LoadReportModule(module);
-    if (written)
+    if (written) {
         written = module->writePdf(samples, request,
                                    paper == "letter" ? PaperSize::Letter : PaperSize::A4, output);
+        module->release();
+    }
     if (!written) {
         std::fprintf(stderr, "File:%s\nReport Failed!\n%s\n", output.c_str(),
                      written.Reason().c_str());

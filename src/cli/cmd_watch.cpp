@@ -193,6 +193,8 @@ int RunWatch(const ParsedArgs& args) {
         change = gStop ? PresenceChange{} : watcher.Update();
     }
     Say("stopped");
+    const ReportModule* module = nullptr;
+    if (o.report && LoadReportModule(module)) module->release();
     return kExitOk;
 }
 

@@ -3,21 +3,31 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
+#include <memory>
 
 namespace kelvo {
 
 namespace {
 
-// Fonts need a GUI application; a PDF needs no display.
+// The GUI application the module made; none when the program has one of its own.
+std::unique_ptr<QGuiApplication>& Application() {
+    static std::unique_ptr<QGuiApplication> application;
+    return application;
+}
+
+// Fonts need a GUI application; a PDF needs no display. Kept until Release, so that a series of
+// reports (kelvo-cli watch) sets up the fonts once.
 void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "kelvo-cli";
     static char* argv[] = {name, nullptr};
-    // Kept for the life of the process: Qt's fonts stay valid for every later report.
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    (void)application;
+    Application() = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+void Release() {
+    Application().reset();
 }
 
 Result WritePdf(const DisplaySampleSet& set, const ReportRequest& request, PaperSize paper,
@@ -38,6 +48,6 @@ Result WriteBeside(const DisplaySampleSet& set, const std::string& recordPath,
 }  // namespace kelvo
 
 extern "C" const kelvo::ReportModule* kelvo_report_module() {
-    static const kelvo::ReportModule module{kelvo::WritePdf, kelvo::WriteBeside};
+    static const kelvo::ReportModule module{kelvo::WritePdf, kelvo::WriteBeside, kelvo::Release};
     return &module;
 }

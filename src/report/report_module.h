@@ -18,6 +18,9 @@ struct ReportModule {
     // WriteReportBeside.
     Result (*writeBeside)(const DisplaySampleSet& set, const std::string& recordPath,
                           const ReportRequest& request, PaperSize paper, std::string& pdfPath);
+    // Ends the GUI application the reports made, with what it holds (fonts); the next report
+    // makes a new one. Call it when no more reports are coming.
+    void (*release)();
 };
 
 // The module beside the program (the build tree), else in the folder it was installed to. Opened
