@@ -42,6 +42,17 @@ void SetUpRecordChart(TrendModel& m, TemperatureUnit unit) {
     m.SetNodeRadius(0);
 }
 
+void SetRecordAxes(TrendModel& m, int alarmPpm) {
+    m.SetDualAxes(true);
+    m.SetAxisCurve(0, kCurveTemperature);
+    m.SetAxisCurve(1, kCurveCo2);
+    const float limits[2] = {0, static_cast<float>(alarmPpm)};
+    const ColorRef colours[2] = {kAlarmLineColour, kAlarmLineColour};
+    const int styles[2] = {kDashStyle, kDashDotDotStyle};
+    m.SetLimitLines(kCurveCo2, limits, colours, styles);
+    m.EnableLimitLines(kCurveCo2, false, true);
+}
+
 TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
                             const std::array<bool, kCurveCount>& shown) {
     TrendModel m;
@@ -70,14 +81,7 @@ TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
     }
     const auto ranges =
         ComputeCurveRanges(values, set.header.co2AlarmPpm, MeasuredQuantities(set.kind));
-    m.SetDualAxes(true);
-    m.SetAxisCurve(0, kCurveTemperature);
-    m.SetAxisCurve(1, kCurveCo2);
-    const float limits[2] = {0, static_cast<float>(set.header.co2AlarmPpm)};
-    const ColorRef colours[2] = {kAlarmLineColour, kAlarmLineColour};
-    const int styles[2] = {kDashStyle, kDashDotDotStyle};
-    m.SetLimitLines(kCurveCo2, limits, colours, styles);
-    m.EnableLimitLines(kCurveCo2, false, true);
+    SetRecordAxes(m, set.header.co2AlarmPpm);
     const bool measured = MeasuredQuantities(set.kind) >= 3;
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveRange& r = ranges[static_cast<std::size_t>(c)];

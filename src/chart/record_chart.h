@@ -50,6 +50,10 @@ float CurveGridStep(const CurveRange& range, float factor, GridStep grid);
 // curves in `unit`). The record view and the pictures made without it both start from it.
 void SetUpRecordChart(TrendModel& m, TemperatureUnit unit);
 
+// The record chart's axes: temperature on the left, CO2 on the right with the logger's alarm
+// value as a dashed line.
+void SetRecordAxes(TrendModel& m, int alarmPpm);
+
 // The chart of every record of a set as the record view first shows it (all records, the whole
 // time span, no value zoom), with the curves asked for: for pictures made without the window.
 TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,

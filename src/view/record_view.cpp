@@ -341,14 +341,7 @@ void RecordView::FillView(RecordFilter filter) {
         shownValues_ = std::move(values);
         shownValuesUnit_ = unit_;
         shownValuesAll_ = filter == AllRecords;
-        m.SetDualAxes(true);
-        m.SetAxisCurve(0, kCurveTemperature);
-        m.SetAxisCurve(1, kCurveCo2);
-        const float limits[2] = {0, static_cast<float>(set.header.co2AlarmPpm)};
-        const ColorRef colours[2] = {kAlarmLineColour, kAlarmLineColour};
-        const int styles[2] = {kDashStyle, kDashDotDotStyle};
-        m.SetLimitLines(kCurveCo2, limits, colours, styles);
-        m.EnableLimitLines(kCurveCo2, false, true);
+        SetRecordAxes(m, set.header.co2AlarmPpm);
         m.SetPlotBkColor(kPlotBackground);
         // The value zoom the list shows stays applied when a filter or unit change refills.
         const int zoom = valueZoom_->currentIndex();
