@@ -508,6 +508,37 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     </message>
 </context>
 <context>
+    <name>kelvo::RecordExports</name>
+    <message>
+        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text File(*.txt)|*.txt|</source>
+        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|CSV-Datei(*.csv)|*.csv|Textdatei(*.txt)|*.txt|</translation>
+    </message>
+    <message>
+        <source>PDF File(*.pdf)|*.pdf|</source>
+        <translation>PDF-Datei(*.pdf)|*.pdf|</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>%1: a time window is selected, %2 to %3. Which records?</source>
+        <translation>%1: Ein Zeitfenster ist ausgewählt, %2 bis %3. Welche Aufzeichnungen?</translation>
+    </message>
+    <message>
+        <source>Selected window only</source>
+        <translation>Nur das ausgewählte Fenster</translation>
+    </message>
+    <message>
+        <source>All records</source>
+        <translation>Alle Aufzeichnungen</translation>
+    </message>
+    <message>
+        <source>Export Report</source>
+        <translation>Bericht exportieren</translation>
+    </message>
+</context>
+<context>
     <name>kelvo::RecordView</name>
     <message>
         <source>CO2 Alarm</source>
@@ -646,36 +677,8 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <translation>Zeit über CO2-Schwellen</translation>
     </message>
     <message>
-        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text File(*.txt)|*.txt|</source>
-        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|CSV-Datei(*.csv)|*.csv|Textdatei(*.txt)|*.txt|</translation>
-    </message>
-    <message>
-        <source>PDF File(*.pdf)|*.pdf|</source>
-        <translation>PDF-Datei(*.pdf)|*.pdf|</translation>
-    </message>
-    <message>
-        <source>Export Report</source>
-        <translation>Bericht exportieren</translation>
-    </message>
-    <message>
         <source>Custom</source>
         <translation>Benutzerdefiniert</translation>
-    </message>
-    <message>
-        <source>Export</source>
-        <translation>Export</translation>
-    </message>
-    <message>
-        <source>%1: a time window is selected, %2 to %3. Which records?</source>
-        <translation>%1: Ein Zeitfenster ist ausgewählt, %2 bis %3. Welche Aufzeichnungen?</translation>
-    </message>
-    <message>
-        <source>Selected window only</source>
-        <translation>Nur das ausgewählte Fenster</translation>
-    </message>
-    <message>
-        <source>All records</source>
-        <translation>Alle Aufzeichnungen</translation>
     </message>
     <message>
         <source>Time window</source>

@@ -120,7 +120,7 @@ void MainWindow::BuildMenus() {
     QAction* exportAction = fileMenu_->addAction(tr("&Export..."));
     exportAction->setStatusTip(tr("Export to Excel or Text file"));
     connect(exportAction, &QAction::triggered, this, [this] {
-        if (view_) view_->OnExport();
+        if (view_) exports_.Export(*view_);
     });
     actions_[kCmdExport] = exportAction;
     QAction* copy = fileMenu_->addAction(tr("&Copy Trend To Clipboard"));
@@ -132,7 +132,7 @@ void MainWindow::BuildMenus() {
     QAction* report = fileMenu_->addAction(tr("Export &Report..."));
     report->setStatusTip(tr("Write a PDF report of the records: settings, statistics, chart"));
     connect(report, &QAction::triggered, this, [this] {
-        if (view_) view_->OnExportReport();
+        if (view_) exports_.ExportReport(*view_);
     });
     actions_[kCmdExportReport] = report;
     QAction* print = fileMenu_->addAction(tr("&Print..."));
@@ -395,7 +395,7 @@ void MainWindow::OnPrint() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RecordReport report = view_->BuildReport();
+    const RecordReport report = exports_.BuildReport(*view_);
     const bool printed = PaintReport(printer, report.Content());
     QApplication::restoreOverrideCursor();
     if (!printed) prompts_->ShowWarning(tr("The report could not be printed.").toStdString());

@@ -12,6 +12,7 @@
 #include "core/result.h"
 #include "link/serial/port_presence.h"
 #include "link/session/logger_session.h"
+#include "record_exports.h"
 #include "tables/display_samples.h"
 #include "view/record_view_host.h"
 
@@ -110,6 +111,7 @@ public:
 
     // --- what tests look at ---
     RecordView* View() const { return view_; }
+    RecordExports& Exports() { return exports_; }
     RecordSubWindow* RecordWindow() const { return child_; }
     QAction* Action(int commandId) const;
     bool Downloading() const { return work_ == LoggerWork::Downloading; }
@@ -200,6 +202,7 @@ private:
     QMdiArea* mdi_ = nullptr;
     RecordSubWindow* child_ = nullptr;
     RecordView* view_ = nullptr;
+    RecordExports exports_{*this};
     std::map<int, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
     QAction* recentAnchor_ = nullptr;

@@ -33,7 +33,6 @@
 #include "core/paths.h"
 #include "dialog_units.h"
 #include "etched_group_style.h"
-#include "export/exporter.h"
 #include "record_view_parts.h"
 #include "settings/locale_conventions.h"
 #include "text_table_model.h"
@@ -273,7 +272,7 @@ void RecordView::ShowSampleSet(const DisplaySampleSet* set) {
     const TrendChart::Batch batch(*chart_);
     kind_ = set->kind;
     curveCount_ = MeasuredQuantities(kind_) >= 3 ? kCurveCount : 0;
-    exportPath_.clear();
+    ++setsShown_;
     ShowCurves();
     sampleSet_ = set;
     sampleCount_ = set->header.recordCount;

@@ -8,7 +8,6 @@
 #include "chart/record_chart.h"
 #include "chart/trend_chart.h"
 #include "record_view_host.h"
-#include "report/report.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
 
@@ -62,10 +61,6 @@ public:
     bool OnInitialUpdate();
     // The refresh after a download or an opened file. The set must outlive the view's use of it.
     void ShowSampleSet(const DisplaySampleSet* set);
-    void OnExport();
-    void OnExportReport();
-    // The report of the records shown, as File › Export Report… and File › Print… make it.
-    RecordReport BuildReport(bool windowOnly = false) const;
     void CopyTrendToClipboard();
     void ArrangeView();
     // The CO2 levels the statistics count the time above, besides the logger's alarm value.
@@ -105,9 +100,18 @@ public:
     QButtonGroup* ArrangementGroup() const { return arrangementGroup_; }
     QRect PlaceholderRect() const { return placeholder_; }
     int ShownCount() const { return shownCount_; }
-    const std::string& ExportPath() const { return exportPath_; }
     const std::string& TitleText() const { return titleText_; }
     TemperatureUnit Unit() const { return unit_; }
+
+    // --- what the exports are made of ---
+    // The set shown; null before the first.
+    const DisplaySampleSet* SampleSet() const { return sampleSet_; }
+    // Counts the sets shown, so that a choice made for one can tell it is not for the next.
+    std::uint64_t SetsShown() const { return setsShown_; }
+    RecordFilter Filter() const { return filter_; }
+    const std::vector<int>& Co2Thresholds() const { return co2Thresholds_; }
+    double MktActivation() const { return mktActivation_; }
+    const std::array<bool, kCurveCount>& CurvesShown() const { return curveChecked_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -148,9 +152,6 @@ private:
     void BuildWindowBar();
     void PlaceWindowBar();
     void ShadeTimeWindow();
-    // Every record, or only the window's when one is selected and the user says so; false when
-    // the user cancelled.
-    bool ChooseExportScope(const char* what, bool& windowOnly);
 
     RecordViewHost& host_;
     QFont viewFont_;
@@ -201,7 +202,7 @@ private:
     bool shownValuesAll_ = false;
     float timeSpan_ = 10;
     int shownCount_ = 0;
-    std::string exportPath_;
+    std::uint64_t setsShown_ = 0;
     AlarmFlags alarms_;
     std::string titleText_;
     bool initialised_ = false;

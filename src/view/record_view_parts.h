@@ -79,14 +79,6 @@ constexpr int kLegendRowsKind7 = 5;
 constexpr const char* kLegendMeasureText = "Low Alarm(dB)";
 constexpr const char* kSecondViewWarning = "已有一个%1窗,不能再建!";
 constexpr const char* kRecordName = "Record";
-constexpr const char* kExportFilter = QT_TRANSLATE_NOOP(
-    "kelvo::RecordView",
-    "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text "
-    "File(*.txt)|*.txt|");
-
-constexpr const char* kReportFilter =
-    QT_TRANSLATE_NOOP("kelvo::RecordView", "PDF File(*.pdf)|*.pdf|");
-
 struct LegendRow {
     const char* label;
     ColorRef color;

@@ -21,7 +21,6 @@
 #include "core/calendar.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "export/exporter.h"
 #include "file_words.h"
 #include "record_view.h"
 #include "record_view_parts.h"

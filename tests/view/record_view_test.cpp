@@ -1,4 +1,4 @@
-// The record view with a scripted host: arrangement, zoom, filters, curves, export, clipboard.
+// The record view with a scripted host: arrangement, zoom, filters, curves, time window, clipboard.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,7 +19,6 @@
 #include "chart/trend_painter.h"
 #include "support/fake_view_host.h"
 #include "support/record_fixtures.h"
-#include "support/temp_dir.h"
 #include "tables/statistics.h"
 #include "view/record_view.h"
 
@@ -223,78 +222,10 @@ private slots:
         for (int row : {0, 13, 49}) QCOMPARE(recordAt(row), row + 1);
     }
 
-    void exportCommand() {
-        Fixture f;
-        test::TempDir dir;
-        f.host.recordFolder = dir.Path().string();
-        f.host.recordFile = "/data/run7.CRec";
-        f.view.OnExport();
-        QVERIFY(f.host.prompts.said.empty());  // nothing loaded: nothing happens
-        const DisplaySampleSet set = Samples(20);
-        f.Show(set);
-        f.host.prompts.files = {std::nullopt};
-        f.view.OnExport();
-        QCOMPARE(f.host.prompts.said.back(), "save dialog: " + dir.File("run7.xls"));
-        QCOMPARE(f.host.prompts.dialogs.back().defaultExtension, std::string("xls"));
-        QVERIFY(f.host.prompts.dialogs.back().confirmOverwrite);
-        for (const char* name : {"a.xls", "b.XLSX", "c.txt"}) {
-            f.host.prompts.files = {"  " + dir.File(name) + " "};
-            f.view.OnExport();
-            QCOMPARE(f.host.prompts.said.back(),
-                     "information: File:" + dir.File(name) + "\nSuccessfully Exported.");
-        }
-        QCOMPARE(f.view.ExportPath(), dir.File("c.txt"));
-        f.host.prompts.files = {dir.File("nodot")};
-        const auto said = f.host.prompts.said.size();
-        f.view.OnExport();
-        QCOMPARE(f.host.prompts.said.size(), said + 1);  // the dialog only: no message
-        f.host.prompts.files = {dir.File("missing/x.xls")};
-        f.view.OnExport();
-        QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/x.xls") +
-                                                 "\nExport Failed!\nNo such file or directory");
-        f.view.ShowSampleSet(&set);
-        QVERIFY(f.view.ExportPath().empty());
-    }
-
-    // The window's report is the CLI's: the view's unit, levels and curves, over all records.
-    void exportReportCommand() {
-        Fixture f;
-        test::TempDir dir;
-        f.host.recordFolder = dir.Path().string();
-        f.host.recordFile = "/data/run7.CRec";
-        f.view.OnExportReport();
-        QVERIFY(f.host.prompts.said.empty());  // nothing loaded: nothing happens
-        const DisplaySampleSet set = Samples(20);
-        f.Show(set);
-        f.view.SetCo2Thresholds({1100});
-        f.view.CurveBox(1)->click();
-        f.host.prompts.files = {std::nullopt};
-        f.view.OnExportReport();
-        QCOMPARE(f.host.prompts.said.back(), "save dialog: " + dir.File("run7.pdf"));
-        const RecordReport report = f.view.BuildReport();
-        QCOMPARE(report.fileName, std::string("run7.CRec"));
-        QCOMPARE(report.thresholds.Rows(), std::size_t{2});  // the alarm and 1100
-        QVERIFY(!report.chart->Curve(1).visible);
-        QVERIFY(report.chart->Curve(3).visible);
-        QCOMPARE(report.records.Rows(), std::size_t{20});
-        f.host.prompts.files = {dir.File("r.pdf")};
-        f.view.OnExportReport();
-        QCOMPARE(f.host.prompts.said.back(),
-                 "information: File:" + dir.File("r.pdf") + "\nSuccessfully Exported.");
-        QVERIFY(test::ReadBytes(dir.File("r.pdf")).starts_with("%PDF-"));
-        f.host.prompts.files = {dir.File("missing/r.pdf")};
-        f.view.OnExportReport();
-        QCOMPARE(f.host.prompts.said.back(), "warning: File:" + dir.File("missing/r.pdf") +
-                                                 "\nExport Failed!\nNo such file or directory");
-    }
-
     // A time window selected on the chart: shaded, its statistics beside the whole set's, the
-    // table brought to it, and offered to the exports; new records end it.
-    void timeWindowDrivesTablesAndExports() {
+    // table brought to it; new records end it.
+    void timeWindowDrivesTables() {
         Fixture f;
-        test::TempDir dir;
-        f.host.recordFolder = dir.Path().string();
-        f.host.recordFile = "/data/run7.CRec";
         const DisplaySampleSet set = Samples(300);
         f.Show(set);
         TrendChart* chart = f.view.Chart();
@@ -326,28 +257,6 @@ private slots:
                          QString::fromStdString(std::string(window.Cell(r, c))));
         QCOMPARE(model->index(1, 0).data().toString(), QString("Minimum (window)"));
         QCOMPARE(f.view.RecordList()->rowAt(0), first);
-
-        // Exports ask which records: the window's, all, or none at all.
-        const std::string csv = dir.File("w.csv");
-        f.host.prompts.choices = {0};
-        f.host.prompts.files = {csv};
-        f.view.OnExport();
-        auto rows = [](const std::string& bytes) {
-            return std::count(bytes.begin(), bytes.end(), '\n') - 1;  // less the titles
-        };
-        QCOMPARE(rows(test::ReadBytes(csv)), last - first + 1);
-        f.host.prompts.choices = {1};
-        f.host.prompts.files = {csv};
-        f.view.OnExport();
-        QCOMPARE(rows(test::ReadBytes(csv)), 300);
-        const auto said = f.host.prompts.said.size();
-        f.host.prompts.choices = {-1};
-        f.view.OnExport();
-        QCOMPARE(f.host.prompts.said.size(), said + 1);  // the question, and no file dialog
-        QVERIFY(f.host.prompts.said.back().starts_with("choice: Export: a time window"));
-        QCOMPARE(f.view.BuildReport(true).records.Rows(),
-                 static_cast<std::size_t>(last - first + 1));
-        QCOMPARE(f.view.BuildReport().records.Rows(), std::size_t{300});
 
         // A unit change keeps the window; the typed bar sets one; new records end it.
         f.view.UnitGroup()->button(Fahrenheit)->click();

@@ -1,0 +1,136 @@
+#include "record_exports.h"
+
+#include <QApplication>
+
+#include "core/calendar.h"
+#include "core/paths.h"
+#include "export/csv_export.h"
+#include "export/exporter.h"
+#include "settings/locale_conventions.h"
+#include "tables/record_tables.h"
+#include "tables/statistics.h"
+#include "view/file_words.h"
+#include "view/record_view.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr const char* kExportFilter = QT_TRANSLATE_NOOP(
+    "kelvo::RecordExports",
+    "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text "
+    "File(*.txt)|*.txt|");
+constexpr const char* kReportFilter =
+    QT_TRANSLATE_NOOP("kelvo::RecordExports", "PDF File(*.pdf)|*.pdf|");
+constexpr const char* kWindowTimeFormat = "%Y-%m-%d %H:%M:%S";
+
+std::string ProposedPath(const RecordViewHost& host, const char* extension) {
+    return host.RecordFolder() + "/" + FileBaseName(host.RecordFile()).Stem() + extension;
+}
+
+}  // namespace
+
+std::string RecordExports::ExportPath(const RecordView& view) const {
+    return exportPathSet_ == view.SetsShown() ? exportPath_ : std::string();
+}
+
+void RecordExports::Export(const RecordView& view) {
+    if (!host_.DataLoaded() || !view.SampleSet()) return;
+    bool windowOnly = false;
+    if (!ChooseScope(view, QT_TR_NOOP("Export"), windowOnly)) return;
+    std::string proposal = ExportPath(view);
+    if (proposal.empty()) proposal = ProposedPath(host_, ".xls");
+    FileDialogSpec spec;
+    spec.caption = "Export";
+    spec.initialPath = proposal;
+    spec.filter = tr(kExportFilter).toStdString();
+    spec.defaultExtension = "xls";
+    spec.confirmOverwrite = true;
+    const auto chosen = host_.Prompts().SaveFileName(spec);
+    if (!chosen) return;
+    const auto accepted = AcceptedExportPath(*chosen);
+    if (!accepted) return;
+    exportPath_ = *accepted;
+    exportPathSet_ = view.SetsShown();
+    // The tables of the records exported: those shown, or the window's built the same way.
+    const DisplaySampleSet& all = *view.SampleSet();
+    const DisplaySampleSet window =
+        windowOnly ? SliceSamples(all, view.WindowFrom(), view.WindowTo()) : DisplaySampleSet{};
+    const DisplaySampleSet& set = windowOnly ? window : all;
+    ViewTables windowTables =
+        windowOnly ? BuildViewTables(window, view.Filter(), view.Unit()) : ViewTables{};
+    const TextTable& summary = windowOnly ? windowTables.summary : view.SummaryTable();
+    const TextTable records = windowOnly ? std::move(windowTables.records) : view.RecordTable();
+    const RecordStatistics stats =
+        ComputeStatistics(set, view.Unit(), view.Co2Thresholds(), view.MktActivation());
+    const TextTable statistics = BuildStatisticsTable(stats);
+    const TextTable thresholds = BuildThresholdTable(stats);
+    ExportExtras extras;
+    extras.recordTimes = RecordRowTimes(records, set);
+    extras.statistics = &statistics;
+    extras.thresholds = &thresholds;
+    extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
+    const Result exported = ExportTables(exportPath_, summary, records, extras);
+    if (exported) {
+        host_.Prompts().ShowInformation(words::Exported(exportPath_).toStdString());
+        return;
+    }
+    host_.Prompts().ShowWarning(words::ExportFailed(exportPath_, exported.Reason()).toStdString());
+}
+
+bool RecordExports::ChooseScope(const RecordView& view, const char* what, bool& windowOnly) {
+    windowOnly = false;
+    if (!view.HasTimeWindow()) return true;
+    const int choice = host_.Prompts().AskChoice(
+        tr("%1: a time window is selected, %2 to %3. Which records?")
+            .arg(tr(what),
+                 QString::fromStdString(FormatWallClock(view.WindowFrom(), kWindowTimeFormat)),
+                 QString::fromStdString(FormatWallClock(view.WindowTo(), kWindowTimeFormat)))
+            .toStdString(),
+        {tr("Selected window only").toStdString(), tr("All records").toStdString()});
+    if (choice < 0) return false;
+    windowOnly = choice == 0;
+    return true;
+}
+
+RecordReport RecordExports::BuildReport(const RecordView& view, bool windowOnly) const {
+    if (!view.SampleSet()) return {};
+    ReportRequest request;
+    request.fileName = FileBaseName(host_.RecordFile()).name;
+    request.unit = view.Unit();
+    request.thresholds = view.Co2Thresholds();
+    request.activationOverR = view.MktActivation();
+    request.curves = view.CurvesShown();
+    const DisplaySampleSet& all = *view.SampleSet();
+    if (windowOnly && view.HasTimeWindow())
+        return BuildRecordReport(SliceSamples(all, view.WindowFrom(), view.WindowTo()), request);
+    return BuildRecordReport(all, request);
+}
+
+void RecordExports::ExportReport(const RecordView& view) {
+    if (!host_.DataLoaded() || !view.SampleSet()) return;
+    bool windowOnly = false;
+    if (!ChooseScope(view, QT_TR_NOOP("Export Report"), windowOnly)) return;
+    FileDialogSpec spec;
+    spec.caption = tr("Export Report").toStdString();
+    spec.initialPath = ProposedPath(host_, ".pdf");
+    spec.filter = tr(kReportFilter).toStdString();
+    spec.defaultExtension = "pdf";
+    spec.confirmOverwrite = true;
+    const auto chosen = host_.Prompts().SaveFileName(spec);
+    if (!chosen) return;
+    const auto accepted = AcceptedExportPath(*chosen);
+    if (!accepted) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RecordReport report = BuildReport(view, windowOnly);
+    const Result written = WriteReportPdf(
+        *accepted, report.Content(), LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+    QApplication::restoreOverrideCursor();
+    if (written) {
+        host_.Prompts().ShowInformation(words::Exported(*accepted).toStdString());
+        return;
+    }
+    host_.Prompts().ShowWarning(words::ExportFailed(*accepted, written.Reason()).toStdString());
+}
+
+}  // namespace kelvo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <cstdint>
+#include <string>
+
+#include "report/report.h"
+
+namespace kelvo {
+
+class RecordView;
+class RecordViewHost;
+
+// File › Export… and File › Export Report…, and the report Print… draws: made of what the record
+// view shows (its unit, filter, CO2 levels, curves and time window), asked and told through the
+// host's prompts.
+class RecordExports {
+    Q_DECLARE_TR_FUNCTIONS(kelvo::RecordExports)
+
+public:
+    explicit RecordExports(RecordViewHost& host) : host_(host) {}
+
+    void Export(const RecordView& view);
+    void ExportReport(const RecordView& view);
+    // The report of the records shown, of the window's only when asked and one is selected.
+    RecordReport BuildReport(const RecordView& view, bool windowOnly = false) const;
+    // The workbook or text file last written for the records shown; empty once others show.
+    std::string ExportPath(const RecordView& view) const;
+
+private:
+    // Every record, or only the window's when one is selected and the user says so; false when
+    // the user cancelled.
+    bool ChooseScope(const RecordView& view, const char* what, bool& windowOnly);
+
+    RecordViewHost& host_;
+    std::string exportPath_;
+    // The view's count of sets shown when the path was chosen: new records propose afresh.
+    std::uint64_t exportPathSet_ = 0;
+};
+
+}  // namespace kelvo
