@@ -18,6 +18,8 @@ const Command& ShowCommand();
 const Command& ExportCommand();
 const Command& StatsCommand();
 const Command& ReportCommand();
+const Command& AssessCommand();
+const Command& ProfilesCommand();
 const Command& ArchiveCommand();
 const Command& UdevRuleCommand();
 const Command& WatchCommand();

@@ -22,6 +22,7 @@
 #include "export/exporter.h"
 #include "settings/locale_conventions.h"
 #include "settings/settings.h"
+#include "assess_output.h"
 #include "stats_output.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
@@ -588,16 +589,11 @@ int Export(const ParsedArgs& args) {
     return ExportSamples(samples, output);
 }
 
-int Stats(const ParsedArgs& args) {
-    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
-    if (!archive) return kExitFailure;
-    SpanRequest request;
-    if (!ReadRequest(args, "stats", *archive, request)) return kExitUsage;
-    OutputChoice choice;
-    if (!ChooseOutput(args, "archive stats", kAllFormats, choice, request.zone)) return kExitUsage;
-    // The whole history, each record with its own download's interval and alarm value.
-    DisplaySampleSet samples;
-    HistoryReader reader(*archive, request.logger, request.from, request.to);
+// The whole history of the span, each record with its own download's interval and alarm value;
+// false after saying why there is none.
+bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char* command,
+                 DisplaySampleSet& samples) {
+    HistoryReader reader(archive, request.logger, request.from, request.to);
     ArchiveSpan page;
     while (reader.Next(page)) {
         if (samples.samples.empty())
@@ -614,23 +610,48 @@ int Stats(const ParsedArgs& args) {
     }
     if (!reader.Status()) {
         std::fprintf(stderr, "%s\n", reader.Status().Reason().c_str());
-        return kExitFailure;
+        return false;
     }
     if (samples.samples.empty()) {
-        std::fprintf(stderr, "kelvo-cli archive stats: no records of '%s' in that span\n",
+        std::fprintf(stderr, "kelvo-cli %s: no records of '%s' in that span\n", command,
                      request.logger.c_str());
-        return kExitFailure;
+        return false;
     }
     if (!samples.alarms.empty()) samples.header.co2AlarmPpm = samples.alarms.back();
+    SayAlternatives(reader.Alternatives(), request.logger);
+    return true;
+}
+
+int Stats(const ParsedArgs& args) {
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    SpanRequest request;
+    if (!ReadRequest(args, "stats", *archive, request)) return kExitUsage;
+    OutputChoice choice;
+    if (!ChooseOutput(args, "archive stats", kAllFormats, choice, request.zone)) return kExitUsage;
+    DisplaySampleSet samples;
+    if (!LoadHistory(*archive, request, "archive stats", samples)) return kExitFailure;
     const AppSettings settings = SettingsStore().Load();
     const RecordStatistics stats =
         ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius,
                           settings.Co2Thresholds, settings.MktActivationK);
-    SayAlternatives(reader.Alternatives(), request.logger);
     return WriteStatistics(choice, stats, samples.samples.back().time, request.logger,
                            "archive stats")
                ? kExitOk
                : kExitUsage;
+}
+
+int Assess(const ParsedArgs& args) {
+    AssessChoice choice;
+    int exitCode = kExitUsage;
+    if (!ChooseAssessment(args, "archive assess", choice, exitCode)) return exitCode;
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    SpanRequest request;
+    if (!ReadRequest(args, "assess", *archive, request)) return kExitUsage;
+    DisplaySampleSet samples;
+    if (!LoadHistory(*archive, request, "archive assess", samples)) return kExitFailure;
+    return WriteAssessment(choice, samples, args.Has("from") || args.Has("to"));
 }
 
 int Push(const ParsedArgs& args) {
@@ -728,8 +749,8 @@ int RunArchive(const ParsedArgs& args) {
     std::vector<std::string> words = args.Values("");
     if (words.empty()) {
         std::fprintf(stderr,
-                     "kelvo-cli archive: add, list, imports, conflicts, export, stats, push, "
-                     "rename, move or zone?\n");
+                     "kelvo-cli archive: add, list, imports, conflicts, export, stats, assess, "
+                     "push, rename, move or zone?\n");
         return kExitUsage;
     }
     const std::string action = words.front();
@@ -746,12 +767,13 @@ int RunArchive(const ParsedArgs& args) {
     if (action == "conflicts") return Conflicts(args);
     if (action == "export") return Export(args);
     if (action == "stats") return Stats(args);
+    if (action == "assess") return Assess(args);
     if (action == "push") return Push(args);
     if (action == "move") return Move(args);
     if (action == "zone") return Zone(args);
     std::fprintf(stderr,
                  "kelvo-cli archive: no action '%s' (add, list, imports, conflicts, export, stats,"
-                 " push, rename, move, zone)\n",
+                 " assess, push, rename, move, zone)\n",
                  action.c_str());
     return kExitUsage;
 }
@@ -777,6 +799,8 @@ const Command& ArchiveCommand() {
          "                                [--format json|csv|ndjson|influx] -o OUT|-\n"
          "       kelvo-cli archive export --import ID -o OUT|-\n"
          "       kelvo-cli archive stats --logger NAME [--from T] [--to T] [--format FORM]\n"
+         "       kelvo-cli archive assess --logger NAME [--from T] [--to T] [--profile P]\n"
+         "                                [--format table|csv|json|ndjson] [--rows KIND]\n"
          "       kelvo-cli archive push [--to SERVER]   (else KELVO_PUSH_TO)\n"
          "       kelvo-cli archive rename NAME NEW-NAME\n"
          "       kelvo-cli archive move --import ID --logger NAME\n"
@@ -794,6 +818,8 @@ const Command& ArchiveCommand() {
           {"fahrenheit", nullptr, "temperatures in degrees Fahrenheit (stats)"},
           FormatOption("table|csv|json|ndjson|influx"),
           kTzOption,
+          kProfileOption,
+          kRowsOption,
           {"quiet", nullptr, "no report of what was added", 'q'}},
          true},
         RunArchive};

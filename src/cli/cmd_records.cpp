@@ -1,9 +1,11 @@
-// Commands on record files: show, export and stats.
+// Commands on record files: show, export, stats, report and assess; and the profiles.
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "assess/profile.h"
+#include "assess_output.h"
 #include "cli_commands.h"
 #include "cli_output.h"
 #include "core/paths.h"
@@ -13,6 +15,7 @@
 #include "export/text_export.h"
 #include "report/report_module.h"
 #include "settings/locale_conventions.h"
+#include "settings/record_folder.h"
 #include "settings/settings.h"
 #include "stats_output.h"
 #include "tables/record_tables.h"
@@ -308,6 +311,45 @@ int RunStats(const ParsedArgs& args) {
     return WriteStatistics(choice, stats, last, LoggerName(path), "stats") ? kExitOk : kExitUsage;
 }
 
+int RunAssess(const ParsedArgs& args) {
+    const std::string path = FileArgument(args, "assess");
+    if (path.empty()) return kExitUsage;
+    AssessChoice choice;
+    int exitCode = kExitUsage;
+    if (!ChooseAssessment(args, "assess", choice, exitCode)) return exitCode;
+    SampleWindow window;
+    if (!WindowOf(args, "assess", window)) return kExitUsage;
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, window, samples)) return kExitFailure;
+    return WriteAssessment(choice, samples, window.given);
+}
+
+int RunProfiles(const ParsedArgs& args) {
+    const ProfileFolders folders = DefaultProfileFolders(ProgramFolder());
+    if (args.Has("copy")) {
+        std::string written;
+        const Result copied = CopyProfile(args.Value("copy"), args.Value("as"), folders, written);
+        if (!copied) {
+            std::fprintf(stderr, "kelvo-cli profiles: %s\n", copied.Reason().c_str());
+            return kExitFailure;
+        }
+        std::printf("%s\n", written.c_str());
+        return kExitOk;
+    }
+    if (args.Has("as")) {
+        std::fprintf(stderr, "kelvo-cli profiles: --as goes with --copy\n");
+        return kExitUsage;
+    }
+    for (const ProfileEntry& entry : ListProfiles(folders)) {
+        Profile profile;
+        const Result read = ReadProfile(entry.path, profile);
+        std::printf("%-22s %-8s %s\n", entry.id.c_str(), entry.shipped ? "shipped" : "own",
+                    read ? profile.title.c_str() : ("(faulty) " + read.Reason()).c_str());
+    }
+    std::printf("Your own profiles: %s\n", folders.user.c_str());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
+}
+
 int RunReport(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "report");
     if (path.empty()) return kExitUsage;
@@ -367,6 +409,35 @@ const Command& ReportCommand() {
           kToOption},
          true},
         RunReport};
+    return command;
+}
+
+const Command& AssessCommand() {
+    static const Command command{
+        {"assess",
+         "Judges a record file by a profile: a classroom's school days by their CO2, an\n"
+         "office's CO2 category, a fridge's or store's excursions and mean kinetic\n"
+         "temperature, a collection's preservation index, the air change rate from CO2 decays.\n"
+         "FILE '-' is standard input.\n"
+         "usage: kelvo-cli assess FILE|- [--profile NAME|FILE] [--from T] [--to T]\n"
+         "                        [--format table|csv|json|ndjson] [--rows KIND]",
+         {kProfileOption, FormatOption("table|csv|json|ndjson"), kRowsOption, kFromOption,
+          kToOption},
+         true},
+        RunAssess};
+    return command;
+}
+
+const Command& ProfilesCommand() {
+    static const Command command{
+        {"profiles",
+         "Lists the assessment profiles, shipped and your own, or copies one into your own\n"
+         "folder to change it.\n"
+         "usage: kelvo-cli profiles [--copy NAME [--as NEW]]",
+         {{"copy", "NAME", "copy this profile into your own folder"},
+          {"as", "NEW", "the copy's name (default: the same)"}},
+         false},
+        RunProfiles};
     return command;
 }
 

@@ -1,0 +1,213 @@
+#include "assessment_tables.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/calendar.h"
+#include "tables/record_tables.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr const char* kTime = "%Y-%m-%d %H:%M";
+constexpr const char* kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+std::string Percent(double share) {
+    return FormatFixed(share * 100, 1) + " %";
+}
+
+std::string Plain(double value, int decimals) {
+    return std::isfinite(value) ? FormatFixed(value, decimals) : std::string("-");
+}
+
+std::string Limits(const RangeRule& rule) {
+    const char* unit = ChannelUnit(rule.channel);
+    if (rule.min && rule.max)
+        return FormatFixed(*rule.min, 2) + " to " + FormatFixed(*rule.max, 2) + " " + unit;
+    if (rule.min) return "at least " + FormatFixed(*rule.min, 2) + " " + unit;
+    return "at most " + FormatFixed(*rule.max, 2) + " " + unit;
+}
+
+void Row(TextTable& table, std::initializer_list<std::string> cells) {
+    for (const std::string& cell : cells) table.cells.push_back(cell);
+}
+
+}  // namespace
+
+const char* VerdictText(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Pass: return "pass";
+        case Verdict::Fail: return "fail";
+        case Verdict::Info: return "info";
+        case Verdict::NoData: break;
+    }
+    return "no data";
+}
+
+std::string CategoryName(int category) {
+    static const char* const kNames[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
+    return category >= 1 && category <= 10 ? kNames[category - 1] : std::to_string(category);
+}
+
+std::string BandName(const BandShare& band, const char* unit) {
+    std::string name;
+    if (std::isnan(band.low))
+        name = "below " + FormatFixed(band.high, 0);
+    else if (std::isnan(band.high))
+        name = "above " + FormatFixed(band.low, 0);
+    else
+        name = FormatFixed(band.low, 0) + "-" + FormatFixed(band.high, 0);
+    return name + " " + unit;
+}
+
+std::string RejectionText(const DecayFit& fit, double minRSquared) {
+    switch (fit.rejection) {
+        case DecayRejection::None: return {};
+        case DecayRejection::NotFalling: return "CO2 does not fall over the period";
+        case DecayRejection::LowRSquared:
+            return "R² " + FormatFixed(fit.rSquared, 3) + " is below " + FormatFixed(minRSquared, 2) +
+                   ": not one exponential decay";
+    }
+    return {};
+}
+
+std::string HoursMinutes(std::uint64_t seconds) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%llu:%02u:%02u",
+                  static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
+    return text;
+}
+
+TextTable BuildCriteriaTable(const Assessment& a) {
+    TextTable table;
+    table.titles = {"Criterion", "Result", "Figures"};
+    if (a.dailyCo2) {
+        const DailyCo2Result& d = *a.dailyCo2;
+        Row(table, {"Daily CO2: mean below " + FormatFixed(d.rule.meanBelow, 0) +
+                        " ppm, no run above " + FormatFixed(d.rule.runAbove, 0) +
+                        " ppm longer than " + FormatFixed(d.rule.runMaxMinutes, 0) + " min",
+                    VerdictText(d.verdict),
+                    std::to_string(d.days.size() - static_cast<std::size_t>(d.failed)) + " of " +
+                        std::to_string(d.days.size()) + " days pass"});
+    }
+    if (a.co2Bands) {
+        std::string figures;
+        for (const BandShare& band : *a.co2Bands)
+            figures += (figures.empty() ? "" : ", ") + BandName(band, "ppm") + " " +
+                       Percent(band.share);
+        Row(table, {"CO2 bands over occupied time", VerdictText(Verdict::Info), figures});
+    }
+    if (a.profile.rebreathed)
+        Row(table, {"Rebreathed fraction, mean over occupied time",
+                    VerdictText(a.rebreathedFraction ? Verdict::Info : Verdict::NoData),
+                    a.rebreathedFraction ? Percent(*a.rebreathedFraction) : "-"});
+    if (a.co2Categories) {
+        const CategoryResult& c = *a.co2Categories;
+        std::string figures;
+        for (std::size_t k = 0; k < c.shares.size(); ++k)
+            figures += (figures.empty() ? "" : ", ") + CategoryName(static_cast<int>(k) + 1) +
+                       " " + Percent(c.shares[k].share);
+        if (c.best)
+            figures += "; category " + CategoryName(c.best) + " met for " +
+                       FormatFixed(c.rule.compliancePercent, 0) + " % of occupied time";
+        Row(table, {"CO2 category above outdoor" +
+                        (c.rule.target ? " (target " + CategoryName(c.rule.target) + ")"
+                                       : std::string()),
+                    VerdictText(c.verdict), figures});
+    }
+    for (const RangeResult& r : a.ranges) {
+        std::string figures = Percent(r.shareWithin) + " within, " +
+                              std::to_string(r.excursions.size()) + " excursions";
+        if (r.hasMkt)
+            figures += "; highest MKT of " + FormatFixed(r.rule.mktWindowHours, 0) + " h " +
+                       FormatFixed(r.worstMkt, 2) + " °C" +
+                       (r.mktWindowComplete ? "" : " (the records span less)");
+        Row(table, {std::string(ChannelKey(r.rule.channel)) + " " + Limits(r.rule),
+                    VerdictText(r.verdict), figures});
+    }
+    if (a.preservation) {
+        const PreservationResult& p = *a.preservation;
+        Row(table, {"Preservation", VerdictText(p.records ? Verdict::Info : Verdict::NoData),
+                    p.records ? "TWPI " + Plain(p.twpi, 1) + " years, lifetime multiplier " +
+                                    Plain(p.lifetime, 2)
+                              : "-"});
+    }
+    if (a.decays) {
+        int accepted = 0;
+        double sum = 0;
+        for (const DecayFit& fit : *a.decays)
+            if (fit.Accepted()) {
+                ++accepted;
+                sum += fit.airChangesPerHour;
+            }
+        Row(table, {"Ventilation from CO2 decay",
+                    VerdictText(accepted ? Verdict::Info : Verdict::NoData),
+                    std::to_string(accepted) + " of " + std::to_string(a.decays->size()) +
+                        " decays fitted" +
+                        (accepted ? ", mean " + FormatFixed(sum / accepted, 2) + " air changes/h"
+                                  : std::string())});
+    }
+    return table;
+}
+
+TextTable BuildDayTable(const DailyCo2Result& daily) {
+    TextTable table;
+    table.titles = {"Date", "Occupied", "Mean CO2 (ppm)",
+                    "Longest run above " + FormatFixed(daily.rule.runAbove, 0) + " ppm", "Result"};
+    for (const AssessedDay& day : daily.days) {
+        Row(table, {FormatWallClock(static_cast<std::uint32_t>(day.day * 86400), "%Y-%m-%d %a"),
+                    HoursMinutes(day.occupiedSeconds), FormatFixed(day.meanCo2, 0),
+                    HoursMinutes(day.longestRunSeconds), day.Passes() ? "pass" : "FAIL"});
+        table.rowBackground.push_back(day.Passes() ? RgbColour(0xFFFFFF) : RgbColour(0xFFD8D8));
+    }
+    return table;
+}
+
+TextTable BuildExcursionTable(const Assessment& a) {
+    TextTable table;
+    table.titles = {"Channel", "Side", "Start", "End", "Duration", "Extreme", "Degree-hours"};
+    for (const RangeResult& r : a.ranges)
+        for (const Excursion& e : r.excursions)
+            Row(table, {ChannelKey(r.rule.channel), e.above ? "above" : "below",
+                        FormatWallClock(e.start, kTime), FormatWallClock(e.end, kTime),
+                        HoursMinutes(e.seconds), FormatFixed(e.extreme, 2),
+                        FormatFixed(e.degreeHours, 3)});
+    return table;
+}
+
+TextTable BuildDecayTable(const Assessment& a) {
+    TextTable table;
+    table.titles = {"Start", "End",           "Records", "Peak (ppm)", "End (ppm)",
+                    "Air changes/h", "±", "R²", "Result"};
+    if (!a.decays) return table;
+    const double minR2 = a.profile.decay ? a.profile.decay->minRSquared : 0;
+    for (const DecayFit& fit : *a.decays)
+        Row(table, {FormatWallClock(fit.start, kTime), FormatWallClock(fit.end, kTime),
+                    std::to_string(fit.records), FormatFixed(fit.peakCo2, 0),
+                    FormatFixed(fit.endCo2, 0), FormatFixed(fit.airChangesPerHour, 2),
+                    FormatFixed(fit.standardError, 2), FormatFixed(fit.rSquared, 3),
+                    fit.Accepted() ? "fitted" : RejectionText(fit, minR2)});
+    return table;
+}
+
+TextTable BuildHeatMapTable(const Co2HeatMap& map) {
+    TextTable table;
+    table.titles.push_back("");
+    for (int h = 0; h < 24; ++h) {
+        char hour[8];
+        std::snprintf(hour, sizeof hour, "%02d", h);
+        table.titles.push_back(hour);
+    }
+    for (int k = 0; k < 7; ++k) {
+        const auto d = static_cast<std::size_t>((k + 1) % 7);  // Monday first
+        table.cells.push_back(kDayNames[d]);
+        for (std::size_t h = 0; h < 24; ++h)
+            table.cells.push_back(std::isnan(map.mean[d][h]) ? std::string("")
+                                                             : FormatFixed(map.mean[d][h], 0));
+    }
+    return table;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "assessment.h"
+#include "tables/text_table.h"
+
+namespace kelvo {
+
+// The assessment as tables for the screen, the report and the CLI, in English; numbers plain.
+
+// "pass", "fail", "info", "no data".
+const char* VerdictText(Verdict verdict);
+// "I", "II", ...
+std::string CategoryName(int category);
+// "below 1000", "1000-2000", "above 2000" with the unit after.
+std::string BandName(const BandShare& band, const char* unit);
+// A decay's reason for rejection, or "".
+std::string RejectionText(const DecayFit& fit, double minRSquared);
+
+// One line per criterion: "Criterion", "Result", "Figures".
+TextTable BuildCriteriaTable(const Assessment& assessment);
+// "Date", "Occupied", "Mean CO2 (ppm)", "Longest run above N ppm", "Result".
+TextTable BuildDayTable(const DailyCo2Result& daily);
+// "Channel", "Side", "Start", "End", "Duration", "Extreme", "Degree-hours".
+TextTable BuildExcursionTable(const Assessment& assessment);
+// "Start", "End", "Records", "Peak (ppm)", "End (ppm)", "Air changes/h", "±", "R²", "Result".
+TextTable BuildDecayTable(const Assessment& assessment);
+// Weekdays Monday first down, hours across: the mean CO2 of each.
+TextTable BuildHeatMapTable(const Co2HeatMap& map);
+
+// A duration as hours:minutes:seconds, hours going past 24.
+std::string HoursMinutes(std::uint64_t seconds);
+
+}  // namespace kelvo

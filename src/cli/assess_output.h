@@ -1,0 +1,24 @@
+#pragma once
+
+#include "assess/assessment.h"
+#include "cli_args.h"
+#include "cli_output.h"
+
+namespace kelvo::cli {
+
+extern const OptionSpec kProfileOption;
+extern const OptionSpec kRowsOption;
+
+// What `assess` and `archive assess` were asked: the profile read, the form, the rows.
+struct AssessChoice {
+    Profile profile;
+    OutputFormat format = OutputFormat::Table;
+    std::string rows = "figures";
+};
+// Reads --profile, --format and --rows; false after saying what is wrong, with the exit code.
+bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice& choice,
+                      int& exitCode);
+// Assesses the records and writes the result; the exit code (1 when standard output failed).
+int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples, bool userWindow);
+
+}  // namespace kelvo::cli

@@ -1,0 +1,20 @@
+#include "derived_channels.h"
+
+#include <cmath>
+
+namespace kelvo {
+
+double SaturationPressure(double celsius) {
+    return 0.6108 * std::exp(17.27 * celsius / (celsius + 237.3));
+}
+
+double VapourPressureDeficit(double celsius, double relativeHumidity) {
+    return SaturationPressure(celsius) * (1 - relativeHumidity / 100);
+}
+
+double AbsoluteHumidity(double celsius, double relativeHumidity) {
+    const double vapourHpa = 10 * SaturationPressure(celsius) * relativeHumidity / 100;
+    return 216.7 * vapourHpa / (celsius + kKelvinOffset);
+}
+
+}  // namespace kelvo
