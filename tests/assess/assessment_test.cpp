@@ -1,0 +1,260 @@
+// The assessment's criteria on small sets that sit on their boundaries, against figures worked
+// out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "assess/assessment.h"
+#include "assess/preservation.h"
+#include "support/record_fixtures.h"
+#include "tables/derived_channels.h"
+
+using namespace kelvo;
+
+namespace {
+
+constexpr std::uint32_t kMinute = 60;
+
+// Records one minute apart from `start`, one value of CO2 each, at 21 °C and 45 %RH.
+DisplaySampleSet Co2Minutes(std::uint32_t start, const std::vector<double>& co2) {
+    DisplaySampleSet set;
+    set.header.recordIntervalS = kMinute;
+    for (std::size_t i = 0; i < co2.size(); ++i)
+        set.samples.push_back({start + static_cast<std::uint32_t>(i) * kMinute, 21.0f, 45.0f,
+                               static_cast<float>(co2[i])});
+    set.header.recordCount = static_cast<std::uint16_t>(set.samples.size());
+    return set;
+}
+
+Profile Classroom() {
+    Profile p;
+    p.id = "classroom";
+    p.timetable.given = true;
+    for (int d = 1; d <= 5; ++d) p.timetable.days[static_cast<std::size_t>(d)] = true;
+    p.timetable.startMinute = 9 * 60;
+    p.timetable.endMinute = 15 * 60 + 30;
+    p.dailyCo2 = DailyCo2Rule{};
+    return p;
+}
+
+const std::uint32_t kMonday9 = test::At(2024, 3, 4, 9, 0, 0);
+
+}  // namespace
+
+// A day passes with a mean below 1500 ppm and no run above 2000 ppm of more than 20 minutes.
+TEST(DailyCo2, BoundariesOfMeanAndRun) {
+    struct Case {
+        const char* name;
+        double base;
+        int minutesAbove;  // at 2100 ppm, from 10:00
+        bool meanPasses, runPasses;
+    };
+    // 390 occupied minutes; the runs' 2100 ppm lifts the mean, so the base makes up for it.
+    auto baseFor = [](double mean, int above) { return (mean * 390 - 2100.0 * above) / (390 - above); };
+    const Case cases[] = {
+        {"20 minutes above", 800, 20, true, true},
+        {"21 minutes above", 800, 21, true, false},
+        {"mean 1499", baseFor(1499, 0), 0, true, true},
+        {"mean 1500", baseFor(1500, 0), 0, false, true},
+        {"mean 1499 with a run of 20", baseFor(1499, 20), 20, true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> co2(390, c.base);
+        for (int m = 60; m < 60 + c.minutesAbove; ++m) co2[static_cast<std::size_t>(m)] = 2100;
+        const Assessment a = Assess(Co2Minutes(kMonday9, co2), Classroom());
+        ASSERT_TRUE(a.dailyCo2) << c.name;
+        ASSERT_EQ(a.dailyCo2->days.size(), 1u) << c.name;
+        const AssessedDay& day = a.dailyCo2->days[0];
+        EXPECT_EQ(day.meanPasses, c.meanPasses) << c.name << ": mean " << day.meanCo2;
+        EXPECT_EQ(day.runPasses, c.runPasses) << c.name;
+        EXPECT_EQ(day.longestRunSeconds, static_cast<std::uint64_t>(c.minutesAbove) * kMinute)
+            << c.name;
+        EXPECT_EQ(a.dailyCo2->verdict, c.meanPasses && c.runPasses ? Verdict::Pass : Verdict::Fail);
+    }
+}
+
+// Only occupied records count: a run goes on over occupied records only, and each weekday of a
+// timetable is its own day; weekends, evenings and holidays are not judged.
+TEST(DailyCo2, OccupiedTimeOnly) {
+    Profile p = Classroom();
+    const std::int64_t tuesday = (kMonday9 + 86400) / 86400;
+    p.timetable.holidays.push_back({tuesday, tuesday});
+    // Monday 08:00 to Wednesday 08:00, all at 2500 ppm.
+    const DisplaySampleSet set =
+        Co2Minutes(kMonday9 - 3600, std::vector<double>(48 * 60, 2500));
+    const Assessment a = Assess(set, p);
+    ASSERT_EQ(a.dailyCo2->days.size(), 1u);  // Tuesday is a holiday
+    EXPECT_EQ(a.occupiedSeconds, 390u * kMinute);
+    EXPECT_EQ(a.dailyCo2->days[0].longestRunSeconds, 390u * kMinute);  // 09:00 to 15:30
+    EXPECT_EQ(a.dailyCo2->days[0].longestRunStart, kMonday9);
+}
+
+// Bands over occupied time: below 1000, 1000 to 2000 inclusive, above 2000; each record counts
+// its interval. Categories by CO2 above outdoor: 550 is still I, 551 is II.
+TEST(Co2Shares, BandAndCategoryEdges) {
+    Profile p;
+    p.co2Bands = Co2BandsRule{{1000, 2000}};
+    Co2CategoryRule rule;
+    rule.limits = {550, 800, 1350};
+    p.co2Categories = rule;
+    p.outdoorCo2 = 420;
+    const std::vector<double> co2 = {999, 1000, 2000, 2001, 970, 971, 1220, 1221, 1770, 1771};
+    const Assessment a = Assess(Co2Minutes(kMonday9, co2), p);
+    ASSERT_TRUE(a.co2Bands);
+    const std::vector<double> bands = {3, 6, 1};  // records in each band, of 10
+    for (std::size_t b = 0; b < 3; ++b)
+        EXPECT_DOUBLE_EQ((*a.co2Bands)[b].share, bands[b] / 10) << b;
+    // 970 is 550 above outdoor, I; 971 is II; 1220 (800) II; 1221 III; 1770 (1350) III; 1771 IV.
+    const std::vector<double> categories = {0.1, 0.4, 0.2, 0.3};
+    const CategoryResult& c = *a.co2Categories;
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(c.shares[k].share, categories[k]) << k;
+    EXPECT_EQ(c.best, 4);  // III covers only 70 %
+    EXPECT_EQ(c.verdict, Verdict::Info);
+}
+
+// An excursion that crosses midnight is one; a clock set back an hour (a daylight-saving change
+// in an archive of downloads) is a gap, so it is two, and no degree-hour is lost.
+TEST(Range, ExcursionsAcrossMidnightAndAClockChange) {
+    Profile p;
+    RangeRule rule;
+    rule.min = 2;
+    rule.max = 8;
+    rule.requiredPercent = 100;
+    p.ranges.push_back(rule);
+    DisplaySampleSet set;
+    set.header.recordIntervalS = 600;
+    const std::uint32_t t0 = test::At(2024, 10, 26, 23, 0, 0);
+    // 23:00 to 01:50: 10 °C from 23:30 to 00:20 (six records), else 5 °C.
+    for (int k = 0; k < 18; ++k) {
+        const float t = (k >= 3 && k <= 8) ? 10.0f : 5.0f;
+        set.samples.push_back({t0 + static_cast<std::uint32_t>(k) * 600, t, 50, 400});
+    }
+    // Then the clock goes back an hour in the middle of another excursion at 9 °C.
+    const std::uint32_t t1 = set.samples.back().time + 600;
+    for (int k = 0; k < 3; ++k) set.samples.push_back({t1 + k * 600u, 9.0f, 50, 400});
+    for (int k = 0; k < 3; ++k) set.samples.push_back({t1 - 3600 + k * 600u, 9.0f, 50, 400});
+    const Assessment assessed = Assess(set, p);
+    const RangeResult& r = assessed.ranges.at(0);
+    ASSERT_EQ(r.excursions.size(), 3u);
+    const Excursion& night = r.excursions[0];
+    EXPECT_EQ(night.start, test::At(2024, 10, 26, 23, 30, 0));
+    EXPECT_EQ(night.end, test::At(2024, 10, 27, 0, 30, 0));
+    EXPECT_EQ(night.seconds, 3600u);
+    EXPECT_DOUBLE_EQ(night.extreme, 10);
+    EXPECT_NEAR(night.degreeHours, 6 * 2.0 / 6, 1e-12);  // six tenths of an hour 2 K above
+    EXPECT_NEAR(r.excursions[1].degreeHours + r.excursions[2].degreeHours, 6 * 1.0 / 6, 1e-12);
+    EXPECT_EQ(r.above, 12u * 600);
+    EXPECT_EQ(r.within, 12u * 600);
+    EXPECT_DOUBLE_EQ(r.shareWithin, 0.5);
+    EXPECT_EQ(r.verdict, Verdict::Fail);
+}
+
+// The highest mean kinetic temperature of any 24 hours: a warm day within a cold week.
+TEST(Range, WorstMktWindow) {
+    Profile p;
+    RangeRule rule;
+    rule.min = 2;
+    rule.max = 8;
+    rule.mktWindowHours = 24;
+    rule.mktLimit = 8;
+    p.ranges.push_back(rule);
+    DisplaySampleSet set;
+    set.header.recordIntervalS = 3600;
+    const std::uint32_t t0 = test::At(2024, 1, 1, 0, 0, 0);
+    for (int h = 0; h < 24 * 5; ++h) {
+        const float t = (h >= 48 && h < 72) ? (h % 2 ? 10.0f : 6.0f) : 4.0f;
+        set.samples.push_back({t0 + static_cast<std::uint32_t>(h) * 3600, t, 50, 400});
+    }
+    const Assessment assessed = Assess(set, p);
+    const RangeResult& r = assessed.ranges.at(0);
+    ASSERT_TRUE(r.hasMkt);
+    EXPECT_TRUE(r.mktWindowComplete);
+    // Half the day at 6 °C, half at 10 °C: MKT = a / -ln(mean(exp(-a/T))).
+    const double a = 10000, k6 = 279.15, k10 = 283.15;
+    const double expected = a / -std::log((std::exp(-a / k6) + std::exp(-a / k10)) / 2) - 273.15;
+    EXPECT_NEAR(r.worstMkt, expected, 1e-9);
+    EXPECT_EQ(r.worstMktStart, t0 + 48 * 3600);
+    EXPECT_EQ(r.verdict, Verdict::Fail);  // 10 °C records are excursions
+    // Shorter than a window: all records, said so.
+    set.samples.resize(10);
+    const Assessment shorter = Assess(set, p);
+    const RangeResult& short_ = shorter.ranges.at(0);
+    EXPECT_FALSE(short_.mktWindowComplete);
+    EXPECT_NEAR(short_.worstMkt, 4.0, 1e-9);
+}
+
+// A decay of known rate, rounded to whole ppm as the sensor gives it, fitted back; a decay that
+// is not one exponential is rejected with its R²; one too short is not fitted at all.
+TEST(Decay, KnownRateAndRejections) {
+    Profile p;
+    p.outdoorCo2 = 420;
+    p.volumeM3 = 180;
+    p.decay = DecayRule{};
+    struct Case {
+        const char* name;
+        std::function<double(int)> co2;  // minute from the peak
+        int minutes;
+        std::size_t fits;
+        bool accepted;
+        double lambda;
+    };
+    const Case cases[] = {
+        {"2.5/h rounded", [](int m) { return std::round(420 + 1500 * std::exp(-2.5 * m / 60.0)); },
+         90, 1, true, 2.5},
+        {"0.7/h rounded", [](int m) { return std::round(420 + 900 * std::exp(-0.7 * m / 60.0)); },
+         150, 1, true, 0.7},
+        // Falls in a straight line, then steps: not one exponential.
+        {"steps", [](int m) { return m < 30 ? 1400 - m : m < 60 ? 1000.0 : 560.0 - (m - 60); },
+         70, 1, false, 0},
+        {"25 minutes", [](int m) { return std::round(420 + 1500 * std::exp(-3.0 * m / 60.0)); },
+         25, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> co2 = {700, 1000};
+        for (int m = 0; m <= c.minutes; ++m) co2.push_back(c.co2(m));
+        co2.push_back(co2.back() + 50);  // it rises again
+        const Assessment a = Assess(Co2Minutes(kMonday9, co2), p);
+        ASSERT_TRUE(a.decays) << c.name;
+        ASSERT_EQ(a.decays->size(), c.fits) << c.name;
+        if (!c.fits) continue;
+        const DecayFit& fit = a.decays->front();
+        EXPECT_EQ(fit.Accepted(), c.accepted) << c.name << ": R² " << fit.rSquared;
+        EXPECT_EQ(fit.start, kMonday9 + 2 * kMinute) << c.name;
+        if (!c.accepted) {
+            EXPECT_EQ(fit.rejection, DecayRejection::LowRSquared) << c.name;
+            continue;
+        }
+        EXPECT_NEAR(fit.airChangesPerHour, c.lambda, 0.02 * c.lambda) << c.name;
+        EXPECT_GT(fit.rSquared, 0.99) << c.name;
+        EXPECT_LT(fit.standardError, 0.05) << c.name;
+        EXPECT_NEAR(fit.outdoorFlowM3h, fit.airChangesPerHour * 180, 1e-9) << c.name;
+        // It ends at the last record with at least 100 ppm above outdoor.
+        EXPECT_GE(fit.endCo2 - 420, 100) << c.name;
+    }
+}
+
+// Published reference values of the derived quantities.
+TEST(Derived, ReferenceValues) {
+    EXPECT_NEAR(PreservationIndex(20, 45), 51, 0.5);
+    EXPECT_NEAR(VapourPressureDeficit(25, 60), 1.267, 0.001);
+    EXPECT_NEAR(AbsoluteHumidity(20, 50), 8.6, 0.05);
+    EXPECT_NEAR(LifetimeMultiplier(20, 50), 1.0, 1e-12);
+    EXPECT_TRUE(std::isinf(LifetimeMultiplier(20, 0)));
+}
+
+// TWPI is the time-weighted harmonic mean of PI; LM likewise.
+TEST(Preservation, HarmonicMeansOverTime) {
+    Profile p;
+    p.preservation = true;
+    DisplaySampleSet set;
+    set.header.recordIntervalS = 60;
+    set.samples = {{0, 20, 45, 400}, {60, 25, 60, 400}, {120, 25, 60, 400}};
+    const Assessment assessed = Assess(set, p);
+    const PreservationResult& r = *assessed.preservation;
+    const double a = PreservationIndex(20, 45), b = PreservationIndex(25, 60);
+    EXPECT_NEAR(r.twpi, 3 / (1 / a + 2 / b), 1e-9);
+    const double la = LifetimeMultiplier(20, 45), lb = LifetimeMultiplier(25, 60);
+    EXPECT_NEAR(r.lifetime, 3 / (1 / la + 2 / lb), 1e-9);
+    EXPECT_DOUBLE_EQ(r.minPi, b);
+}
