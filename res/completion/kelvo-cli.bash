@@ -16,7 +16,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export stats report archive simulate udev-rule watch"
+    local commands="ports info set-time download show export stats report assess profiles archive simulate udev-rule watch"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -28,11 +28,13 @@ _kelvo_cli()
         info) options="--port --format --tz" ;;
         set-time) options="--port --logger" ;;
         download) options="--port -o --output --yes -q --quiet --no-archive --logger" ;;
-        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit -q --quiet" ;;
+        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows -q --quiet" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet --from --to" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
         report) options="-o --output --fahrenheit --threshold --with-records --page --from --to" ;;
+        assess) options="--profile --format --rows --from --to" ;;
+        profiles) options="--copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install" ;;
         watch) options="-d --folder --port --report --logger" ;;
@@ -60,6 +62,14 @@ _kelvo_cli()
             _filedir -d
             return
             ;;
+        --profile | --copy)
+            COMPREPLY=($(compgen -W "$(kelvo-cli profiles 2>/dev/null | awk '$2 == "shipped" || $2 == "own" { print $1 }')" -- "$cur"))
+            return
+            ;;
+        --rows)
+            COMPREPLY=($(compgen -W "figures days excursions decays heatmap" -- "$cur"))
+            return
+            ;;
         --fault)
             COMPREPLY=($(compgen -W "crc-once@ crc-always@ silent@ short@ garbage hangup@ silent-info hangup-info" -- "$cur"))
             compopt -o nospace 2>/dev/null
@@ -67,7 +77,7 @@ _kelvo_cli()
             ;;
         --format)
             local forms="table csv json ndjson influx"
-            [[ $command == ports ]] && forms="table csv json ndjson"
+            [[ $command == ports || $command == assess ]] && forms="table csv json ndjson"
             [[ $command == export ]] && forms="csv txt json"
             COMPREPLY=($(compgen -W "$forms" -- "$cur"))
             return
@@ -91,12 +101,12 @@ _kelvo_cli()
     esac
 
     if [[ $command == archive && $cword == 2 ]]; then
-        COMPREPLY=($(compgen -W "add list imports conflicts export stats push rename move zone" -- "$cur"))
+        COMPREPLY=($(compgen -W "add list imports conflicts export stats assess push rename move zone" -- "$cur"))
         return
     fi
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
-    elif [[ $command == show || $command == export || $command == stats || $command == report || $command == archive ]]; then
+    elif [[ $command == show || $command == export || $command == stats || $command == report || $command == assess || $command == archive ]]; then
         _filedir CRec
     fi
 } &&

@@ -11,6 +11,9 @@
 
 #include "core/calendar.h"
 #include "core/utf8.h"
+#include "tables/derived_channels.h"
+#include "tables/record_tables.h"
+#include "tables/statistics.h"
 
 namespace kelvo::cli {
 
@@ -105,6 +108,15 @@ OutputField TimeField(std::string key, std::uint32_t seconds) {
     field.kind = OutputField::Time;
     field.time = seconds;
     return field;
+}
+
+void AppendDerivedFields(OutputRow& row, const DisplaySample& sample) {
+    row.push_back(NumberField(
+        kDerivedKeys[0],
+        FormatFixed(AbsoluteHumidity(sample.temperature, sample.humidity), kDerivedDecimals[0])));
+    row.push_back(NumberField(
+        kDerivedKeys[1], FormatFixed(VapourPressureDeficit(sample.temperature, sample.humidity),
+                                     kDerivedDecimals[1])));
 }
 
 const OptionSpec kFromOption{"from", "T",

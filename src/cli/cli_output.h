@@ -9,6 +9,7 @@
 
 #include "cli_args.h"
 #include "core/clock_zone.h"
+#include "tables/display_samples.h"
 #include "tables/text_table.h"
 
 namespace kelvo::cli {
@@ -42,6 +43,8 @@ OutputField IntegerField(std::string key, long long value);
 OutputField TextField(std::string key, std::string text);
 OutputField BoolField(std::string key, bool value);
 OutputField TimeField(std::string key, std::uint32_t seconds);
+// A record's derived channels, after its own: "absolute_humidity" (g/m³) and "vpd" (kPa).
+void AppendDerivedFields(OutputRow& row, const DisplaySample& sample);
 
 // --from T and --to T: "YYYY-MM-DD HH:MM:SS" on the logger's clock, both inclusive; a bound not
 // given leaves that end open. False after saying what is wrong.

@@ -365,6 +365,7 @@ OutputRow ReadingRow(const ViewTables& tables, const DisplaySampleSet& samples, 
     for (int c = 0; c < kCurveCount; ++c)
         row.push_back(
             NumberField(kChannelKeys[c], std::string(tables.records.Cell(r, kColTemperature + c))));
+    AppendDerivedFields(row, s);
     return row;
 }
 

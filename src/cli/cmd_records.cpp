@@ -110,6 +110,7 @@ OutputRow RecordRow(const RecordRows& rows, const DisplaySampleSet& set, const A
     for (int c = 0; c < kCurveCount; ++c)
         row.push_back(NumberField(kKeys[c], std::string(rows.Cell(r, kColTemperature + c, text))));
     row.push_back(BoolField("alarm", alarms.flags[sample] != 0));
+    AppendDerivedFields(row, set.samples[sample]);
     return row;
 }
 

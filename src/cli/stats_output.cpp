@@ -42,6 +42,22 @@ std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
         }
         rows.push_back(std::move(r));
     }
+    for (int d = 0; d < kDerivedCount; ++d) {
+        const ChannelStatistics& ch = stats.derived[static_cast<std::size_t>(d)];
+        OutputRow r = row("channel", kDerivedKeys[d]);
+        set(r, TextField("unit", kDerivedUnits[d]));
+        set(r, IntegerField("count", ch.count));
+        set(r, IntegerField("missing", ch.missing));
+        if (ch.count) {
+            set(r, NumberField("min", FormatFixed(ch.min, kDerivedDecimals[d])));
+            set(r, TimeField("min_time", ch.minTime));
+            set(r, NumberField("max", FormatFixed(ch.max, kDerivedDecimals[d])));
+            set(r, TimeField("max_time", ch.maxTime));
+            set(r, NumberField("mean", FormatFixed(ch.mean, 6)));
+            set(r, NumberField("stddev", FormatFixed(ch.standardDeviation, 6)));
+        }
+        rows.push_back(std::move(r));
+    }
     OutputRow mkt = row("mkt", "temperature");
     set(mkt, TextField("unit", unit));
     if (stats.hasMkt) set(mkt, NumberField("mean", FormatFixed(stats.mkt, 6)));
@@ -77,6 +93,14 @@ OutputRow StatisticsLine(const RecordStatistics& stats, std::uint32_t lastTime) 
         line.push_back(NumberField(key + "_max", FormatFixed(ch.max, kChannelDecimals[c])));
         line.push_back(NumberField(key + "_mean", FormatFixed(ch.mean, 6)));
         line.push_back(NumberField(key + "_stddev", FormatFixed(ch.standardDeviation, 6)));
+    }
+    for (int d = 0; d < kDerivedCount; ++d) {
+        const ChannelStatistics& ch = stats.derived[static_cast<std::size_t>(d)];
+        if (!ch.count) continue;
+        const std::string key = kDerivedKeys[d];
+        line.push_back(NumberField(key + "_min", FormatFixed(ch.min, kDerivedDecimals[d])));
+        line.push_back(NumberField(key + "_max", FormatFixed(ch.max, kDerivedDecimals[d])));
+        line.push_back(NumberField(key + "_mean", FormatFixed(ch.mean, 6)));
     }
     if (stats.hasMkt) line.push_back(NumberField("mkt", FormatFixed(stats.mkt, 6)));
     for (const ThresholdStatistics& t : stats.thresholds) {

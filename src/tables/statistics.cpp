@@ -1,6 +1,7 @@
 #include "statistics.h"
 
 #include "core/text_formats.h"
+#include "derived_channels.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +17,6 @@ namespace kelvo {
 
 namespace {
 
-constexpr double kKelvinOffset = 273.15;
 constexpr int kSummaryDecimals = 2;
 constexpr const char* kIsoTime = "%Y-%m-%dT%H:%M:%S";
 constexpr const char* kNone = "-";
@@ -93,34 +93,47 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
     stats.unit = unit;
     const std::size_t n = std::min(set.samples.size(), values.size());
 
-    for (int c = 0; c < kCurveCount; ++c) {
-        ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+    // Minimum, maximum with their first times, mean and deviation of one channel's values.
+    auto describe = [&](ChannelStatistics& ch, auto valueOf) {
         double sum = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const float v = values[i][static_cast<std::size_t>(c)];
+            const double v = valueOf(i);
             if (!std::isfinite(v)) {
                 ++ch.missing;
                 continue;
             }
             if (ch.count == 0 || v < ch.min) {
-                ch.min = v;
+                ch.min = static_cast<float>(v);
                 ch.minTime = set.samples[i].time;
             }
             if (ch.count == 0 || v > ch.max) {
-                ch.max = v;
+                ch.max = static_cast<float>(v);
                 ch.maxTime = set.samples[i].time;
             }
             sum += v;
             ++ch.count;
         }
-        if (ch.count == 0) continue;
+        if (ch.count == 0) return;
         ch.mean = sum / ch.count;
         double squares = 0;  // a second pass: no cancellation on large, steady values
         for (std::size_t i = 0; i < n; ++i) {
-            const float v = values[i][static_cast<std::size_t>(c)];
+            const double v = valueOf(i);
             if (std::isfinite(v)) squares += (v - ch.mean) * (v - ch.mean);
         }
         ch.standardDeviation = std::sqrt(squares / ch.count);
+    };
+    for (int c = 0; c < kCurveCount; ++c)
+        describe(stats.channels[static_cast<std::size_t>(c)], [&](std::size_t i) {
+            return static_cast<double>(values[i][static_cast<std::size_t>(c)]);
+        });
+    if ((KindMask(set.kind) & (kKindTemperature | kKindHumidity)) ==
+        (kKindTemperature | kKindHumidity)) {
+        describe(stats.derived[0], [&](std::size_t i) {
+            return AbsoluteHumidity(set.samples[i].temperature, set.samples[i].humidity);
+        });
+        describe(stats.derived[1], [&](std::size_t i) {
+            return VapourPressureDeficit(set.samples[i].temperature, set.samples[i].humidity);
+        });
     }
 
     std::vector<float> temperatures(n);
@@ -292,6 +305,19 @@ std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone)
                  ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]), ", \"max_time\": ",
                  JsonTime(ch.maxTime, zone), ", \"mean\": ", FormatFixed(ch.mean, 6),
                  ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
+        }
+        add({"}"});
+    }
+    for (int d = 0; d < kDerivedCount; ++d) {
+        const ChannelStatistics& ch = stats.derived[static_cast<std::size_t>(d)];
+        add({",\n    \"", kDerivedKeys[d], "\": {\"unit\": \"", kDerivedUnits[d],
+             "\", \"count\": ", std::to_string(ch.count), ", \"missing\": ",
+             std::to_string(ch.missing)});
+        if (ch.count) {
+            add({", \"min\": ", FormatFixed(ch.min, kDerivedDecimals[d]), ", \"min_time\": ",
+                 JsonTime(ch.minTime, zone), ", \"max\": ", FormatFixed(ch.max, kDerivedDecimals[d]),
+                 ", \"max_time\": ", JsonTime(ch.maxTime, zone), ", \"mean\": ",
+                 FormatFixed(ch.mean, 6), ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
         }
         add({"}"});
     }

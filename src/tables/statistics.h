@@ -20,6 +20,13 @@ inline constexpr int kChannelDecimals[kCurveCount] = {2, 2, 2, 0};
 inline constexpr const char* kChannelKeys[kCurveCount] = {"temperature", "humidity", "dew_point",
                                                           "co2"};
 
+// Channels derived from temperature and humidity, beside the four the table shows: absolute
+// humidity (g/m³) and the vapour-pressure deficit (kPa), whatever the temperature unit.
+inline constexpr int kDerivedCount = 2;
+inline constexpr const char* kDerivedKeys[kDerivedCount] = {"absolute_humidity", "vpd"};
+inline constexpr const char* kDerivedUnits[kDerivedCount] = {"g/m3", "kPa"};
+inline constexpr int kDerivedDecimals[kDerivedCount] = {2, 3};
+
 // One channel over every record of a set, from the values the table shows.
 struct ChannelStatistics {
     int count = 0;    // values taken
@@ -54,6 +61,7 @@ struct ThresholdStatistics {
 struct RecordStatistics {
     TemperatureUnit unit = Celsius;
     std::array<ChannelStatistics, kCurveCount> channels{};
+    std::array<ChannelStatistics, kDerivedCount> derived{};  // none without humidity
     bool hasMkt = false;
     double mkt = 0;  // in `unit`
     std::vector<ThresholdStatistics> thresholds;

@@ -30,7 +30,7 @@ expect() {
   fi
 }
 
-for command in ports info set-time download show export stats report archive simulate udev-rule --version; do
+for command in ports info set-time download show export stats report assess profiles archive simulate udev-rule --version; do
   expect "the command" "$command" "$(complete_words kelvo-cli '')"
 done
 expect "download options" "--output" "$(complete_words kelvo-cli download --)"
@@ -46,6 +46,9 @@ expect "report options" "--with-records" "$(complete_words kelvo-cli report --)"
 expect "archive actions" "export" "$(complete_words kelvo-cli archive '')"
 expect "page sizes" "letter" "$(complete_words kelvo-cli report --page '')"
 expect "CSV styles" "rfc4180" "$(complete_words kelvo-cli export --csv '')"
+expect "profiles" "cold-chain" "$(complete_words kelvo-cli assess --profile co)"
+expect "assessment rows" "excursions" "$(complete_words kelvo-cli assess --rows '')"
+expect "archive assess" "assess" "$(complete_words kelvo-cli archive a)"
 
 # A serial device named in KELVO_PORTS gets a COM number, which --port offers.
 export KELVO_PORTS=/dev/tty

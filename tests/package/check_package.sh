@@ -76,4 +76,9 @@ kill "$simulator"
 XDG_CONFIG_HOME=$work/config timeout 60 "$cli" report "$work/run.CRec" -o "$work/run.pdf" >/dev/null ||
   fail "report from the unpacked program"
 test -s "$work/run.pdf" || fail "no report written"
+# The shipped profiles are found from the unpacked program too.
+profiles=$(XDG_CONFIG_HOME=$work/config "$cli" profiles) || fail "profiles from the unpacked program"
+expect "shipped profiles" 'cold-chain +shipped' "$profiles"
+XDG_CONFIG_HOME=$work/config "$cli" assess "$work/run.CRec" --profile office --format json >/dev/null ||
+  fail "assess from the unpacked program"
 echo "package: $(basename "$deb") unpacks and runs; lintian, metainfo, hardening and manual pages pass"
