@@ -95,18 +95,20 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
 
     // Minimum, maximum with their first times, mean and deviation of one channel's values.
     auto describe = [&](ChannelStatistics& ch, auto valueOf) {
-        double sum = 0;
+        double sum = 0, low = 0, high = 0;  // compared unrounded: the first of equal values
         for (std::size_t i = 0; i < n; ++i) {
             const double v = valueOf(i);
             if (!std::isfinite(v)) {
                 ++ch.missing;
                 continue;
             }
-            if (ch.count == 0 || v < ch.min) {
+            if (ch.count == 0 || v < low) {
+                low = v;
                 ch.min = static_cast<float>(v);
                 ch.minTime = set.samples[i].time;
             }
-            if (ch.count == 0 || v > ch.max) {
+            if (ch.count == 0 || v > high) {
+                high = v;
                 ch.max = static_cast<float>(v);
                 ch.maxTime = set.samples[i].time;
             }

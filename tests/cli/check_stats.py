@@ -48,7 +48,8 @@ def iso(seconds):
 
 
 def model(readings, alarm, interval, levels, fahrenheit, activation=10000):
-    channels = {"temperature": [], "humidity": [], "dew_point": [], "co2": []}
+    channels = {"temperature": [], "humidity": [], "dew_point": [], "co2": [],
+                "absolute_humidity": [], "vpd": []}
     for t, co2, temp, hum in readings:
         c, h = f32(temp / 100), f32(hum / 100)
         channels["temperature"].append((shown(c, fahrenheit), t))
@@ -56,6 +57,10 @@ def model(readings, alarm, interval, levels, fahrenheit, activation=10000):
         d = dew_point(c, h)
         channels["dew_point"].append((shown(d, fahrenheit) if not math.isnan(d) else d, t))
         channels["co2"].append((float(co2), t))
+        # Derived from degrees Celsius whatever the unit shown: g/m3 and kPa.
+        es = 0.6108 * math.exp(17.27 * c / (c + 237.3))
+        channels["absolute_humidity"].append((216.7 * 10 * es * h / 100 / (c + 273.15), t))
+        channels["vpd"].append((es * (1 - h / 100), t))
     result = {"channels": {}}
     for name, values in channels.items():
         good = [(v, t) for v, t in values if not math.isnan(v)]
