@@ -18,7 +18,7 @@ install(FILES res/completion/_kelvo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh
 configure_file(res/systemd/kelvo-watch.service.in ${CMAKE_BINARY_DIR}/kelvo-watch.service @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/kelvo-watch.service DESTINATION lib/systemd/user)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/archive-schema.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/archive-schema.md docs/profiles.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(CODE "
   if(NOT \"\$ENV{DESTDIR}\" AND EXISTS /usr/bin/update-mime-database)
     execute_process(COMMAND update-mime-database \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\")
