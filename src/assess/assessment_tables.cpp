@@ -1,5 +1,6 @@
 #include "assessment_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -29,8 +30,32 @@ std::string Limits(const RangeRule& rule) {
     return "at most " + FormatFixed(*rule.max, 2) + " " + unit;
 }
 
+std::string ChannelTitle(AssessChannel channel) {
+    static const char* const kTitles[kAssessChannelCount] = {
+        "Temperature", "Humidity", "Dew point", "CO2", "Absolute humidity", "VPD"};
+    return kTitles[static_cast<int>(channel)];
+}
+
 void Row(TextTable& table, std::initializer_list<std::string> cells) {
     for (const std::string& cell : cells) table.cells.push_back(cell);
+}
+
+// Column widths after the longest text of each (characters, not bytes), so that a page or a
+// list gives each column its share.
+TextTable Fitted(TextTable table) {
+    auto length = [](std::string_view text) {
+        int characters = 0;
+        for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return characters;
+    };
+    table.widths.assign(table.Columns(), 0);
+    for (std::size_t c = 0; c < table.Columns(); ++c) {
+        int longest = length(table.titles[c]);
+        for (std::size_t r = 0; r < table.Rows(); ++r)
+            longest = std::max(longest, length(table.Cell(r, c)));
+        table.widths[c] = 8 * (longest + 2) + 12;
+    }
+    return table;
 }
 
 }  // namespace
@@ -85,22 +110,22 @@ TextTable BuildCriteriaTable(const Assessment& a) {
     table.titles = {"Criterion", "Result", "Figures"};
     if (a.dailyCo2) {
         const DailyCo2Result& d = *a.dailyCo2;
-        Row(table, {"Daily CO2: mean below " + FormatFixed(d.rule.meanBelow, 0) +
-                        " ppm, no run above " + FormatFixed(d.rule.runAbove, 0) +
-                        " ppm longer than " + FormatFixed(d.rule.runMaxMinutes, 0) + " min",
-                    VerdictText(d.verdict),
+        Row(table, {"Daily CO2", VerdictText(d.verdict),
                     std::to_string(d.days.size() - static_cast<std::size_t>(d.failed)) + " of " +
-                        std::to_string(d.days.size()) + " days pass"});
+                        std::to_string(d.days.size()) + " days pass (mean below " +
+                        FormatFixed(d.rule.meanBelow, 0) + " ppm, no run above " +
+                        FormatFixed(d.rule.runAbove, 0) + " ppm over " +
+                        FormatFixed(d.rule.runMaxMinutes, 0) + " min)"});
     }
     if (a.co2Bands) {
         std::string figures;
         for (const BandShare& band : *a.co2Bands)
             figures += (figures.empty() ? "" : ", ") + BandName(band, "ppm") + " " +
                        Percent(band.share);
-        Row(table, {"CO2 bands over occupied time", VerdictText(Verdict::Info), figures});
+        Row(table, {"CO2 bands (occupied)", VerdictText(Verdict::Info), figures});
     }
     if (a.profile.rebreathed)
-        Row(table, {"Rebreathed fraction, mean over occupied time",
+        Row(table, {"Rebreathed fraction (occupied)",
                     VerdictText(a.rebreathedFraction ? Verdict::Info : Verdict::NoData),
                     a.rebreathedFraction ? Percent(*a.rebreathedFraction) : "-"});
     if (a.co2Categories) {
@@ -112,9 +137,8 @@ TextTable BuildCriteriaTable(const Assessment& a) {
         if (c.best)
             figures += "; category " + CategoryName(c.best) + " met for " +
                        FormatFixed(c.rule.compliancePercent, 0) + " % of occupied time";
-        Row(table, {"CO2 category above outdoor" +
-                        (c.rule.target ? " (target " + CategoryName(c.rule.target) + ")"
-                                       : std::string()),
+        Row(table, {"CO2 category" + (c.rule.target ? " (target " + CategoryName(c.rule.target) + ")"
+                                                    : std::string()),
                     VerdictText(c.verdict), figures});
     }
     for (const RangeResult& r : a.ranges) {
@@ -124,8 +148,8 @@ TextTable BuildCriteriaTable(const Assessment& a) {
             figures += "; highest MKT of " + FormatFixed(r.rule.mktWindowHours, 0) + " h " +
                        FormatFixed(r.worstMkt, 2) + " °C" +
                        (r.mktWindowComplete ? "" : " (the records span less)");
-        Row(table, {std::string(ChannelKey(r.rule.channel)) + " " + Limits(r.rule),
-                    VerdictText(r.verdict), figures});
+        Row(table, {ChannelTitle(r.rule.channel), VerdictText(r.verdict),
+                    Limits(r.rule) + ": " + figures});
     }
     if (a.preservation) {
         const PreservationResult& p = *a.preservation;
@@ -142,14 +166,14 @@ TextTable BuildCriteriaTable(const Assessment& a) {
                 ++accepted;
                 sum += fit.airChangesPerHour;
             }
-        Row(table, {"Ventilation from CO2 decay",
+        Row(table, {"CO2 decays",
                     VerdictText(accepted ? Verdict::Info : Verdict::NoData),
                     std::to_string(accepted) + " of " + std::to_string(a.decays->size()) +
                         " decays fitted" +
                         (accepted ? ", mean " + FormatFixed(sum / accepted, 2) + " air changes/h"
                                   : std::string())});
     }
-    return table;
+    return Fitted(std::move(table));
 }
 
 TextTable BuildDayTable(const DailyCo2Result& daily) {
@@ -162,7 +186,7 @@ TextTable BuildDayTable(const DailyCo2Result& daily) {
                     HoursMinutes(day.longestRunSeconds), day.Passes() ? "pass" : "FAIL"});
         table.rowBackground.push_back(day.Passes() ? RgbColour(0xFFFFFF) : RgbColour(0xFFD8D8));
     }
-    return table;
+    return Fitted(std::move(table));
 }
 
 TextTable BuildExcursionTable(const Assessment& a) {
@@ -174,7 +198,7 @@ TextTable BuildExcursionTable(const Assessment& a) {
                         FormatWallClock(e.start, kTime), FormatWallClock(e.end, kTime),
                         HoursMinutes(e.seconds), FormatFixed(e.extreme, 2),
                         FormatFixed(e.degreeHours, 3)});
-    return table;
+    return Fitted(std::move(table));
 }
 
 TextTable BuildDecayTable(const Assessment& a) {
@@ -189,25 +213,23 @@ TextTable BuildDecayTable(const Assessment& a) {
                     FormatFixed(fit.endCo2, 0), FormatFixed(fit.airChangesPerHour, 2),
                     FormatFixed(fit.standardError, 2), FormatFixed(fit.rSquared, 3),
                     fit.Accepted() ? "fitted" : RejectionText(fit, minR2)});
-    return table;
+    return Fitted(std::move(table));
 }
 
 TextTable BuildHeatMapTable(const Co2HeatMap& map) {
     TextTable table;
-    table.titles.push_back("");
+    table.titles.push_back("Hour");
+    for (int k = 0; k < 7; ++k) table.titles.push_back(kDayNames[(k + 1) % 7]);  // Monday first
     for (int h = 0; h < 24; ++h) {
         char hour[8];
         std::snprintf(hour, sizeof hour, "%02d", h);
-        table.titles.push_back(hour);
+        table.cells.push_back(hour);
+        for (int k = 0; k < 7; ++k) {
+            const double mean = map.mean[static_cast<std::size_t>((k + 1) % 7)][static_cast<std::size_t>(h)];
+            table.cells.push_back(std::isnan(mean) ? std::string("") : FormatFixed(mean, 0));
+        }
     }
-    for (int k = 0; k < 7; ++k) {
-        const auto d = static_cast<std::size_t>((k + 1) % 7);  // Monday first
-        table.cells.push_back(kDayNames[d]);
-        for (std::size_t h = 0; h < 24; ++h)
-            table.cells.push_back(std::isnan(map.mean[d][h]) ? std::string("")
-                                                             : FormatFixed(map.mean[d][h], 0));
-    }
-    return table;
+    return Fitted(std::move(table));
 }
 
 }  // namespace kelvo

@@ -26,7 +26,7 @@ TextTable BuildDayTable(const DailyCo2Result& daily);
 TextTable BuildExcursionTable(const Assessment& assessment);
 // "Start", "End", "Records", "Peak (ppm)", "End (ppm)", "Air changes/h", "±", "R²", "Result".
 TextTable BuildDecayTable(const Assessment& assessment);
-// Weekdays Monday first down, hours across: the mean CO2 of each.
+// Hours down, weekdays Monday first across: the mean CO2 of each.
 TextTable BuildHeatMapTable(const Co2HeatMap& map);
 
 // A duration as hours:minutes:seconds, hours going past 24.

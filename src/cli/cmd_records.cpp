@@ -373,6 +373,17 @@ int RunReport(const ParsedArgs& args) {
     if (!Thresholds(args, "report", settings, request.thresholds)) return kExitUsage;
     SampleWindow window;
     if (!WindowOf(args, "report", window)) return kExitUsage;
+    if (args.Has("profile")) {
+        Profile profile;
+        const Result found =
+            FindProfile(args.Value("profile"), DefaultProfileFolders(ProgramFolder()), profile);
+        if (!found) {
+            std::fprintf(stderr, "kelvo-cli report: %s\n", found.Reason().c_str());
+            return kExitFailure;
+        }
+        request.profile = std::move(profile);
+        request.userWindow = window.given;
+    }
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples)) return kExitFailure;
     const ReportModule* module = nullptr;
@@ -398,14 +409,17 @@ const Command& ReportCommand() {
         {"report",
          "Writes a PDF report of a record file: the logger settings, the statistics and the time\n"
          "above each CO2 level, the trend chart, the CO2 events above the alarm and, with\n"
-         "--with-records, every record. The page size follows the locale unless given.\n"
+         "--with-records, every record; with --profile, the assessment by that profile. The\n"
+         "page size follows the locale unless given.\n"
          "usage: kelvo-cli report FILE -o OUT.pdf [--fahrenheit] [--threshold PPM]...\n"
-         "                        [--with-records] [--page a4|letter] [--from T] [--to T]",
+         "                        [--with-records] [--page a4|letter] [--profile P]\n"
+         "                        [--from T] [--to T]",
          {{"output", "OUT.pdf", "the PDF file to write", 'o'},
           kFahrenheitOption,
           {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
           {"with-records", nullptr, "the record table as well"},
           {"page", "a4|letter", "the page size (default: the locale's)"},
+          {"profile", "NAME|FILE", "add the assessment by this profile (see 'profiles')"},
           kFromOption,
           kToOption},
          true},

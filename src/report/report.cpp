@@ -13,6 +13,7 @@
 #include <functional>
 #include <numeric>
 
+#include "assess/assessment_tables.h"
 #include "chart/record_chart.h"
 #include "chart/trend_painter.h"
 #include "core/paths.h"
@@ -64,6 +65,9 @@ public:
         QFont font;
         font.setPointSizeF(points);
         font.setBold(bold);
+        // No ligatures: "ffi" drawn as one glyph is not found by a search for "Office", nor
+        // copied as those letters.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         return font;
     }
     QFontMetricsF Metrics(double points, bool bold = false) const {
@@ -232,6 +236,17 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
             flow.Table(*content.events, true);
         flow.Gap(kSectionGapLines);
     }
+    if (content.assessment) {
+        flow.Line("Assessment: " + content.assessmentTitle, kTitlePt, true);
+        for (const auto& [heading, table] : *content.assessment) {
+            flow.Heading(heading, row * 3);
+            if (table.Rows() == 0)
+                flow.Line("None", kTextPt);
+            else
+                flow.Table(table, true);
+            flow.Gap(kSectionGapLines);
+        }
+    }
     if (content.records) {
         flow.Heading("Records", row * 3);
         flow.Table(*content.records, true);
@@ -252,6 +267,8 @@ ReportContent RecordReport::Content() const {
     content.events = &events;
     content.chart = chart.get();
     content.records = withRecords ? &records : nullptr;
+    content.assessmentTitle = assessmentTitle;
+    content.assessment = assessment.empty() ? nullptr : &assessment;
     return content;
 }
 
@@ -275,6 +292,22 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     report.chart =
         std::make_unique<TrendModel>(RecordChartModel(set, request.unit, request.curves));
     report.withRecords = request.withRecords;
+    if (request.profile) {
+        AssessOptions options;
+        options.userWindow = request.userWindow;
+        const Assessment assessment = Assess(set, *request.profile, options);
+        report.assessmentTitle = request.profile->title + " (" + VerdictText(assessment.Overall()) + ")";
+        report.assessment.emplace_back("Criteria", BuildCriteriaTable(assessment));
+        if (assessment.dailyCo2)
+            report.assessment.emplace_back("Days", BuildDayTable(*assessment.dailyCo2));
+        if (!assessment.ranges.empty())
+            report.assessment.emplace_back("Excursions", BuildExcursionTable(assessment));
+        if (assessment.decays)
+            report.assessment.emplace_back("CO2 decays", BuildDecayTable(assessment));
+        if (assessment.hasCo2 && assessment.records)
+            report.assessment.emplace_back("Mean CO2 (ppm) by weekday and hour",
+                                           BuildHeatMapTable(assessment.heatMap));
+    }
     return report;
 }
 

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "assess/profile.h"
 #include "chart/trend_model.h"
 #include "core/result.h"
 #include "tables/display_samples.h"
@@ -28,6 +30,9 @@ struct ReportContent {
     const TextTable* events = nullptr;   // CO2 events above the logger's alarm
     const TrendModel* chart = nullptr;   // set up for the whole recording
     const TextTable* records = nullptr;  // optional: the record table with its row colours
+    // Optional: the assessment by a profile, each table under its heading.
+    std::string assessmentTitle;
+    const std::vector<std::pair<std::string, TextTable>>* assessment = nullptr;
 };
 
 // The tables and chart of one record set's report, built as the window and the CLI show them.
@@ -38,6 +43,8 @@ struct RecordReport {
     TextTable summary, statistics, thresholds, events, records;
     std::unique_ptr<TrendModel> chart;
     bool withRecords = false;
+    std::string assessmentTitle;
+    std::vector<std::pair<std::string, TextTable>> assessment;
 
     ReportContent Content() const;
 };
@@ -49,6 +56,9 @@ struct ReportRequest {
     double activationOverR = 0;   // MKT's ΔH/R in kelvin
     bool withRecords = false;
     std::array<bool, kCurveCount> curves{true, true, true, true};
+    // With a profile, the assessment by it; `userWindow`: the set is a window the user chose.
+    std::optional<Profile> profile;
+    bool userWindow = false;
 };
 // Over all records of the set; created now, on the computer's clock.
 RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request);

@@ -105,6 +105,22 @@ def main():
         if rows != len(readings):
             failures.append(f"report --with-records: {rows} record rows, not {len(readings)}")
 
+        # With a profile, the assessment's sections follow, with the CLI's own figures.
+        judged = os.path.join(tmp, "judged.pdf")
+        run(CLI, "report", record, "-o", judged, "--profile", "office", env=env)
+        assessment = json.loads(run(CLI, "assess", record, "--profile", "office", "--format",
+                                    "json", env=env).stdout)
+        whole = "\n".join(pages_text(judged))
+        best = assessment["co2_categories"]["best"]
+        for text in ("Assessment: Office", "Criteria", "CO2 category", f"category {best} met",
+                     "Mean CO2 (ppm) by weekday and hour", "CO2 decays"):
+            if text not in whole:
+                failures.append(f"report --profile office: '{text}' not found")
+        result = run(CLI, "report", record, "-o", judged, "--profile", "attic", env=env,
+                     check=False)
+        if result.returncode != 1 or "no profile 'attic'" not in result.stderr:
+            failures.append(f"report --profile attic: {result.returncode} {result.stderr!r}")
+
         # Failures say why and leave nothing behind.
         for target in (tmp, os.path.join(tmp, "missing", "r.pdf")):
             result = run(CLI, "report", record, "-o", target, env=env, check=False)
