@@ -43,8 +43,7 @@ Profile Shipped(const char* id) {
 
 void BM_Statistics(benchmark::State& state) {
     const DisplaySampleSet set = Minutes(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ComputeStatistics(set, Celsius, {1000, 1400}));
+    for (auto _ : state) benchmark::DoNotOptimize(ComputeStatistics(set, Celsius, {1000, 1400}));
 }
 BENCHMARK(BM_Statistics)->Arg(20000)->Arg(525600)->Unit(benchmark::kMillisecond);
 
@@ -53,11 +52,8 @@ void BM_Assess(benchmark::State& state, const char* id) {
     const Profile profile = Shipped(id);
     for (auto _ : state) benchmark::DoNotOptimize(Assess(set, profile));
 }
-#define KELVO_ASSESS_BENCH(name, id)                              \
-    BENCHMARK_CAPTURE(BM_Assess, name, id)                        \
-        ->Arg(20000)                                              \
-        ->Arg(525600)                                             \
-        ->Unit(benchmark::kMillisecond)
+#define KELVO_ASSESS_BENCH(name, id) \
+    BENCHMARK_CAPTURE(BM_Assess, name, id)->Arg(20000)->Arg(525600)->Unit(benchmark::kMillisecond)
 KELVO_ASSESS_BENCH(classroom, "classroom");
 KELVO_ASSESS_BENCH(office, "office");
 KELVO_ASSESS_BENCH(cold_chain, "cold-chain");

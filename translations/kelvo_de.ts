@@ -54,6 +54,88 @@
     </message>
 </context>
 <context>
+    <name>kelvo::AssessmentPanel</name>
+    <message>
+        <source>&amp;Profile:</source>
+        <translation>&amp;Profil:</translation>
+    </message>
+    <message>
+        <source>Double-click a decay to show it on the chart</source>
+        <translation>Doppelklick auf einen Abfall zeigt ihn im Diagramm</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>Excursions</source>
+        <translation>Abweichungen</translation>
+    </message>
+    <message>
+        <source>CO2 decays</source>
+        <translation>CO2-Abfälle</translation>
+    </message>
+    <message>
+        <source>Weekday and hour</source>
+        <translation>Wochentag und Stunde</translation>
+    </message>
+    <message>
+        <source>Result: pass</source>
+        <translation>Ergebnis: bestanden</translation>
+    </message>
+    <message>
+        <source>Result: fail</source>
+        <translation>Ergebnis: nicht bestanden</translation>
+    </message>
+    <message>
+        <source>Figures only</source>
+        <translation>Nur Kennzahlen</translation>
+    </message>
+    <message>
+        <source>No records to judge</source>
+        <translation>Keine Aufzeichnungen zu bewerten</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::Co2HeatMapView</name>
+    <message>
+        <source>Sun</source>
+        <translation>So</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mi</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Fr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sa</translation>
+    </message>
+    <message>
+        <source>Mean CO2 by weekday and hour</source>
+        <translation>Mittleres CO2 nach Wochentag und Stunde</translation>
+    </message>
+    <message>
+        <source>No CO2 records</source>
+        <translation>Keine CO2-Aufzeichnungen</translation>
+    </message>
+</context>
+<context>
     <name>kelvo::CompareView</name>
     <message>
         <source>Temperature</source>
@@ -505,6 +587,30 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Saving the records...</source>
         <translation>Datensätze werden gespeichert...</translation>
+    </message>
+    <message>
+        <source>&amp;Assessment</source>
+        <translation>&amp;Bewertung</translation>
+    </message>
+    <message>
+        <source>Judge the records by a profile: a classroom&apos;s days, a fridge&apos;s excursions, a collection&apos;s preservation</source>
+        <translation>Die Aufzeichnungen nach einem Profil bewerten: die Tage eines Klassenraums, die Abweichungen eines Kühlschranks, die Erhaltung einer Sammlung</translation>
+    </message>
+    <message>
+        <source>Assessment</source>
+        <translation>Bewertung</translation>
+    </message>
+    <message>
+        <source>%1 (faulty)</source>
+        <translation>%1 (fehlerhaft)</translation>
+    </message>
+    <message>
+        <source>The profile cannot be used: %1</source>
+        <translation>Das Profil ist nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>No records are shown.</source>
+        <translation>Es werden keine Aufzeichnungen gezeigt.</translation>
     </message>
 </context>
 <context>
@@ -992,6 +1098,166 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source> (window)</source>
         <translation> (Fenster)</translation>
+    </message>
+    <message>
+        <source>Criterion</source>
+        <translation>Kriterium</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Figures</source>
+        <translation>Kennzahlen</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Occupied</source>
+        <translation>Belegt</translation>
+    </message>
+    <message>
+        <source>Mean CO2 (ppm)</source>
+        <translation>Mittleres CO2 (ppm)</translation>
+    </message>
+    <message>
+        <source>Longest run above</source>
+        <translation>Längste Phase über</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Side</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Extreme</source>
+        <translation>Extremwert</translation>
+    </message>
+    <message>
+        <source>Degree-hours</source>
+        <translation>Gradstunden</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Datensätze</translation>
+    </message>
+    <message>
+        <source>Peak (ppm)</source>
+        <translation>Spitze (ppm)</translation>
+    </message>
+    <message>
+        <source>End (ppm)</source>
+        <translation>Ende (ppm)</translation>
+    </message>
+    <message>
+        <source>Air changes/h</source>
+        <translation>Luftwechsel/h</translation>
+    </message>
+    <message>
+        <source>R²</source>
+        <translation>R²</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Stunde</translation>
+    </message>
+    <message>
+        <source>Daily CO2</source>
+        <translation>CO2 je Tag</translation>
+    </message>
+    <message>
+        <source>CO2 bands (occupied)</source>
+        <translation>CO2-Bereiche (belegt)</translation>
+    </message>
+    <message>
+        <source>Rebreathed fraction (occupied)</source>
+        <translation>Rückatmungsanteil (belegt)</translation>
+    </message>
+    <message>
+        <source>CO2 category</source>
+        <translation>CO2-Kategorie</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Luftfeuchte</translation>
+    </message>
+    <message>
+        <source>Dew point</source>
+        <translation>Taupunkt</translation>
+    </message>
+    <message>
+        <source>CO2</source>
+        <translation>CO2</translation>
+    </message>
+    <message>
+        <source>Absolute humidity</source>
+        <translation>Absolute Feuchte</translation>
+    </message>
+    <message>
+        <source>VPD</source>
+        <translation>Dampfdruckdefizit</translation>
+    </message>
+    <message>
+        <source>Preservation</source>
+        <translation>Erhaltung</translation>
+    </message>
+    <message>
+        <source>CO2 decays</source>
+        <translation>CO2-Abfälle</translation>
+    </message>
+    <message>
+        <source>pass</source>
+        <translation>bestanden</translation>
+    </message>
+    <message>
+        <source>fail</source>
+        <translation>nicht bestanden</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>no data</source>
+        <translation>keine Daten</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>NICHT BESTANDEN</translation>
+    </message>
+    <message>
+        <source>above</source>
+        <translation>darüber</translation>
+    </message>
+    <message>
+        <source>below</source>
+        <translation>darunter</translation>
+    </message>
+    <message>
+        <source>fitted</source>
+        <translation>angepasst</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -184,6 +185,13 @@ void MainWindow::BuildMenus() {
     connect(windowBar, &QAction::toggled, this, [this](bool show) {
         if (view_) view_->ShowWindowBar(show);
     });
+    BuildAssessmentPanel();
+    QAction* assessment = assessmentDock_->toggleViewAction();
+    assessment->setText(tr("&Assessment"));
+    assessment->setStatusTip(
+        tr("Judge the records by a profile: a classroom's days, a fridge's excursions, a "
+           "collection's preservation"));
+    viewMenu->addAction(assessment);
     QMenu* windowMenu = menuBar()->addMenu(tr("&Window"));
     QAction* compare = windowMenu->addAction(tr("&Compare..."));
     compare->setStatusTip(
@@ -285,6 +293,7 @@ void MainWindow::ActivateRecordView() {
 bool MainWindow::RegisterRecordView(RecordView* view) {
     if (view_) return false;
     view_ = view;
+    connect(view_, &RecordView::recordsChanged, this, &MainWindow::RefreshAssessment);
     return true;
 }
 

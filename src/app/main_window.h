@@ -3,11 +3,13 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "assess/profile.h"
 #include "core/record_set.h"
 #include "core/result.h"
 #include "link/serial/port_presence.h"
@@ -21,12 +23,14 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 
+class QDockWidget;
 class QSocketNotifier;
 class QSystemTrayIcon;
 
 namespace kelvo {
 
 class RecordView;
+class AssessmentPanel;
 class DownloadProgressDialog;
 class AppState;
 class MainWindow;
@@ -111,6 +115,8 @@ public:
 
     // --- what tests look at ---
     RecordView* View() const { return view_; }
+    AssessmentPanel* AssessmentView() const { return assessment_; }
+    QDockWidget* AssessmentDock() const { return assessmentDock_; }
     RecordExports& Exports() { return exports_; }
     RecordSubWindow* RecordWindow() const { return child_; }
     QAction* Action(int commandId) const;
@@ -183,6 +189,12 @@ private:
                      const std::string& logger);
     std::string WriteReportBeside(const RecordSet& set, const std::string& recordPath);
     void Notify(const QString& text);
+    // The Assessment panel: the profiles to choose from, the chosen one read, the records
+    // judged again whenever they change while it shows.
+    void BuildAssessmentPanel();
+    void ListAssessProfiles();
+    void ChooseAssessProfile(const std::string& id);
+    void RefreshAssessment();
 
     AppState& app_;
     std::unique_ptr<ViewPrompts> ownPrompts_;
@@ -203,6 +215,10 @@ private:
     RecordSubWindow* child_ = nullptr;
     RecordView* view_ = nullptr;
     RecordExports exports_{*this};
+    QDockWidget* assessmentDock_ = nullptr;
+    AssessmentPanel* assessment_ = nullptr;
+    bool assessmentSized_ = false;
+    std::optional<Profile> assessProfile_;  // read while the panel shows; none: it cannot be
     std::map<int, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
     QAction* recentAnchor_ = nullptr;

@@ -101,6 +101,8 @@ RecordReport RecordExports::BuildReport(const RecordView& view, bool windowOnly)
     request.thresholds = view.Co2Thresholds();
     request.activationOverR = view.MktActivation();
     request.curves = view.CurvesShown();
+    request.profile = profile_;
+    request.userWindow = windowOnly && view.HasTimeWindow();
     const DisplaySampleSet& all = *view.SampleSet();
     if (windowOnly && view.HasTimeWindow())
         return BuildRecordReport(SliceSamples(all, view.WindowFrom(), view.WindowTo()), request);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "report/report.h"
@@ -26,6 +27,8 @@ public:
     RecordReport BuildReport(const RecordView& view, bool windowOnly = false) const;
     // The workbook or text file last written for the records shown; empty once others show.
     std::string ExportPath(const RecordView& view) const;
+    // With a profile, the report adds the assessment by it.
+    void SetProfile(std::optional<Profile> profile) { profile_ = std::move(profile); }
 
 private:
     // Every record, or only the window's when one is selected and the user says so; false when
@@ -36,6 +39,7 @@ private:
     std::string exportPath_;
     // The view's count of sets shown when the path was chosen: new records propose afresh.
     std::uint64_t exportPathSet_ = 0;
+    std::optional<Profile> profile_;
 };
 
 }  // namespace kelvo

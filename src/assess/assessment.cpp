@@ -67,8 +67,8 @@ std::vector<BandShare> Bands(const Frame& frame, const std::vector<double>& valu
         if (value > edges.back()) {
             band = count;
         } else if (value >= edges.front()) {
-            band = static_cast<std::size_t>(
-                std::upper_bound(edges.begin(), edges.end(), value) - edges.begin());
+            band = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), value) -
+                                            edges.begin());
             band = std::min(band, count - 1);
         }
         bands[band].seconds += frame.intervals[i];
@@ -132,7 +132,7 @@ DailyCo2Result DailyCo2(const Frame& frame, const DailyCo2Rule& rule) {
         previous = i;
     }
     closeDay();
-    result.verdict = result.days.empty() ? Verdict::NoData
+    result.verdict = result.days.empty()  ? Verdict::NoData
                      : result.failed == 0 ? Verdict::Pass
                                           : Verdict::Fail;
     return result;
@@ -168,7 +168,7 @@ CategoryResult Categories(const Frame& frame, const Co2CategoryRule& rule, doubl
             break;
         }
     }
-    result.verdict = rule.target == 0            ? Verdict::Info
+    result.verdict = rule.target == 0             ? Verdict::Info
                      : result.best <= rule.target ? Verdict::Pass
                                                   : Verdict::Fail;
     return result;
@@ -253,9 +253,8 @@ RangeResult Range(const Frame& frame, const std::vector<double>& values, const R
                 open->extreme = value;
             }
             open->records += 1;
-            open->end = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(static_cast<std::uint64_t>(frame.times[i]) + interval,
-                                        UINT32_MAX));
+            open->end = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                static_cast<std::uint64_t>(frame.times[i]) + interval, UINT32_MAX));
             open->seconds = open->end - open->start;
             open->extreme = above ? std::max(open->extreme, value) : std::min(open->extreme, value);
             const double limit = above ? *rule.max : *rule.min;
@@ -298,8 +297,8 @@ PreservationResult Preservation(const Frame& frame, const DisplaySampleSet& set)
     }
     if (result.records > 0) {
         result.twpi = weight / inversePi;
-        result.lifetime = inverseLm > 0 ? weight / inverseLm
-                                        : std::numeric_limits<double>::infinity();
+        result.lifetime =
+            inverseLm > 0 ? weight / inverseLm : std::numeric_limits<double>::infinity();
     }
     return result;
 }
@@ -315,8 +314,8 @@ std::vector<DecayFit> Decays(const Frame& frame, const DecayRule& rule, double o
         // the next record is below.
         std::size_t peak = i;
         while (peak + 1 < n && frame.continues[peak + 1] && c[peak + 1] == c[peak]) ++peak;
-        if (peak + 1 >= n || c[peak] - outdoor < rule.minPeakExcess ||
-            !frame.continues[peak + 1] || c[peak + 1] >= c[peak]) {
+        if (peak + 1 >= n || c[peak] - outdoor < rule.minPeakExcess || !frame.continues[peak + 1] ||
+            c[peak + 1] >= c[peak]) {
             i = peak + 1;
             continue;
         }
@@ -354,14 +353,24 @@ std::vector<double> ChannelValues(const DisplaySampleSet& set, AssessChannel cha
     for (std::size_t i = 0; i < set.samples.size(); ++i) {
         const DisplaySample& s = set.samples[i];
         switch (channel) {
-        case AssessChannel::Temperature: values[i] = s.temperature; break;
-        case AssessChannel::Humidity: values[i] = s.humidity; break;
-        case AssessChannel::DewPoint: values[i] = DewPoint(s.temperature, s.humidity); break;
-        case AssessChannel::Co2: values[i] = s.co2; break;
-        case AssessChannel::AbsoluteHumidity:
-            values[i] = AbsoluteHumidity(s.temperature, s.humidity);
-            break;
-        case AssessChannel::Vpd: values[i] = VapourPressureDeficit(s.temperature, s.humidity); break;
+            case AssessChannel::Temperature:
+                values[i] = s.temperature;
+                break;
+            case AssessChannel::Humidity:
+                values[i] = s.humidity;
+                break;
+            case AssessChannel::DewPoint:
+                values[i] = DewPoint(s.temperature, s.humidity);
+                break;
+            case AssessChannel::Co2:
+                values[i] = s.co2;
+                break;
+            case AssessChannel::AbsoluteHumidity:
+                values[i] = AbsoluteHumidity(s.temperature, s.humidity);
+                break;
+            case AssessChannel::Vpd:
+                values[i] = VapourPressureDeficit(s.temperature, s.humidity);
+                break;
         }
     }
     return values;

@@ -74,8 +74,8 @@ struct RangeResult {
 struct PreservationResult {
     std::uint64_t seconds = 0;
     int records = 0;
-    double twpi = 0;          // years: Σw / Σ(w / PI)
-    double lifetime = 0;      // Σw / Σ(w / LM)
+    double twpi = 0;      // years: Σw / Σ(w / PI)
+    double lifetime = 0;  // Σw / Σ(w / LM)
     double minPi = 0, maxPi = 0;
 };
 

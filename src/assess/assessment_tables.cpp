@@ -62,16 +62,21 @@ TextTable Fitted(TextTable table) {
 
 const char* VerdictText(Verdict verdict) {
     switch (verdict) {
-        case Verdict::Pass: return "pass";
-        case Verdict::Fail: return "fail";
-        case Verdict::Info: return "info";
-        case Verdict::NoData: break;
+        case Verdict::Pass:
+            return "pass";
+        case Verdict::Fail:
+            return "fail";
+        case Verdict::Info:
+            return "info";
+        case Verdict::NoData:
+            break;
     }
     return "no data";
 }
 
 std::string CategoryName(int category) {
-    static const char* const kNames[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
+    static const char* const kNames[] = {"I",  "II",  "III",  "IV", "V",
+                                         "VI", "VII", "VIII", "IX", "X"};
     return category >= 1 && category <= 10 ? kNames[category - 1] : std::to_string(category);
 }
 
@@ -88,11 +93,13 @@ std::string BandName(const BandShare& band, const char* unit) {
 
 std::string RejectionText(const DecayFit& fit, double minRSquared) {
     switch (fit.rejection) {
-        case DecayRejection::None: return {};
-        case DecayRejection::NotFalling: return "CO2 does not fall over the period";
+        case DecayRejection::None:
+            return {};
+        case DecayRejection::NotFalling:
+            return "CO2 does not fall over the period";
         case DecayRejection::LowRSquared:
-            return "R² " + FormatFixed(fit.rSquared, 3) + " is below " + FormatFixed(minRSquared, 2) +
-                   ": not one exponential decay";
+            return "R² " + FormatFixed(fit.rSquared, 3) + " is below " +
+                   FormatFixed(minRSquared, 2) + ": not one exponential decay";
     }
     return {};
 }
@@ -120,8 +127,8 @@ TextTable BuildCriteriaTable(const Assessment& a) {
     if (a.co2Bands) {
         std::string figures;
         for (const BandShare& band : *a.co2Bands)
-            figures += (figures.empty() ? "" : ", ") + BandName(band, "ppm") + " " +
-                       Percent(band.share);
+            figures +=
+                (figures.empty() ? "" : ", ") + BandName(band, "ppm") + " " + Percent(band.share);
         Row(table, {"CO2 bands (occupied)", VerdictText(Verdict::Info), figures});
     }
     if (a.profile.rebreathed)
@@ -132,14 +139,15 @@ TextTable BuildCriteriaTable(const Assessment& a) {
         const CategoryResult& c = *a.co2Categories;
         std::string figures;
         for (std::size_t k = 0; k < c.shares.size(); ++k)
-            figures += (figures.empty() ? "" : ", ") + CategoryName(static_cast<int>(k) + 1) +
-                       " " + Percent(c.shares[k].share);
+            figures += (figures.empty() ? "" : ", ") + CategoryName(static_cast<int>(k) + 1) + " " +
+                       Percent(c.shares[k].share);
         if (c.best)
             figures += "; category " + CategoryName(c.best) + " met for " +
                        FormatFixed(c.rule.compliancePercent, 0) + " % of occupied time";
-        Row(table, {"CO2 category" + (c.rule.target ? " (target " + CategoryName(c.rule.target) + ")"
-                                                    : std::string()),
-                    VerdictText(c.verdict), figures});
+        Row(table,
+            {"CO2 category" +
+                 (c.rule.target ? " (target " + CategoryName(c.rule.target) + ")" : std::string()),
+             VerdictText(c.verdict), figures});
     }
     for (const RangeResult& r : a.ranges) {
         std::string figures = Percent(r.shareWithin) + " within, " +
@@ -166,8 +174,7 @@ TextTable BuildCriteriaTable(const Assessment& a) {
                 ++accepted;
                 sum += fit.airChangesPerHour;
             }
-        Row(table, {"CO2 decays",
-                    VerdictText(accepted ? Verdict::Info : Verdict::NoData),
+        Row(table, {"CO2 decays", VerdictText(accepted ? Verdict::Info : Verdict::NoData),
                     std::to_string(accepted) + " of " + std::to_string(a.decays->size()) +
                         " decays fitted" +
                         (accepted ? ", mean " + FormatFixed(sum / accepted, 2) + " air changes/h"
@@ -178,8 +185,7 @@ TextTable BuildCriteriaTable(const Assessment& a) {
 
 TextTable BuildDayTable(const DailyCo2Result& daily) {
     TextTable table;
-    table.titles = {"Date", "Occupied", "Mean CO2 (ppm)",
-                    "Longest run above " + FormatFixed(daily.rule.runAbove, 0) + " ppm", "Result"};
+    table.titles = {"Date", "Occupied", "Mean CO2 (ppm)", "Longest run above", "Result"};
     for (const AssessedDay& day : daily.days) {
         Row(table, {FormatWallClock(static_cast<std::uint32_t>(day.day * 86400), "%Y-%m-%d %a"),
                     HoursMinutes(day.occupiedSeconds), FormatFixed(day.meanCo2, 0),
@@ -194,7 +200,7 @@ TextTable BuildExcursionTable(const Assessment& a) {
     table.titles = {"Channel", "Side", "Start", "End", "Duration", "Extreme", "Degree-hours"};
     for (const RangeResult& r : a.ranges)
         for (const Excursion& e : r.excursions)
-            Row(table, {ChannelKey(r.rule.channel), e.above ? "above" : "below",
+            Row(table, {ChannelTitle(r.rule.channel), e.above ? "above" : "below",
                         FormatWallClock(e.start, kTime), FormatWallClock(e.end, kTime),
                         HoursMinutes(e.seconds), FormatFixed(e.extreme, 2),
                         FormatFixed(e.degreeHours, 3)});
@@ -203,16 +209,16 @@ TextTable BuildExcursionTable(const Assessment& a) {
 
 TextTable BuildDecayTable(const Assessment& a) {
     TextTable table;
-    table.titles = {"Start", "End",           "Records", "Peak (ppm)", "End (ppm)",
-                    "Air changes/h", "±", "R²", "Result"};
+    table.titles = {"Start",         "End", "Records", "Peak (ppm)", "End (ppm)",
+                    "Air changes/h", "±",   "R²",      "Result"};
     if (!a.decays) return table;
     const double minR2 = a.profile.decay ? a.profile.decay->minRSquared : 0;
     for (const DecayFit& fit : *a.decays)
-        Row(table, {FormatWallClock(fit.start, kTime), FormatWallClock(fit.end, kTime),
-                    std::to_string(fit.records), FormatFixed(fit.peakCo2, 0),
-                    FormatFixed(fit.endCo2, 0), FormatFixed(fit.airChangesPerHour, 2),
-                    FormatFixed(fit.standardError, 2), FormatFixed(fit.rSquared, 3),
-                    fit.Accepted() ? "fitted" : RejectionText(fit, minR2)});
+        Row(table,
+            {FormatWallClock(fit.start, kTime), FormatWallClock(fit.end, kTime),
+             std::to_string(fit.records), FormatFixed(fit.peakCo2, 0), FormatFixed(fit.endCo2, 0),
+             FormatFixed(fit.airChangesPerHour, 2), FormatFixed(fit.standardError, 2),
+             FormatFixed(fit.rSquared, 3), fit.Accepted() ? "fitted" : RejectionText(fit, minR2)});
     return Fitted(std::move(table));
 }
 
@@ -225,7 +231,8 @@ TextTable BuildHeatMapTable(const Co2HeatMap& map) {
         std::snprintf(hour, sizeof hour, "%02d", h);
         table.cells.push_back(hour);
         for (int k = 0; k < 7; ++k) {
-            const double mean = map.mean[static_cast<std::size_t>((k + 1) % 7)][static_cast<std::size_t>(h)];
+            const double mean =
+                map.mean[static_cast<std::size_t>((k + 1) % 7)][static_cast<std::size_t>(h)];
             table.cells.push_back(std::isnan(mean) ? std::string("") : FormatFixed(mean, 0));
         }
     }

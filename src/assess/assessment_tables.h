@@ -20,7 +20,7 @@ std::string RejectionText(const DecayFit& fit, double minRSquared);
 
 // One line per criterion: "Criterion", "Result", "Figures".
 TextTable BuildCriteriaTable(const Assessment& assessment);
-// "Date", "Occupied", "Mean CO2 (ppm)", "Longest run above N ppm", "Result".
+// "Date", "Occupied", "Mean CO2 (ppm)", "Longest run above" (the rule's level), "Result".
 TextTable BuildDayTable(const DailyCo2Result& daily);
 // "Channel", "Side", "Start", "End", "Duration", "Extreme", "Degree-hours".
 TextTable BuildExcursionTable(const Assessment& assessment);

@@ -85,8 +85,8 @@ public:
         if (entry->value.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) ||
             value < low || value > high)
             return Fault(*entry, key,
-                         "expected a number from " + Plain(low) + " to " + Plain(high) +
-                             ", not '" + entry->value + "'");
+                         "expected a number from " + Plain(low) + " to " + Plain(high) + ", not '" +
+                             entry->value + "'");
         out = value;
         return Result::Ok();
     }
@@ -147,8 +147,8 @@ public:
         return Result::Failure(file_ + ":" + std::to_string(entry.line) + ": " + key + ": " + what);
     }
     Result SectionFault(const std::string& what) const {
-        return Result::Failure(file_ + ":" + std::to_string(section_.line) + ": [" +
-                               section_.name + "]: " + what);
+        return Result::Failure(file_ + ":" + std::to_string(section_.line) + ": [" + section_.name +
+                               "]: " + what);
     }
     // Keys nobody asked for are typing errors: a criterion silently left at its default would
     // judge the room by other figures than the user wrote.
@@ -212,8 +212,9 @@ Result ReadTimetable(Reader& reader, Timetable& timetable) {
     if (Entry* entry = reader.Find("hours")) {
         const auto dash = entry->value.find('-');
         const auto start = MinuteOfDay(Trim(entry->value.substr(0, dash)));
-        const auto end = dash == std::string::npos ? std::nullopt
-                                                   : MinuteOfDay(Trim(entry->value.substr(dash + 1)));
+        const auto end = dash == std::string::npos
+                             ? std::nullopt
+                             : MinuteOfDay(Trim(entry->value.substr(dash + 1)));
         if (!start || !end || *end <= *start)
             return reader.Fault(*entry, "hours",
                                 "expected HH:MM-HH:MM within one day, not '" + entry->value + "'");
@@ -226,9 +227,9 @@ Result ReadTimetable(Reader& reader, Timetable& timetable) {
             const auto first = DayNumber(word.substr(0, dots));
             const auto last = dots == std::string::npos ? first : DayNumber(word.substr(dots + 2));
             if (!first || !last || *last < *first)
-                return reader.Fault(*entry, "holidays",
-                                    "expected dates as YYYY-MM-DD or YYYY-MM-DD..YYYY-MM-DD, not '" +
-                                        word + "'");
+                return reader.Fault(
+                    *entry, "holidays",
+                    "expected dates as YYYY-MM-DD or YYYY-MM-DD..YYYY-MM-DD, not '" + word + "'");
             timetable.holidays.emplace_back(*first, *last);
         }
     }
@@ -301,9 +302,9 @@ Result ReadSection(const std::string& fileName, Section& section, Profile& profi
         check(reader.Number("compliance_percent", 0, 100, rule.compliancePercent));
         check(reader.Integer("target", 0, 9, rule.target));
         if (read && rule.target > static_cast<int>(rule.limits.size()) + 1)
-            return reader.Fault(*reader.Find("target"), "target",
-                                "there are only " + std::to_string(rule.limits.size() + 1) +
-                                    " categories");
+            return reader.Fault(
+                *reader.Find("target"), "target",
+                "there are only " + std::to_string(rule.limits.size() + 1) + " categories");
         profile.co2Categories = rule;
     } else if (kind == "preservation") {
         profile.preservation = true;
@@ -351,7 +352,7 @@ Result ReadSmallFile(const std::string& path, std::string& text) {
 }
 
 bool IsRegularFile(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -448,9 +449,9 @@ Result ParseProfile(const std::string& text, const std::string& fileName, Profil
 Result ReadProfile(const std::string& path, Profile& profile) {
     const std::string fileName = FileBaseName(path).name;
     if (!IsRegularFile(path))
-        return Result::Failure(fileName + ": " +
-                               (::access(path.c_str(), F_OK) == 0 ? "not a regular file"
-                                                                  : "no such profile file"));
+        return Result::Failure(
+            fileName + ": " +
+            (::access(path.c_str(), F_OK) == 0 ? "not a regular file" : "no such profile file"));
     std::string text;
     const Result read = ReadSmallFile(path, text);
     if (!read) return Result::Failure(fileName + ": " + read.Reason(), read.error);
@@ -501,18 +502,18 @@ std::vector<ProfileEntry> ListProfiles(const ProfileFolders& folders) {
 }
 
 Result FindProfile(const std::string& nameOrPath, const ProfileFolders& folders, Profile& profile) {
-    const bool isPath = nameOrPath.find('/') != std::string::npos ||
-                        (nameOrPath.size() > 4 &&
-                         nameOrPath.compare(nameOrPath.size() - 4, 4, ".ini") == 0);
+    const bool isPath =
+        nameOrPath.find('/') != std::string::npos ||
+        (nameOrPath.size() > 4 && nameOrPath.compare(nameOrPath.size() - 4, 4, ".ini") == 0);
     if (isPath) return ReadProfile(nameOrPath, profile);
     for (const ProfileEntry& entry : ListProfiles(folders))
         if (entry.id == nameOrPath) return ReadProfile(entry.path, profile);
     std::string known;
     for (const ProfileEntry& entry : ListProfiles(folders))
         known += (known.empty() ? "" : ", ") + entry.id;
-    return Result::Failure("no profile '" + nameOrPath + "'" +
-                           (known.empty() ? std::string(" (none is installed)")
-                                          : "; the profiles are " + known));
+    return Result::Failure(
+        "no profile '" + nameOrPath + "'" +
+        (known.empty() ? std::string(" (none is installed)") : "; the profiles are " + known));
 }
 
 Result CopyProfile(const std::string& id, const std::string& newId, const ProfileFolders& folders,

@@ -82,9 +82,9 @@ struct DecayRule {
 };
 
 struct Profile {
-    std::string id;     // the file's stem: "classroom"
-    std::string path;   // where it was read
-    std::string title;  // as written, in English
+    std::string id;                             // the file's stem: "classroom"
+    std::string path;                           // where it was read
+    std::string title;                          // as written, in English
     std::map<std::string, std::string> titles;  // by language: "de"
     double outdoorCo2 = 420;
     double volumeM3 = 0;  // 0: not known

@@ -7,16 +7,18 @@
 #include "core/calendar.h"
 #include "core/text_formats.h"
 #include "settings/record_folder.h"
+#include "settings/settings.h"
 #include "tables/record_tables.h"
 
 namespace kelvo::cli {
 
-const OptionSpec kProfileOption{"profile", "NAME|FILE",
-                                "the profile to judge by (default: classroom); see 'profiles'"};
-const OptionSpec kRowsOption{
-    "rows", "KIND",
-    "for csv and ndjson: figures (default), days, excursions, decays or\n"
-    "                          heatmap"};
+const OptionSpec kProfileOption{
+    "profile", "NAME|FILE",
+    "the profile to judge by (default: the one last chosen in the\n"
+    "                          window, else classroom); see 'profiles'"};
+const OptionSpec kRowsOption{"rows", "KIND",
+                             "for csv and ndjson: figures (default), days, excursions, decays or\n"
+                             "                          heatmap"};
 
 namespace {
 
@@ -91,20 +93,19 @@ std::string AssessmentJson(const Assessment& a) {
         const DailyCo2Result& d = *a.dailyCo2;
         std::vector<std::string> days;
         for (const AssessedDay& day : d.days)
-            days.push_back(Json()
-                               .Text("date", Date(day.day))
-                               .Int("records", day.records)
-                               .Int("occupied_seconds", static_cast<long long>(day.occupiedSeconds))
-                               .Num("mean_co2", day.meanCo2)
-                               .Int("longest_run_seconds",
-                                    static_cast<long long>(day.longestRunSeconds))
-                               .Raw("longest_run_start", day.longestRunSeconds
-                                                             ? JsonTime(day.longestRunStart)
-                                                             : "null")
-                               .Bool("mean_passes", day.meanPasses)
-                               .Bool("run_passes", day.runPasses)
-                               .Bool("pass", day.Passes())
-                               .Done());
+            days.push_back(
+                Json()
+                    .Text("date", Date(day.day))
+                    .Int("records", day.records)
+                    .Int("occupied_seconds", static_cast<long long>(day.occupiedSeconds))
+                    .Num("mean_co2", day.meanCo2)
+                    .Int("longest_run_seconds", static_cast<long long>(day.longestRunSeconds))
+                    .Raw("longest_run_start",
+                         day.longestRunSeconds ? JsonTime(day.longestRunStart) : "null")
+                    .Bool("mean_passes", day.meanPasses)
+                    .Bool("run_passes", day.runPasses)
+                    .Bool("pass", day.Passes())
+                    .Done());
         root.Raw("daily_co2", Json()
                                   .Text("verdict", VerdictText(d.verdict))
                                   .Num("mean_below", d.rule.meanBelow, 2)
@@ -132,14 +133,15 @@ std::string AssessmentJson(const Assessment& a) {
                                  .Int("seconds", static_cast<long long>(c.shares[k].seconds))
                                  .Num("share", c.shares[k].share)
                                  .Done());
-        root.Raw("co2_categories",
-                 Json()
-                     .Text("verdict", VerdictText(c.verdict))
-                     .Raw("best", c.best ? JsonQuoted(CategoryName(c.best)) : "null")
-                     .Num("compliance_percent", c.rule.compliancePercent, 2)
-                     .Raw("target", c.rule.target ? JsonQuoted(CategoryName(c.rule.target)) : "null")
-                     .Raw("shares", Array(shares))
-                     .Done());
+        root.Raw(
+            "co2_categories",
+            Json()
+                .Text("verdict", VerdictText(c.verdict))
+                .Raw("best", c.best ? JsonQuoted(CategoryName(c.best)) : "null")
+                .Num("compliance_percent", c.rule.compliancePercent, 2)
+                .Raw("target", c.rule.target ? JsonQuoted(CategoryName(c.rule.target)) : "null")
+                .Raw("shares", Array(shares))
+                .Done());
     }
     std::vector<std::string> ranges;
     for (const RangeResult& r : a.ranges) {
@@ -165,15 +167,16 @@ std::string AssessmentJson(const Assessment& a) {
             .Int("seconds_above", static_cast<long long>(r.above))
             .Num("share_within", r.shareWithin);
         if (r.rule.mktWindowHours > 0)
-            range.Raw("mkt", r.hasMkt ? Json()
-                                            .Num("window_hours", r.rule.mktWindowHours, 2)
-                                            .Num("highest", r.worstMkt)
-                                            .Raw("start", JsonTime(r.worstMktStart))
-                                            .Raw("end", JsonTime(r.worstMktEnd))
-                                            .Bool("whole_window", r.mktWindowComplete)
-                                            .Num("limit", r.rule.mktLimit ? *r.rule.mktLimit : NAN, 2)
-                                            .Done()
-                                      : "null");
+            range.Raw("mkt", r.hasMkt
+                                 ? Json()
+                                       .Num("window_hours", r.rule.mktWindowHours, 2)
+                                       .Num("highest", r.worstMkt)
+                                       .Raw("start", JsonTime(r.worstMktStart))
+                                       .Raw("end", JsonTime(r.worstMktEnd))
+                                       .Bool("whole_window", r.mktWindowComplete)
+                                       .Num("limit", r.rule.mktLimit ? *r.rule.mktLimit : NAN, 2)
+                                       .Done()
+                                 : "null");
         range.Raw("excursions", Array(excursions));
         ranges.push_back(range.Done());
     }
@@ -223,8 +226,8 @@ std::string AssessmentJson(const Assessment& a) {
 // One row per figure, for CSV and NDJSON: criterion, figure, value, unit, verdict.
 std::vector<OutputRow> FigureRows(const Assessment& a) {
     std::vector<OutputRow> rows;
-    auto add = [&](const std::string& criterion, const std::string& figure, const std::string& value,
-                   const std::string& unit, Verdict verdict) {
+    auto add = [&](const std::string& criterion, const std::string& figure,
+                   const std::string& value, const std::string& unit, Verdict verdict) {
         rows.push_back({TextField("criterion", criterion), TextField("figure", figure),
                         NumberField("value", value), TextField("unit", unit),
                         TextField("verdict", VerdictText(verdict))});
@@ -240,8 +243,9 @@ std::vector<OutputRow> FigureRows(const Assessment& a) {
         for (const BandShare& band : *a.co2Bands)
             add("co2_bands", BandName(band, "ppm"), Number(band.share), "share", Verdict::Info);
     if (a.profile.rebreathed)
-        add("rebreathed", "mean_fraction", a.rebreathedFraction ? Number(*a.rebreathedFraction) : "",
-            "share", a.rebreathedFraction ? Verdict::Info : Verdict::NoData);
+        add("rebreathed", "mean_fraction",
+            a.rebreathedFraction ? Number(*a.rebreathedFraction) : "", "share",
+            a.rebreathedFraction ? Verdict::Info : Verdict::NoData);
     if (a.co2Categories) {
         const CategoryResult& c = *a.co2Categories;
         for (std::size_t k = 0; k < c.shares.size(); ++k)
@@ -275,12 +279,12 @@ std::vector<OutputRow> DetailRows(const Assessment& a, const std::string& kind) 
     std::vector<OutputRow> rows;
     if (kind == "days" && a.dailyCo2) {
         for (const AssessedDay& d : a.dailyCo2->days)
-            rows.push_back({TextField("date", Date(d.day)), IntegerField("records", d.records),
-                            IntegerField("occupied_seconds", static_cast<long long>(d.occupiedSeconds)),
-                            NumberField("mean_co2", Number(d.meanCo2)),
-                            IntegerField("longest_run_seconds",
-                                         static_cast<long long>(d.longestRunSeconds)),
-                            BoolField("pass", d.Passes())});
+            rows.push_back(
+                {TextField("date", Date(d.day)), IntegerField("records", d.records),
+                 IntegerField("occupied_seconds", static_cast<long long>(d.occupiedSeconds)),
+                 NumberField("mean_co2", Number(d.meanCo2)),
+                 IntegerField("longest_run_seconds", static_cast<long long>(d.longestRunSeconds)),
+                 BoolField("pass", d.Passes())});
     } else if (kind == "excursions") {
         for (const RangeResult& r : a.ranges)
             for (const Excursion& e : r.excursions)
@@ -304,11 +308,11 @@ std::vector<OutputRow> DetailRows(const Assessment& a, const std::string& kind) 
                                             "thursday", "friday", "saturday"};
         for (std::size_t d = 0; d < 7; ++d)
             for (std::size_t h = 0; h < 24; ++h)
-                rows.push_back({TextField("weekday", kDays[d]),
-                                IntegerField("hour", static_cast<long long>(h)),
-                                NumberField("mean_co2", Number(a.heatMap.mean[d][h], 1)),
-                                IntegerField("seconds",
-                                             static_cast<long long>(a.heatMap.seconds[d][h]))});
+                rows.push_back(
+                    {TextField("weekday", kDays[d]),
+                     IntegerField("hour", static_cast<long long>(h)),
+                     NumberField("mean_co2", Number(a.heatMap.mean[d][h], 1)),
+                     IntegerField("seconds", static_cast<long long>(a.heatMap.seconds[d][h]))});
     }
     return rows;
 }
@@ -346,9 +350,10 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
                       int& exitCode) {
     exitCode = kExitUsage;
     OutputChoice output;
-    if (!ChooseOutput(args, command, {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json,
-                                      OutputFormat::Ndjson},
-                      output))
+    if (!ChooseOutput(
+            args, command,
+            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
+            output))
         return false;
     choice.format = output.format;
     choice.rows = args.Value("rows", "figures");
@@ -360,8 +365,10 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
                      command);
         return false;
     }
-    const Result found = FindProfile(args.Value("profile", "classroom"),
-                                     DefaultProfileFolders(ProgramFolder()), choice.profile);
+    // The profile named, else the one last chosen in the window.
+    const std::string name =
+        args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;
+    const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), choice.profile);
     if (!found) {
         std::fprintf(stderr, "kelvo-cli %s: %s\n", command, found.Reason().c_str());
         exitCode = kExitFailure;
@@ -370,13 +377,14 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
     return true;
 }
 
-int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples,
-                    bool userWindow) {
+int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples, bool userWindow) {
     AssessOptions options;
     options.userWindow = userWindow;
     const Assessment assessment = Assess(samples, choice.profile, options);
     switch (choice.format) {
-        case OutputFormat::Json: std::fputs(AssessmentJson(assessment).c_str(), stdout); break;
+        case OutputFormat::Json:
+            std::fputs(AssessmentJson(assessment).c_str(), stdout);
+            break;
         case OutputFormat::Csv:
         case OutputFormat::Ndjson: {
             const std::vector<OutputRow> rows = choice.rows == "figures"
@@ -389,7 +397,9 @@ int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples,
             break;
         }
         case OutputFormat::Table:
-        case OutputFormat::Influx: PrintTable(assessment); break;
+        case OutputFormat::Influx:
+            PrintTable(assessment);
+            break;
     }
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -148,6 +149,14 @@ AppSettings SettingsStore::Load() const {
         if (!text.trimmed().isEmpty() && text.size() <= kMaxNamePatternLength)
             a.AutoNamePattern = text.toStdString();
     }
+    {
+        // A profile's name: a plain word of its own characters, else the default.
+        const QVariant profile = s.value(Key("ASSESS", "Profile"));
+        const QString text =
+            profile.typeId() == QMetaType::QString ? profile.toString().trimmed() : QString();
+        static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._-]{0,63}$"));
+        if (name.match(text).hasMatch()) a.AssessProfile = text.toStdString();
+    }
     const QVariant thresholds = s.value(Key("STATISTICS", "Co2Thresholds"));
     if (thresholds.isValid()) {
         // Written by hand without quotes, "800,1000" reads as a list.
@@ -189,6 +198,7 @@ void SettingsStore::Save(const AppSettings& a) {
     s.setValue(Key("AUTO", "Download"), a.AutoDownload ? 1 : 0);
     s.setValue(Key("AUTO", "Report"), a.AutoReport ? 1 : 0);
     s.setValue(Key("AUTO", "NamePattern"), QString::fromStdString(a.AutoNamePattern));
+    s.setValue(Key("ASSESS", "Profile"), QString::fromStdString(a.AssessProfile));
     s.remove(QString("%1/Recent File List").arg(kAppKey));
     for (int i = 0; i < std::min<int>(kRecentFileCount, static_cast<int>(a.recentFiles.size()));
          ++i)

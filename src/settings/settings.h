@@ -37,6 +37,8 @@ struct AppSettings {
     bool AutoDownload = false;
     std::string AutoNamePattern = kDefaultAutoNamePattern;
     bool AutoReport = false;
+    // The assessment profile last chosen in the window, and the CLI's when none is given.
+    std::string AssessProfile = "classroom";
 };
 
 // "1000,1400" -> {1000, 1400}: levels of 1..65535 ppm, at most 16; nothing usable gives none.

@@ -517,6 +517,7 @@ void RecordView::RefreshStatistics() {
         SetColumnWidths(levelsList_, levelsModel_->Table());
     }
     ArrangeStatistics();
+    emit recordsChanged();
 }
 
 // Below the summary's rows, over its empty part: the summary keeps its place and size, and the

@@ -56,6 +56,11 @@ public:
     explicit RecordView(RecordViewHost& host, QWidget* parent = nullptr);
     ~RecordView() override;
 
+signals:
+    // The records the figures are of changed: another set, or the time window.
+    void recordsChanged();
+
+public:
     // Registers with the host and sets everything up. False (after the warning) when a record
     // view exists already; this one is then of no use and goes away.
     bool OnInitialUpdate();
@@ -77,6 +82,9 @@ public:
     std::uint32_t WindowTo() const { return windowTo_; }
     // The From/To bar over the chart's top edge, for typing a window.
     void ShowWindowBar(bool show);
+    // Brings a span of the records into the chart's view, a little beside it on each side, with
+    // the cursor on its first record; the time window stays as it is.
+    void ShowSpanOnChart(std::uint32_t from, std::uint32_t to);
     // Off by default: the value axes as the Y-Axis list sets them.
     void SetFitValuesToVisible(bool fit);
     QWidget* WindowBar() const { return windowBar_; }

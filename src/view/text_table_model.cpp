@@ -51,6 +51,47 @@ namespace {
     QT_TRANSLATE_NOOP("kelvo::tables", "Longest from"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Peak(PPM)"),
     QT_TRANSLATE_NOOP("kelvo::tables", " (window)"),
+    // The assessment's titles and labels.
+    QT_TRANSLATE_NOOP("kelvo::tables", "Criterion"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Result"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Figures"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Date"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Occupied"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Mean CO2 (ppm)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Longest run above"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Channel"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Side"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Start"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "End"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Duration"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Extreme"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Degree-hours"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Records"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Peak (ppm)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "End (ppm)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Air changes/h"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "R²"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Hour"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Daily CO2"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "CO2 bands (occupied)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Rebreathed fraction (occupied)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "CO2 category"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Temperature"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Humidity"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Dew point"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "CO2"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Absolute humidity"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "VPD"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Preservation"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "CO2 decays"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "pass"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "fail"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "info"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "no data"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "FAIL"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "above"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "below"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "fitted"),
 };
 
 QString OnScreen(const std::string& english) {
@@ -119,10 +160,11 @@ int TextTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    if (role != Qt::DisplayRole) return CellLook(table_, index.row(), role, font_);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return CellLook(table_, index.row(), role, font_);
     const std::string_view cell = table_.Cell(static_cast<std::size_t>(index.row()),
                                               static_cast<std::size_t>(index.column()));
-    if (index.column() == labelColumn_) return OnScreen(std::string(cell));
+    if (IsLabelColumn(index.column())) return OnScreen(std::string(cell));
     return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <cstdint>
 #include <vector>
 
 #include "tables/record_tables.h"
@@ -24,7 +25,12 @@ public:
     const TextTable& Table() const { return table_; }
     void SetFont(const QFont& font) { font_ = font; }
     // The column whose cells are labels (shown in the window's language), or -1 for none.
-    void SetLabelColumn(int column) { labelColumn_ = column; }
+    void SetLabelColumn(int column) { labelColumns_ = column < 0 ? 0 : 1u << column; }
+    // Another such column.
+    void AddLabelColumn(int column) { labelColumns_ |= 1u << column; }
+    bool IsLabelColumn(int column) const {
+        return column >= 0 && column < 32 && (labelColumns_ >> column & 1u) != 0;
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,7 +40,7 @@ public:
 private:
     TextTable table_;
     QFont font_;
-    int labelColumn_ = -1;
+    std::uint32_t labelColumns_ = 0;  // a bit per column
 };
 
 // The record table on screen: the same look, each cell formatted when the view asks for it,

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -20,8 +22,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include "app/archive_dialog.h"
 #include "archive/record_archive.h"
@@ -32,6 +36,9 @@
 #include "app/download_progress_dialog.h"
 #include "app/link_words.h"
 #include "app/main_window.h"
+#include "app/record_exports.h"
+#include "assess/profile.h"
+#include "view/assessment_panel.h"
 #include "app/qt_prompts.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
@@ -560,6 +567,86 @@ private slots:
             }
         }
         QCOMPARE(channels["temperature"].toObject()["count"].toInt(), 150);
+    }
+
+    // The Assessment panel judges what the record view shows, by the profile chosen (kept in the
+    // settings); a faulty profile says where it is wrong; a decay is shown on the chart; Export
+    // Report takes the assessment while the panel shows.
+    void assessmentPanelJudgesTheRecordsShown() {
+        Program p;
+        const std::string own = UserProfileFolder();
+        std::filesystem::create_directories(own);
+        for (const auto& entry : std::filesystem::directory_iterator(KELVO_SOURCE_DIR "/res/profiles"))
+            std::filesystem::copy_file(entry.path(), own + "/" + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        {
+            std::ofstream broken(own + "/broken.ini");
+            broken << "[daily-co2]\nmean_below = lots\n";
+        }
+        // Monday: 1600 ppm from 09:00 to 15:30, then a decay at 2 air changes an hour.
+        std::vector<test::Reading> readings;
+        const std::uint32_t t0 = test::At(2024, 3, 4, 8, 0, 0);
+        for (int m = 0; m < 12 * 60; ++m) {
+            const double co2 = m < 60 ? 450 : m < 450 ? 1600 : 420 + 1180 * std::exp(-2.0 * (m - 450) / 60);
+            readings.push_back({t0 + 60u * static_cast<std::uint32_t>(m),
+                                static_cast<std::uint16_t>(std::lround(co2)), 2100, 4500});
+        }
+        const std::string file = p.folder.File("monday.CRec");
+        QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
+        p.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+        p.frame->OpenFromCommandLine(file);
+        QDockWidget* dock = p.frame->AssessmentDock();
+        QVERIFY(!dock->isVisible());
+        dock->toggleViewAction()->trigger();
+        QTRY_VERIFY(dock->isVisible());
+        AssessmentPanel* panel = p.frame->AssessmentView();
+        QCOMPARE(panel->VerdictLabel()->text(), QString("Result: fail"));
+        QComboBox* profiles = panel->ProfileList();
+        QCOMPARE(profiles->currentData().toString(), QString("classroom"));
+        QVERIFY(profiles->findText("Classroom (natural ventilation)") >= 0);
+        QVERIFY(profiles->findText("broken (faulty)") >= 0);
+        QCOMPARE(panel->CriteriaList()->model()->rowCount(), 4);
+        QCOMPARE(panel->DayList()->model()->rowCount(), 1);
+        QCOMPARE(panel->DayList()->model()->index(0, 4).data().toString(), QString("FAIL"));
+        QCOMPARE(panel->DecayList()->model()->rowCount(), 1);
+        QVERIFY(panel->DecayList()->model()->index(0, 5).data().toString().startsWith("2.0"));
+
+        auto choose = [&](const char* id) {
+            const int index = profiles->findData(QString(id));
+            QVERIFY(index >= 0);
+            profiles->setCurrentIndex(index);
+            emit profiles->activated(index);
+        };
+        choose("office");
+        QCOMPARE(p.app->Settings().AssessProfile, std::string("office"));
+        QCOMPARE(panel->VerdictLabel()->text(), QString("Figures only"));
+        choose("broken");
+        QVERIFY2(panel->VerdictLabel()->text().contains("broken.ini:2: mean_below: expected a number"),
+                 qPrintable(panel->VerdictLabel()->text()));
+        QCOMPARE(panel->CriteriaList()->model()->rowCount(), 0);
+        choose("classroom");
+
+        // A decay double-clicked: the chart brings it into view with the cursor on its peak.
+        const TrendModel& chart = p.frame->View()->Chart()->Model();
+        const QModelIndex decay = panel->DecayList()->model()->index(0, 0);
+        emit panel->DecayList()->doubleClicked(decay);
+        QCOMPARE(chart.CursorIndex(), 450);
+        QVERIFY(chart.FirstVisible() <= 450 && chart.FirstVisible() > 300);
+
+        // A time window drives it, as it drives the statistics: the afternoon has no school day.
+        p.frame->View()->SetTimeWindow(t0 + 60 * 460, t0 + 60 * 700);
+        QCOMPARE(panel->DayList()->model()->rowCount(), 0);
+        QCOMPARE(panel->DecayList()->model()->rowCount(), 1);  // looked for anywhere in it
+        p.frame->View()->ClearTimeWindow();
+        QCOMPARE(panel->DayList()->model()->rowCount(), 1);
+
+        // The report takes the assessment while the panel shows, and not once it is closed.
+        QVERIFY(!p.frame->Exports().BuildReport(*p.frame->View()).assessment.empty());
+        dock->toggleViewAction()->trigger();
+        QTRY_VERIFY(!dock->isVisible());
+        QVERIFY(p.frame->Exports().BuildReport(*p.frame->View()).assessment.empty());
+        std::filesystem::remove_all(own);
     }
 
     // Plug and go: a logger appearing on a watched path is downloaded, saved under the pattern's

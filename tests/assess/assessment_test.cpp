@@ -51,7 +51,9 @@ TEST(DailyCo2, BoundariesOfMeanAndRun) {
         bool meanPasses, runPasses;
     };
     // 390 occupied minutes; the runs' 2100 ppm lifts the mean, so the base makes up for it.
-    auto baseFor = [](double mean, int above) { return (mean * 390 - 2100.0 * above) / (390 - above); };
+    auto baseFor = [](double mean, int above) {
+        return (mean * 390 - 2100.0 * above) / (390 - above);
+    };
     const Case cases[] = {
         {"20 minutes above", 800, 20, true, true},
         {"21 minutes above", 800, 21, true, false},
@@ -81,8 +83,7 @@ TEST(DailyCo2, OccupiedTimeOnly) {
     const std::int64_t tuesday = (kMonday9 + 86400) / 86400;
     p.timetable.holidays.push_back({tuesday, tuesday});
     // Monday 08:00 to Wednesday 08:00, all at 2500 ppm.
-    const DisplaySampleSet set =
-        Co2Minutes(kMonday9 - 3600, std::vector<double>(48 * 60, 2500));
+    const DisplaySampleSet set = Co2Minutes(kMonday9 - 3600, std::vector<double>(48 * 60, 2500));
     const Assessment a = Assess(set, p);
     ASSERT_EQ(a.dailyCo2->days.size(), 1u);  // Tuesday is a holiday
     EXPECT_EQ(a.occupiedSeconds, 390u * kMinute);
@@ -205,10 +206,12 @@ TEST(Decay, KnownRateAndRejections) {
         {"0.7/h rounded", [](int m) { return std::round(420 + 900 * std::exp(-0.7 * m / 60.0)); },
          150, 1, true, 0.7},
         // Falls in a straight line, then steps: not one exponential.
-        {"steps", [](int m) { return m < 30 ? 1400 - m : m < 60 ? 1000.0 : 560.0 - (m - 60); },
-         70, 1, false, 0},
-        {"25 minutes", [](int m) { return std::round(420 + 1500 * std::exp(-3.0 * m / 60.0)); },
-         25, 0, false, 0},
+        {"steps", [](int m) { return m < 30   ? 1400 - m
+                                     : m < 60 ? 1000.0
+                                              : 560.0 - (m - 60); }, 70,
+         1, false, 0},
+        {"25 minutes", [](int m) { return std::round(420 + 1500 * std::exp(-3.0 * m / 60.0)); }, 25,
+         0, false, 0},
     };
     for (const Case& c : cases) {
         std::vector<double> co2 = {700, 1000};

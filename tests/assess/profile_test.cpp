@@ -33,9 +33,9 @@ TEST(Profile, ShippedProfilesRead) {
         EXPECT_TRUE(entry.shipped);
         EXPECT_FALSE(p.titles["de"].empty()) << entry.id;
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"classroom", "classroom-mechanical", "cold-chain",
-                                             "collection", "grow-room", "office",
-                                             "room-temperature"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"classroom", "classroom-mechanical", "cold-chain",
+                                        "collection", "grow-room", "office", "room-temperature"}));
     Profile p;
     ASSERT_TRUE(FindProfile("classroom", folders, p));
     EXPECT_EQ(p.timetable.startMinute, 9 * 60);
@@ -91,7 +91,8 @@ TEST(Profile, FaultsNameFileLineAndKey) {
         {"[timetable]\ndays = Mon-Fri\nhours = 15:30-09:00\n[decay]\n",
          "room.ini:3: hours: expected HH:MM-HH:MM"},
         {"[timetable]\ndays = Mon Funday\n[decay]\n", "room.ini:2: days: expected days"},
-        {"[timetable]\nhours = 09:00-15:00\n[decay]\n", "room.ini:1: [timetable]: 'days' is required"},
+        {"[timetable]\nhours = 09:00-15:00\n[decay]\n",
+         "room.ini:1: [timetable]: 'days' is required"},
         {"[timetable]\ndays = Mon\nholidays = 2025-02-30\n[decay]\n",
          "room.ini:3: holidays: expected dates"},
         {"[timetable]\ndays = Mon\nholidays = 2025-03-10..2025-03-01\n[decay]\n",
@@ -125,7 +126,8 @@ TEST(Profile, FaultsNameFileLineAndKey) {
     ASSERT_TRUE(read) << read.Reason();
     EXPECT_EQ(p.Title("de"), "Meins");
     EXPECT_EQ(p.Title("fr"), "Mine");
-    EXPECT_EQ(p.timetable.days, (std::array<bool, 7>{true, true, false, false, false, false, true}));
+    EXPECT_EQ(p.timetable.days,
+              (std::array<bool, 7>{true, true, false, false, false, false, true}));
     EXPECT_EQ(p.timetable.holidays.size(), 2u);
 }
 

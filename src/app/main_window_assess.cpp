@@ -1,0 +1,96 @@
+// The main window's Assessment panel: a dock beside the record window, judging the records the
+// record view shows (its time window when one is selected) by the chosen profile.
+#include <QAction>
+#include <QDockWidget>
+#include <QLocale>
+#include <QMenuBar>
+
+#include "app_state.h"
+#include "assess/assessment.h"
+#include "main_window.h"
+#include "view/assessment_panel.h"
+#include "view/record_view.h"
+
+namespace kelvo {
+
+void MainWindow::BuildAssessmentPanel() {
+    assessmentDock_ = new QDockWidget(tr("Assessment"), this);
+    assessmentDock_->setObjectName("assessment");
+    assessment_ = new AssessmentPanel(assessmentDock_);
+    assessmentDock_->setWidget(assessment_);
+    // Below the record window, where its tables have the window's width.
+    addDockWidget(Qt::BottomDockWidgetArea, assessmentDock_);
+    assessmentDock_->hide();
+    connect(assessmentDock_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown) {
+            ListAssessProfiles();
+            if (!assessmentSized_) {
+                assessmentSized_ = true;
+                resizeDocks({assessmentDock_}, {height() * 2 / 5}, Qt::Vertical);
+            }
+        }
+        RefreshAssessment();
+    });
+    connect(assessment_, &AssessmentPanel::profileChosen, this,
+            [this](const QString& id) { ChooseAssessProfile(id.toStdString()); });
+    connect(assessment_, &AssessmentPanel::spanChosen, this,
+            [this](std::uint32_t from, std::uint32_t to) {
+                if (view_) view_->ShowSpanOnChart(from, to);
+            });
+}
+
+void MainWindow::ListAssessProfiles() {
+    const std::string language = QLocale().name().left(2).toStdString();
+    std::vector<std::pair<std::string, std::string>> choices;
+    for (const ProfileEntry& entry : ListProfiles(DefaultProfileFolders(app_.ProgramFolder()))) {
+        Profile profile;
+        const Result read = ReadProfile(entry.path, profile);
+        const std::string title = read ? profile.Title(language) : entry.id;
+        choices.emplace_back(
+            entry.id,
+            read ? title : tr("%1 (faulty)").arg(QString::fromStdString(title)).toStdString());
+    }
+    assessment_->SetProfiles(choices, app_.Settings().AssessProfile);
+}
+
+void MainWindow::ChooseAssessProfile(const std::string& id) {
+    if (app_.Settings().AssessProfile != id) {
+        app_.Settings().AssessProfile = id;
+        app_.SaveSettings();
+    }
+    RefreshAssessment();
+}
+
+// The profile is read again each time: a user who edits their own file sees the change at the
+// next look.
+void MainWindow::RefreshAssessment() {
+    const bool shown = assessment_ && assessmentDock_->isVisible();
+    assessProfile_.reset();
+    if (shown) {
+        Profile profile;
+        const Result found = FindProfile(app_.Settings().AssessProfile,
+                                         DefaultProfileFolders(app_.ProgramFolder()), profile);
+        if (found)
+            assessProfile_ = std::move(profile);
+        else
+            assessment_->ShowMessage(
+                tr("The profile cannot be used: %1").arg(QString::fromStdString(found.Reason())));
+    }
+    // Export Report adds the assessment while the panel shows it.
+    exports_.SetProfile(assessProfile_);
+    if (!assessProfile_) return;
+    const DisplaySampleSet* set = view_ && dataLoaded_ ? view_->SampleSet() : nullptr;
+    if (!set) {
+        assessment_->ShowMessage(tr("No records are shown."));
+        return;
+    }
+    AssessOptions options;
+    options.userWindow = view_->HasTimeWindow();
+    const Assessment assessment =
+        options.userWindow ? Assess(SliceSamples(*set, view_->WindowFrom(), view_->WindowTo()),
+                                    *assessProfile_, options)
+                           : Assess(*set, *assessProfile_, options);
+    assessment_->ShowAssessment(assessment);
+}
+
+}  // namespace kelvo

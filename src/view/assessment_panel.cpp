@@ -1,0 +1,198 @@
+#include "assessment_panel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "assess/assessment_tables.h"
+#include "text_table_model.h"
+
+namespace kelvo {
+
+namespace {
+
+// Levels of the map's colours, in ppm: the bands people read CO2 by.
+struct HeatLevel {
+    double below;
+    QRgb colour;
+};
+constexpr HeatLevel kHeatLevels[] = {
+    {800, 0xC8E6C9}, {1000, 0xE6EE9C}, {1400, 0xFFF59D}, {2000, 0xFFCC80}, {1e12, 0xEF9A9A}};
+constexpr const char* kWeekdays[7] = {QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Sun"),
+                                      QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Mon"),
+                                      QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Tue"),
+                                      QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Wed"),
+                                      QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Thu"),
+                                      QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Fri"),
+                                      QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Sat")};
+
+QTableView* NewList(QWidget* parent, TextTableModel*& model) {
+    auto* view = new QTableView(parent);
+    model = new TextTableModel(view);
+    view->setModel(model);
+    view->verticalHeader()->hide();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+}  // namespace
+
+Co2HeatMapView::Co2HeatMapView(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(tr("Mean CO2 by weekday and hour"));
+}
+
+void Co2HeatMapView::SetMap(const Co2HeatMap& map) {
+    map_ = map;
+    empty_ = true;
+    for (const auto& day : map.seconds)
+        for (std::uint64_t seconds : day) empty_ &= seconds == 0;
+    update();
+}
+
+void Co2HeatMapView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("Mon")) + 8;
+    const int top = metrics.height() + 2;
+    const int width = this->width() - labelWidth, height = this->height() - top;
+    if (width <= 0 || height <= 0) return;
+    if (empty_) {
+        painter.drawText(rect(), Qt::AlignCenter, tr("No CO2 records"));
+        return;
+    }
+    const double cellWidth = width / 24.0, cellHeight = height / 7.0;
+    for (int h = 0; h < 24; h += cellWidth < metrics.horizontalAdvance("00") + 2 ? 3 : 1)
+        painter.drawText(QRectF(labelWidth + h * cellWidth, 0, cellWidth, top), Qt::AlignCenter,
+                         QString::number(h));
+    const bool numbers =
+        cellWidth >= metrics.horizontalAdvance("8888") + 2 && cellHeight >= metrics.height();
+    for (int row = 0; row < 7; ++row) {
+        const auto day = static_cast<std::size_t>((row + 1) % 7);  // Monday first
+        const double y = top + row * cellHeight;
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRectF(0, y, labelWidth - 4, cellHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, tr(kWeekdays[day]));
+        for (std::size_t h = 0; h < 24; ++h) {
+            const QRectF cell(labelWidth + static_cast<double>(h) * cellWidth, y, cellWidth,
+                              cellHeight);
+            const double mean = map_.mean[day][h];
+            if (std::isnan(mean)) {
+                painter.fillRect(cell, QColor(0xEEEEEE));
+                continue;
+            }
+            QRgb colour = kHeatLevels[0].colour;
+            for (const HeatLevel& level : kHeatLevels)
+                if (mean < level.below) {
+                    colour = level.colour;
+                    break;
+                }
+            painter.fillRect(cell, QColor(colour));
+            if (numbers) {
+                painter.setPen(Qt::black);
+                painter.drawText(cell, Qt::AlignCenter, QString::number(std::lround(mean)));
+            }
+        }
+    }
+}
+
+AssessmentPanel::AssessmentPanel(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* label = new QLabel(tr("&Profile:"), this);
+    profiles_ = new QComboBox(this);
+    profiles_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    profiles_->setMinimumContentsLength(28);
+    label->setBuddy(profiles_);
+    verdict_ = new QLabel(this);
+    verdict_->setWordWrap(true);
+    verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(label);
+    top->addWidget(profiles_);
+    top->addWidget(verdict_, 1);
+    layout->addLayout(top);
+    criteria_ = NewList(this, criteriaModel_);
+    auto* body = new QHBoxLayout;
+    body->addWidget(criteria_, 3);
+    layout->addLayout(body, 1);
+    tabs_ = new QTabWidget(this);
+    days_ = NewList(tabs_, daysModel_);
+    excursions_ = NewList(tabs_, excursionsModel_);
+    decays_ = NewList(tabs_, decaysModel_);
+    decays_->setToolTip(tr("Double-click a decay to show it on the chart"));
+    // The criteria and their results, the days' results, the sides and the fits' results are
+    // words of their own: shown in the window's language.
+    criteriaModel_->SetLabelColumn(0);
+    criteriaModel_->AddLabelColumn(1);
+    daysModel_->SetLabelColumn(4);
+    excursionsModel_->SetLabelColumn(0);
+    excursionsModel_->AddLabelColumn(1);
+    decaysModel_->SetLabelColumn(8);
+    heatMap_ = new Co2HeatMapView(tabs_);
+    tabs_->addTab(days_, tr("Days"));
+    tabs_->addTab(excursions_, tr("Excursions"));
+    tabs_->addTab(decays_, tr("CO2 decays"));
+    tabs_->addTab(heatMap_, tr("Weekday and hour"));
+    body->addWidget(tabs_, 2);
+    connect(profiles_, &QComboBox::activated, this,
+            [this](int index) { emit profileChosen(profiles_->itemData(index).toString()); });
+    connect(decays_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const auto row = static_cast<std::size_t>(index.row());
+        if (row < decaySpans_.size())
+            emit spanChosen(decaySpans_[row].first, decaySpans_[row].second);
+    });
+}
+
+void AssessmentPanel::SetProfiles(const std::vector<std::pair<std::string, std::string>>& profiles,
+                                  const std::string& current) {
+    const QSignalBlocker quiet(profiles_);
+    profiles_->clear();
+    for (const auto& [id, title] : profiles)
+        profiles_->addItem(QString::fromStdString(title), QString::fromStdString(id));
+    profiles_->setCurrentIndex(profiles_->findData(QString::fromStdString(current)));
+}
+
+void AssessmentPanel::ShowTable(QTableView* view, TextTableModel* model, const TextTable& table) {
+    model->SetTable(table);
+    view->resizeColumnsToContents();
+}
+
+void AssessmentPanel::ShowAssessment(const Assessment& a) {
+    static const char* const kVerdicts[] = {QT_TR_NOOP("Result: pass"), QT_TR_NOOP("Result: fail"),
+                                            QT_TR_NOOP("Figures only"),
+                                            QT_TR_NOOP("No records to judge")};
+    const Verdict verdict = a.Overall();
+    verdict_->setText(tr(kVerdicts[static_cast<int>(verdict)]));
+    verdict_->setStyleSheet(verdict == Verdict::Fail   ? "color: #B71C1C; font-weight: bold"
+                            : verdict == Verdict::Pass ? "color: #1B5E20; font-weight: bold"
+                                                       : "");
+    ShowTable(criteria_, criteriaModel_, BuildCriteriaTable(a));
+    ShowTable(days_, daysModel_, a.dailyCo2 ? BuildDayTable(*a.dailyCo2) : TextTable{});
+    ShowTable(excursions_, excursionsModel_, BuildExcursionTable(a));
+    ShowTable(decays_, decaysModel_, BuildDecayTable(a));
+    decaySpans_.clear();
+    if (a.decays)
+        for (const DecayFit& fit : *a.decays) decaySpans_.emplace_back(fit.start, fit.end);
+    heatMap_->SetMap(a.heatMap);
+    tabs_->setTabEnabled(tabs_->indexOf(days_), a.dailyCo2.has_value());
+    tabs_->setTabEnabled(tabs_->indexOf(excursions_), !a.ranges.empty());
+    tabs_->setTabEnabled(tabs_->indexOf(decays_), a.decays.has_value());
+}
+
+void AssessmentPanel::ShowMessage(const QString& text) {
+    verdict_->setText(text);
+    verdict_->setStyleSheet("color: #B71C1C");
+    for (TextTableModel* model : {criteriaModel_, daysModel_, excursionsModel_, decaysModel_})
+        model->SetTable({});
+    decaySpans_.clear();
+    heatMap_->SetMap({});
+}
+
+}  // namespace kelvo
