@@ -84,7 +84,7 @@ tsan: deps
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS = fuzz_record_file fuzz_replies fuzz_xls fuzz_text_export fuzz_typed_inputs \
-          fuzz_settings_file fuzz_writers fuzz_archive
+          fuzz_settings_file fuzz_writers fuzz_archive fuzz_profile
 
 # Each harness runs for FUZZ_SECONDS on a working copy of its seed corpus, after replaying the
 # inputs that once found faults.

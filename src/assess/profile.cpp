@@ -240,7 +240,9 @@ Result ReadSection(const std::string& fileName, Section& section, Profile& profi
     Reader reader(fileName, section);
     Result read;
     const std::vector<std::string> words = Words(section.name);
-    const std::string kind = words.empty() ? std::string() : words.front();
+    // Only a range names something after its kind.
+    std::string kind = words.empty() ? std::string() : words.front();
+    if (words.size() != 1 && kind != "range") kind.clear();
     auto check = [&](Result r) {
         if (read && !r) read = std::move(r);
     };
@@ -267,8 +269,6 @@ Result ReadSection(const std::string& fileName, Section& section, Profile& profi
         if (rule.mktWindowHours > 0 && rule.channel != AssessChannel::Temperature)
             return reader.SectionFault("the mean kinetic temperature is of temperature only");
         profile.ranges.push_back(rule);
-    } else if (words.size() != 1) {
-        return reader.SectionFault("not a section of a profile");
     } else if (kind == "profile") {
         for (auto& [key, entry] : section.keys) {
             if (key.rfind("title[", 0) == 0 && key.back() == ']') {
@@ -488,7 +488,9 @@ std::vector<ProfileEntry> ListProfiles(const ProfileFolders& folders) {
             const std::string name = entry->d_name;
             if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".ini") != 0) continue;
             const std::string id = name.substr(0, name.size() - 4);
-            const std::string path = folder + "/" + name;
+            std::string path = folder;
+            path += '/';
+            path += name;
             if (!ValidId(id) || found.count(id) || !IsRegularFile(path)) continue;
             found[id] = {id, path, shipped};
         }
@@ -497,6 +499,7 @@ std::vector<ProfileEntry> ListProfiles(const ProfileFolders& folders) {
     if (!folders.user.empty()) scan(folders.user, false);
     for (const std::string& folder : folders.shipped) scan(folder, true);
     std::vector<ProfileEntry> list;
+    list.reserve(found.size());
     for (auto& [id, entry] : found) list.push_back(entry);
     return list;
 }
