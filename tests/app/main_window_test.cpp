@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -36,10 +36,9 @@
 #include "app/download_progress_dialog.h"
 #include "app/link_words.h"
 #include "app/main_window.h"
+#include "app/qt_prompts.h"
 #include "app/record_exports.h"
 #include "assess/profile.h"
-#include "view/assessment_panel.h"
-#include "app/qt_prompts.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
 #include "support/fake_view_host.h"
@@ -49,6 +48,7 @@
 #include "support/simulator_process.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
+#include "view/assessment_panel.h"
 #include "view/record_view.h"
 #include "view/view_ids.h"
 
@@ -576,7 +576,8 @@ private slots:
         Program p;
         const std::string own = UserProfileFolder();
         std::filesystem::create_directories(own);
-        for (const auto& entry : std::filesystem::directory_iterator(KELVO_SOURCE_DIR "/res/profiles"))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(KELVO_SOURCE_DIR "/res/profiles"))
             std::filesystem::copy_file(entry.path(), own + "/" + entry.path().filename().string(),
                                        std::filesystem::copy_options::overwrite_existing);
         {
@@ -587,7 +588,9 @@ private slots:
         std::vector<test::Reading> readings;
         const std::uint32_t t0 = test::At(2024, 3, 4, 8, 0, 0);
         for (int m = 0; m < 12 * 60; ++m) {
-            const double co2 = m < 60 ? 450 : m < 450 ? 1600 : 420 + 1180 * std::exp(-2.0 * (m - 450) / 60);
+            const double co2 = m < 60    ? 450
+                               : m < 450 ? 1600
+                                         : 420 + 1180 * std::exp(-2.0 * (m - 450) / 60);
             readings.push_back({t0 + 60u * static_cast<std::uint32_t>(m),
                                 static_cast<std::uint16_t>(std::lround(co2)), 2100, 4500});
         }
@@ -622,8 +625,9 @@ private slots:
         QCOMPARE(p.app->Settings().AssessProfile, std::string("office"));
         QCOMPARE(panel->VerdictLabel()->text(), QString("Figures only"));
         choose("broken");
-        QVERIFY2(panel->VerdictLabel()->text().contains("broken.ini:2: mean_below: expected a number"),
-                 qPrintable(panel->VerdictLabel()->text()));
+        QVERIFY2(
+            panel->VerdictLabel()->text().contains("broken.ini:2: mean_below: expected a number"),
+            qPrintable(panel->VerdictLabel()->text()));
         QCOMPARE(panel->CriteriaList()->model()->rowCount(), 0);
         choose("classroom");
 

@@ -107,6 +107,20 @@ TEST_F(CliArchive, AHistoryPastTwentyThousandRecords) {
     const ProcessResult stats =
         RunProcess({kCli, "archive", "stats", "--logger", "lab", "--format", "json"});
     EXPECT_TRUE(Contains(stats.out, "\"count\": 50000")) << stats.out.substr(0, 300);
+    // The assessment of the whole history, each record once; of a span, only its records; a
+    // logger not held says so.
+    const ProcessResult assessed = RunProcess(
+        {kCli, "archive", "assess", "--logger", "lab", "--profile", "office", "--format", "json"});
+    EXPECT_EQ(assessed.exitCode, 0) << assessed.err;
+    EXPECT_TRUE(Contains(assessed.out, "\"records\":50000")) << assessed.out.substr(0, 300);
+    const ProcessResult span = RunProcess(
+        {kCli, "archive", "assess", "--logger", "lab", "--profile", "cold-chain", "--from",
+         "2026-01-05 08:00:00", "--to", "2026-01-05 08:59:00", "--format", "csv"});
+    EXPECT_EQ(span.exitCode, 0) << span.err;
+    EXPECT_TRUE(Contains(span.out, "overall,records,60,")) << span.out;
+    const ProcessResult nobody =
+        RunProcess({kCli, "archive", "assess", "--logger", "attic", "--profile", "office"});
+    EXPECT_EQ(nobody.exitCode, 1);
 }
 
 // A disk that fills during a long export: the export says so, and leaves neither a partial file
