@@ -3,8 +3,8 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>

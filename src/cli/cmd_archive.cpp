@@ -12,6 +12,7 @@
 
 #include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
+#include "assess_output.h"
 #include "cli_commands.h"
 #include "cli_output.h"
 #include "core/calendar.h"
@@ -22,7 +23,6 @@
 #include "export/exporter.h"
 #include "settings/locale_conventions.h"
 #include "settings/settings.h"
-#include "assess_output.h"
 #include "stats_output.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"

@@ -296,7 +296,8 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
         AssessOptions options;
         options.userWindow = request.userWindow;
         const Assessment assessment = Assess(set, *request.profile, options);
-        report.assessmentTitle = request.profile->title + " (" + VerdictText(assessment.Overall()) + ")";
+        report.assessmentTitle =
+            request.profile->title + " (" + VerdictText(assessment.Overall()) + ")";
         report.assessment.emplace_back("Criteria", BuildCriteriaTable(assessment));
         if (assessment.dailyCo2)
             report.assessment.emplace_back("Days", BuildDayTable(*assessment.dailyCo2));

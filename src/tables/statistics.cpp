@@ -312,14 +312,14 @@ std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone)
     }
     for (int d = 0; d < kDerivedCount; ++d) {
         const ChannelStatistics& ch = stats.derived[static_cast<std::size_t>(d)];
-        add({",\n    \"", kDerivedKeys[d], "\": {\"unit\": \"", kDerivedUnits[d],
-             "\", \"count\": ", std::to_string(ch.count), ", \"missing\": ",
-             std::to_string(ch.missing)});
+        add({",\n    \"", kDerivedKeys[d], "\": {\"unit\": \"", kDerivedUnits[d], "\", \"count\": ",
+             std::to_string(ch.count), ", \"missing\": ", std::to_string(ch.missing)});
         if (ch.count) {
-            add({", \"min\": ", FormatFixed(ch.min, kDerivedDecimals[d]), ", \"min_time\": ",
-                 JsonTime(ch.minTime, zone), ", \"max\": ", FormatFixed(ch.max, kDerivedDecimals[d]),
-                 ", \"max_time\": ", JsonTime(ch.maxTime, zone), ", \"mean\": ",
-                 FormatFixed(ch.mean, 6), ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
+            add({", \"min\": ", FormatFixed(ch.min, kDerivedDecimals[d]),
+                 ", \"min_time\": ", JsonTime(ch.minTime, zone),
+                 ", \"max\": ", FormatFixed(ch.max, kDerivedDecimals[d]), ", \"max_time\": ",
+                 JsonTime(ch.maxTime, zone), ", \"mean\": ", FormatFixed(ch.mean, 6),
+                 ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
         }
         add({"}"});
     }

@@ -103,7 +103,8 @@ void RecordView::ShowSpanOnChart(std::uint32_t from, std::uint32_t to) {
     const std::vector<int> shown = ShownSamples(alarms_, filter_);
     int first = -1, last = -1;
     for (int k = 0; k < static_cast<int>(shown.size()); ++k) {
-        const std::uint32_t t = sampleSet_->samples[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])].time;
+        const std::uint32_t t =
+            sampleSet_->samples[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])].time;
         if (t < from || t > to) continue;
         if (first < 0) first = k;
         last = k;
@@ -111,7 +112,8 @@ void RecordView::ShowSpanOnChart(std::uint32_t from, std::uint32_t to) {
     if (first < 0) return;
     const int margin = std::max(2, (last - first) / 4);
     const int begin = std::max(0, first - margin);
-    const int count = std::min(static_cast<int>(shown.size()) - begin, last - first + 1 + 2 * margin);
+    const int count =
+        std::min(static_cast<int>(shown.size()) - begin, last - first + 1 + 2 * margin);
     chart_->Update([&](TrendModel& m) {
         m.ShowTimeWindow({begin, count});
         m.SetCursorIndex(first);
