@@ -134,6 +134,33 @@ TEST_F(SettingsTest, AutoDownloadLoadRules) {
     }
 }
 
+// The assessment profile is a name looked up among the profiles: never a path, never other than
+// text, else the default.
+TEST_F(SettingsTest, AssessProfileLoadRules) {
+    const struct {
+        QVariant stored;
+        std::string loaded;
+    } cases[] = {
+        {"office", "office"},
+        {" cold-chain ", "cold-chain"},
+        {"../../etc/passwd", "classroom"},
+        {"/tmp/mine.ini", "classroom"},
+        {".hidden", "classroom"},
+        {"", "classroom"},
+        {QString(65, 'a'), "classroom"},
+        {QStringList{"office", "lab"}, "classroom"},
+        {-1, "classroom"},
+        {QByteArray("\xff\xfe"), "classroom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        Raw().clear();
+        Raw().setValue(kGroup + "ASSESS/Profile", c.stored);
+        Raw().sync();
+        EXPECT_EQ(SettingsStore().Load().AssessProfile, c.loaded);
+    }
+}
+
 TEST_F(SettingsTest, Co2ThresholdsLoadRules) {
     const struct {
         QVariant stored;
