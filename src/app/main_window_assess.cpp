@@ -33,10 +33,11 @@ void MainWindow::BuildAssessmentPanel() {
     });
     connect(assessment_, &AssessmentPanel::profileChosen, this,
             [this](const QString& id) { ChooseAssessProfile(id.toStdString()); });
-    connect(assessment_, &AssessmentPanel::spanChosen, this,
-            [this](std::uint32_t from, std::uint32_t to) {
-                if (view_) view_->ShowSpanOnChart(from, to);
-            });
+    connect(assessment_, &AssessmentPanel::decayChosen, this, [this](const DecayFit& fit) {
+        if (view_)
+            view_->ShowSpanOnChart(fit.start, fit.end,
+                                   [fit](std::uint32_t time) { return fit.FittedCo2(time); });
+    });
 }
 
 void MainWindow::ListAssessProfiles() {

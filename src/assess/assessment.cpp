@@ -406,10 +406,17 @@ DecayFit FitDecay(const std::vector<std::uint32_t>& times, const std::vector<dou
     const double slope = sxy / sxx;
     const double residual = std::max(0.0, syy - slope * sxy);
     fit.airChangesPerHour = -slope;
+    fit.intercept = my - slope * mx;
+    fit.outdoorCo2 = outdoor;
     fit.standardError = std::sqrt(residual / (n - 2) / sxx);
     fit.rSquared = syy > 0 ? 1 - residual / syy : 0;
     if (slope >= 0) fit.rejection = DecayRejection::NotFalling;
     return fit;
+}
+
+double DecayFit::FittedCo2(std::uint32_t time) const {
+    const double hours = (static_cast<double>(time) - start) / 3600;
+    return outdoorCo2 + std::exp(intercept - airChangesPerHour * hours);
 }
 
 Verdict Assessment::Overall() const {

@@ -85,11 +85,15 @@ struct DecayFit {
     int records = 0;
     double peakCo2 = 0, endCo2 = 0;
     double airChangesPerHour = 0;  // λ
+    double intercept = 0;          // a: ln(C − outdoor) at the start
+    double outdoorCo2 = 0;         // the outdoor level it was fitted against
     double standardError = 0;      // of λ
     double rSquared = 0;
     double outdoorFlowM3h = 0;  // λ · V when the volume is known
     DecayRejection rejection = DecayRejection::None;
     bool Accepted() const { return rejection == DecayRejection::None; }
+    // The fitted CO2 at `time`: outdoor + exp(a − λ·t), t in hours from the start.
+    double FittedCo2(std::uint32_t time) const;
 };
 
 // Mean CO2 by weekday (0 = Sunday) and hour of the logger's clock; not a number where empty.

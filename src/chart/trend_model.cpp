@@ -100,6 +100,7 @@ bool TrendModel::InitData(int newCurveCount, int newSampleCount) {
     curveCount_ = newCurveCount;
     cursorIndex_ = -1;
     selection_ = {};
+    overlay_ = {};
     SetUpScrollBar();
     return true;
 }

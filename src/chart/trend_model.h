@@ -140,6 +140,15 @@ struct SampleSpan {
 
 // The chart's data, settings and geometry: everything but the window. Operations follow the
 // chart's programming interface; those that return bool report whether a repaint is due.
+// A line over one curve's axis from sample `first` on, a value per sample (not a number leaves a
+// gap): a model fitted to the records, drawn beside them.
+struct TrendOverlay {
+    int curve = -1;  // none
+    int first = 0;
+    std::vector<float> values;
+    ColorRef color;
+};
+
 class TrendModel {
 public:
     TrendModel();
@@ -184,6 +193,9 @@ public:
     // The selected samples, shaded on the plot; an empty span selects nothing.
     void SetSelection(SampleSpan span);
     const SampleSpan& Selection() const { return selection_; }
+    // Cleared with the data (InitData).
+    void SetOverlay(TrendOverlay overlay) { overlay_ = std::move(overlay); }
+    const TrendOverlay& Overlay() const { return overlay_; }
     // Thumb dragged to bar position t.
     void ThumbTrack(unsigned position);
     float PxPerSample() const;
@@ -296,6 +308,7 @@ private:
     int hoverIndex_ = 0;
     ScrollBarState scrollBar_;
     SampleSpan selection_;
+    TrendOverlay overlay_;
 
     // Layout results.
     Rect client_;

@@ -222,6 +222,36 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
     p.setClipping(false);
 }
 
+// The overlay as a dashed line of its own colour over its curve's area.
+void PaintOverlay(const TrendModel& m, QPainter& p) {
+    const TrendOverlay& overlay = m.Overlay();
+    if (overlay.curve < 0 || overlay.curve >= m.CurveCount() || overlay.values.empty()) return;
+    const TrendCurve& curve = m.Curve(overlay.curve);
+    if (!curve.visible) return;
+    p.setClipRect(ToQRect(curve.area));
+    p.setPen(QPen(ToQColor(overlay.color), 2, Qt::DashLine));
+    const float pps = m.PxPerSample();
+    const int firstVisible = m.FirstVisible(), lastVisible = firstVisible + m.VisibleSamples() - 1;
+    std::vector<QLine> lines;
+    bool havePrevious = false;
+    QPoint previous;
+    for (std::size_t k = 0; k < overlay.values.size(); ++k) {
+        const int i = overlay.first + static_cast<int>(k);
+        int y = 0;
+        if (i < firstVisible - 1 || i > lastVisible + 1 || !RowOf(m, curve, overlay.values[k], y)) {
+            havePrevious = false;
+            continue;
+        }
+        const QPoint point(
+            m.Plot().left + static_cast<int>(static_cast<float>(i - m.ScrollPos()) * pps), y);
+        if (havePrevious && point != previous) lines.emplace_back(previous, point);
+        previous = point;
+        havePrevious = true;
+    }
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    p.setClipping(false);
+}
+
 // The selected samples as a light band over the plot's background, under grid and curves.
 void PaintSelection(const TrendModel& m, QPainter& p) {
     const SampleSpan& span = m.Selection();
@@ -377,6 +407,7 @@ void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFoc
         const TrendCurve& curve = m.Curve(c);
         if (curve.visible && !curve.values.empty()) PaintCurve(m, p, curve);
     }
+    PaintOverlay(m, p);
     PaintReadoutRow(m, p, font, m.HoverIndex());
 }
 

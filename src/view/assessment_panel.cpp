@@ -145,8 +145,7 @@ AssessmentPanel::AssessmentPanel(QWidget* parent) : QWidget(parent) {
             [this](int index) { emit profileChosen(profiles_->itemData(index).toString()); });
     connect(decays_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const auto row = static_cast<std::size_t>(index.row());
-        if (row < decaySpans_.size())
-            emit spanChosen(decaySpans_[row].first, decaySpans_[row].second);
+        if (row < decayFits_.size()) emit decayChosen(decayFits_[row]);
     });
 }
 
@@ -177,9 +176,7 @@ void AssessmentPanel::ShowAssessment(const Assessment& a) {
     ShowTable(days_, daysModel_, a.dailyCo2 ? BuildDayTable(*a.dailyCo2) : TextTable{});
     ShowTable(excursions_, excursionsModel_, BuildExcursionTable(a));
     ShowTable(decays_, decaysModel_, BuildDecayTable(a));
-    decaySpans_.clear();
-    if (a.decays)
-        for (const DecayFit& fit : *a.decays) decaySpans_.emplace_back(fit.start, fit.end);
+    decayFits_ = a.decays ? *a.decays : std::vector<DecayFit>{};
     heatMap_->SetMap(a.heatMap);
     tabs_->setTabEnabled(tabs_->indexOf(days_), a.dailyCo2.has_value());
     tabs_->setTabEnabled(tabs_->indexOf(excursions_), !a.ranges.empty());
@@ -191,7 +188,7 @@ void AssessmentPanel::ShowMessage(const QString& text) {
     verdict_->setStyleSheet("color: #B71C1C");
     for (TextTableModel* model : {criteriaModel_, daysModel_, excursionsModel_, decaysModel_})
         model->SetTable({});
-    decaySpans_.clear();
+    decayFits_.clear();
     heatMap_->SetMap({});
 }
 

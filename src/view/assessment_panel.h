@@ -62,8 +62,8 @@ public:
 
 signals:
     void profileChosen(const QString& id);
-    // A decay's period, to bring into the chart's view.
-    void spanChosen(std::uint32_t from, std::uint32_t to);
+    // A decay to bring into the chart's view, with its fit.
+    void decayChosen(const kelvo::DecayFit& fit);
 
 private:
     void ShowTable(QTableView* view, TextTableModel* model, const TextTable& table);
@@ -80,7 +80,7 @@ private:
     TextTableModel* daysModel_ = nullptr;
     TextTableModel* excursionsModel_ = nullptr;
     TextTableModel* decaysModel_ = nullptr;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> decaySpans_;
+    std::vector<DecayFit> decayFits_;
 };
 
 }  // namespace kelvo

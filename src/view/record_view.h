@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,10 @@ public:
     // The From/To bar over the chart's top edge, for typing a window.
     void ShowWindowBar(bool show);
     // Brings a span of the records into the chart's view, a little beside it on each side, with
-    // the cursor on its first record; the time window stays as it is.
-    void ShowSpanOnChart(std::uint32_t from, std::uint32_t to);
+    // the cursor on its first record; the time window stays as it is. With `fittedCo2`, a model
+    // fitted to the span's CO2 is drawn over it as a dashed line (until other records show).
+    void ShowSpanOnChart(std::uint32_t from, std::uint32_t to,
+                         const std::function<double(std::uint32_t)>& fittedCo2 = {});
     // Off by default: the value axes as the Y-Axis list sets them.
     void SetFitValuesToVisible(bool fit);
     QWidget* WindowBar() const { return windowBar_; }

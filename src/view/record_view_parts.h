@@ -75,6 +75,8 @@ inline void Place(QWidget* widget, int x, int y, int width, int height) {
     widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
 }
 constexpr int kNodeRadiusOn = 3;
+// A fitted model drawn over the records: yellow, 0x00BBGGRR.
+constexpr ColorRef kFittedLineColour = 0x00FFFF;
 constexpr int kLegendRowsKind7 = 5;
 constexpr const char* kLegendMeasureText = "Low Alarm(dB)";
 constexpr const char* kSecondViewWarning = "已有一个%1窗,不能再建!";

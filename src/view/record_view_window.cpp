@@ -98,7 +98,8 @@ void RecordView::OnChartWindow(int, int count) {
     timeZoom_->setCurrentIndex(kZoomSteps);
 }
 
-void RecordView::ShowSpanOnChart(std::uint32_t from, std::uint32_t to) {
+void RecordView::ShowSpanOnChart(std::uint32_t from, std::uint32_t to,
+                                 const std::function<double(std::uint32_t)>& fittedCo2) {
     if (!sampleSet_ || !chart_) return;
     const std::vector<int> shown = ShownSamples(alarms_, filter_);
     int first = -1, last = -1;
@@ -114,9 +115,20 @@ void RecordView::ShowSpanOnChart(std::uint32_t from, std::uint32_t to) {
     const int begin = std::max(0, first - margin);
     const int count =
         std::min(static_cast<int>(shown.size()) - begin, last - first + 1 + 2 * margin);
+    TrendOverlay overlay;
+    if (fittedCo2) {
+        overlay.curve = kCurveCo2;
+        overlay.first = first;
+        overlay.color = kFittedLineColour;
+        for (int k = first; k <= last; ++k)
+            overlay.values.push_back(static_cast<float>(fittedCo2(
+                sampleSet_->samples[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])]
+                    .time)));
+    }
     chart_->Update([&](TrendModel& m) {
         m.ShowTimeWindow({begin, count});
         m.SetCursorIndex(first);
+        m.SetOverlay(std::move(overlay));
     });
     OnChartWindow(begin, count);
 }

@@ -637,6 +637,16 @@ private slots:
         emit panel->DecayList()->doubleClicked(decay);
         QCOMPARE(chart.CursorIndex(), 450);
         QVERIFY(chart.FirstVisible() <= 450 && chart.FirstVisible() > 300);
+        // The fit drawn over it: 420 + 1180·exp(-2 t) at the records' times, a little off where
+        // the records were rounded.
+        const TrendOverlay& fitted = chart.Overlay();
+        QCOMPARE(fitted.curve, int(kCurveCo2));
+        QCOMPARE(fitted.first, 450);
+        QVERIFY(fitted.values.size() > 30);
+        for (std::size_t k = 0; k < fitted.values.size(); k += 10)
+            QVERIFY2(std::fabs(fitted.values[k] -
+                               (420 + 1180 * std::exp(-2.0 * static_cast<double>(k) / 60))) < 2,
+                     qPrintable(QString::number(fitted.values[k])));
 
         // A time window drives it, as it drives the statistics: the afternoon has no school day.
         p.frame->View()->SetTimeWindow(t0 + 60 * 460, t0 + 60 * 700);
