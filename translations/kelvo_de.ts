@@ -847,6 +847,73 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     </message>
 </context>
 <context>
+    <name>kelvo::assessment</name>
+    <message>
+        <source>%1 to %2 %3</source>
+        <translation>%1 bis %2 %3</translation>
+    </message>
+    <message>
+        <source>at least %1 %2</source>
+        <translation>mindestens %1 %2</translation>
+    </message>
+    <message>
+        <source>at most %1 %2</source>
+        <translation>höchstens %1 %2</translation>
+    </message>
+    <message>
+        <source>below %1 %2</source>
+        <translation>unter %1 %2</translation>
+    </message>
+    <message>
+        <source>above %1 %2</source>
+        <translation>über %1 %2</translation>
+    </message>
+    <message>
+        <source>CO2 does not fall over the period</source>
+        <translation>CO2 fällt in diesem Zeitraum nicht</translation>
+    </message>
+    <message>
+        <source>R² %1 is below %2: not one exponential decay</source>
+        <translation>R² %1 liegt unter %2: kein einzelner exponentieller Abfall</translation>
+    </message>
+    <message>
+        <source>%1 of %2 days pass (mean below %3 ppm, no run above %4 ppm over %5 min)</source>
+        <translation>%1 von %2 Tagen bestanden (Mittel unter %3 ppm, keine Phase über %4 ppm länger als %5 min)</translation>
+    </message>
+    <message>
+        <source>; category %1 met for %2 % of occupied time</source>
+        <translation>; Kategorie %1 für %2 % der belegten Zeit erreicht</translation>
+    </message>
+    <message>
+        <source>CO2 category (target %1)</source>
+        <translation>CO2-Kategorie (Ziel %1)</translation>
+    </message>
+    <message>
+        <source>%1 within, %2 excursions</source>
+        <translation>%1 innerhalb, %2 Abweichungen</translation>
+    </message>
+    <message>
+        <source>; highest MKT of %1 h %2 °C</source>
+        <translation>; höchste MKT über %1 h %2 °C</translation>
+    </message>
+    <message>
+        <source> (the records span less)</source>
+        <translation> (die Aufzeichnungen umfassen weniger)</translation>
+    </message>
+    <message>
+        <source>TWPI %1 years, lifetime multiplier %2</source>
+        <translation>TWPI %1 Jahre, Lebensdauerfaktor %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 decays fitted</source>
+        <translation>%1 von %2 Abfällen angepasst</translation>
+    </message>
+    <message>
+        <source>, mean %1 air changes/h</source>
+        <translation>, im Mittel %1 Luftwechsel/h</translation>
+    </message>
+</context>
+<context>
     <name>kelvo::messages</name>
     <message>
         <source>No valid serial port was found, unable to receive!</source>

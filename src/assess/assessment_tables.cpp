@@ -22,12 +22,30 @@ std::string Plain(double value, int decimals) {
     return std::isfinite(value) ? FormatFixed(value, decimals) : std::string("-");
 }
 
-std::string Limits(const RangeRule& rule) {
+// A sentence in the reader's language with %1, %2, ... filled in.
+std::string Say(TableWords words, const char* english, std::initializer_list<std::string> args) {
+    const std::string pattern = words ? words(english) : std::string(english);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        if (pattern[i] == '%' && next >= '1' && next <= '9' &&
+            static_cast<std::size_t>(next - '1') < args.size()) {
+            out += *(args.begin() + (next - '1'));
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+std::string Limits(const RangeRule& rule, TableWords words) {
     const char* unit = ChannelUnit(rule.channel);
     if (rule.min && rule.max)
-        return FormatFixed(*rule.min, 2) + " to " + FormatFixed(*rule.max, 2) + " " + unit;
-    if (rule.min) return "at least " + FormatFixed(*rule.min, 2) + " " + unit;
-    return "at most " + FormatFixed(*rule.max, 2) + " " + unit;
+        return Say(words, "%1 to %2 %3",
+                   {FormatFixed(*rule.min, 2), FormatFixed(*rule.max, 2), unit});
+    if (rule.min) return Say(words, "at least %1 %2", {FormatFixed(*rule.min, 2), unit});
+    return Say(words, "at most %1 %2", {FormatFixed(*rule.max, 2), unit});
 }
 
 std::string ChannelTitle(AssessChannel channel) {
@@ -80,26 +98,21 @@ std::string CategoryName(int category) {
     return category >= 1 && category <= 10 ? kNames[category - 1] : std::to_string(category);
 }
 
-std::string BandName(const BandShare& band, const char* unit) {
-    std::string name;
-    if (std::isnan(band.low))
-        name = "below " + FormatFixed(band.high, 0);
-    else if (std::isnan(band.high))
-        name = "above " + FormatFixed(band.low, 0);
-    else
-        name = FormatFixed(band.low, 0) + "-" + FormatFixed(band.high, 0);
-    return name + " " + unit;
+std::string BandName(const BandShare& band, const char* unit, TableWords words) {
+    if (std::isnan(band.low)) return Say(words, "below %1 %2", {FormatFixed(band.high, 0), unit});
+    if (std::isnan(band.high)) return Say(words, "above %1 %2", {FormatFixed(band.low, 0), unit});
+    return FormatFixed(band.low, 0) + "-" + FormatFixed(band.high, 0) + " " + unit;
 }
 
-std::string RejectionText(const DecayFit& fit, double minRSquared) {
+std::string RejectionText(const DecayFit& fit, double minRSquared, TableWords words) {
     switch (fit.rejection) {
         case DecayRejection::None:
             return {};
         case DecayRejection::NotFalling:
-            return "CO2 does not fall over the period";
+            return Say(words, "CO2 does not fall over the period", {});
         case DecayRejection::LowRSquared:
-            return "R² " + FormatFixed(fit.rSquared, 3) + " is below " +
-                   FormatFixed(minRSquared, 2) + ": not one exponential decay";
+            return Say(words, "R² %1 is below %2: not one exponential decay",
+                       {FormatFixed(fit.rSquared, 3), FormatFixed(minRSquared, 2)});
     }
     return {};
 }
@@ -112,23 +125,23 @@ std::string HoursMinutes(std::uint64_t seconds) {
     return text;
 }
 
-TextTable BuildCriteriaTable(const Assessment& a) {
+TextTable BuildCriteriaTable(const Assessment& a, TableWords words) {
     TextTable table;
     table.titles = {"Criterion", "Result", "Figures"};
     if (a.dailyCo2) {
         const DailyCo2Result& d = *a.dailyCo2;
-        Row(table, {"Daily CO2", VerdictText(d.verdict),
-                    std::to_string(d.days.size() - static_cast<std::size_t>(d.failed)) + " of " +
-                        std::to_string(d.days.size()) + " days pass (mean below " +
-                        FormatFixed(d.rule.meanBelow, 0) + " ppm, no run above " +
-                        FormatFixed(d.rule.runAbove, 0) + " ppm over " +
-                        FormatFixed(d.rule.runMaxMinutes, 0) + " min)"});
+        Row(table,
+            {"Daily CO2", VerdictText(d.verdict),
+             Say(words, "%1 of %2 days pass (mean below %3 ppm, no run above %4 ppm over %5 min)",
+                 {std::to_string(d.days.size() - static_cast<std::size_t>(d.failed)),
+                  std::to_string(d.days.size()), FormatFixed(d.rule.meanBelow, 0),
+                  FormatFixed(d.rule.runAbove, 0), FormatFixed(d.rule.runMaxMinutes, 0)})});
     }
     if (a.co2Bands) {
         std::string figures;
         for (const BandShare& band : *a.co2Bands)
-            figures +=
-                (figures.empty() ? "" : ", ") + BandName(band, "ppm") + " " + Percent(band.share);
+            figures += (figures.empty() ? "" : ", ") + BandName(band, "ppm", words) + " " +
+                       Percent(band.share);
         Row(table, {"CO2 bands (occupied)", VerdictText(Verdict::Info), figures});
     }
     if (a.profile.rebreathed)
@@ -142,28 +155,28 @@ TextTable BuildCriteriaTable(const Assessment& a) {
             figures += (figures.empty() ? "" : ", ") + CategoryName(static_cast<int>(k) + 1) + " " +
                        Percent(c.shares[k].share);
         if (c.best)
-            figures += "; category " + CategoryName(c.best) + " met for " +
-                       FormatFixed(c.rule.compliancePercent, 0) + " % of occupied time";
+            figures += Say(words, "; category %1 met for %2 % of occupied time",
+                           {CategoryName(c.best), FormatFixed(c.rule.compliancePercent, 0)});
         Row(table,
-            {"CO2 category" +
-                 (c.rule.target ? " (target " + CategoryName(c.rule.target) + ")" : std::string()),
+            {c.rule.target ? Say(words, "CO2 category (target %1)", {CategoryName(c.rule.target)})
+                           : std::string("CO2 category"),
              VerdictText(c.verdict), figures});
     }
     for (const RangeResult& r : a.ranges) {
-        std::string figures = Percent(r.shareWithin) + " within, " +
-                              std::to_string(r.excursions.size()) + " excursions";
+        std::string figures = Say(words, "%1 within, %2 excursions",
+                                  {Percent(r.shareWithin), std::to_string(r.excursions.size())});
         if (r.hasMkt)
-            figures += "; highest MKT of " + FormatFixed(r.rule.mktWindowHours, 0) + " h " +
-                       FormatFixed(r.worstMkt, 2) + " °C" +
-                       (r.mktWindowComplete ? "" : " (the records span less)");
+            figures += Say(words, "; highest MKT of %1 h %2 °C",
+                           {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(r.worstMkt, 2)}) +
+                       (r.mktWindowComplete ? "" : Say(words, " (the records span less)", {}));
         Row(table, {ChannelTitle(r.rule.channel), VerdictText(r.verdict),
-                    Limits(r.rule) + ": " + figures});
+                    Limits(r.rule, words) + ": " + figures});
     }
     if (a.preservation) {
         const PreservationResult& p = *a.preservation;
         Row(table, {"Preservation", VerdictText(p.records ? Verdict::Info : Verdict::NoData),
-                    p.records ? "TWPI " + Plain(p.twpi, 1) + " years, lifetime multiplier " +
-                                    Plain(p.lifetime, 2)
+                    p.records ? Say(words, "TWPI %1 years, lifetime multiplier %2",
+                                    {Plain(p.twpi, 1), Plain(p.lifetime, 2)})
                               : "-"});
     }
     if (a.decays) {
@@ -174,11 +187,12 @@ TextTable BuildCriteriaTable(const Assessment& a) {
                 ++accepted;
                 sum += fit.airChangesPerHour;
             }
-        Row(table, {"CO2 decays", VerdictText(accepted ? Verdict::Info : Verdict::NoData),
-                    std::to_string(accepted) + " of " + std::to_string(a.decays->size()) +
-                        " decays fitted" +
-                        (accepted ? ", mean " + FormatFixed(sum / accepted, 2) + " air changes/h"
-                                  : std::string())});
+        Row(table,
+            {"CO2 decays", VerdictText(accepted ? Verdict::Info : Verdict::NoData),
+             Say(words, "%1 of %2 decays fitted",
+                 {std::to_string(accepted), std::to_string(a.decays->size())}) +
+                 (accepted ? Say(words, ", mean %1 air changes/h", {FormatFixed(sum / accepted, 2)})
+                           : std::string())});
     }
     return Fitted(std::move(table));
 }
@@ -207,18 +221,18 @@ TextTable BuildExcursionTable(const Assessment& a) {
     return Fitted(std::move(table));
 }
 
-TextTable BuildDecayTable(const Assessment& a) {
+TextTable BuildDecayTable(const Assessment& a, TableWords words) {
     TextTable table;
     table.titles = {"Start",         "End", "Records", "Peak (ppm)", "End (ppm)",
                     "Air changes/h", "±",   "R²",      "Result"};
     if (!a.decays) return table;
     const double minR2 = a.profile.decay ? a.profile.decay->minRSquared : 0;
     for (const DecayFit& fit : *a.decays)
-        Row(table,
-            {FormatWallClock(fit.start, kTime), FormatWallClock(fit.end, kTime),
-             std::to_string(fit.records), FormatFixed(fit.peakCo2, 0), FormatFixed(fit.endCo2, 0),
-             FormatFixed(fit.airChangesPerHour, 2), FormatFixed(fit.standardError, 2),
-             FormatFixed(fit.rSquared, 3), fit.Accepted() ? "fitted" : RejectionText(fit, minR2)});
+        Row(table, {FormatWallClock(fit.start, kTime), FormatWallClock(fit.end, kTime),
+                    std::to_string(fit.records), FormatFixed(fit.peakCo2, 0),
+                    FormatFixed(fit.endCo2, 0), FormatFixed(fit.airChangesPerHour, 2),
+                    FormatFixed(fit.standardError, 2), FormatFixed(fit.rSquared, 3),
+                    fit.Accepted() ? "fitted" : RejectionText(fit, minR2, words)});
     return Fitted(std::move(table));
 }
 

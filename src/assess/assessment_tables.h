@@ -7,25 +7,27 @@
 
 namespace kelvo {
 
-// The assessment as tables for the screen, the report and the CLI, in English; numbers plain.
+// The assessment as tables for the screen, the report and the CLI; numbers plain. Sentences go
+// through `words` (English when null): the window passes its translation of each.
+using TableWords = std::string (*)(const char* english);
 
 // "pass", "fail", "info", "no data".
 const char* VerdictText(Verdict verdict);
 // "I", "II", ...
 std::string CategoryName(int category);
 // "below 1000", "1000-2000", "above 2000" with the unit after.
-std::string BandName(const BandShare& band, const char* unit);
+std::string BandName(const BandShare& band, const char* unit, TableWords words = nullptr);
 // A decay's reason for rejection, or "".
-std::string RejectionText(const DecayFit& fit, double minRSquared);
+std::string RejectionText(const DecayFit& fit, double minRSquared, TableWords words = nullptr);
 
 // One line per criterion: "Criterion", "Result", "Figures".
-TextTable BuildCriteriaTable(const Assessment& assessment);
+TextTable BuildCriteriaTable(const Assessment& assessment, TableWords words = nullptr);
 // "Date", "Occupied", "Mean CO2 (ppm)", "Longest run above" (the rule's level), "Result".
 TextTable BuildDayTable(const DailyCo2Result& daily);
 // "Channel", "Side", "Start", "End", "Duration", "Extreme", "Degree-hours".
 TextTable BuildExcursionTable(const Assessment& assessment);
 // "Start", "End", "Records", "Peak (ppm)", "End (ppm)", "Air changes/h", "±", "R²", "Result".
-TextTable BuildDecayTable(const Assessment& assessment);
+TextTable BuildDecayTable(const Assessment& assessment, TableWords words = nullptr);
 // Hours down, weekdays Monday first across: the mean CO2 of each.
 TextTable BuildHeatMapTable(const Co2HeatMap& map);
 

@@ -1,6 +1,7 @@
 #include "assessment_panel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,31 @@ constexpr const char* kWeekdays[7] = {QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView",
                                       QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Thu"),
                                       QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Fri"),
                                       QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Sat")};
+
+// The sentences of the assessment's tables, in the window's language.
+[[maybe_unused]] constexpr const char* kTableSentences[] = {
+    QT_TRANSLATE_NOOP("kelvo::assessment", "%1 to %2 %3"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "at least %1 %2"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "at most %1 %2"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "below %1 %2"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "above %1 %2"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "CO2 does not fall over the period"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "R² %1 is below %2: not one exponential decay"),
+    QT_TRANSLATE_NOOP("kelvo::assessment",
+                      "%1 of %2 days pass (mean below %3 ppm, no run above %4 ppm over %5 min)"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "; category %1 met for %2 % of occupied time"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "CO2 category (target %1)"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "%1 within, %2 excursions"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "; highest MKT of %1 h %2 °C"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", " (the records span less)"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "TWPI %1 years, lifetime multiplier %2"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "%1 of %2 decays fitted"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", ", mean %1 air changes/h"),
+};
+
+std::string Translated(const char* english) {
+    return QCoreApplication::translate("kelvo::assessment", english).toStdString();
+}
 
 QTableView* NewList(QWidget* parent, TextTableModel*& model) {
     auto* view = new QTableView(parent);
@@ -172,10 +198,10 @@ void AssessmentPanel::ShowAssessment(const Assessment& a) {
     verdict_->setStyleSheet(verdict == Verdict::Fail   ? "color: #B71C1C; font-weight: bold"
                             : verdict == Verdict::Pass ? "color: #1B5E20; font-weight: bold"
                                                        : "");
-    ShowTable(criteria_, criteriaModel_, BuildCriteriaTable(a));
+    ShowTable(criteria_, criteriaModel_, BuildCriteriaTable(a, Translated));
     ShowTable(days_, daysModel_, a.dailyCo2 ? BuildDayTable(*a.dailyCo2) : TextTable{});
     ShowTable(excursions_, excursionsModel_, BuildExcursionTable(a));
-    ShowTable(decays_, decaysModel_, BuildDecayTable(a));
+    ShowTable(decays_, decaysModel_, BuildDecayTable(a, Translated));
     decayFits_ = a.decays ? *a.decays : std::vector<DecayFit>{};
     heatMap_->SetMap(a.heatMap);
     tabs_->setTabEnabled(tabs_->indexOf(days_), a.dailyCo2.has_value());

@@ -261,6 +261,25 @@ private slots:
             // What the logger session reports, in the window's words.
             for (const OutcomeWords& w : AllOutcomeWords())
                 QCOMPARE(w.said(), QString::fromUtf8(w.german));
+            // The assessment's criteria and sentences.
+            const std::string own = UserProfileFolder();
+            std::filesystem::create_directories(own);
+            std::filesystem::copy_file(KELVO_SOURCE_DIR "/res/profiles/classroom.ini",
+                                       own + "/classroom.ini",
+                                       std::filesystem::copy_options::overwrite_existing);
+            p.frame->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+            p.frame->AssessmentDock()->toggleViewAction()->trigger();
+            QTRY_VERIFY(p.frame->AssessmentDock()->isVisible());
+            const auto* criteria = p.frame->AssessmentView()->CriteriaList()->model();
+            QCOMPARE(criteria->index(0, 0).data().toString(), QString("CO2 je Tag"));
+            QCOMPARE(criteria->index(0, 1).data().toString(), QString("bestanden"));
+            QVERIFY2(criteria->index(0, 2).data().toString().startsWith(
+                         "1 von 1 Tagen bestanden (Mittel unter 1500 ppm"),
+                     qPrintable(criteria->index(0, 2).data().toString()));
+            QCOMPARE(p.frame->AssessmentView()->VerdictLabel()->text(),
+                     QString("Ergebnis: bestanden"));
+            std::filesystem::remove_all(own);
         }
         for (QTranslator* translator : german) {
             QCoreApplication::removeTranslator(translator);
