@@ -42,7 +42,10 @@ std::string Date(std::int64_t day) {
 class Json {
 public:
     Json& Raw(const std::string& key, const std::string& value) {
-        text_ += (text_.empty() ? "{" : ",") + JsonQuoted(key) + ":" + value;
+        text_ += text_.empty() ? '{' : ',';
+        text_ += JsonQuoted(key);
+        text_ += ':';
+        text_ += value;
         return *this;
     }
     Json& Text(const std::string& key, const std::string& value) {
