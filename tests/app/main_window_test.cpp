@@ -674,6 +674,14 @@ private slots:
         p.frame->View()->ClearTimeWindow();
         QCOMPARE(panel->DayList()->model()->rowCount(), 1);
 
+        // Every size down to nothing paints, the map's cells and labels included.
+        for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(40, 12), QSize(3000, 2000)}) {
+            panel->HeatMap()->resize(size);
+            QVERIFY(!panel->HeatMap()->grab().isNull() || size.isEmpty());
+            panel->resize(size);
+            panel->grab();
+        }
+
         // The report takes the assessment while the panel shows, and not once it is closed.
         QVERIFY(!p.frame->Exports().BuildReport(*p.frame->View()).assessment.empty());
         dock->toggleViewAction()->trigger();
