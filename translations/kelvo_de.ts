@@ -134,6 +134,10 @@
         <source>No CO2 records</source>
         <translation>Keine CO2-Aufzeichnungen</translation>
     </message>
+    <message>
+        <source>%1 %2:00-%3:00: %4 ppm</source>
+        <translation>%1 %2:00–%3:00 Uhr: %4 ppm</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CompareView</name>

@@ -4,11 +4,14 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "assess/assessment_tables.h"
@@ -83,11 +86,45 @@ void Co2HeatMapView::SetMap(const Co2HeatMap& map) {
     update();
 }
 
+int Co2HeatMapView::LabelWidth() const {
+    return QFontMetrics(font()).horizontalAdvance(QStringLiteral("Mon")) + 8;
+}
+
+int Co2HeatMapView::LabelHeight() const {
+    return QFontMetrics(font()).height() + 2;
+}
+
+bool Co2HeatMapView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+    const int width = this->width() - LabelWidth(), height = this->height() - LabelHeight();
+    if (empty_ || width <= 0 || height <= 0 || at.x() < LabelWidth() || at.y() < LabelHeight()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const int hour = std::min(23, (at.x() - LabelWidth()) * 24 / width);
+    const int row = std::min(6, (at.y() - LabelHeight()) * 7 / height);
+    const auto day = static_cast<std::size_t>((row + 1) % 7);
+    const double mean = map_.mean[day][static_cast<std::size_t>(hour)];
+    if (std::isnan(mean)) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       tr("%1 %2:00-%3:00: %4 ppm")
+                           .arg(tr(kWeekdays[day]))
+                           .arg(hour, 2, 10, QChar('0'))
+                           .arg(hour + 1, 2, 10, QChar('0'))
+                           .arg(std::lround(mean)),
+                       this);
+    return true;
+}
+
 void Co2HeatMapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QFontMetrics metrics(font());
-    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("Mon")) + 8;
-    const int top = metrics.height() + 2;
+    const int labelWidth = LabelWidth();
+    const int top = LabelHeight();
     const int width = this->width() - labelWidth, height = this->height() - top;
     if (width <= 0 || height <= 0) return;
     if (empty_) {

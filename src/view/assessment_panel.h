@@ -29,8 +29,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The mean of the cell under the mouse, where the cells are too small for their numbers.
+    bool event(QEvent* event) override;
 
 private:
+    // Where the cells are: the weekday labels' width, the hour labels' height.
+    int LabelWidth() const;
+    int LabelHeight() const;
+
     Co2HeatMap map_{};
     bool empty_ = true;
 };

@@ -15,8 +15,10 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
@@ -674,6 +676,18 @@ private slots:
         p.frame->View()->ClearTimeWindow();
         QCOMPARE(panel->DayList()->model()->rowCount(), 1);
 
+        // The map tells a cell's mean when the mouse rests on it.
+        {
+            Co2HeatMapView* map = panel->HeatMap();
+            panel->findChild<QTabWidget*>()->setCurrentWidget(map);
+            map->resize(600, 200);
+            const QFontMetrics metrics(map->font());
+            const int left = metrics.horizontalAdvance("Mon") + 8, top = metrics.height() + 2;
+            const QPoint monday10(left + (600 - left) * 21 / 48, top + (200 - top) / 14);
+            QHelpEvent help(QEvent::ToolTip, monday10, map->mapToGlobal(monday10));
+            QApplication::sendEvent(map, &help);
+            QCOMPARE(QToolTip::text(), QString("Mon 10:00-11:00: 1600 ppm"));
+        }
         // Every size down to nothing paints, the map's cells and labels included.
         for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(40, 12), QSize(3000, 2000)}) {
             panel->HeatMap()->resize(size);
