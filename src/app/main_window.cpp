@@ -103,6 +103,10 @@ MainWindow::MainWindow(AppState& app, ViewPrompts* prompts)
 // gone within a fraction of a second, before anything it reports to goes.
 MainWindow::~MainWindow() {
     session_.reset();
+    // The dock hides as the window's children go, and says so: nothing of this window may
+    // answer it by then.
+    if (assessmentDock_) disconnect(assessmentDock_, nullptr, this, nullptr);
+    if (view_) disconnect(view_, nullptr, this, nullptr);
 }
 
 void MainWindow::BuildMenus() {
