@@ -6,6 +6,7 @@
 
 #include "core/calendar.h"
 #include "tables/record_tables.h"
+#include "tables/statistics.h"
 
 namespace kelvo {
 
@@ -117,14 +118,6 @@ std::string RejectionText(const DecayFit& fit, double minRSquared, TableWords wo
     return {};
 }
 
-std::string HoursMinutes(std::uint64_t seconds) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%llu:%02u:%02u",
-                  static_cast<unsigned long long>(seconds / 3600),
-                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
-    return text;
-}
-
 TextTable BuildCriteriaTable(const Assessment& a, TableWords words) {
     TextTable table;
     table.titles = {"Criterion", "Result", "Figures"};
@@ -202,8 +195,8 @@ TextTable BuildDayTable(const DailyCo2Result& daily) {
     table.titles = {"Date", "Occupied", "Mean CO2 (ppm)", "Longest run above", "Result"};
     for (const AssessedDay& day : daily.days) {
         Row(table, {FormatWallClock(static_cast<std::uint32_t>(day.day * 86400), "%Y-%m-%d %a"),
-                    HoursMinutes(day.occupiedSeconds), FormatFixed(day.meanCo2, 0),
-                    HoursMinutes(day.longestRunSeconds), day.Passes() ? "pass" : "FAIL"});
+                    Duration(day.occupiedSeconds), FormatFixed(day.meanCo2, 0),
+                    Duration(day.longestRunSeconds), day.Passes() ? "pass" : "FAIL"});
         table.rowBackground.push_back(day.Passes() ? RgbColour(0xFFFFFF) : RgbColour(0xFFD8D8));
     }
     return Fitted(std::move(table));
@@ -214,10 +207,10 @@ TextTable BuildExcursionTable(const Assessment& a) {
     table.titles = {"Channel", "Side", "Start", "End", "Duration", "Extreme", "Degree-hours"};
     for (const RangeResult& r : a.ranges)
         for (const Excursion& e : r.excursions)
-            Row(table, {ChannelTitle(r.rule.channel), e.above ? "above" : "below",
-                        FormatWallClock(e.start, kTime), FormatWallClock(e.end, kTime),
-                        HoursMinutes(e.seconds), FormatFixed(e.extreme, 2),
-                        FormatFixed(e.degreeHours, 3)});
+            Row(table,
+                {ChannelTitle(r.rule.channel), e.above ? "above" : "below",
+                 FormatWallClock(e.start, kTime), FormatWallClock(e.end, kTime),
+                 Duration(e.seconds), FormatFixed(e.extreme, 2), FormatFixed(e.degreeHours, 3)});
     return Fitted(std::move(table));
 }
 

@@ -31,7 +31,4 @@ TextTable BuildDecayTable(const Assessment& assessment, TableWords words = nullp
 // Hours down, weekdays Monday first across: the mean CO2 of each.
 TextTable BuildHeatMapTable(const Co2HeatMap& map);
 
-// A duration as hours:minutes:seconds, hours going past 24.
-std::string HoursMinutes(std::uint64_t seconds);
-
 }  // namespace kelvo

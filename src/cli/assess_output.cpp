@@ -9,6 +9,7 @@
 #include "settings/record_folder.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"
+#include "tables/statistics.h"
 
 namespace kelvo::cli {
 
@@ -323,7 +324,7 @@ std::vector<OutputRow> DetailRows(const Assessment& a, const std::string& kind) 
 void PrintTable(const Assessment& a) {
     std::printf("Profile: %s (%s)\n", a.profile.title.c_str(), a.profile.id.c_str());
     std::printf("Records: %d over %s; occupied %s (%d records)\n", a.records,
-                HoursMinutes(a.coveredSeconds).c_str(), HoursMinutes(a.occupiedSeconds).c_str(),
+                Duration(a.coveredSeconds).c_str(), Duration(a.occupiedSeconds).c_str(),
                 a.occupiedRecords);
     std::printf("Result: %s\n\n", VerdictText(a.Overall()));
     PrintAligned(BuildCriteriaTable(a), true);

@@ -29,15 +29,6 @@ double FromKelvin(double k, TemperatureUnit unit) {
     return unit == Fahrenheit ? c * 9.0 / 5.0 + 32.0 : c;
 }
 
-// A duration as hours:minutes:seconds; hours go past 24 rather than into days.
-std::string Duration(std::uint64_t seconds) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%llu:%02u:%02u",
-                  static_cast<unsigned long long>(seconds / 3600),
-                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
-    return text;
-}
-
 std::string JsonTime(std::uint32_t seconds, const ClockZone* zone) {
     std::string text = FormatWallClock(seconds, kIsoTime);
     int offset = 0;
@@ -46,6 +37,14 @@ std::string JsonTime(std::uint32_t seconds, const ClockZone* zone) {
 }
 
 }  // namespace
+
+std::string Duration(std::uint64_t seconds) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%llu:%02u:%02u",
+                  static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
+    return text;
+}
 
 std::vector<ThresholdStatistics> ThresholdLevels(int loggerAlarm, const std::vector<int>& user) {
     std::vector<ThresholdStatistics> levels;

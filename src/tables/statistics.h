@@ -112,6 +112,9 @@ bool ContinuesRun(const DisplaySampleSet& set, std::size_t i);
 // "Start", "End", "Duration", "Peak(PPM)": one row per event.
 TextTable BuildEventTable(const std::vector<Co2Event>& events);
 
+// A duration as hours:minutes:seconds; hours go past 24 rather than into days.
+std::string Duration(std::uint64_t seconds);
+
 // The statistics as JSON: numbers as numbers, times in ISO 8601 on the logger's wall clock, with
 // their offset when the clock's zone is known.
 std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone = nullptr);
