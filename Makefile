@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Entry points; the build itself is CMake + Ninja.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -28,8 +30,9 @@ run: build
 install: build
 	cmake --install $(BUILD)
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages from debian/ (dpkg-buildpackage, then lintian --pedantic), in $(BUILD)/deb.
+package: deps
+	scripts/build-package $(BUILD)/deb
 
 bench: build
 	@scripts/install-deps --bench
@@ -50,11 +53,13 @@ sanitize: deps
 
 LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-# Format, the checks of .clang-tidy over every source of the program, and the layer rule.
+# Format, the checks of .clang-tidy over every source of the program, the layer rule, and the
+# licence of every file.
 lint: build
 	clang-format --dry-run --Werror $(LINT_SOURCES)
 	run-clang-tidy -p $(BUILD) -quiet '$(CURDIR)/src/' > $(BUILD)/clang-tidy.log 2>&1 || { grep -E 'error:|warning:' $(BUILD)/clang-tidy.log; exit 1; }
 	scripts/check-layers
+	reuse lint --quiet
 
 format:
 	clang-format -i $(LINT_SOURCES)

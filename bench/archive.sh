@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The record archive at scale, beside the sqlite3 shell and psql in the same run: 2 000 000
 # records (100 loggers x one download of 20000) added by 'kelvo-cli archive add' against the
 # shell importing the same rows from CSV into a table of the same key; then listing, the export

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The archive's queries: a 20000-record span out of 1 000 000 (50 downloads of one logger), and
 // the logger list of 2 000 000 records (100 loggers of 20000), which reads kept figures and must
 // not grow with the records.

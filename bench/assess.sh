@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The assessment's cost: in process beside the statistics (assess_bench, 20000 records and a
 # year of minutes) and beside numpy/pandas computing the same figures (assess_peer.py); then a
 # year of one-minute history (525600 records in 27 downloads) assessed from the archive by

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The assessment beside the statistics it must not outweigh: 20000 records (a full logger) and a
 // year of one-minute history (525600 records, as the archive gives it), for each shipped profile.
 #include <benchmark/benchmark.h>

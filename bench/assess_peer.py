@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The assessment's figures in numpy and pandas, for the assessment benchmark to stand beside:
 the same synthetic minutes as bench/assess_bench.cpp, the classroom's days, bands, rebreathed
 fraction and weekday-hour map, the cold chain's excursions and 24-hour MKT, the collection's

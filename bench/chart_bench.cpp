@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The trend chart's repaint and hover costs with a full logger (4 curves x 20000 samples).
 #include <benchmark/benchmark.h>
 

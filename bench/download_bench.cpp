@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Download speed against the line: 20000 records from the simulated logger.
 //   paced:   --baud 115200, wall time against the floor (bytes on the wire + required pauses)
 //   unpaced: --baud 0 and no pauses, the cost of one block exchange

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The exports of a full logger (20000 records): peak memory of each format's whole export
 # (kelvo-cli export), and the .xls writer's time beside xlwt's for the same cells. Medians.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The chart's hover (the mouse move and the paint of what it changed, 4 curves x 20000 samples,
 # 1000 x 600) against a Qwt plot's picker that follows the mouse with a line and a tracker
 # (bench/hover_peer.cpp, Qt 5: Debian ships Qwt for Qt 5 only), run alternately: medians of the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The yardstick for the chart's hover: a Qt 5 Qwt plot of 4 curves x 20000 samples at 1000 x 600
 // with a picker that follows the mouse (a vertical line and a text tracker on its overlay), as a
 // plotting library offers it. Each hover is the mouse move and the paint it asks for, as in

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // main() for benchmarks that paint widgets: an application object on the offscreen platform.
 #include <benchmark/benchmark.h>
 

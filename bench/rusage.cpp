@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs a command and prints its CPU time (user + system, seconds) and peak memory (KB), from the
 // kernel's account of that one process (wait4), to the microsecond.
 #include <fcntl.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up to the first painted window, empty and with a full record file, against a bare Qt
 # Widgets program showing a table of as many rows (bench/startup_peer.cpp), run alternately:
 # CPU time (user + system) and peak memory of each whole process, medians of 9 runs. Every run

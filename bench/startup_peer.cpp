@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The yardstick for start-up: a bare Qt Widgets program that shows a table of N rows (7 columns
 // of short texts, like the record list) and saves a screenshot, then exits. Usage: N PNG.
 #include <QAbstractTableModel>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the record view and the exports cost for a full logger of 20000 records.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Open-to-shown for a full logger: the record view's refresh and one paint, offscreen.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The same .xls cells written by xlwt, the reference writer of the format, timed from the cells
 in memory to the file on disk: the record table and summary are read from our text export."""
 import sys

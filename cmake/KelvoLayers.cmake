@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each layer is a library that exports only its own headers. A layer's include root holds one
 # link, named like its folder, to that folder alone: "link/protocol/frame.h" is found by whatever
 # links kelvo_link_protocol and by nothing else, so an include that runs up the layers does not

@@ -1,9 +1,10 @@
-# Installation and the Debian package: the programs, desktop entry, software-centre metadata,
-# icons, record-file type, guide, manual pages and shell completion.
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installation: the programs, desktop entry, software-centre metadata, icons, record-file type,
+# guide, manual pages, shell completion and the user service. The Debian package is built from
+# debian/ (make package).
 
 set(KELVO_APP_ID com.tarnwick.kelvo)
-set(KELVO_MAINTAINER "Tarnwick KelvoTest team <kelvo@tarnwick.example>"
-    CACHE STRING "The package's Maintainer field")
 
 install(TARGETS kelvo kelvo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES res/${KELVO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -14,10 +15,20 @@ install(FILES res/kelvo-crec.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packa
 install(FILES res/completion/kelvo-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME kelvo-cli)
 install(FILES res/completion/_kelvo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-# kelvo-cli watch as a user service: systemctl --user enable --now kelvo-watch
-configure_file(res/systemd/kelvo-watch.service.in ${CMAKE_BINARY_DIR}/kelvo-watch.service @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/kelvo-watch.service DESTINATION lib/systemd/user)
-install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# kelvo-cli watch as a user service: systemctl --user enable --now kelvo-watch. The unit names
+# the program where it is installed, so it is written at install time: `cmake --install --prefix`
+# may place it elsewhere than the configured prefix.
+install(CODE "
+  set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/kelvo-watch.service\")
+  set(KELVO_INSTALLED_CLI \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelvo-cli\")
+  message(STATUS \"Installing: \${unit}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/res/systemd/kelvo-watch.service.in\" \"\${unit}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
+# A distribution's package carries the licence in its own form (debian/copyright).
+option(KELVO_INSTALL_LICENSE "Install LICENSE with the documentation" ON)
+if(KELVO_INSTALL_LICENSE)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 install(FILES docs/archive-schema.md docs/profiles.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(CODE "
   if(NOT \"\$ENV{DESTDIR}\" AND EXISTS /usr/bin/update-mime-database)
@@ -27,8 +38,8 @@ install(CODE "
     execute_process(COMMAND update-desktop-database \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
   endif()")
 
-# Manual pages from their scdoc sources, and the changelog, compressed as Debian wants them:
-# gzip -9 without a name or time stamp.
+# Manual pages from their scdoc sources, compressed as Debian wants them: gzip -9 without a name
+# or time stamp.
 find_program(SCDOC scdoc)
 find_program(GZIP gzip REQUIRED)
 set(KELVO_GENERATED_DOCS)
@@ -49,50 +60,4 @@ if(SCDOC)
 else()
   message(WARNING "scdoc not found: the manual pages are not built (scripts/install-deps installs it)")
 endif()
-set(KELVO_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
-add_custom_command(
-  OUTPUT ${KELVO_CHANGELOG}
-  COMMAND sh -c [["$1" -9n < "$2" > "$3"]] sh ${GZIP} ${CMAKE_SOURCE_DIR}/packaging/changelog
-          ${KELVO_CHANGELOG}
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
-  COMMENT "Compressing the changelog"
-  VERBATIM)
-list(APPEND KELVO_GENERATED_DOCS ${KELVO_CHANGELOG})
-install(FILES ${KELVO_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(package_docs ALL DEPENDS ${KELVO_GENERATED_DOCS})
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME kelvo)
-set(CPACK_PACKAGE_VENDOR "Tarnwick")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "communication tool for the KelvoTest CO2 logger")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The KelvoTest Communication Tool talks to the KelvoTest environmental data
-logger, which records CO2, temperature and relative humidity, over its USB
-serial cable. It finds the logger, downloads every record it holds, sets its
-clock and keeps each download as a record file.
-
-The window shows a record file as a table of all or alarm records, a summary
-of the logger's settings and a trend chart of temperature, humidity, dew point
-and CO2, and exports the tables to Excel workbooks or UTF-16 text. The
-command-line tool kelvo-cli does the same from scripts, makes a udev rule for
-the logger's USB adapter and serves a simulated logger.")
-set(CPACK_PACKAGE_CONTACT "${KELVO_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVO_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarnwick.example/kelvo/")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened on first use, so shlibdeps cannot see it: libxlsxwriter4 at the first .xlsx export.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-qpa-plugins, libxlsxwriter4")
-# The program runs without the CJK face; with it, the Chinese texts of the logger's users show.
-# Qt's own translations give the dialog buttons the window's language.
-# libpq5 is opened only when a PostgreSQL archive is named, so shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, xdg-utils, qt6-translations-l10n, libpq5")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
-# Stripped programs, their debug information in kelvo-dbgsym: the debug-info step splits it out
-# and strips, so the files must reach it unstripped.
-set(CPACK_STRIP_FILES OFF)
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-include(CPack)

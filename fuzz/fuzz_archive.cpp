@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An archive file of any content, opened for reading: the loggers, their downloads and a span
 // are read or refused with a reason, never a crash.
 #include <cstdint>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A profile of any content: it is read or refused with a message naming the file, and one that
 // is read judges a small set of records without trouble.
 #include <cstdint>

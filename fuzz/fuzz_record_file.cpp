@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A record file from anywhere: read, converted and shown as tables, as opening one does.
 #include <cstdint>
 #include <memory>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The logger's replies from anywhere: the three commands and the block loader decode them.
 #include <algorithm>
 #include <cstdint>

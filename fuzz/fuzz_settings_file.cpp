@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A settings file of any content (garbage, negative, huge, wrong types): loading it gives values
 // the program can use.
 #include <sys/stat.h>

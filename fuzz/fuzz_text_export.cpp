@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any cell texts through the text export: the bytes must decode to exactly the lines built
 // from the cut cells, with one byte-order mark.
 #include <cstdint>

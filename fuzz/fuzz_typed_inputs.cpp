@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a user types or a settings file holds: typed times, the file name pattern with a logger's
 // name, CO2 levels. Whatever comes in, a time read back is the text given, a name is one file
 // name of at most 255 bytes ending in .CRec, and levels are in range.

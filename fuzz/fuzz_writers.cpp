@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any text through the CSV field rule, the JSON string writer and a line-protocol row: the CSV
 // field reads back as the text, the JSON string is valid UTF-8 without raw control characters,
 // and a line-protocol point is one line.

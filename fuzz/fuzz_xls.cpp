@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any cell texts through the .xls writer, read back with an independent reader: every text
 // cell must come back as written (cut to the workbook's limit).
 #include <freexl.h>

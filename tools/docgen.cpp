@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Build-time helper: the user guide as Help.PDF (Qt's own PDF writer) and the icon as PNGs.
 //   docgen pdf GUIDE.md OUT.pdf
 //   docgen icon SIZE OUT.png
@@ -12,6 +15,8 @@
 #include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/runtime_dir.h"
 
 namespace {
 
@@ -73,6 +78,7 @@ int Icon(int size, const QString& out) {
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const kelvo::PrivateRuntimeDir runtime;  // build machines have no XDG_RUNTIME_DIR
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == "pdf") return Pdf(args[2], args[3]);

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for kelvo-cli
 
 _kelvo_cli_ports()

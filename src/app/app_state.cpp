@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app_state.h"
 
 #include <unistd.h>
 #include <QApplication>
 #include <QBuffer>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -15,6 +17,8 @@
 #include <cstring>
 
 #include "app_ids.h"
+#include "command_line.h"
+#include "core/about.h"
 #include "core/paths.h"
 #include "core/safe_file.h"
 #include "main_window.h"
@@ -45,38 +49,6 @@ void AppState::LoadSettings() {
 void AppState::SaveSettings() {
     store_.Save(settings_);
 }
-
-namespace {
-
-void DefineOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(text::kAppTitle);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption({"port", "Add a serial device to the port list (repeatable).", "DEV"});
-    parser.addOption(
-        {"screenshot", "Start, open FILE if given, save the window as a picture, exit.", "PNG"});
-    parser.addPositionalArgument("FILE", "A record file (*.CRec) to open.");
-}
-
-// --help and --version are answered before the window's application object exists, which needs
-// a display. Returns only when neither was asked for.
-void AnswerWithoutDisplay(int argc, char** argv) {
-    bool asked = false;
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-        for (const char* word : {"-h", "--help", "--help-all", "-?", "-v", "--version"})
-            asked = asked || std::strcmp(argv[i], word) == 0;
-    if (!asked) return;
-    QCoreApplication core(argc, argv);
-    QCommandLineParser parser;
-    DefineOptions(parser);
-    // Qt's own window options (-platform and the like) are unknown here: only the two answers
-    // matter, and both end the program.
-    (void)parser.parse(QCoreApplication::arguments());
-    if (parser.isSet("help") || parser.isSet("help-all")) parser.showHelp(0);
-    parser.showVersion();
-}
-
-}  // namespace
 
 std::vector<std::string> DataFolders(const std::string& programFolder) {
     return {programFolder, programFolder + "/../share/kelvo", KELVO_DATA_DIR};
@@ -110,23 +82,31 @@ std::vector<QTranslator*> InstallTranslations(const QLocale& locale,
 int RunKelvo(int argc, char** argv) {
     QCoreApplication::setApplicationName(text::kAppTitle);
     QCoreApplication::setApplicationVersion(KELVO_VERSION);
-    AnswerWithoutDisplay(argc, argv);
+    const CommandLine line = ParseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::fputs(CommandLineHelp().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::fputs(about::VersionText("kelvo", KELVO_VERSION).c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Usage:
+            std::fprintf(stderr, "kelvo: %s\n%s", line.error.c_str(), CommandLineUsage().c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
     QApplication qt(argc, argv);
     QGuiApplication::setDesktopFileName(text::kAppId);  // the panel finds the entry and icon
     InstallTranslations(QLocale(), QCoreApplication::applicationDirPath().toStdString());
-    QCommandLineParser parser;
-    DefineOptions(parser);
-    parser.process(qt);
 
-    const QString screenshot = "screenshot";
     AppState::Options options;
-    for (const QString& device : parser.values("port"))
-        options.extraPorts.push_back(device.toStdString());
+    options.extraPorts = line.ports;
     AppState app(options);
     app.LoadSettings();
     // A screenshot run has nobody to close a message box: messages go to stderr and fail the run.
     StderrPrompts unattended;
-    const bool screenshotRun = parser.isSet(screenshot);
+    const bool screenshotRun = line.screenshot.has_value();
     MainWindow frame(app, screenshotRun ? &unattended : nullptr);
     // Held through the layout that showing settles, so that the chart's first picture is drawn
     // once, by the first paint, and not for each size the layout passes through.
@@ -134,16 +114,15 @@ int RunKelvo(int argc, char** argv) {
     frame.show();
     frame.setUpdatesEnabled(true);
     if (!screenshotRun) frame.StartWatchingPorts();
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) frame.OpenFromCommandLine(files.front().toStdString());
+    if (!line.files.empty()) frame.OpenFromCommandLine(line.files.front());
 
     int result = 0;
-    if (parser.isSet(screenshot)) {
+    if (screenshotRun) {
         QApplication::processEvents();
         // Through the safe write: a FIFO, folder or full disk as the target is a reported failure.
         QByteArray png;
         QBuffer buffer(&png);
-        const std::string target = parser.value(screenshot).toStdString();
+        const std::string& target = *line.screenshot;
         Result written =
             frame.grab().save(&buffer, "PNG")
                 ? WriteFileSafely(target, png.constData(), static_cast<std::size_t>(png.size()))

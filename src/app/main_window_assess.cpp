@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's Assessment panel: a dock beside the record window, judging the records the
 // record view shows (its time window when one is selected) by the chosen profile.
 #include <QAction>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Data Download and Set Time in the window: the look for the logger, the confirmation, the
 // delayed start, the transfer's reports, and the hand-over of a complete download. Everything
 // that talks to the logger runs in the logger session; the window only asks and shows.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The roads between record files and the screen: open, recent files, drops, the command line,
 // and saving a download.
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Plug and go in the window: serial devices seen as they come and go, the status bar's word on
 // them, and a logger that appears downloaded, saved, archived and reported without a dialog
 // when the settings ask for it.

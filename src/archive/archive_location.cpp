@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where the archive is, and what of its location may be shown.
 #include <sys/stat.h>
 #include <unistd.h>

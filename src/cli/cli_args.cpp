@@ -1,9 +1,18 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli_args.h"
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "core/about.h"
 
 namespace kelvo::cli {
 
@@ -78,16 +87,30 @@ ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first
     return ParseOutcome::Ok;
 }
 
+namespace {
+
+// A command's summary is its description, then, optionally, its own "usage:" block.
+std::size_t UsageStart(const CommandSpec& spec) {
+    return std::string_view(spec.summary).find("usage:");
+}
+
+}  // namespace
+
+std::string Description(const CommandSpec& spec) {
+    std::string text(spec.summary, std::min(UsageStart(spec), std::strlen(spec.summary)));
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
 std::string UsageLines(const CommandSpec& spec) {
-    const std::string summary = spec.summary;
-    const auto at = summary.find("usage:");
-    return at == std::string::npos ? std::string("usage: kelvo-cli ") + spec.name + " [options]\n"
-                                   : summary.substr(at) + "\n";
+    const std::size_t at = UsageStart(spec);
+    return at == std::string_view::npos
+               ? std::string("usage: kelvo-cli ") + spec.name + " [options]\n"
+               : std::string(spec.summary + at) + "\n";
 }
 
 std::string CommandHelp(const CommandSpec& spec) {
-    std::string text =
-        std::string("usage: kelvo-cli ") + spec.name + " [options]\n" + spec.summary + "\n";
+    std::string text = UsageLines(spec) + "\n" + Description(spec) + "\n";
     if (!spec.options.empty()) text += "\noptions:\n";
     for (const auto& o : spec.options) {
         std::string left = o.shortName ? std::string("  -") + o.shortName + ", --" + o.name
@@ -99,8 +122,48 @@ std::string CommandHelp(const CommandSpec& spec) {
             left += "  ";
         text += left + o.help + "\n";
     }
-    text += "  --help                  show this help\n";
+    text += "  --help                  show this help\n\n";
+    text += about::kReportProblems;
+    text += "\n";
     return text;
+}
+
+std::string FirstSentence(const CommandSpec& spec) {
+    std::string flat;
+    for (const char c : Description(spec)) {
+        if (c == '\n' || c == ' ') {
+            if (!flat.empty() && flat.back() != ' ') flat += ' ';
+        } else {
+            flat += c;
+        }
+    }
+    // A sentence ends at ". ", not inside an ellipsis.
+    std::size_t end = flat.find(". ");
+    while (end != std::string::npos && end > 0 && flat[end - 1] == '.')
+        end = flat.find(". ", end + 1);
+    return end == std::string::npos ? flat : flat.substr(0, end + 1);
+}
+
+std::string Wrap(const std::string& text, std::size_t indent, std::size_t width) {
+    std::string out;
+    std::size_t column = indent;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (column > indent && column + 1 + word.size() > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        start = end + 1;
+    }
+    return out;
 }
 
 bool ParseInt(const std::string& text, long long low, long long high, long long& value) {

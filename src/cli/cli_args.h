@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <map>
@@ -41,9 +44,15 @@ enum class ParseOutcome { Ok, Help, Usage };
 ParseOutcome ParseArgs(const CommandSpec& spec, int argc, char** argv, int first, ParsedArgs& args,
                        std::string& error);
 
+// The command's whole help: one usage block, its description, its options.
 std::string CommandHelp(const CommandSpec& spec);
 // The command's usage lines, for a mistaken command line.
 std::string UsageLines(const CommandSpec& spec);
+// The description without the usage block; its first sentence whole, for the list of commands.
+std::string Description(const CommandSpec& spec);
+std::string FirstSentence(const CommandSpec& spec);
+// Words wrapped to `width` columns, continuation lines indented by `indent`.
+std::string Wrap(const std::string& text, std::size_t indent, std::size_t width);
 
 // Strict whole-string integer within [low, high].
 bool ParseInt(const std::string& text, long long low, long long high, long long& value);

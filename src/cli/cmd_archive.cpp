@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record archive: archive add, list, imports, conflicts, export, stats, push, rename, move,
 // zone.
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kelvo-cli download: every record of the logger into a record file.
 #include <unistd.h>
 #include <atomic>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Commands that talk to a logger or list ports: info, set-time, ports.
 #include <cstdio>
 

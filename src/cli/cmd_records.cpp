@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Commands on record files: show, export, stats, report and assess; and the profiles.
 #include <unistd.h>
 #include <cstdio>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kelvo-cli simulate: a logger on a pseudo-terminal, for tests, benchmarks and the demo.
 #include <cstdio>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kelvo-cli watch: plug and go without a window. Each logger that appears is downloaded, saved
 // under the name pattern, archived and, if asked, reported; one line per event on stdout.
 #include <poll.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -6,6 +9,7 @@
 
 #include "archive/record_archive.h"
 #include "cli_commands.h"
+#include "core/about.h"
 
 namespace {
 
@@ -22,13 +26,13 @@ const Command* const kCommands[] = {
 void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage: kelvo-cli COMMAND [options]\n\ncommands:\n");
     for (const Command* c : kCommands) {
-        std::string summary = c->spec.summary;
-        summary = summary.substr(0, summary.find('\n'));
-        std::fprintf(to, "  %-10s %s\n", c->spec.name, summary.c_str());
+        std::fprintf(to, "  %-10s %s\n", c->spec.name,
+                     kelvo::cli::Wrap(kelvo::cli::FirstSentence(c->spec), 13, 79).c_str());
     }
     std::fprintf(to,
                  "\n'kelvo-cli COMMAND --help' describes a command's options;\n"
-                 "'kelvo-cli --version' prints the version.\n");
+                 "'kelvo-cli --version' prints the version.\n\n%s\n",
+                 kelvo::about::kReportProblems);
 }
 
 // A server named on the command line shows in the process list: once the arguments are read,
@@ -67,7 +71,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (name == "--version" || name == "-V") {
-        std::printf("kelvo-cli %s\n", KELVO_VERSION);
+        std::fputs(kelvo::about::VersionText("kelvo-cli", KELVO_VERSION).c_str(), stdout);
         return kExitOk;
     }
     for (const Command* command : kCommands) {

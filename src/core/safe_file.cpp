@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "safe_file.h"
 
 #include <fcntl.h>
@@ -225,6 +228,12 @@ void SafeFile::Fail(Result why) {
 bool SafeFile::FailWithErrno() {
     Fail(Result::SystemError(errno));
     return false;
+}
+
+bool SafeFile::SetMode(unsigned mode) {
+    if (!status_ || fd_ < 0) return false;
+    if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) return FailWithErrno();
+    return true;
 }
 
 Result WriteFileSafely(const std::string& targetPath, const void* data, std::size_t size) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <cstddef>
@@ -27,6 +30,9 @@ public:
     // Checks the target (ResolveSaveTarget) and creates the temporary file in its folder.
     Result Create(const std::string& targetPath);
     bool Write(const void* data, std::size_t size);
+    // Gives the file this mode whatever the umask or an earlier file's mode (a system file that
+    // must be readable by all).
+    bool SetMode(unsigned mode);
     // Flushes, closes and renames over the target. On any error nothing is changed.
     Result Commit();
     void Abandon();

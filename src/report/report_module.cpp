@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The module's side: the report with a GUI application of its own, made once, on first use.
 #include "report_module.h"
 
@@ -5,14 +8,21 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/runtime_dir.h"
+
 namespace kelvo {
 
 namespace {
 
-// The GUI application the module made; none when the program has one of its own.
-std::unique_ptr<QGuiApplication>& Application() {
-    static std::unique_ptr<QGuiApplication> application;
-    return application;
+// The GUI application the module made, and the runtime folder it runs with; none when the program
+// has one of its own.
+struct MadeApplication {
+    std::unique_ptr<PrivateRuntimeDir> runtime;
+    std::unique_ptr<QGuiApplication> application;
+};
+MadeApplication& Made() {
+    static MadeApplication made;
+    return made;
 }
 
 // Fonts need a GUI application; a PDF needs no display. Kept until Release, so that a series of
@@ -23,11 +33,13 @@ void EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "kelvo-cli";
     static char* argv[] = {name, nullptr};
-    Application() = std::make_unique<QGuiApplication>(argc, argv);
+    Made().runtime = std::make_unique<PrivateRuntimeDir>();
+    Made().application = std::make_unique<QGuiApplication>(argc, argv);
 }
 
 void Release() {
-    Application().reset();
+    Made().application.reset();
+    Made().runtime.reset();
 }
 
 Result WritePdf(const DisplaySampleSet& set, const ReportRequest& request, PaperSize paper,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "locale_conventions.h"
 
 #include <QLocale>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record view's chart control: curves, zoom steps and free zoom, the value axes fitted to
 // what is in view, the chart's menu, the picture for the clipboard.
 #include <QAction>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The record view's own constants and helpers, shared by the files it is written in (the form,
 // the chart control, the time window, the exports). Not for other users.

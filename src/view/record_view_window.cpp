@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record view's time window: a span chosen on the chart (a rubber band or free zoom), shaded
 // there and shown in the bar over the chart, where it can be typed.
 #include <QAction>

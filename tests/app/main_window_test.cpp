@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's main window with scripted prompts, settings in a temporary folder and the
 // simulated logger on a pseudo-terminal.
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program as a user starts it, under hostile settings and with inputs that once hung it:
 // every run ends, within a bound, with the right status and message.
 #include <gtest/gtest.h>
@@ -57,26 +60,40 @@ std::string Section(const std::string& values) {
     return "[KelvoTest%20Communication%20Tool]\n" + values;
 }
 
-// Answered on a machine without any display: no window system is asked for at all.
-TEST(Program, HelpAndVersionNeedNoDisplay) {
+// Answered on a machine without any display: no window system is asked for at all, and a
+// mistaken line is a usage error, as in kelvo-cli.
+TEST(Program, CommandLineNeedsNoDisplay) {
     const struct {
-        const char* word;
-        const char* expected;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out;
+        const char* err;
     } cases[] = {
-        {"--version", "KelvoTest Communication Tool " KELVO_VERSION "\n"},
-        {"-v", "KelvoTest Communication Tool " KELVO_VERSION "\n"},
-        {"--help", "--screenshot <PNG>"},
-        {"-h", "--port <DEV>"},
+        {{"--version"}, 0, "kelvo " KELVO_VERSION "\nCopyright (C) ", ""},
+        {{"-V"}, 0, "GPLv3+", ""},
+        {{"--help"}, 0, "--screenshot PNG", ""},
+        {{"-h"}, 0, "Report problems to <", ""},
+        {{"-platform", "offscreen", "--help"}, 0, "--port DEV", ""},
+        {{"--port", "/dev/ttyUSB0", "--version"}, 0, "kelvo " KELVO_VERSION, ""},
+        {{"--bogus"}, 2, "", "kelvo: unknown option '--bogus'\nusage: kelvo"},
+        {{"-v"}, 2, "", "unknown option '-v'"},
+        {{"--port"}, 2, "", "'--port' needs a value"},
+        {{"a.CRec", "b.CRec"}, 2, "", "one record file at a time"},
     };
-    TempDir dir;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);  // would abort if a window system were opened
-        const test::ProcessResult r =
-            test::RunProcess({"/usr/bin/timeout", "-s", "KILL", kBound, KELVO_APP_PATH, c.word});
-        EXPECT_EQ(r.exitCode, 0) << c.word << ": " << r.err;
-        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.word << ": " << r.out;
+        std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", kBound, KELVO_APP_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const test::ProcessResult r = test::RunProcess(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.err, "");
+        }
     }
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File › Export… and Export Report… of the record view's records, with a scripted host.
 #include <QCheckBox>
 #include <QtTest>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The assessment's criteria on small sets that sit on their boundaries, against figures worked
 // out by hand.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Profile files: the shipped ones read, each kind of fault named by file, line and key, and the
 // user's own folder found before the shipped one.
 #include <gtest/gtest.h>

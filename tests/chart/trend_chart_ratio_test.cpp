@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The chart on a screen of more than one pixel per unit (run under QT_SCALE_FACTOR): drawn at the
 // screen's pixels, not stretched, and the hover still only a strip of the picture.
 #include <QtTest>

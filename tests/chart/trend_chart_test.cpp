@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The chart widget: painting, pixels, notifications and repaint bracketing (offscreen).
 #include <QPainter>
 #include <QScrollBar>

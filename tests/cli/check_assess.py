@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """kelvo-cli assess against a model of its own: record files written here byte by byte, each
 profile's figures computed here from the readings as the profiles document them, and the CLI's
 JSON compared with them."""

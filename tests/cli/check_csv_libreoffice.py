@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The CSV export opened by LibreOffice under an English and a German locale, with the import
 settings a user gets by default (comma, semicolon and tab as separators; the locale's numbers):
 every row in the right columns, numbers as numbers equal to the table's texts."""

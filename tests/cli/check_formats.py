@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """kelvo-cli's machine-readable output parsed back: JSON with json, CSV with csv, NDJSON line by
 line and InfluxDB line protocol with a small parser of its own. The values are compared with the
 table's own texts (from the text export), the times with the readings, and the line-protocol

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """kelvo-cli report read back by poppler: real text with the statistics, numbered pages, the page
 size asked for, repeated table titles, and a chart drawn in the curves' colours."""
 import json

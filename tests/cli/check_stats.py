@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """kelvo-cli stats against a model of its own: record files written here byte by byte, the
 statistics computed here from the readings, the CLI's JSON compared with them."""
 import datetime

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kelvo-cli archive end to end: histories longer than a record file, downloads exactly as they
 // came, and a password that stays out of sight.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kelvo-cli download against the simulated logger: what lands in the file, and every way it fails.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every way a download can fail, through kelvo-cli: the right message, soon after the fault, and
 // an earlier file of the chosen name left exactly as it was.
 #include <gtest/gtest.h>

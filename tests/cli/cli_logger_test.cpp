@@ -1,7 +1,15 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kelvo-cli end to end: a simulated logger process on a pseudo-terminal, the CLI against it.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,23 +115,54 @@ TEST(CliLogger, FailuresNameTheDeviceAndTheCode) {
     }
 }
 
-TEST(CliUdevRule, PrintsInstallsAndRefuses) {
+TEST(CliUdevRule, PrintsInstallsListsRemovesAndRefuses) {
     test::FakeSysfs sysfs;
     sysfs.AddTty("ttyUSB0", {{"idVendor", "0403"}, {"idProduct", "6001"}, {"serial", "A1"}});
+    sysfs.AddTty("ttyUSB1", {{"idVendor", "0403"}, {"idProduct", "6001"}, {"serial", "B*2"}});
     ::setenv("KELVO_SYSFS", sysfs.Root().c_str(), 1);
     const ProcessResult printed = RunProcess({kCli, "udev-rule", "--port", "/dev/ttyUSB0"});
     EXPECT_EQ(printed.exitCode, 0) << printed.err;
     EXPECT_NE(printed.out.find("ATTRS{serial}==\"A1\", TAG+=\"uaccess\""), std::string::npos)
         << printed.out;
 
+    // One file per adapter, readable by all whatever the umask; the first keeps the common link.
     test::TempDir dir;
-    const std::string target = dir.File("70-kelvo-logger.rules");
-    ::setenv("KELVO_UDEV_RULE", target.c_str(), 1);
-    const ProcessResult installed =
+    ::setenv("KELVO_UDEV_RULES", dir.Path().string().c_str(), 1);
+    const mode_t umask = ::umask(0);
+    const ProcessResult first =
         RunProcess({kCli, "udev-rule", "--port", "/dev/ttyUSB0", "--install"});
-    ::unsetenv("KELVO_UDEV_RULE");
-    EXPECT_EQ(installed.exitCode, 0) << installed.err;
-    EXPECT_EQ(test::ReadBytes(target), printed.out);
+    const ProcessResult second =
+        RunProcess({kCli, "udev-rule", "--port", "/dev/ttyUSB1", "--install"});
+    ::umask(umask);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    const std::string firstFile = dir.File("70-kelvo-logger-A1.rules");
+    const std::string secondFile = dir.File("70-kelvo-logger-B_2.rules");
+    EXPECT_EQ(test::ReadBytes(firstFile), printed.out);
+    const std::string secondRule = test::ReadBytes(secondFile);
+    EXPECT_NE(secondRule.find("ATTRS{serial}==\"B\\*2\""), std::string::npos) << secondRule;
+    EXPECT_NE(secondRule.find("SYMLINK+=\"kelvo-logger-B_2\"\n"), std::string::npos) << secondRule;
+    for (const std::string& file : {firstFile, secondFile}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << file;
+    }
+    const ProcessResult listed = RunProcess({kCli, "udev-rule", "--list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("/dev/kelvo-logger-A1 /dev/kelvo-logger\n"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("/dev/kelvo-logger-B_2\n"), std::string::npos) << listed.out;
+
+    // Several rules: --remove must be told which; the link names an unplugged adapter's rule.
+    EXPECT_EQ(RunProcess({kCli, "udev-rule", "--remove"}).exitCode, 1);
+    EXPECT_EQ(RunProcess({kCli, "udev-rule", "--remove", "--install"}).exitCode, 2);
+    const ProcessResult removed =
+        RunProcess({kCli, "udev-rule", "--remove", "--port", "/dev/kelvo-logger-B_2"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_FALSE(std::filesystem::exists(secondFile));
+    EXPECT_EQ(RunProcess({kCli, "udev-rule", "--remove", "--port", "/dev/ttyUSB0"}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(firstFile));
+    ::unsetenv("KELVO_UDEV_RULES");
 
     // The real rules folder is root's: an ordinary user is told what to run instead.
     std::vector<std::string> asUser = {kCli, "udev-rule", "--port", "/dev/ttyUSB0", "--install"};
@@ -145,17 +184,45 @@ TEST(CliUdevRule, PrintsInstallsAndRefuses) {
     EXPECT_NE(pty.err.find("is a pseudo-terminal"), std::string::npos) << pty.err;
 }
 
+// Each command's help has one usage block; the list of commands gives whole sentences.
 TEST(CliLogger, EveryCommandHasHelp) {
-    for (const char* command : {"info", "set-time", "simulate", "udev-rule"}) {
+    const ProcessResult list = RunProcess({kCli, "--help"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_NE(list.out.find("Report problems to <"), std::string::npos) << list.out;
+    std::vector<std::string> commands;
+    std::string summary;
+    std::istringstream lines(list.out.substr(list.out.find("commands:\n") + 10));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        EXPECT_LE(line.size(), 79u) << line;
+        if (line.rfind("  ", 0) == 0 && line[2] != ' ') {
+            if (!summary.empty()) {
+                EXPECT_EQ(summary.back(), '.') << summary;
+            }
+            commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+            summary = line;
+        } else {
+            summary += line;
+        }
+    }
+    EXPECT_EQ(summary.back(), '.') << summary;
+    EXPECT_GE(commands.size(), 14u);
+    for (const std::string& command : commands) {
         const ProcessResult r = RunProcess({kCli, command, "--help"});
         EXPECT_EQ(r.exitCode, 0) << command;
-        EXPECT_NE(r.out.find(std::string("usage: kelvo-cli ") + command), std::string::npos);
+        EXPECT_EQ(r.out.rfind("usage: kelvo-cli " + command, 0), 0u) << r.out;
+        std::size_t usages = 0;
+        for (std::size_t at = r.out.find("usage:"); at != std::string::npos;
+             at = r.out.find("usage:", at + 1))
+            ++usages;
+        EXPECT_EQ(usages, 1u) << r.out;
     }
-    EXPECT_EQ(RunProcess({kCli, "--help"}).exitCode, 0);
     for (const char* word : {"--version", "-V"}) {
         const ProcessResult r = RunProcess({kCli, word});
         EXPECT_EQ(r.exitCode, 0) << word;
-        EXPECT_EQ(r.out, std::string("kelvo-cli ") + KELVO_VERSION + "\n") << word;
+        EXPECT_EQ(r.out.rfind(std::string("kelvo-cli ") + KELVO_VERSION + "\nCopyright (C) ", 0),
+                  0u)
+            << r.out;
+        EXPECT_NE(r.out.find("GPLv3+"), std::string::npos) << r.out;
     }
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kelvo-cli show and export on record files.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kelvo-cli watch: loggers plugged in one after another are saved, named without overwriting,
 // and a stop in the middle of a download keeps nothing of it.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints every cell of an .xlsx workbook as 'sheet|row|column|type|value' lines (openpyxl). A
 date cell's value is the text its number format shows."""
 import datetime

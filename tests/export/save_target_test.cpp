@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every kind of save target, for each kind of file the programs write: the right refusal or a
 // write through, the earlier file intact, no temporary file left behind.
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An include that runs up the layers, planted in each form it can take, fails the check; and the
 same include does not even compile with the include folders a lower layer's library exports."""
 import pathlib

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The logger session against the simulated logger on a pseudo-terminal: whatever happens while it
 // works (its owner going away, the port pulled, a second opener, a question nobody answers), it
 // ends within a second and keeps what it read.

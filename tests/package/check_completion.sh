@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion as a user meets it: commands, each command's options, and the ports
 # (devices and COM numbers) after --port.
 set -uo pipefail

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree, unpacks it into a clean folder tree and runs the
-# programs from there.
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the build tree into a clean folder tree under /usr, as the package does, and runs the
+# programs from there. With KELVO_PACKAGE_TEST=1 (slow: a build of its own) it also builds the
+# Debian packages from debian/, checks them with lintian --pedantic and, as root, installs them,
+# verifies them with debsums and the user unit with systemd-analyze, and purges them.
 set -euo pipefail
 build=$1
+source_dir=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -15,16 +20,25 @@ expect() {
   [[ $output =~ $pattern ]] || fail "$what: no match for '$pattern' in:"$'\n'"$output"
 }
 
-(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
-debs=("$work"/out/kelvo_*.deb)
-[ -f "${debs[0]}" ] || fail "no .deb in $work/out"
-deb=${debs[0]}
-expect "package fields" 'Depends:.*libqt6widgets6' "$(dpkg-deb --info "$deb")"
-dpkg -x "$deb" "$work/root"
+DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install"; }
 expect "kelvo-cli --help" 'usage: kelvo-cli' "$("$work/root/usr/bin/kelvo-cli" --help)"
-expect "kelvo --help" '--screenshot' "$(QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/kelvo" --help 2>&1)"
+expect "kelvo --help" '--screenshot' "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/kelvo" --help 2>&1)"
 test -s "$work/root/usr/share/kelvo/Help.PDF" || fail "Help.PDF missing"
 test -s "$work/root/usr/share/mime/packages/kelvo-crec.xml" || fail "MIME type missing"
+
+# The user unit starts the program where it was installed, not where the build was configured.
+unit=$work/root/usr/lib/systemd/user/kelvo-watch.service
+expect "unit ExecStart" $'\nExecStart=/usr/bin/kelvo-cli watch\n' "$(cat "$unit")"
+DESTDIR=$work/elsewhere cmake --install "$build" --prefix /opt/kelvo >/dev/null 2>&1 || fail "install to /opt/kelvo"
+expect "unit ExecStart under another prefix" $'\nExecStart=/opt/kelvo/bin/kelvo-cli watch\n' \
+  "$(cat "$work/elsewhere/opt/kelvo/lib/systemd/user/kelvo-watch.service")"
+# systemd checks that the program exists; the staged one stands in for the installed one.
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+sed "s|^ExecStart=/usr/bin/|ExecStart=$work/root/usr/bin/|" "$unit" >"$work/kelvo-watch.service"
+verify=$(XDG_RUNTIME_DIR=$work/runtime systemd-analyze verify --user --man=no "$work/kelvo-watch.service" 2>&1) ||
+  fail "systemd-analyze verify --user:"$'\n'"$verify"
+
 app_id=com.tarnwick.kelvo
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" || fail "desktop file"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
@@ -33,19 +47,11 @@ for size in 32x32 48x48 64x64 128x128 256x256 scalable; do
   ls "$work/root/usr/share/icons/hicolor/$size/apps/$app_id".* >/dev/null 2>&1 || fail "icon $size"
 done
 
-# Lintian at its default level: no error, no warning. Root is what CI runs as; lintian only
-# warns about it.
-lintian_out=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-[ -z "$lintian_out" ] || fail "lintian:"$'\n'"$lintian_out"
-
-# Stripped, hardened programs; the debug information is in the -dbgsym package.
+# Hardened programs (the package strips them; the debug information goes to kelvo-dbgsym).
 for program in kelvo kelvo-cli; do
-  binary=$work/root/usr/bin/$program
-  [[ $(file -b "$binary") != *"not stripped"* ]] || fail "$program is not stripped"
-  hardening=$(hardening-check --nocfprotection "$binary" 2>&1) ||
+  hardening=$(hardening-check --nocfprotection "$work/root/usr/bin/$program" 2>&1) ||
     fail "$program hardening:"$'\n'"$hardening"
 done
-ls "$work"/out/kelvo-dbgsym_*.ddeb >/dev/null 2>&1 || fail "no -dbgsym package"
 
 # The manual pages render, and name every command and option the programs know.
 for page in kelvo kelvo-cli; do
@@ -54,7 +60,7 @@ for page in kelvo kelvo-cli; do
   declare "man_${page//-/_}=$rendered"
 done
 cli=$work/root/usr/bin/kelvo-cli
-for command in $("$cli" --help | awk '/^commands:/ { on = 1; next } on && !NF { exit } on { print $1 }'); do
+for command in $("$cli" --help | awk '/^commands:/ { on = 1; next } on && !NF { exit } on && /^  [a-z]/ { print $1 }'); do
   expect "kelvo-cli(1) command" "$command" "$man_kelvo_cli"
   for option in $("$cli" "$command" --help | grep -oE '^  (-[a-zA-Z], )?--[a-z-]+' | grep -oE '\-\-[a-z-]+'); do
     expect "kelvo-cli(1) option of $command" "$option" "$man_kelvo_cli"
@@ -73,12 +79,51 @@ XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data timeout 30 "$cli" download
   --port "$(head -1 "$work/sim.out")" -o "$work/run.CRec" --yes --quiet --no-archive ||
   { kill "$simulator"; fail "download from the unpacked program"; }
 kill "$simulator"
-XDG_CONFIG_HOME=$work/config timeout 60 "$cli" report "$work/run.CRec" -o "$work/run.pdf" >/dev/null ||
+# As from cron or sudo: no runtime folder, no display, and nothing from Qt on stderr.
+env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=$work/config timeout 60 \
+  "$cli" report "$work/run.CRec" -o "$work/run.pdf" >/dev/null 2>"$work/report.err" ||
   fail "report from the unpacked program"
 test -s "$work/run.pdf" || fail "no report written"
+[ ! -s "$work/report.err" ] || fail "report wrote to stderr: $(cat "$work/report.err")"
 # The shipped profiles are found from the unpacked program too.
 profiles=$(XDG_CONFIG_HOME=$work/config "$cli" profiles) || fail "profiles from the unpacked program"
 expect "shipped profiles" 'cold-chain +shipped' "$profiles"
 XDG_CONFIG_HOME=$work/config "$cli" assess "$work/run.CRec" --profile office --format json >/dev/null ||
   fail "assess from the unpacked program"
-echo "package: $(basename "$deb") unpacks and runs; lintian, metainfo, hardening and manual pages pass"
+echo "package: the staged install runs; unit, metainfo, hardening and manual pages pass"
+
+[ "${KELVO_PACKAGE_TEST:-0}" = 1 ] || exit 0
+
+"$source_dir/scripts/build-package" "$work/deb" || fail "build-package"
+debs=("$work"/deb/kelvo_*.deb)
+deb=${debs[0]}
+ls "$work"/deb/kelvo-dbgsym_*.deb >/dev/null 2>&1 || fail "no -dbgsym package"
+expect "package fields" 'Depends:.*libqt6widgets6.*libxlsxwriter4 \(>= ' "$(dpkg-deb --info "$deb")"
+expect "package fields" 'Recommends:.*tzdata' "$(dpkg-deb --info "$deb")"
+expect "package fields" 'Suggests:.*libpq5' "$(dpkg-deb --info "$deb")"
+dpkg -x "$deb" "$work/pkg"
+[[ $(file -b "$work/pkg/usr/bin/kelvo-cli") != *"not stripped"* ]] || fail "kelvo-cli is not stripped"
+for package in "$work"/deb/*.deb; do
+  mkdir -p "$work/one" && rm -rf "$work/one"/* && dpkg -x "$package" "$work/one" && dpkg -e "$package" "$work/one/DEBIAN"
+  (cd "$work/one" && md5sum --quiet -c DEBIAN/md5sums) || fail "md5sums of $(basename "$package")"
+done
+
+if [ "$(id -u)" -eq 0 ]; then
+  dpkg -i "$work"/deb/*.deb >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i"; }
+  files=$(dpkg -L kelvo)
+  debsums -s kelvo kelvo-dbgsym || fail "debsums"
+  verify=$(XDG_RUNTIME_DIR=$work/runtime systemd-analyze verify --user /usr/lib/systemd/user/kelvo-watch.service 2>&1) ||
+    fail "systemd-analyze verify --user of the installed unit:"$'\n'"$verify"
+  # Where a user manager runs, the unit starts and keeps running.
+  if systemctl --user is-system-running >/dev/null 2>&1; then
+    systemctl --user start kelvo-watch.service || fail "kelvo-watch did not start"
+    sleep 2
+    systemctl --user is-active --quiet kelvo-watch.service || fail "kelvo-watch stopped"
+    systemctl --user stop kelvo-watch.service
+  fi
+  dpkg --purge kelvo-dbgsym kelvo >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge"; }
+  while IFS= read -r file; do
+    [ -d "$file" ] || [ ! -e "$file" ] || fail "left after purge: $file"
+  done <<<"$files"
+fi
+echo "package: $(basename "$deb") builds from debian/, passes lintian --pedantic and md5sums, installs and purges"

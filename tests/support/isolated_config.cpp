@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Linked into test programs that touch the settings: they get a settings folder of their own.
 #include <gtest/gtest.h>
 

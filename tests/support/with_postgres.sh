@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command beside a PostgreSQL server of its own: a cluster in a temporary folder that
 # listens only on a socket there, run as an ordinary user (the server refuses root). The command
 # finds it through KELVO_TEST_PG_HOST and KELVO_TEST_PG_PORT (role "kelvo", trusted).

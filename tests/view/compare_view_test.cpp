@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The comparison view: every series in its own colour on one axis, the legend's names and
 // read-out, the channel and unit, removing series.
 #include <QComboBox>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record view with a scripted host: arrangement, zoom, filters, curves, time window, clipboard.
 #include <QButtonGroup>
 #include <QCheckBox>

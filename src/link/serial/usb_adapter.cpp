@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "usb_adapter.h"
 
 #include <cctype>
@@ -21,12 +24,18 @@ std::string Parent(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The first line of a sysfs attribute, or "" when it is missing.
+// A sysfs attribute without its closing newline, or "" when it is missing. Read whole: udev
+// matches the whole value, so a serial number holding a newline must not look like its first line.
 std::string Attribute(const std::string& folder, const char* name) {
-    std::ifstream in(folder + "/" + name);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    std::ifstream in(folder + "/" + name, std::ios::binary);
+    std::string text;
+    char buffer[256];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > 4096) break;
+    }
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 bool HexId(const std::string& text) {
@@ -36,13 +45,26 @@ bool HexId(const std::string& text) {
     return true;
 }
 
-// Text that can stand between the quotes of a rule: printable ASCII without quote or backslash.
-// Anything else from a device is not matched on, rather than escaped.
+// A value udev can match literally once glob characters are escaped: printable ASCII without
+// the quote, the backslash (before a closing quote it would escape it), '|' (udev splits
+// alternatives on it whatever precedes it), and '$' and '%' (substitution marks elsewhere in a
+// rule). Anything else from a device is not matched on.
 bool RuleSafe(const std::string& text) {
     if (text.empty() || text.size() > kMaxAttributeLength) return false;
     for (const char c : text)
-        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\' || c == '|' || c == '$' || c == '%')
+            return false;
     return true;
+}
+
+// udev matches with fnmatch(): a backslash makes a glob character stand for itself.
+std::string MatchLiterally(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '*' || c == '?' || c == '[' || c == ']') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
 }
 
 // For the comment line: one line of printable ASCII, whatever the device reported.
@@ -50,6 +72,14 @@ std::string CommentSafe(std::string text) {
     if (text.size() > kMaxAttributeLength) text.resize(kMaxAttributeLength);
     for (char& c : text)
         if (c < 0x20 || c > 0x7E) c = '?';
+    return text;
+}
+
+// USB device names are "1-1.2"; kept to their characters whatever a tree holds.
+std::string KernelName(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':')
+            c = '_';
     return text;
 }
 
@@ -83,30 +113,56 @@ AdapterLookup FindUsbAdapter(const std::string& device, const std::string& sysfs
                            productId,
                            Attribute(folder, "serial"),
                            CommentSafe(Attribute(folder, "manufacturer")),
-                           CommentSafe(Attribute(folder, "product"))};
+                           CommentSafe(Attribute(folder, "product")),
+                           KernelName(folder.substr(folder.rfind('/') + 1))};
         if (!RuleSafe(adapter.serial)) adapter.serial.clear();
         return {adapter, AdapterFault::None, {}};
     }
     return {std::nullopt, AdapterFault::NotUsb, {}};
 }
 
-std::string UdevRule(const UsbAdapter& a) {
+std::string AdapterRuleId(const UsbAdapter& adapter) {
+    if (adapter.serial.empty()) {
+        std::string path = adapter.usbPath;
+        for (char& c : path)
+            if (c == ':') c = '_';
+        return "usb-" + path;
+    }
+    std::string id;
+    for (const char c : adapter.serial)
+        id += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    return id;
+}
+
+std::string UdevRuleFileName(const std::string& ruleId) {
+    return std::string(kUdevRulePrefix) + "-" + ruleId + ".rules";
+}
+
+std::string UdevRule(const UsbAdapter& a, bool primary) {
     std::string what = a.manufacturer;
     if (!a.product.empty()) what += (what.empty() ? "" : " ") + a.product;
     if (what.empty()) what = "USB serial adapter";
-    std::string rule = "# The KelvoTest logger's adapter: " + what + " (" + a.vendorId + ":" +
-                       a.productId + (a.serial.empty() ? "" : ", serial " + a.serial) + ").\n";
+    const std::string link = std::string(kUdevSymlink) + "-" + AdapterRuleId(a);
+    std::string rule =
+        "# The KelvoTest logger's adapter: " + what + " (" + a.vendorId + ":" + a.productId +
+        (a.serial.empty() ? ", at USB " + a.usbPath : ", serial " + a.serial) + ").\n";
     rule +=
         "# Made by kelvo-cli udev-rule. uaccess: the person at this computer may open it;\n"
-        "# ModemManager leaves it alone; it also appears as /dev/" +
-        std::string(kUdevSymlink) + ".\n";
+        "# ModemManager leaves it alone; it appears as /dev/" +
+        link + (primary ? " and /dev/" + std::string(kUdevSymlink) : std::string()) + ".\n";
     if (a.serial.empty())
-        rule += "# The adapter has no usable serial number: any adapter of this kind matches.\n";
+        rule +=
+            "# The adapter has no serial number udev can match: it is matched where it is\n"
+            "# plugged in.\n";
     rule += "SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"" + a.vendorId + "\", ATTRS{idProduct}==\"" +
             a.productId + "\"";
-    if (!a.serial.empty()) rule += ", ATTRS{serial}==\"" + a.serial + "\"";
-    rule += ", TAG+=\"uaccess\", ENV{ID_MM_DEVICE_IGNORE}=\"1\", SYMLINK+=\"" +
-            std::string(kUdevSymlink) + "\"\n";
+    if (a.serial.empty())
+        rule += ", KERNELS==\"" + a.usbPath + "\"";
+    else
+        rule += ", ATTRS{serial}==\"" + MatchLiterally(a.serial) + "\"";
+    rule += ", TAG+=\"uaccess\", ENV{ID_MM_DEVICE_IGNORE}=\"1\", SYMLINK+=\"" + link + "\"";
+    if (primary) rule += ", SYMLINK+=\"" + std::string(kUdevSymlink) + "\"";
+    rule += "\n";
     return rule;
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <optional>
@@ -11,9 +14,10 @@ struct UsbAdapter {
     std::string ttyName;    // "ttyUSB0"
     std::string vendorId;   // four hex digits
     std::string productId;  // four hex digits
-    std::string serial;     // empty when the adapter has none fit for a rule
+    std::string serial;     // empty when the adapter has none udev can match literally
     std::string manufacturer;
     std::string product;
+    std::string usbPath;  // the USB device's kernel name ("1-1.2"): where it is plugged in
 };
 
 // Why a device has no adapter a rule can name; the words are the caller's.
@@ -38,12 +42,21 @@ struct AdapterLookup {
 // its reason.
 AdapterLookup FindUsbAdapter(const std::string& device, const std::string& sysfsRoot = "/sys");
 
-// The udev rule for the adapter: the person at the seat may open it (uaccess, no group and no new
-// login needed), ModemManager leaves it alone, and it also appears as /dev/kelvo-logger.
-std::string UdevRule(const UsbAdapter& adapter);
+// What tells this adapter's rule file and link from other adapters': its serial number with
+// anything but letters, digits, '.', '_' and '-' made '_', else "usb-" and the USB path.
+std::string AdapterRuleId(const UsbAdapter& adapter);
 
-// Where --install puts the rule: numbered before the rules that apply uaccess.
-inline constexpr const char* kUdevRulePath = "/etc/udev/rules.d/70-kelvo-logger.rules";
+// The udev rule for the adapter: the person at the seat may open it (uaccess, no group and no new
+// login needed), ModemManager leaves it alone, and it appears as /dev/kelvo-logger-<id>, and as
+// /dev/kelvo-logger too when `primary` (the first adapter given a rule). The serial number is
+// matched literally (glob characters escaped); an adapter without one is matched by where it is
+// plugged in.
+std::string UdevRule(const UsbAdapter& adapter, bool primary);
+
+// "70-kelvo-logger-<id>.rules": numbered before the rules that apply uaccess.
+std::string UdevRuleFileName(const std::string& ruleId);
+inline constexpr const char* kUdevRulesFolder = "/etc/udev/rules.d";
+inline constexpr const char* kUdevRulePrefix = "70-kelvo-logger";
 inline constexpr const char* kUdevSymlink = "kelvo-logger";
 
 }  // namespace kelvo
