@@ -15,6 +15,7 @@ install(FILES res/kelvo-crec.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packa
 install(FILES res/completion/kelvo-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME kelvo-cli)
 install(FILES res/completion/_kelvo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES res/completion/kelvo-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 # kelvo-cli watch as a user service: systemctl --user enable --now kelvo-watch. The unit names
 # the program where it is installed, so it is written at install time: `cmake --install --prefix`
 # may place it elsewhere than the configured prefix.

@@ -5,7 +5,7 @@
 _kelvo_cli_ports()
 {
     local devices=() device
-    for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger; do
+    for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger*; do
         [[ -c $device ]] && devices+=("$device")
     done
     # COM numbers as the program hands them out: the ports it lists.
@@ -38,7 +38,7 @@ _kelvo_cli()
         assess) options="--profile --format --rows --from --to" ;;
         profiles) options="--copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
-        udev-rule) options="--port --install" ;;
+        udev-rule) options="--port --install --remove --list" ;;
         watch) options="-d --folder --port --report --logger" ;;
         *) return ;;
     esac
@@ -49,11 +49,22 @@ _kelvo_cli()
             return
             ;;
         -o | --output)
-            if [[ $command == download ]]; then
-                _filedir CRec
-            else
-                _filedir '@(xls|xlsx|txt)'
-            fi
+            case $command in
+                download) _filedir CRec ;;
+                report) _filedir pdf ;;
+                export) _filedir '@(xls|xlsx|txt|csv|json)' ;;
+                archive) _filedir '@(csv|json|ndjson|CRec|xls|xlsx|txt)' ;;
+                *) _filedir ;;
+            esac
+            return
+            ;;
+        --logger)
+            # The archive's loggers; names may hold spaces, so each is quoted for the line.
+            local IFS=$'\n' name
+            COMPREPLY=()
+            for name in $(compgen -W "$(kelvo-cli archive list --format csv 2>/dev/null | awk -F, 'NR > 1 { print $1 }')" -- "$cur"); do
+                COMPREPLY+=("$(printf '%q' "$name")")
+            done
             return
             ;;
         --link)
@@ -97,7 +108,7 @@ _kelvo_cli()
             COMPREPLY=($(compgen -W "a4 letter" -- "$cur"))
             return
             ;;
-        --records | --alarm | --interval | --start | --seed | --baud | --threshold | --logger | --from | --to | --import | --tz)
+        --records | --alarm | --interval | --start | --seed | --baud | --threshold | --from | --to | --import | --tz)
             return
             ;;
     esac

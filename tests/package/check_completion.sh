@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 Tarnwick
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The bash completion as a user meets it: commands, each command's options, and the ports
-# (devices and COM numbers) after --port.
+# The bash and fish completions as a user meets them: commands, each command's options, the
+# ports (devices and COM numbers) after --port, the file endings each command writes after -o,
+# and the archive's loggers after --logger. The zsh completion is checked for its syntax.
 set -uo pipefail
 source_dir=$1 cli_dir=$2
 work=$(mktemp -d)
@@ -57,5 +58,27 @@ export KELVO_PORTS=/dev/tty
 expect "the ports" "COM1" "$(complete_words kelvo-cli info --port '')"
 expect "a COM prefix" "COM1" "$(complete_words kelvo-cli info --port CO)"
 
-[ $failed -eq 0 ] && echo "completion: commands, options and ports complete"
+# Each command's -o offers the endings it writes; --logger the archive's loggers.
+export XDG_DATA_HOME=$work/data
+kelvo-cli archive add "$source_dir/fuzz/corpus/record_file/five.CRec" --logger "Room 12" >/dev/null ||
+  { echo "cannot make an archive" >&2; failed=1; }
+mkdir -p "$work/files" && cd "$work/files" && touch a.pdf b.txt c.csv d.CRec e.json f.xlsx
+endings() { complete_words kelvo-cli "$@" | sort | tr '\n' ' '; }
+expect "report -o" "a.pdf " "$(endings report -o '')"
+expect "export -o" "b.txt c.csv e.json f.xlsx " "$(endings export -o '')"
+expect "download -o" "d.CRec " "$(endings download -o '')"
+expect "archive loggers" 'Room\ 12' "$(complete_words kelvo-cli archive export --logger '')"
+
+# fish: the same questions through its own completion.
+fish_complete() {
+  fish -c "source '$source_dir/res/completion/kelvo-cli.fish'; complete -C '$1'" | cut -f1 | sort | tr '\n' ' '
+}
+expect "fish commands" "$(printf '%s' ports)" "$(fish -c "source '$source_dir/res/completion/kelvo-cli.fish'; complete -C 'kelvo-cli '" | cut -f1)"
+expect "fish report -o" "a.pdf " "$(fish_complete 'kelvo-cli report -o ')"
+expect "fish export -o" "b.txt c.csv e.json f.xlsx " "$(fish_complete 'kelvo-cli export -o ')"
+expect "fish loggers" "Room 12 " "$(fish_complete 'kelvo-cli archive stats --logger ')"
+expect "fish udev-rule options" "--list" "$(fish -c "source '$source_dir/res/completion/kelvo-cli.fish'; complete -C 'kelvo-cli udev-rule --'" | cut -f1)"
+zsh -n "$source_dir/res/completion/_kelvo-cli" || { echo "zsh completion: syntax error" >&2; failed=1; }
+
+[ $failed -eq 0 ] && echo "completion: commands, options, ports, file endings and loggers complete in bash and fish"
 exit $failed

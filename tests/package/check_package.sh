@@ -112,6 +112,9 @@ if [ "$(id -u)" -eq 0 ]; then
   dpkg -i "$work"/deb/*.deb >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i"; }
   files=$(dpkg -L kelvo)
   debsums -s kelvo kelvo-dbgsym || fail "debsums"
+  # The autopkgtest, on the installed programs.
+  AUTOPKGTEST_TMP=$work/autopkgtest "$source_dir/debian/tests/simulated-logger" >"$work/autopkgtest.log" 2>&1 ||
+    { cat "$work/autopkgtest.log" >&2; fail "debian/tests/simulated-logger"; }
   verify=$(XDG_RUNTIME_DIR=$work/runtime systemd-analyze verify --user /usr/lib/systemd/user/kelvo-watch.service 2>&1) ||
     fail "systemd-analyze verify --user of the installed unit:"$'\n'"$verify"
   # Where a user manager runs, the unit starts and keeps running.

@@ -1,0 +1,112 @@
+# SPDX-FileCopyrightText: 2026 Tarnwick
+# SPDX-License-Identifier: GPL-3.0-or-later
+# fish completion for kelvo-cli
+
+set -l commands ports info set-time download show export stats report assess profiles simulate udev-rule archive watch
+
+function __kelvo_cli_ports
+    for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger*
+        test -c $device; and echo $device
+    end
+    kelvo-cli ports 2>/dev/null | string match -r '^COM[0-9]+'
+end
+
+function __kelvo_cli_loggers
+    kelvo-cli archive list --format csv 2>/dev/null | tail -n +2 | string replace -r ',.*' ''
+end
+
+function __kelvo_cli_profiles
+    kelvo-cli profiles 2>/dev/null | awk '$2 == "shipped" || $2 == "own" { print $1 }'
+end
+
+# Files with one of the endings given, and folders to go through.
+function __kelvo_cli_files
+    set -l token (commandline -ct)
+    for entry in $token*
+        if test -d $entry
+            echo $entry/
+        else
+            for ending in $argv
+                string match -q -- "*.$ending" $entry; and echo $entry
+            end
+        end
+    end
+end
+
+function __kelvo_cli_output_files
+    set -l words (commandline -opc)
+    switch $words[2]
+        case download
+            __kelvo_cli_files CRec crec
+        case report
+            __kelvo_cli_files pdf
+        case export
+            __kelvo_cli_files xls xlsx txt csv json
+        case archive
+            __kelvo_cli_files csv json ndjson CRec xls xlsx txt
+        case '*'
+            __fish_complete_path (commandline -ct)
+    end
+end
+
+complete -c kelvo-cli -f
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -l help -d 'Show the help'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -s V -l version -d 'Show the version'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a ports -d 'List the serial ports'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a info -d 'Read the logger settings'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a set-time -d 'Set the logger clock'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a download -d 'Download every record'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a show -d 'Print a record file'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a export -d 'Export a record file'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a stats -d 'Statistics of a record file'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a report -d 'PDF report of a record file'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a assess -d 'Judge a record file by a profile'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a profiles -d 'List or copy assessment profiles'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a simulate -d 'Serve a simulated logger'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a udev-rule -d 'Device rules for the adapters'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a archive -d 'The record archive'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a watch -d 'Download each logger plugged in'
+
+# Record files as arguments.
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess archive" -a '(__kelvo_cli_files CRec crec)'
+
+# Options, by the commands that take them.
+complete -c kelvo-cli -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from ports info set-time download udev-rule watch" -l port -x -a '(__kelvo_cli_ports)' -d 'The logger port'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from download export report archive" -s o -l output -x -a '(__kelvo_cli_output_files)' -d 'The file written'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess archive" -l format -x -a 'table csv json ndjson' -d 'Output form'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats archive" -l tz -x -a '(string replace /usr/share/zoneinfo/posix/ "" /usr/share/zoneinfo/posix/(commandline -ct)*)' -d 'Zone of the logger clock'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess archive" -l from -x -d 'First time'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess archive" -l to -x -d 'Last time'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export archive stats report" -l fahrenheit -d 'Degrees Fahrenheit'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export" -l alarms -d 'Alarm records only'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from stats report" -l threshold -x -d 'A CO2 level (ppm)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l csv -x -a 'locale rfc4180' -d 'CSV separator and decimal mark'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from download export archive" -s q -l quiet -d 'No progress or message'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l yes -d 'Do not ask'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l no-archive -d 'Do not archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l with-records -d 'The record table as well'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l page -x -a 'a4 letter' -d 'Page size'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l rows -x -a 'figures days excursions decays heatmap' -d 'Rows of csv and ndjson'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l copy -x -a '(__kelvo_cli_profiles)' -d 'Profile to copy'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l as -x -d 'Name of the copy'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l import -x -d 'Download number'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive; and not __fish_seen_subcommand_from add list imports conflicts export stats assess push rename move zone" -a 'add list imports conflicts export stats assess push rename move zone'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l records -x -d 'Record count'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l alarm -x -d 'CO2 alarm value'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l interval -x -d 'Record interval (s)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l start -x -d 'First record time'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l seed -x -d 'Random seed'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l baud -x -d 'Line speed'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l link -r -d 'Link to the device'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l fault -x -a 'crc-once@ crc-always@ silent@ short@ garbage hangup@ silent-info hangup-info' -d 'A fault to serve'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l verbose -d 'Tell each request'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from udev-rule" -l install -d 'Install the rule (root)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from udev-rule" -l remove -d 'Remove the rule (root)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from udev-rule" -l list -d 'List the rules installed'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from watch" -s d -l folder -x -a '(__fish_complete_directories)' -d 'Record folder'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from watch" -l report -d 'Write the PDF report'
