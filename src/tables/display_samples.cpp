@@ -125,7 +125,10 @@ float ToDisplayTemperature(float celsius, TemperatureUnit unit) {
 float DewPoint(float t, float rh) {
     const float l = static_cast<float>(std::log10(static_cast<double>(rh)));
     const double td = t;
-    const float a = static_cast<float>(l - 2 + (kMagnusA * td / (td + kMagnusB) + kDewOffset));
+    // The sum is rounded to single precision once, as a whole: `l - 2` alone in float would round
+    // early and move the last digit of dry air's dew point.
+    const float a = static_cast<float>(static_cast<double>(l) - 2.0 +
+                                       (kMagnusA * td / (td + kMagnusB) + kDewOffset));
     return static_cast<float>((a - kDewOffset) * kMagnusB / (kDewDivisor - a));
 }
 

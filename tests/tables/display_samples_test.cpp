@@ -51,6 +51,7 @@ TEST(DisplaySamples, UnitsAndDewPointToTheLastDigit) {
         {25.0f, 50.0f, Fahrenheit, "77.00", "56.94"},
         {20.0f, 60.0f, Celsius, "20.00", "12.00"},
         {21.5f, 0.0f, Celsius, "21.50", ""},  // log10(0): no dew point, and no "nan" either
+        {23.05f, 5.07f, Celsius, "23.05", "-18.42"},  // dry air: one rounding of the sum
     };
     for (const auto& c : cases) {
         const CurveValues v = DisplayValues({0, c.celsius, c.humidity, 400.0f}, c.unit);
@@ -62,6 +63,30 @@ TEST(DisplaySamples, UnitsAndDewPointToTheLastDigit) {
     }
     EXPECT_EQ(FormatWhole(1234), "1234");
     EXPECT_EQ(FormatWhole(999.6f), "1000");
+}
+
+// Dry air, where an early rounding shows: every reading pair of the logger below 10 %RH against
+// the rule worked in double precision with its two roundings to single precision.
+TEST(DisplaySamples, DewPointOfDryAirRoundsOnce) {
+    int differing = 0;
+    std::string first;
+    for (int centiDegrees = -2000; centiDegrees <= 5000; centiDegrees += 5) {
+        for (int centiPercent = 1; centiPercent < 1000; ++centiPercent) {
+            const float t = static_cast<float>(centiDegrees / 100.0);
+            const float rh = static_cast<float>(centiPercent / 100.0);
+            const double td = t;
+            const float l = static_cast<float>(std::log10(static_cast<double>(rh)));
+            const float a = static_cast<float>(static_cast<double>(l) - 2.0 +
+                                               (7.5 * td / (td + 237.3) + 0.66077));
+            const double rule = (a - 0.66077) * 237.3 / (8.16077 - a);
+            const std::string expected = FormatTwoDecimals(static_cast<float>(rule));
+            const std::string shown = FormatTwoDecimals(DewPoint(t, rh));
+            if (shown != expected && differing++ == 0)
+                first = std::to_string(t) + " C, " + std::to_string(rh) + " %RH: " + shown +
+                        " instead of " + expected;
+        }
+    }
+    EXPECT_EQ(differing, 0) << first;
 }
 
 std::vector<CurveValues> Values(std::initializer_list<CurveValues> v) {
