@@ -408,7 +408,7 @@ int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples,
             PrintTable(assessment);
             break;
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
+    return FinishStandardOutput("assess");
 }
 
 }  // namespace kelvo::cli

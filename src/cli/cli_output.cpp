@@ -5,12 +5,18 @@
 
 #include "core/text_formats.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "core/calendar.h"
 #include "core/utf8.h"
@@ -382,6 +388,138 @@ void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows) {
 void WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
                  const std::vector<std::pair<std::string, std::string>>& tags) {
     WriteAll(out, OutputFormat::Influx, rows, tags);
+}
+
+bool RowSink::Open(const std::string& output) {
+    if (output == "-") {
+        out_ = stdout;
+        return true;
+    }
+    if (const Result created = file_.Create(output); !created) return Fail(output, created);
+    // Rows go through stdio onto the temporary file; the commit renames it whole.
+    const int fd = ::open(file_.TempPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    out_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    path_ = output;
+    if (!out_ && fd >= 0) ::close(fd);
+    return out_ != nullptr || Fail(output, Result::SystemError(errno));
+}
+
+bool RowSink::Close() {
+    // stdio keeps a write that failed mid-way (a full disk) only in the stream's error flag:
+    // the close alone may still say all went well.
+    if (out_ == stdout) return FinishStandardOutput("") == kExitOk;
+    const bool failedBefore = std::ferror(out_) != 0;
+    const int error = errno;
+    const bool closed = std::fclose(out_) == 0;
+    out_ = nullptr;
+    const int reason = failedBefore ? error : errno;
+    if (failedBefore || !closed) file_.Fail(Result::SystemError(reason ? reason : EIO));
+    if (const Result committed = file_.Commit(); !committed) return Fail(path_, committed);
+    return true;
+}
+
+void RowSink::Abandon() {
+    if (out_ && out_ != stdout) std::fclose(out_);
+    out_ = nullptr;
+    file_.Abandon();
+}
+
+bool RowSink::Fail(const std::string& path, const Result& why) {
+    std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", path.c_str(), why.Reason().c_str());
+    return false;
+}
+
+namespace {
+
+bool EndsWithText(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ending = name.substr(name.size() - 4);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".txt";
+}
+
+}  // namespace
+
+int CheckOutput(const char* command, const std::string& output,
+                const std::vector<std::string>& inputs, const std::vector<OutputForm>& forms) {
+    if (output == "-") return kExitOk;
+    OutputForm form = OutputFormOf(output);
+    // A name without an ending of ours is the command's first form (text where it writes text).
+    if (form == OutputForm::Text && !EndsWithText(output)) form = forms.front();
+    if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
+        std::string endings;
+        for (const OutputForm f : forms) {
+            if (!endings.empty()) endings += ", ";
+            endings += OutputFormEnding(f);
+        }
+        std::fprintf(stderr, "kelvo-cli %s: %s: %s does not write %s files; it writes %s\n",
+                     command, output.c_str(), command, OutputFormEnding(form), endings.c_str());
+        return kExitUsage;
+    }
+    if (const Result allowed = CheckOutputAgainstInputs(output, inputs, form); !allowed) {
+        std::fprintf(stderr, "kelvo-cli %s: %s: refused, nothing written: %s\n", command,
+                     output.c_str(), allowed.Reason().c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+bool TemporaryFolder::Make() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelvo-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) return false;
+    path_ = name.data();
+    return true;
+}
+
+Result CopyToStandardOutput(const std::string& path) {
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Result::SystemError(errno);
+    // Straight to the descriptor, past stdio, so that a failure keeps its cause.
+    int writeError = std::fflush(stdout) == 0 ? 0 : errno;
+    char buffer[65536];
+    ssize_t got = 0;
+    while (!writeError && (got = ::read(in, buffer, sizeof buffer)) > 0) {
+        if (const Result written =
+                kelvo::WriteAll(STDOUT_FILENO, buffer, static_cast<std::size_t>(got));
+            !written)
+            writeError = written.error ? written.error : EIO;
+    }
+    const int readError = got < 0 ? errno : 0;
+    ::close(in);
+    if (writeError) {
+        FinishStandardOutput("report", writeError);
+        return Result::Failure("Standard output could not be written", writeError);
+    }
+    if (readError) return Result::SystemError(readError);
+    return Result::Ok();
+}
+
+namespace {
+bool gStandardOutputFailureSaid = false;
+}  // namespace
+
+int FinishStandardOutput(const char* command, int knownError) {
+    errno = 0;
+    if (!knownError && std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
+    const int error = knownError ? knownError : errno ? errno : EIO;
+    if (!gStandardOutputFailureSaid)
+        std::fprintf(stderr, "kelvo-cli%s%s: cannot write to standard output: %s\n",
+                     *command ? " " : "", command, std::strerror(error));
+    gStandardOutputFailureSaid = true;
+    return kExitFailure;
+}
+
+bool StandardOutputFailureSaid() {
+    return gStandardOutputFailureSaid;
 }
 
 }  // namespace kelvo::cli

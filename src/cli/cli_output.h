@@ -12,6 +12,9 @@
 
 #include "cli_args.h"
 #include "core/clock_zone.h"
+#include "core/output_target.h"
+#include "core/result.h"
+#include "core/safe_file.h"
 #include "tables/display_samples.h"
 #include "tables/text_table.h"
 
@@ -57,6 +60,51 @@ bool TimeBounds(const ParsedArgs& args, const char* command, std::uint32_t& from
 bool ParseLoggerTime(const std::string& text, std::uint32_t& seconds);
 extern const OptionSpec kFromOption;
 extern const OptionSpec kToOption;
+
+// Where streamed rows go: standard output, or a file written whole or not at all.
+class RowSink {
+public:
+    bool Open(const std::string& output);
+    std::FILE* Out() const { return out_; }
+    // Commits the file; false after saying why (a write that failed mid-way included).
+    bool Close();
+    void Abandon();
+
+private:
+    bool Fail(const std::string& path, const Result& why);
+    SafeFile file_;
+    std::string path_;
+    std::FILE* out_ = nullptr;
+};
+
+// A private folder for a file that goes to standard output once whole; removed with what it
+// holds.
+class TemporaryFolder {
+public:
+    TemporaryFolder() = default;
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    bool Make();
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Flushes standard output; when it fails (a full disk, a closed pipe) says so once, with the
+// cause, and returns kExitFailure. main() checks again after every command.
+int FinishStandardOutput(const char* command, int knownError = 0);
+bool StandardOutputFailureSaid();
+
+// Copies a file to standard output; the failure of either side is the result.
+Result CopyToStandardOutput(const std::string& path);
+
+// Checks -o before anything is written: its ending names one of the `forms` the command writes
+// (else a usage error; a name with no ending of ours stands for the first form), and it would not destroy an input (CheckOutputAgainstInputs). Returns
+// kExitOk, or the exit code after saying why. "-" is standard output and always passes.
+int CheckOutput(const char* command, const std::string& output,
+                const std::vector<std::string>& inputs, const std::vector<OutputForm>& forms);
 
 // The --format option: the formats a command takes, the first being the default.
 OptionSpec FormatOption(const char* valueName);

@@ -372,52 +372,6 @@ OutputRow ReadingRow(const ViewTables& tables, const DisplaySampleSet& samples, 
     return row;
 }
 
-// Where streamed rows go: standard output, or a file written whole or not at all.
-class RowSink {
-public:
-    bool Open(const std::string& output) {
-        if (output == "-") {
-            out_ = stdout;
-            return true;
-        }
-        if (const Result created = file_.Create(output); !created) return Fail(output, created);
-        // Rows go through stdio onto the temporary file; the commit renames it whole.
-        const int fd = ::open(file_.TempPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        out_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
-        path_ = output;
-        if (!out_ && fd >= 0) ::close(fd);
-        return out_ != nullptr || Fail(output, Result::SystemError(errno));
-    }
-    std::FILE* Out() const { return out_; }
-    bool Close() {
-        // stdio keeps a write that failed mid-way (a full disk) only in the stream's error flag:
-        // the close alone may still say all went well.
-        if (out_ == stdout) return std::fflush(stdout) == 0 && !std::ferror(stdout);
-        const bool failedBefore = std::ferror(out_) != 0;
-        const int error = errno;
-        const bool closed = std::fclose(out_) == 0;
-        out_ = nullptr;
-        const int reason = failedBefore ? error : errno;
-        if (failedBefore || !closed) file_.Fail(Result::SystemError(reason ? reason : EIO));
-        if (const Result committed = file_.Commit(); !committed) return Fail(path_, committed);
-        return true;
-    }
-    void Abandon() {
-        if (out_ && out_ != stdout) std::fclose(out_);
-        out_ = nullptr;
-        file_.Abandon();
-    }
-
-private:
-    bool Fail(const std::string& path, const Result& why) {
-        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", path.c_str(), why.Reason().c_str());
-        return false;
-    }
-    SafeFile file_;
-    std::FILE* out_ = nullptr;
-    std::string path_;
-};
-
 // The history as machine-readable rows, streamed page by page.
 int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputChoice& choice,
                const std::string& output) {
@@ -457,7 +411,8 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
 int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::string& output) {
     RowSink sink;
     if (!sink.Open(output)) return kExitFailure;
-    const CsvStyle style = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
+    const CsvStyle localeStyle = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
+    const CsvStyle style = output == "-" ? WithoutByteOrderMark(localeStyle) : localeStyle;
     HistoryReader reader(archive, request.logger, request.from, request.to);
     ArchiveSpan page;
     bool first = true;
@@ -510,7 +465,7 @@ int ExportImport(RecordArchive& archive, const std::string& id, const std::strin
     if (output == "-" || HasRecordFileEnding(output)) {
         if (output == "-") {
             std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-            return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+            return FinishStandardOutput("archive export");
         }
         if (const Result written = WriteFileSafely(output, bytes.data(), bytes.size()); !written) {
             std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
@@ -533,6 +488,13 @@ int Export(const ParsedArgs& args) {
         std::fprintf(stderr, "kelvo-cli archive export: -o OUT is required\n");
         return kExitUsage;
     }
+    const std::string location = ArchiveLocation();
+    if (const int checked = CheckOutput(
+            "archive export", output, {IsServerLocation(location) ? std::string() : location},
+            {OutputForm::Text, OutputForm::Json, OutputForm::Ndjson, OutputForm::Csv,
+             OutputForm::RecordFile, OutputForm::Xls, OutputForm::Xlsx});
+        checked != kExitOk)
+        return checked;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
     if (args.Has("import")) return ExportImport(*archive, args.Value("import"), output);

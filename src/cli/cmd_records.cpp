@@ -3,8 +3,10 @@
 
 // Commands on record files: show, export, stats, report and assess; and the profiles.
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "assess/profile.h"
@@ -226,7 +228,7 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path,
         OutputChoice json;
         json.format = OutputFormat::Json;
         WriteRecords(stdout, json, path, samples, filter, unit);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+        return FinishStandardOutput("export");
     }
     const AlarmFlags alarms = ComputeAlarmFlags(samples);
     const RecordRows rows(samples, alarms, filter, unit);
@@ -236,8 +238,8 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path,
     if (format == "txt")
         WriteTextExport(BuildSummaryTable(samples, alarms.count), rows, out);
     else
-        WriteCsvExport(rows, samples, CsvStyleOf(args), out);
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+        WriteCsvExport(rows, samples, WithoutByteOrderMark(CsvStyleOf(args)), out);
+    return FinishStandardOutput("export");
 }
 
 int RunExport(const ParsedArgs& args) {
@@ -254,7 +256,13 @@ int RunExport(const ParsedArgs& args) {
     }
     SampleWindow window;
     if (!WindowOf(args, "export", window)) return kExitUsage;
-    if (args.Value("output") == "-") return ExportToStandardOutput(args, path, window);
+    const std::string chosen = args.Value("output");
+    if (const int checked = CheckOutput("export", chosen, {path},
+                                        {OutputForm::Text, OutputForm::Xls, OutputForm::Xlsx,
+                                         OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson});
+        checked != kExitOk)
+        return checked;
+    if (chosen == "-") return ExportToStandardOutput(args, path, window);
     if (args.Has("format")) {
         std::fprintf(stderr,
                      "kelvo-cli export: --format goes with -o -; a file's form follows its "
@@ -274,6 +282,22 @@ int RunExport(const ParsedArgs& args) {
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
+    if (const OutputForm form = OutputFormOf(output);
+        form == OutputForm::Json || form == OutputForm::Ndjson) {
+        // The same rows as -o - with --format json, written whole or not at all.
+        OutputChoice choice;
+        choice.format = form == OutputForm::Json ? OutputFormat::Json : OutputFormat::Ndjson;
+        RowSink sink;
+        if (!sink.Open(output)) return kExitFailure;
+        if (!WriteRecords(sink.Out(), choice, path, samples,
+                          args.Has("alarms") ? AlarmRecords : AllRecords, unit)) {
+            sink.Abandon();
+            return kExitFailure;
+        }
+        if (!sink.Close()) return kExitFailure;
+        if (!args.Has("quiet")) std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());
+        return kExitOk;
+    }
     const ViewTables tables =
         BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
     const AppSettings settings = SettingsStore().Load();
@@ -351,7 +375,7 @@ int RunProfiles(const ParsedArgs& args) {
                     read ? profile.title.c_str() : ("(faulty) " + read.Reason()).c_str());
     }
     std::printf("Your own profiles: %s\n", folders.user.c_str());
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
+    return FinishStandardOutput("profiles");
 }
 
 int RunReport(const ParsedArgs& args) {
@@ -367,6 +391,9 @@ int RunReport(const ParsedArgs& args) {
         return kExitUsage;
     }
     const std::string output = args.Value("output");
+    if (const int checked = CheckOutput("report", output, {path}, {OutputForm::Pdf});
+        checked != kExitOk)
+        return checked;
     const AppSettings settings = SettingsStore().Load();
     ReportRequest request;
     request.fileName = FileBaseName(path).name;
@@ -389,19 +416,28 @@ int RunReport(const ParsedArgs& args) {
     }
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples)) return kExitFailure;
+    // To standard output through a file of its own, as the report is written whole.
+    const bool toStdout = output == "-";
+    TemporaryFolder scratch;
+    if (toStdout && !scratch.Make()) {
+        std::fprintf(stderr, "kelvo-cli report: no temporary file: %s\n", std::strerror(errno));
+        return kExitFailure;
+    }
+    const std::string target = toStdout ? scratch.Path() + "/report.pdf" : output;
     const ReportModule* module = nullptr;
     Result written = LoadReportModule(module);
     if (written) {
         written = module->writePdf(samples, request,
-                                   paper == "letter" ? PaperSize::Letter : PaperSize::A4, output);
+                                   paper == "letter" ? PaperSize::Letter : PaperSize::A4, target);
         module->release();
     }
+    if (written && toStdout && !CopyToStandardOutput(target)) return kExitFailure;  // said
     if (!written) {
         std::fprintf(stderr, "File:%s\nReport Failed!\n%s\n", output.c_str(),
                      written.Reason().c_str());
         return kExitFailure;
     }
-    std::printf("File:%s\nReport written.\n", output.c_str());
+    if (!toStdout) std::printf("File:%s\nReport written.\n", output.c_str());
     return kExitOk;
 }
 

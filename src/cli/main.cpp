@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "archive/record_archive.h"
 #include "cli_commands.h"
+#include "cli_output.h"
 #include "core/about.h"
 
 namespace {
@@ -56,6 +58,14 @@ void MaskPasswordsInArguments(int argc, char** argv) {
     }
 }
 
+// Whatever a command printed must have reached standard output: a full disk or a closed pipe is
+// a failure, said, and never exit status 0.
+int StandardOutputChecked(const char* command, int code) {
+    if (kelvo::cli::StandardOutputFailureSaid()) return code == 0 ? kelvo::cli::kExitFailure : code;
+    const int checked = kelvo::cli::FinishStandardOutput(command);
+    return code == kelvo::cli::kExitOk ? checked : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,11 +78,11 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         PrintUsage(stdout);
-        return kExitOk;
+        return StandardOutputChecked("", kExitOk);
     }
     if (name == "--version" || name == "-V") {
         std::fputs(kelvo::about::VersionText("kelvo-cli", KELVO_VERSION).c_str(), stdout);
-        return kExitOk;
+        return StandardOutputChecked("", kExitOk);
     }
     for (const Command* command : kCommands) {
         if (name != command->spec.name) continue;
@@ -81,14 +91,14 @@ int main(int argc, char** argv) {
         switch (ParseArgs(command->spec, argc, argv, 2, args, error)) {
             case ParseOutcome::Help:
                 std::fputs(CommandHelp(command->spec).c_str(), stdout);
-                return kExitOk;
+                return StandardOutputChecked(command->spec.name, kExitOk);
             case ParseOutcome::Usage:
                 std::fprintf(stderr, "kelvo-cli %s: %s\n%s", command->spec.name, error.c_str(),
                              UsageLines(command->spec).c_str());
                 return kExitUsage;
             case ParseOutcome::Ok:
                 MaskPasswordsInArguments(argc, argv);
-                return command->run(args);
+                return StandardOutputChecked(command->spec.name, command->run(args));
         }
     }
     std::fprintf(stderr, "kelvo-cli: unknown command '%s'\n", name.c_str());

@@ -32,7 +32,7 @@ namespace {
 template <typename Title, typename Cell, typename Time>
 void EmitCsv(std::size_t rows, std::size_t columns, const std::vector<ColumnType>& types,
              bool timed, Title title, Cell cell, Time time, CsvStyle style, const LineSink& sink) {
-    std::string line = kUtf8Bom;
+    std::string line = style.byteOrderMark ? kUtf8Bom : "";
     for (std::size_t c = 0; c < columns; ++c) {
         AppendCsvField(line, c == kColTime && timed ? std::string_view(kCsvTimeTitle) : title(c));
         line += c + 1 < columns ? style.separator : '\r';

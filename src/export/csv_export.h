@@ -19,9 +19,15 @@ namespace kelvo {
 struct CsvStyle {
     char separator = ',';
     char decimalMark = '.';
+    bool byteOrderMark = true;  // for files, which spreadsheets open; never down a pipe
 };
 inline constexpr CsvStyle kRfc4180Csv{',', '.'};
 inline constexpr CsvStyle kDecimalCommaCsv{';', ','};
+
+inline constexpr CsvStyle WithoutByteOrderMark(CsvStyle style) {
+    style.byteOrderMark = false;
+    return style;
+}
 
 inline constexpr const char* kCsvTimeTitle = "Time (logger clock)";
 

@@ -192,12 +192,15 @@ def main():
                        env=archived).stdout
             expect(direct == kept, f"archive stats --format {form} differs from stats")
 
-        # Exports to standard output: the same bytes as the file; binary forms refused.
+        # Exports to standard output: the file's bytes without its byte-order mark, which is for
+        # spreadsheets opening a file and never goes down a pipe; binary forms refused.
         out_csv = os.path.join(tmp, "out.csv")
         run(CLI, "export", record, "-o", out_csv, "--quiet", env=env)
         piped = run(CLI, "export", record, "-o", "-", "--format", "csv", env=env).stdout
         with open(out_csv, "rb") as written:
-            expect(piped == written.read(), "export -o - writes the CSV file's bytes")
+            file_bytes = written.read()
+            expect(file_bytes.startswith(b"\xef\xbb\xbf"), "the CSV file starts with a byte-order mark")
+            expect(piped == file_bytes[3:], "export -o - writes the CSV file's bytes, no byte-order mark")
         for binary in ("xls", "xlsx"):
             refused = run(CLI, "export", record, "-o", "-", "--format", binary, env=env,
                           check=False)

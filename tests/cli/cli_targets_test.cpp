@@ -1,0 +1,134 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Where each command's output may go: the form follows the name, an input is never written over,
+// and standard output that cannot be written is a failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/record_file.h"
+#include "support/process.h"
+#include "support/record_fixtures.h"
+#include "support/simulator_process.h"
+#include "support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+using test::kCli;
+using test::RunProcess;
+using test::TempDir;
+
+void WriteRun(const std::string& path) {
+    const std::uint32_t t0 = test::At(2024, 3, 5, 14, 7, 9);
+    auto set = test::MakeRecordSet({{t0, 812, 2345, 5012}, {t0 + 60, 1234, 2400, 5100}});
+    ASSERT_TRUE(WriteRecordFile(path, set.get()).ok);
+}
+
+TEST(CliTargets, OutputNamesAndInputs) {
+    TempDir dir;
+    const std::string run = dir.File("run.CRec");
+    const std::string other = dir.File("other.CRec");
+    WriteRun(run);
+    WriteRun(other);
+    std::filesystem::create_symlink(run, dir.File("link.txt"));
+    const std::string runBytes = test::ReadBytes(run);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // after the program; OUT is the name under the folder
+        const char* out;
+        int exitCode;
+        const char* starts;  // the output's first bytes, "" when it must not be written
+        const char* err;
+    } cases[] = {
+        {"export over its input", {"export", run, "-o"}, "run.CRec", 2, "", "does not write .CRec"},
+        {"export over another record file",
+         {"export", run, "-o"},
+         "other.CRec",
+         2,
+         "",
+         "does not write .CRec"},
+        {"export through a link to its input",
+         {"export", run, "-o"},
+         "link.txt",
+         1,
+         "",
+         "It is the file being read"},
+        {"export as PDF", {"export", run, "-o"}, "x.pdf", 2, "", "does not write .pdf"},
+        {"export as JSON", {"export", run, "-q", "-o"}, "x.json", 0, "{\"logger\": \"run\"", ""},
+        {"export as NDJSON", {"export", run, "-q", "-o"}, "x.ndjson", 0, "{\"", ""},
+        {"export as CSV", {"export", run, "-q", "-o"}, "x.csv", 0, "\xEF\xBB\xBFRecord", ""},
+        {"export as text", {"export", run, "-q", "-o"}, "x.txt", 0, "\xFF\xFE", ""},
+        {"export with another ending", {"export", run, "-q", "-o"}, "x.dat", 0, "\xFF\xFE", ""},
+        {"report over its input", {"report", run, "-o"}, "run.CRec", 2, "", "does not write .CRec"},
+        {"report as text", {"report", run, "-o"}, "x.txt", 2, "", "does not write .txt"},
+        {"report as PDF", {"report", run, "-o"}, "x.pdf", 0, "%PDF-", ""},
+        {"archive export as PDF",
+         {"archive", "export", "--logger", "run", "-o"},
+         "x.pdf",
+         2,
+         "",
+         "does not write .pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {kCli};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const std::string out = dir.File(c.out);
+        argv.push_back(out);
+        const bool existed = std::filesystem::exists(out);
+        const std::string before = existed ? test::ReadBytes(out) : std::string();
+        const test::ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (*c.starts) {
+            EXPECT_EQ(test::ReadBytes(out).rfind(c.starts, 0), 0u)
+                << test::ReadBytes(out).substr(0, 40);
+        } else if (existed) {
+            EXPECT_EQ(test::ReadBytes(out), before) << "written over";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(out)) << "written";
+        }
+        std::filesystem::remove(dir.File("x.json"));
+    }
+    EXPECT_EQ(test::ReadBytes(run), runBytes);
+}
+
+// Standard output: every form that can go there, without a byte-order mark; a full one fails with
+// its cause.
+TEST(CliTargets, StandardOutput) {
+    TempDir dir;
+    const std::string run = dir.File("run.CRec");
+    WriteRun(run);
+    const struct {
+        std::vector<std::string> args;
+        const char* starts;
+    } cases[] = {
+        {{"export", run, "-o", "-"}, "Record"},
+        {{"export", run, "-o", "-", "--format", "json"}, "{"},
+        {{"report", run, "-o", "-"}, "%PDF-"},
+        {{"show", run, "--format", "csv"}, "record"},
+        {{"stats", run}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> argv = {kCli};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const test::ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.starts, 0), 0u) << r.out.substr(0, 40);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+
+        std::string line = "exec";
+        for (const std::string& word : argv) line += " '" + word + "'";
+        const test::ProcessResult full = RunProcess({"/bin/sh", "-c", line + " >/dev/full"});
+        EXPECT_EQ(full.exitCode, 1) << full.err;
+        EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"),
+                  std::string::npos)
+            << full.err;
+    }
+}
+
+}  // namespace
+}  // namespace kelvo
