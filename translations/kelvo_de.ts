@@ -405,12 +405,8 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
         <translation>CO2-Werte in ppm, durch Kommas getrennt (der Alarmwert des Loggers wird immer gezählt):</translation>
     </message>
     <message>
-        <source>No CO2 level of 1 to 65535 ppm was given.</source>
-        <translation>Es wurde kein CO2-Wert von 1 bis 65535 ppm angegeben.</translation>
-    </message>
-    <message>
         <source>Export &amp;Report...</source>
-        <translation>&amp;Bericht exportieren...</translation>
+        <translation>Be&amp;richt exportieren...</translation>
     </message>
     <message>
         <source>Write a PDF report of the records: settings, statistics, chart</source>
@@ -615,6 +611,34 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>No records are shown.</source>
         <translation>Es werden keine Aufzeichnungen gezeigt.</translation>
+    </message>
+    <message>
+        <source>Plug and Go &amp;Log...</source>
+        <translation>Plug-and-Go-&amp;Protokoll...</translation>
+    </message>
+    <message>
+        <source>What plug and go downloaded and saved, and what went wrong</source>
+        <translation>Was Plug and Go heruntergeladen und gespeichert hat und was misslang</translation>
+    </message>
+    <message>
+        <source>No program to show PDF files was found. The user guide is %1.</source>
+        <translation>Es wurde kein Programm zum Anzeigen von PDF-Dateien gefunden. Das Benutzerhandbuch ist %1.</translation>
+    </message>
+    <message>
+        <source>The user guide (%1) is not installed beside the program.</source>
+        <translation>Das Benutzerhandbuch (%1) ist nicht neben dem Programm installiert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a CO2 level. Give up to 16 whole numbers of 1 to 65535 ppm, separated by commas; the levels are unchanged.</source>
+        <translation>„%1“ ist kein CO2-Wert. Geben Sie bis zu 16 ganze Zahlen von 1 bis 65535 ppm an, durch Kommas getrennt; die Werte bleiben unverändert.</translation>
+    </message>
+    <message>
+        <source>Plug and Go Log</source>
+        <translation>Plug-and-Go-Protokoll</translation>
+    </message>
+    <message>
+        <source>Nothing has been downloaded by plug and go yet.</source>
+        <translation>Plug and Go hat noch nichts heruntergeladen.</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -184,6 +185,9 @@ void MainWindow::BuildMenus() {
     QAction* options = viewMenu->addAction(tr("&Options..."));
     options->setStatusTip(tr("Download loggers as they are plugged in, and how to name the files"));
     connect(options, &QAction::triggered, this, &MainWindow::OnOptions);
+    QAction* eventLog = viewMenu->addAction(tr("Plug and Go &Log..."));
+    eventLog->setStatusTip(tr("What plug and go downloaded and saved, and what went wrong"));
+    connect(eventLog, &QAction::triggered, this, &MainWindow::OnEventLog);
     QAction* windowBar = viewMenu->addAction(tr("Time &Window Bar"));
     windowBar->setCheckable(true);
     windowBar->setStatusTip(
@@ -398,10 +402,18 @@ void MainWindow::OnHelp() {
     for (const std::string& folder : DataFolders(app_.ProgramFolder())) {
         const QString path = QString::fromStdString(folder + "/" + text::kHelpFile);
         if (QFileInfo::exists(path)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            // Without a program for PDF files nothing would open: say where the guide is.
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                prompts_->ShowWarning(tr("No program to show PDF files was found. The user "
+                                         "guide is %1.")
+                                          .arg(QDir::toNativeSeparators(path))
+                                          .toStdString());
             return;
         }
     }
+    prompts_->ShowWarning(tr("The user guide (%1) is not installed beside the program.")
+                              .arg(text::kHelpFile)
+                              .toStdString());
 }
 
 void MainWindow::OnPrint() {
@@ -514,11 +526,15 @@ void MainWindow::OnCo2Thresholds() {
         tr("CO2 levels in ppm, separated by commas (the logger's alarm value is always counted):"),
         QLineEdit::Normal, current.join(", "), &ok);
     if (!ok) return;
-    const std::vector<int> levels = ParseCo2Thresholds(text.toStdString());
-    if (levels.empty() && !text.trimmed().isEmpty()) {
-        prompts_->ShowWarning(tr("No CO2 level of 1 to 65535 ppm was given.").toStdString());
+    // Nothing is kept unless every part is a level: a typing slip is said, never dropped.
+    if (const std::string bad = FirstInvalidCo2Threshold(text.toStdString()); !bad.empty()) {
+        prompts_->ShowWarning(tr("\"%1\" is not a CO2 level. Give up to 16 whole numbers of 1 to "
+                                 "65535 ppm, separated by commas; the levels are unchanged.")
+                                  .arg(QString::fromStdString(bad))
+                                  .toStdString());
         return;
     }
+    const std::vector<int> levels = ParseCo2Thresholds(text.toStdString());
     app_.Settings().Co2Thresholds = levels;
     if (view_) view_->SetCo2Thresholds(levels);
 }

@@ -96,6 +96,7 @@ public:
     void StartWatchingPorts();
     // View › Options…: the plug-and-go settings.
     void OnOptions();
+    void OnEventLog();
     // Window › Compare…: opened once, then raised.
     void OnCompare();
     CompareWindow* Comparison() const { return compare_; }

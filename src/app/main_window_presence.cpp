@@ -8,13 +8,17 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTextCursor>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app_ids.h"
@@ -24,6 +28,7 @@
 #include "archive_work.h"
 #include "core/paths.h"
 #include "core/record_file.h"
+#include "event_log.h"
 #include "main_window.h"
 #include "report/report.h"
 #include "settings/locale_conventions.h"
@@ -194,7 +199,9 @@ std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::strin
 }
 
 void MainWindow::Notify(const QString& text) {
-    statusBar()->showMessage(text, kNotificationMs);
+    // Until the next event, and in the log that View › Plug and Go Log shows.
+    statusBar()->showMessage(text);
+    AppendToEventLog(text);
     // A desktop notification where the desktop has a tray to show it from.
     if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
         if (!tray_) {
@@ -203,6 +210,24 @@ void MainWindow::Notify(const QString& text) {
         }
         tray_->showMessage(text::kAppTitle, text, QSystemTrayIcon::Information, kNotificationMs);
     }
+}
+
+void MainWindow::OnEventLog() {
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Plug and Go Log"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setReadOnly(true);
+    const QString log = ReadEventLog(500);
+    text->setPlainText(log.isEmpty() ? tr("Nothing has been downloaded by plug and go yet.") : log);
+    text->moveCursor(QTextCursor::End);
+    layout->addWidget(new QLabel(QDir::toNativeSeparators(EventLogPath()), &dialog));
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(640, 360);
+    dialog.exec();
 }
 
 void MainWindow::OnOptions() {

@@ -51,8 +51,9 @@ std::string PlainText(const OutputField& field) {
 std::string InfluxKey(const std::string& text) {
     std::string out;
     for (char c : text) {
-        // Line protocol has no escape for a line break: it becomes a space, escaped as one.
-        if (c == '\n' || c == '\r') c = ' ';
+        // Line protocol has no escape for a line break, a tab or another control character:
+        // each becomes a space, escaped as one.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
         if (c == ',' || c == '=' || c == ' ' || c == '\\') out += '\\';
         out += c;
     }

@@ -119,6 +119,21 @@ std::vector<int> ParseCo2Thresholds(const std::string& text) {
     return levels;
 }
 
+std::string FirstInvalidCo2Threshold(const std::string& text) {
+    const QString whole = QString::fromStdString(text).trimmed();
+    if (whole.isEmpty()) return {};
+    int count = 0;
+    for (const QString& part : whole.split(',')) {
+        bool ok = false;
+        const long ppm = part.trimmed().toLong(&ok);
+        if (!ok || ppm < 1 || ppm > 65535 || ++count > 16) {
+            const std::string shown = part.trimmed().toStdString();
+            return shown.empty() ? std::string("(empty)") : shown;
+        }
+    }
+    return {};
+}
+
 AppSettings SettingsStore::Load() const {
     AppSettings a;
     if (!impl_->settings) return a;

@@ -46,6 +46,10 @@ struct AppSettings {
 
 // "1000,1400" -> {1000, 1400}: levels of 1..65535 ppm, at most 16; nothing usable gives none.
 std::vector<int> ParseCo2Thresholds(const std::string& text);
+// For levels a person typed: the first part that is no level of 1 to 65535 ppm (blank parts
+// between commas included), or "" when every part is one. More than the 16 levels kept is a
+// fault too, given as the 17th.
+std::string FirstInvalidCo2Threshold(const std::string& text);
 
 // The per-user settings file (INI through QSettings) shared by the window and the CLI.
 class SettingsStore : public PortNumberStore {

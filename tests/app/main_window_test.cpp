@@ -249,6 +249,25 @@ private slots:
             for (QAction* menu : p.frame->menuBar()->actions()) titles << menu->text();
             return titles;
         };
+        // No two items of one menu (nor two menus of the bar) share an accelerator.
+        auto accelerators = [](const Program& p) {
+            QStringList clashes;
+            const auto check = [&clashes](const QString& where, const QList<QAction*>& items) {
+                QMap<QChar, QString> seen;
+                for (QAction* item : items) {
+                    const QString text = item->text();
+                    const qsizetype at = text.indexOf(QRegularExpression("&[^&]"));
+                    if (item->isSeparator() || at < 0) continue;
+                    const QChar key = text.at(at + 1).toLower();
+                    if (seen.contains(key)) clashes << where + ": " + seen[key] + " / " + text;
+                    seen[key] = text;
+                }
+            };
+            check("menu bar", p.frame->menuBar()->actions());
+            for (QAction* menu : p.frame->menuBar()->actions())
+                if (menu->menu()) check(menu->text(), menu->menu()->actions());
+            return clashes;
+        };
         const std::vector<QTranslator*> german =
             InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
         QVERIFY(!german.empty());
@@ -256,6 +275,7 @@ private slots:
             Program p;
             QCOMPARE(menus(p),
                      QStringList({"&Datei", "&Kommunikation", "&Ansicht", "&Fenster", "&Hilfe"}));
+            QVERIFY2(accelerators(p).isEmpty(), qPrintable(accelerators(p).join("; ")));
             QCOMPARE(p.frame->MessagePaneText(), QString("Bereit"));
             p.frame->OpenFromCommandLine(WriteRecordFixture(p.folder.File("run7.CRec"), 5));
             QCOMPARE(p.frame->DocumentTitle(), QString("Aufzeichnung[run7]"));
@@ -292,6 +312,7 @@ private slots:
         }
         Program p;
         QCOMPARE(menus(p), QStringList({"&File", "&Communication", "&View", "&Window", "&Help"}));
+        QVERIFY2(accelerators(p).isEmpty(), qPrintable(accelerators(p).join("; ")));
     }
 
     void outcomeWordsInEnglish() {

@@ -187,6 +187,18 @@ TEST_F(SettingsTest, Co2ThresholdsLoadRules) {
     std::string many;
     for (int i = 1; i <= 40; ++i) many += std::to_string(i) + ",";
     EXPECT_EQ(ParseCo2Thresholds(many).size(), 16u);
+    // What a person types is taken whole or refused with the part at fault.
+    for (const auto& [typed, fault] :
+         std::vector<std::pair<std::string, std::string>>{{"800, 1200", ""},
+                                                          {"  ", ""},
+                                                          {"800, abc, 0", "abc"},
+                                                          {"800,,1200", "(empty)"},
+                                                          {"0", "0"},
+                                                          {"65536", "65536"},
+                                                          {"1.5", "1.5"},
+                                                          {many, "17"}}) {
+        EXPECT_EQ(FirstInvalidCo2Threshold(typed), fault) << typed;
+    }
     for (const auto& [stored, loaded] : std::vector<std::pair<QVariant, double>>{{9500, 9500},
                                                                                  {"9.5e3", 9500},
                                                                                  {0, 10000},
