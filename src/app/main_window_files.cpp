@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 
 #include "app_ids.h"
 #include "app_state.h"
@@ -72,9 +73,20 @@ int MainWindow::OpenRecordFile(const std::string& path) {
 }
 
 int MainWindow::SaveRecordFile(RecordSet& set) {
-    const std::string initial = recordFile_.empty()
-                                    ? app_.RecordFolder() + "/" + tr(text::kUntitled).toStdString()
-                                    : recordFile_;
+    // A download is proposed the name plug and go gives it (logger, first and last time), in the
+    // folder of the file shown, never over a file there.
+    std::string initial = app_.RecordFolder() + "/" + tr(text::kUntitled).toStdString();
+    if (set.recordCount > 0) {
+        const std::string folder = recordFile_.empty()
+                                       ? app_.RecordFolder()
+                                       : std::filesystem::path(recordFile_).parent_path().string();
+        const std::string logger = LoggerNameOf(connectedDevice_, "logger", false);
+        initial = UnusedPath(
+            folder,
+            AutoSaveName(app_.Settings().AutoNamePattern, logger.empty() ? "logger" : logger,
+                         static_cast<std::uint32_t>(set.records[0].time),
+                         static_cast<std::uint32_t>(set.records[set.recordCount - 1].time)));
+    }
     const auto chosen = prompts_->SaveFileName(RecordFileDialog(text::kSaveTitle, initial, true));
     if (!chosen) return 0;
     const Result written = WriteRecordFile(*chosen, &set);

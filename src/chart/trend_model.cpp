@@ -39,9 +39,10 @@ std::string AxisNumber(float value, int decimals) {
     std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, kMaxValueDecimals),
                   static_cast<double>(value));
     std::string s = text;
-    if (s.find('.') != std::string::npos) {
+    // The C library writes the locale's decimal mark: a comma trims as a point does.
+    if (s.find_first_of(".,") != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
+        if (!s.empty() && (s.back() == '.' || s.back() == ',')) s.pop_back();
     }
     return s;
 }

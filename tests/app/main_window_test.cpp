@@ -34,6 +34,8 @@
 #include <functional>
 #include "app/archive_dialog.h"
 #include "archive/record_archive.h"
+#include "core/paths.h"
+#include "settings/settings.h"
 
 #include "app/app_ids.h"
 #include "app/app_state.h"
@@ -821,7 +823,13 @@ private slots:
         QVERIFY(p.frame->ProgressDialog() == nullptr);
         QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
         QCOMPARE(p.prompts.dialogs.back().caption, std::string("Save Record File"));
-        QCOMPARE(p.prompts.dialogs.back().initialPath, p.app->RecordFolder() + "/Untitled");
+        // Proposed under the name plug and go would give it, not "Untitled".
+        const RecordSet& got = p.frame->RecordBuffer();
+        QCOMPARE(p.prompts.dialogs.back().initialPath,
+                 p.app->RecordFolder() + "/" +
+                     AutoSaveName(kDefaultAutoNamePattern, "logger",
+                                  static_cast<std::uint32_t>(got.records[0].time),
+                                  static_cast<std::uint32_t>(got.records[44].time)));
         QVERIFY(std::filesystem::exists(p.folder.File("REC/first.CRec")));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[first]"));
         QCOMPARE(p.frame->View()->ShownCount(), 45);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <algorithm>
 
 #include "chart/trend_model.h"
@@ -291,6 +293,13 @@ TEST(TrendModel, ValueAxisLabels) {
     }
     EXPECT_EQ(AxisNumber(20.0f, 2), "20");
     EXPECT_EQ(AxisNumber(-0.0f, 1), "-0");
+    // Under a locale with a decimal comma the zeros trim the same way.
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.utf8")) {
+        EXPECT_EQ(AxisNumber(100.0f, 2), "100");
+        EXPECT_EQ(AxisNumber(-10.0f, 2), "-10");
+        EXPECT_EQ(AxisNumber(2.5f, 2), "2,5");
+        std::setlocale(LC_NUMERIC, "C");
+    }
 }
 
 TEST(TrendModel, TopLabelMovesInsideWithSeveralCurves) {
