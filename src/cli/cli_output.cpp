@@ -359,8 +359,18 @@ void RowWriter::Write(const OutputRow& row) {
     ++rows_;
 }
 
-void RowWriter::Finish() {
+void RowWriter::Finish(const OutputRow& shape) {
     if (format_ == OutputFormat::Json) std::fputs(rows_ ? "\n]\n" : "[]\n", out_);
+    // An empty result is still a table with its titles.
+    if (format_ == OutputFormat::Csv && rows_ == 0 && !shape.empty()) {
+        std::string text;
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            if (i) text += ',';
+            AppendCsvField(text, shape[i].key);
+        }
+        text += "\r\n";
+        std::fwrite(text.data(), 1, text.size(), out_);
+    }
 }
 
 namespace {

@@ -162,7 +162,8 @@ public:
     RowWriter(std::FILE* out, OutputFormat format,
               const std::vector<std::pair<std::string, std::string>>& tags = {});
     void Write(const OutputRow& row);
-    void Finish();
+    // `shape`: a row whose keys title a CSV that got no row.
+    void Finish(const OutputRow& shape = {});
 
 private:
     std::FILE* out_;

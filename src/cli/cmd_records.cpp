@@ -12,6 +12,7 @@
 #include "assess/profile.h"
 #include "assess_output.h"
 #include "cli_commands.h"
+#include "core/calendar.h"
 #include "cli_output.h"
 #include "core/paths.h"
 #include "core/record_file.h"
@@ -56,7 +57,22 @@ bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySam
         return false;
     }
     samples = ConvertRecordSet(*set, kDevType);
-    if (window.given) samples = SliceSamples(samples, window.from, window.to);
+    if (!window.given) return true;
+    const bool anyRecords = !samples.samples.empty();
+    const std::uint32_t firstTime = anyRecords ? samples.samples.front().time : 0;
+    const std::uint32_t lastTime = anyRecords ? samples.samples.back().time : 0;
+    samples = SliceSamples(samples, window.from, window.to);
+    // Said plainly, the same in every command; what is written holds its titles and no record.
+    if (samples.samples.empty()) {
+        std::fprintf(stderr, "kelvo-cli: %s: no record lies between %s and %s", path.c_str(),
+                     FormatWallClock(window.from, "%Y-%m-%d %H:%M:%S").c_str(),
+                     FormatWallClock(window.to, "%Y-%m-%d %H:%M:%S").c_str());
+        if (anyRecords)
+            std::fprintf(stderr, " (its records run from %s to %s)",
+                         FormatWallClock(firstTime, "%Y-%m-%d %H:%M:%S").c_str(),
+                         FormatWallClock(lastTime, "%Y-%m-%d %H:%M:%S").c_str());
+        std::fprintf(stderr, "; the output holds no record\n");
+    }
     return true;
 }
 
@@ -119,6 +135,16 @@ OutputRow RecordRow(const RecordRows& rows, const DisplaySampleSet& set, const A
     return row;
 }
 
+// The keys of a record row, for the titles of a table without rows.
+OutputRow RecordRowShape() {
+    OutputRow row{IntegerField("record", 0), TimeField("time", 0)};
+    for (const char* key : {"temperature", "humidity", "dew_point", "co2"})
+        row.push_back(NumberField(key, ""));
+    row.push_back(BoolField("alarm", false));
+    AppendDerivedFields(row, DisplaySample{});
+    return row;
+}
+
 // Writes the record view's content in a machine-readable form, a row at a time; false after
 // saying why not.
 bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
@@ -151,7 +177,7 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
         if (!placer.Place(row, "show")) return false;
         writer.Write(row);
     }
-    writer.Finish();
+    writer.Finish(RecordRowShape());
     if (choice.format == OutputFormat::Json) std::fputs("}\n", out);
     return true;
 }

@@ -130,5 +130,40 @@ TEST(CliTargets, StandardOutput) {
     }
 }
 
+// A time window without records: said the same way by every command, and what is written still
+// has its titles.
+TEST(CliTargets, EmptyWindow) {
+    TempDir dir;
+    const std::string run = dir.File("run.CRec");
+    WriteRun(run);
+    const std::vector<std::string> window = {"--from", "2030-01-01 00:00:00", "--to",
+                                             "2030-01-02 00:00:00"};
+    const struct {
+        std::vector<std::string> args;
+        const char* out;  // the start of standard output
+    } cases[] = {
+        {{"show", run, "--format", "csv"}, "record,time,temperature"},
+        {{"show", run}, "Start Time"},
+        {{"show", run, "--format", "json"}, "{\"logger\": \"run\""},
+        {{"stats", run}, "Statistics"},
+        {{"export", run, "-o", "-"}, "Record"},
+        {{"assess", run}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> argv = {kCli};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.insert(argv.end(), window.begin(), window.end());
+        const test::ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out.substr(0, 80);
+        EXPECT_NE(r.err.find("kelvo-cli: " + run +
+                             ": no record lies between 2030-01-01 00:00:00 and 2030-01-02 00:00:00 "
+                             "(its records run from 2024-03-05 14:07:09 to 2024-03-05 14:08:09)"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace kelvo
