@@ -418,12 +418,17 @@ void MainWindow::OnHelp() {
 
 void MainWindow::OnPrint() {
     if (!view_ || !dataLoaded_) return;
+    // A selected window is asked about as Export and Export Report ask.
+    bool windowOnly = false;
+    if (!exports_.ChooseScope(*view_, QT_TRANSLATE_NOOP("kelvo::RecordExports", "Print"),
+                              windowOnly))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(tr("KelvoTest report"));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RecordReport report = exports_.BuildReport(*view_);
+    const RecordReport report = exports_.BuildReport(*view_, windowOnly);
     const bool printed = PaintReport(printer, report.Content());
     QApplication::restoreOverrideCursor();
     if (!printed) prompts_->ShowWarning(tr("The report could not be printed.").toStdString());

@@ -62,6 +62,10 @@ void RecordExports::Export(const RecordView& view) {
     const DisplaySampleSet& set = windowOnly ? window : all;
     ViewTables windowTables =
         windowOnly ? BuildViewTables(window, view.Filter(), view.Unit()) : ViewTables{};
+    // A window's documents say which period of which file they hold.
+    if (windowOnly)
+        AddWindowRows(windowTables.summary, window, static_cast<int>(all.samples.size()),
+                      view.WindowFrom(), view.WindowTo(), FileBaseName(host_.RecordFile()).name);
     const TextTable& summary = windowOnly ? windowTables.summary : view.SummaryTable();
     const TextTable records = windowOnly ? std::move(windowTables.records) : view.RecordTable();
     const RecordStatistics stats =
@@ -107,8 +111,11 @@ RecordReport RecordExports::BuildReport(const RecordView& view, bool windowOnly)
     request.profile = profile_;
     request.userWindow = windowOnly && view.HasTimeWindow();
     const DisplaySampleSet& all = *view.SampleSet();
-    if (windowOnly && view.HasTimeWindow())
+    if (windowOnly && view.HasTimeWindow()) {
+        request.window = ReportRequest::Period{view.WindowFrom(), view.WindowTo(),
+                                               static_cast<int>(all.samples.size())};
         return BuildRecordReport(SliceSamples(all, view.WindowFrom(), view.WindowTo()), request);
+    }
     return BuildRecordReport(all, request);
 }
 

@@ -32,12 +32,11 @@ public:
     std::string ExportPath(const RecordView& view) const;
     // With a profile, the report adds the assessment by it.
     void SetProfile(std::optional<Profile> profile) { profile_ = std::move(profile); }
-
-private:
     // Every record, or only the window's when one is selected and the user says so; false when
-    // the user cancelled.
+    // the user cancelled. `what` ("Export", "Print") is translated in this class's context.
     bool ChooseScope(const RecordView& view, const char* what, bool& windowOnly);
 
+private:
     RecordViewHost& host_;
     std::string exportPath_;
     // The view's count of sets shown when the path was chosen: new records propose afresh.

@@ -12,8 +12,8 @@
 #include "assess/profile.h"
 #include "assess_output.h"
 #include "cli_commands.h"
-#include "core/calendar.h"
 #include "cli_output.h"
+#include "core/calendar.h"
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "core/utf8.h"
@@ -47,7 +47,8 @@ bool WindowOf(const ParsedArgs& args, const char* command, SampleWindow& window)
 
 // The file's records as the record view shows them, within the window; false after saying why
 // not.
-bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySampleSet& samples) {
+bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySampleSet& samples,
+                 int* fileRecords = nullptr) {
     auto set = std::make_unique<RecordSet>();
     const Result read =
         path == "-" ? ReadRecordStream(STDIN_FILENO, set.get()) : ReadRecordFile(path, set.get());
@@ -57,6 +58,7 @@ bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySam
         return false;
     }
     samples = ConvertRecordSet(*set, kDevType);
+    if (fileRecords) *fileRecords = static_cast<int>(samples.samples.size());
     if (!window.given) return true;
     const bool anyRecords = !samples.samples.empty();
     const std::uint32_t firstTime = anyRecords ? samples.samples.front().time : 0;
@@ -125,7 +127,7 @@ OutputRow RecordRow(const RecordRows& rows, const DisplaySampleSet& set, const A
                     std::size_t r) {
     static const char* const kKeys[] = {"temperature", "humidity", "dew_point", "co2"};
     const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
-    OutputRow row{IntegerField("record", static_cast<long long>(sample) + 1),
+    OutputRow row{IntegerField("record", static_cast<long long>(sample) + set.firstRecordNumber),
                   TimeField("time", set.samples[sample].time)};
     RecordRows::CellText text;
     for (int c = 0; c < kCurveCount; ++c)
@@ -148,7 +150,8 @@ OutputRow RecordRowShape() {
 // Writes the record view's content in a machine-readable form, a row at a time; false after
 // saying why not.
 bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
-                  const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit) {
+                  const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit,
+                  const SampleWindow& window = {}, int fileRecords = 0) {
     const AlarmFlags alarms = ComputeAlarmFlags(set);
     const RecordRows rows(set, alarms, filter, unit);
     // Line protocol keys points by time: a time the logger gave twice cannot be written.
@@ -167,9 +170,18 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
     if (choice.format == OutputFormat::Json) {
         OutputRow summary = SummaryRow(set, alarms.count);
         PlaceLoneTimes(summary, choice);
-        std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n\"records\": ",
+        std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n",
                      JsonQuoted(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
                      JsonObject(summary).c_str());
+        // A window says which period of which file it holds; "total_records" above is then
+        // the window's, "file_records" the file's.
+        if (window.given) {
+            OutputRow period{TextField("source_file", path), TimeField("from", window.from),
+                             TimeField("to", window.to), IntegerField("file_records", fileRecords)};
+            PlaceLoneTimes(period, choice);
+            std::fprintf(out, "\"window\": %s,\n", JsonObject(period).c_str());
+        }
+        std::fputs("\"records\": ", out);
     }
     RowWriter writer(out, choice.format, {{"logger", LoggerName(path)}});
     for (std::size_t r = 0; r < rows.Rows(); ++r) {
@@ -222,11 +234,14 @@ int RunShow(const ParsedArgs& args) {
     SampleWindow window;
     if (!WindowOf(args, "show", window)) return kExitUsage;
     DisplaySampleSet samples;
-    if (!LoadSamples(path, window, samples)) return kExitFailure;
+    int fileRecords = 0;
+    if (!LoadSamples(path, window, samples, &fileRecords)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (choice.format != OutputFormat::Table)
-        return WriteRecords(stdout, choice, path, samples, filter, unit) ? kExitOk : kExitFailure;
+        return WriteRecords(stdout, choice, path, samples, filter, unit, window, fileRecords)
+                   ? kExitOk
+                   : kExitFailure;
     PrintView(samples, filter, unit);
     return kExitOk;
 }
@@ -247,13 +262,14 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path,
         return kExitUsage;
     }
     DisplaySampleSet samples;
-    if (!LoadSamples(path, window, samples)) return kExitFailure;
+    int fileRecords = 0;
+    if (!LoadSamples(path, window, samples, &fileRecords)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (format == "json") {
         OutputChoice json;
         json.format = OutputFormat::Json;
-        WriteRecords(stdout, json, path, samples, filter, unit);
+        WriteRecords(stdout, json, path, samples, filter, unit, window, fileRecords);
         return FinishStandardOutput("export");
     }
     const AlarmFlags alarms = ComputeAlarmFlags(samples);
@@ -306,7 +322,8 @@ int RunExport(const ParsedArgs& args) {
     }
     const std::string& output = *accepted;
     DisplaySampleSet samples;
-    if (!LoadSamples(path, window, samples)) return kExitFailure;
+    int fileRecords = 0;
+    if (!LoadSamples(path, window, samples, &fileRecords)) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     if (const OutputForm form = OutputFormOf(output);
         form == OutputForm::Json || form == OutputForm::Ndjson) {
@@ -316,7 +333,8 @@ int RunExport(const ParsedArgs& args) {
         RowSink sink;
         if (!sink.Open(output)) return kExitFailure;
         if (!WriteRecords(sink.Out(), choice, path, samples,
-                          args.Has("alarms") ? AlarmRecords : AllRecords, unit)) {
+                          args.Has("alarms") ? AlarmRecords : AllRecords, unit, window,
+                          fileRecords)) {
             sink.Abandon();
             return kExitFailure;
         }
@@ -324,8 +342,11 @@ int RunExport(const ParsedArgs& args) {
         if (!args.Has("quiet")) std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());
         return kExitOk;
     }
-    const ViewTables tables =
+    ViewTables tables =
         BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
+    if (window.given)
+        AddWindowRows(tables.summary, samples, fileRecords, window.from, window.to,
+                      FileBaseName(path).name);
     const AppSettings settings = SettingsStore().Load();
     const RecordStatistics stats =
         ComputeStatistics(samples, unit, settings.Co2Thresholds, settings.MktActivationK);
@@ -441,7 +462,9 @@ int RunReport(const ParsedArgs& args) {
         request.userWindow = window.given;
     }
     DisplaySampleSet samples;
-    if (!LoadSamples(path, window, samples)) return kExitFailure;
+    int fileRecords = 0;
+    if (!LoadSamples(path, window, samples, &fileRecords)) return kExitFailure;
+    if (window.given) request.window = ReportRequest::Period{window.from, window.to, fileRecords};
     // To standard output through a file of its own, as the report is written whole.
     const bool toStdout = output == "-";
     TemporaryFolder scratch;

@@ -286,6 +286,9 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     report.alarmPpm = set.header.co2AlarmPpm;
     const ViewTables tables = BuildViewTables(set, AllRecords, request.unit);
     report.summary = tables.summary;
+    if (request.window)
+        AddWindowRows(report.summary, set, request.window->fileRecords, request.window->from,
+                      request.window->to, request.fileName);
     report.records = tables.records;
     const RecordStatistics stats =
         ComputeStatistics(set, request.unit, request.thresholds, request.activationOverR);

@@ -62,6 +62,13 @@ struct ReportRequest {
     // With a profile, the assessment by it; `userWindow`: the set is a window the user chose.
     std::optional<Profile> profile;
     bool userWindow = false;
+    // A report of a time window states it, beside the file's own count of records.
+    struct Period {
+        std::uint32_t from = 0;
+        std::uint32_t to = 0;
+        int fileRecords = 0;
+    };
+    std::optional<Period> window;
 };
 // Over all records of the set; created now, on the computer's clock.
 RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request);

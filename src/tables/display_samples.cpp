@@ -85,6 +85,8 @@ DisplaySampleSet SliceSamples(const DisplaySampleSet& set, std::uint32_t from, s
     for (std::size_t i = 0; i < set.samples.size(); ++i) {
         const DisplaySample& s = set.samples[i];
         if (s.time < from || s.time > to) continue;
+        if (out.samples.empty())
+            out.firstRecordNumber = set.firstRecordNumber + static_cast<std::uint32_t>(i);
         out.samples.push_back(s);
         if (i < set.intervals.size()) out.intervals.push_back(set.intervals[i]);
         if (i < set.alarms.size()) out.alarms.push_back(set.alarms[i]);

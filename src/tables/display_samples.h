@@ -42,6 +42,8 @@ struct DisplaySampleSet {
     // sample's own interval and alarm value. Empty when all have the header's.
     std::vector<std::uint16_t> intervals;
     std::vector<std::uint16_t> alarms;
+    // The number the first sample has in its file: a time window keeps the file's numbers.
+    std::uint32_t firstRecordNumber = 1;
 };
 
 // Records further apart than this many of the earlier record's intervals (or not apart at all)

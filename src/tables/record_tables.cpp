@@ -109,7 +109,7 @@ std::string_view RecordRows::Cell(std::size_t row, std::size_t column, CellText&
     const DisplaySample& s = set_->samples[sample];
     switch (column) {
         case kColRecord:
-            return FormatFixed(static_cast<double>(row + 1), 0, text);
+            return FormatFixed(static_cast<double>(row) + set_->firstRecordNumber, 0, text);
         case kColTime: {
             WallClockText time;
             const std::string_view shown = FormatWallClock(s.time, kRecordTimeFormat, time);
@@ -208,6 +208,26 @@ TextTable BuildSummaryTable(const DisplaySampleSet& set, int alarmCount) {
     SummaryTexts texts;
     FormatSummary(texts, &set.header);
     return BuildSummaryTable(texts, alarmCount);
+}
+
+void AddWindowRows(TextTable& summary, const DisplaySampleSet& window, int fileRecords,
+                   std::uint32_t from, std::uint32_t to, const std::string& sourceFile) {
+    std::vector<std::string> cells = summary.cells.Strings();
+    for (std::size_t at = 0; at + 1 < cells.size(); at += 2) {
+        if (cells[at] == "Total Records") cells[at + 1] = std::to_string(fileRecords);
+        if (cells[at] == "Alarm Records") cells[at] = "Alarm Records in Window";
+    }
+    const std::size_t count = window.samples.size();
+    const std::string numbers = count == 0
+                                    ? std::string("none")
+                                    : std::to_string(window.firstRecordNumber) + " to " +
+                                          std::to_string(window.firstRecordNumber + count - 1);
+    cells.insert(cells.end(),
+                 {"Window From", FormatWallClock(from, kStartTimeFormat), "Window To",
+                  FormatWallClock(to, kStartTimeFormat), "Records in Window",
+                  std::to_string(count) + " (records " + numbers + ")", "Source File", sourceFile});
+    summary.cells.clear();
+    for (const std::string& cell : cells) summary.cells.push_back(cell);
 }
 
 ViewTables BuildViewTables(const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit) {

@@ -92,6 +92,12 @@ void FormatSummary(SummaryTexts& texts, const DeviceInfo* header);
 TextTable BuildSummaryTable(const SummaryTexts& texts, int alarmCount);
 TextTable BuildSummaryTable(const DisplaySampleSet& set, int alarmCount);
 
+// What a document of a time window adds to its summary: the period and the source file, and the
+// window's figures labelled as such beside the file's ("Total Records" stays the file's count;
+// "Alarm Records" is the window's, as are the tables that follow).
+void AddWindowRows(TextTable& summary, const DisplaySampleSet& window, int fileRecords,
+                   std::uint32_t from, std::uint32_t to, const std::string& sourceFile);
+
 // Both tables of the record view for one state of its filter and unit.
 struct ViewTables {
     AlarmFlags alarms;

@@ -130,6 +130,14 @@ private slots:
         f.host.prompts.files = {csv};
         f.exports.Export(f.view);
         QCOMPARE(rows(test::ReadBytes(csv)), last - first + 1);
+        // The window's records keep the numbers they have in the file.
+        const std::string windowCsv = test::ReadBytes(csv);
+        QVERIFY2(windowCsv.find("\n121,") != std::string::npos, windowCsv.substr(0, 200).c_str());
+        const std::string text = f.dir.File("w.txt");
+        f.host.prompts.choices = {0};
+        f.host.prompts.files = {text};
+        f.exports.Export(f.view);
+        QVERIFY(test::ReadBytes(text).size() > 2);
         f.host.prompts.choices = {1};
         f.host.prompts.files = {csv};
         f.exports.Export(f.view);
@@ -144,8 +152,20 @@ private slots:
                                   "2024-03-05 17:07:09. Which records? [Selected window only] "
                                   "[All records]") != std::string::npos);
         }
-        QCOMPARE(f.exports.BuildReport(f.view, true).records.Rows(),
-                 static_cast<std::size_t>(last - first + 1));
+        const RecordReport windowReport = f.exports.BuildReport(f.view, true);
+        QCOMPARE(windowReport.records.Rows(), static_cast<std::size_t>(last - first + 1));
+        QCOMPARE(std::string(windowReport.records.Cell(0, 0)), std::string("121"));
+        // The report says which period of which file it holds, beside the file's own count.
+        const std::vector<std::string> summary = windowReport.summary.cells.Strings();
+        auto row = [&summary](const std::string& title) {
+            const auto at = std::find(summary.begin(), summary.end(), title);
+            return at == summary.end() || at + 1 == summary.end() ? std::string() : *(at + 1);
+        };
+        QCOMPARE(row("Total Records"), std::string("300"));
+        QCOMPARE(row("Window From"), std::string("05/03/2024 16:07:09"));
+        QCOMPARE(row("Window To"), std::string("05/03/2024 17:07:09"));
+        QCOMPARE(row("Records in Window"), std::string("61 (records 121 to 181)"));
+        QVERIFY(!row("Source File").empty());
         QCOMPARE(f.exports.BuildReport(f.view).records.Rows(), std::size_t{300});
     }
 };

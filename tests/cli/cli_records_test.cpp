@@ -52,7 +52,7 @@ TEST(CliShow, SummaryThenAlignedTable) {
 }
 
 // --from and --to take the records of a time window, both ends inclusive; the window is a set of
-// its own, numbered from 1.
+// the file's own numbers.
 TEST(CliShow, TimeWindow) {
     TempDir dir;
     const std::string file = WriteFixture(dir);
@@ -60,13 +60,15 @@ TEST(CliShow, TimeWindow) {
         std::vector<std::string> bounds;
         int exitCode;
         std::vector<std::string> rows;  // the times shown
+        const char* firstRow = "";      // the number the first row has in the file
     };
     const std::vector<Case> cases = {
-        {{"--from", "2024-03-05 14:08:09"}, 0, {"14:08:09"}},
-        {{"--to", "2024-03-05 14:08:08"}, 0, {"14:07:09"}},
+        {{"--from", "2024-03-05 14:08:09"}, 0, {"14:08:09"}, "\n2,"},
+        {{"--to", "2024-03-05 14:08:08"}, 0, {"14:07:09"}, "\n1,"},
         {{"--from", "2024-03-05 14:07:09", "--to", "2024-03-05 14:08:09"},
          0,
-         {"14:07:09", "14:08:09"}},
+         {"14:07:09", "14:08:09"},
+         "\n1,"},
         {{"--from=2024-03-05 14:07:10", "--to=2024-03-05 14:08:08"}, 0, {}},
         {{"--from", "2024-03-05 14:08:09", "--to", "2024-03-05 14:07:09"}, 2, {}},
         {{"--from", "2024-02-30 00:00:00"}, 2, {}},
@@ -91,7 +93,7 @@ TEST(CliShow, TimeWindow) {
         }
         EXPECT_EQ(times, c.rows) << r.out;
         if (!c.rows.empty()) {
-            EXPECT_NE(r.out.find("\n1,"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(c.firstRow), std::string::npos) << r.out;
         }
     }
 }
