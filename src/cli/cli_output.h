@@ -101,8 +101,9 @@ bool StandardOutputFailureSaid();
 Result CopyToStandardOutput(const std::string& path);
 
 // Checks -o before anything is written: its ending names one of the `forms` the command writes
-// (else a usage error; a name with no ending of ours stands for the first form), and it would not destroy an input (CheckOutputAgainstInputs). Returns
-// kExitOk, or the exit code after saying why. "-" is standard output and always passes.
+// (else a usage error; a name with no ending of ours stands for the first form), and it would not
+// destroy an input (CheckOutputAgainstInputs). Returns kExitOk, or the exit code after saying why.
+// "-" is standard output and always passes.
 int CheckOutput(const char* command, const std::string& output,
                 const std::vector<std::string>& inputs, const std::vector<OutputForm>& forms);
 

@@ -132,6 +132,25 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
 
 }  // namespace
 
+namespace {
+
+bool IsWriteFailure(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EIO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
     if (Result loaded = LoadLibXlsxWriter(); !loaded) return loaded;
     SafeFile file;
@@ -148,10 +167,18 @@ Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& s
     bool ok = true;
     for (const auto& sheet : sheets) ok = ok && WriteSheet(book, sheet);
     // Closing writes the file; it also frees the workbook, whatever happened before.
+    errno = 0;
     const lxw_error closed = Lib().close(book);
+    const int cause = errno;
     if (closed != LXW_NO_ERROR || !ok) {
-        file.Fail(Result::Failure(closed != LXW_NO_ERROR ? Lib().strerror(closed)
-                                                         : "The workbook could not be written"));
+        // The library names its own step ("Zip generic error"); the system's reason for a
+        // failed write (a full disk, no permission) is what the user can act on.
+        if (IsWriteFailure(cause))
+            file.Fail(Result::SystemError(cause));
+        else
+            file.Fail(Result::Failure(closed != LXW_NO_ERROR
+                                          ? Lib().strerror(closed)
+                                          : "The workbook could not be written"));
         return file.Status();
     }
     // The library can report success over a part it failed to write: read the result back.

@@ -212,6 +212,8 @@ TEST(SaveTarget, DiskFullAtAnyPointOfAWorkbook) {
                 }
             } else {
                 EXPECT_EQ(ReadBytes(target), "earlier");
+                // The system's reason, not a step of the library's ("Zip generic error").
+                EXPECT_EQ(saved.Reason().find("Zip"), std::string::npos) << saved.Reason();
                 EXPECT_FALSE(saved.Reason().empty());
             }
             EXPECT_EQ(dir.Names(), std::vector<std::string>{"keep" + ending});

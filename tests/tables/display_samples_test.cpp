@@ -50,7 +50,7 @@ TEST(DisplaySamples, UnitsAndDewPointToTheLastDigit) {
         {25.0f, 50.0f, Celsius, "25.00", "13.86"},
         {25.0f, 50.0f, Fahrenheit, "77.00", "56.94"},
         {20.0f, 60.0f, Celsius, "20.00", "12.00"},
-        {21.5f, 0.0f, Celsius, "21.50", ""},  // log10(0): no dew point, and no "nan" either
+        {21.5f, 0.0f, Celsius, "21.50", ""},          // log10(0): no dew point, and no "nan" either
         {23.05f, 5.07f, Celsius, "23.05", "-18.42"},  // dry air: one rounding of the sum
     };
     for (const auto& c : cases) {
