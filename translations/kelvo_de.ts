@@ -671,6 +671,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>Export Report</source>
         <translation>Bericht exportieren</translation>
     </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::RecordView</name>
@@ -857,6 +861,18 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>&amp;Fit Values to Visible Records</source>
         <translation>Werte an sichtbare Aufzeichnungen an&amp;passen</translation>
+    </message>
+    <message>
+        <source>Temp</source>
+        <translation>Temp</translation>
+    </message>
+    <message>
+        <source>Humi</source>
+        <translation>Feuchte</translation>
+    </message>
+    <message>
+        <source>DP</source>
+        <translation>TP</translation>
     </message>
 </context>
 <context>

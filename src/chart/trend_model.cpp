@@ -34,17 +34,23 @@ bool ValidCurve(int c, int count) {
 
 }  // namespace
 
-std::string AxisNumber(float value, int decimals) {
+std::string WithDecimalMark(std::string number, char mark) {
+    for (char& c : number)
+        if (c == '.' || c == ',') c = mark;
+    return number;
+}
+
+std::string AxisNumber(float value, int decimals, char mark) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, kMaxValueDecimals),
                   static_cast<double>(value));
+    // The C library writes the C locale's mark, which may be a comma: trimmed either way.
     std::string s = text;
-    // The C library writes the locale's decimal mark: a comma trims as a point does.
     if (s.find_first_of(".,") != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && (s.back() == '.' || s.back() == ',')) s.pop_back();
     }
-    return s;
+    return WithDecimalMark(std::move(s), mark);
 }
 
 TrendModel::TrendModel() {
@@ -580,7 +586,7 @@ ValueAxesDrawing TrendModel::ValueAxes() const {
                 previousY = y;
             }
             ValueLabel label;
-            label.text = Utf8CutChars(AxisNumber(v, decimals), kMaxLabelLength);
+            label.text = Utf8CutChars(AxisNumber(v, decimals, decimalMark_), kMaxLabelLength);
             const int w = static_cast<int>(Utf8CharCount(label.text)) * charWidth_;
             if (left) {
                 label.box.right = r.left - kFrameWidth - charWidth_ / 2;
@@ -650,8 +656,8 @@ std::vector<ReadoutBox> TrendModel::Readout(
             char number[64];
             std::snprintf(number, sizeof number, "%.*f", curve.text.valueDecimals,
                           static_cast<double>(v));
-            value =
-                Utf8CutChars(std::string(number) + " " + curve.text.unit, kMaxReadoutValueLength);
+            value = Utf8CutChars(WithDecimalMark(number, decimalMark_) + " " + curve.text.unit,
+                                 kMaxReadoutValueLength);
         }
         const std::string shown = curve.text.name.empty() ? std::to_string(c + 1) : curve.text.name;
         const int n = useReadoutWidths_ ? readoutWidths_[static_cast<std::size_t>(c) + 1]

@@ -172,6 +172,8 @@ public:
     bool SetAxisName(int axis, const char* name, const char* unit);
     void SetValueDecimals(int axis, int decimals);
     void SetAxisDecimals(int axis, int decimals);
+    // The decimal mark of the axes and the read-out: the one the window's tables use.
+    void SetDecimalMark(char mark) { decimalMark_ = mark; }
     bool EnableLimitLines(int curve, bool first, bool second);
     bool SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
                        const int styles[2]);
@@ -305,6 +307,7 @@ private:
     std::array<int, kReadoutWidthCount> readoutWidths_;
     bool useReadoutWidths_ = false;
     int charWidth_ = 7, charHeight_ = 14;
+    char decimalMark_ = '.';
     Margins margins_;
     bool redrawEnabled_ = true;
     int cursorIndex_ = -1;
@@ -319,7 +322,9 @@ private:
     int plotWidth_ = 0, plotHeight_ = 0;
 };
 
-// "20.00" -> "20", "2.50" -> "2.5", "-0.0" -> "-0".
-std::string AxisNumber(float value, int decimals);
+// "20.00" -> "20", "2.50" -> "2.5", "-0.0" -> "-0"; with `mark` ',' "2,5".
+std::string AxisNumber(float value, int decimals, char mark = '.');
+// A number written by printf (whose mark follows the C locale) with `mark` as its decimal mark.
+std::string WithDecimalMark(std::string number, char mark);
 
 }  // namespace kelvo

@@ -316,10 +316,7 @@ void RecordView::FillView(RecordFilter filter) {
 
     TrendChart& w = *chart_;
     w.Update([&](TrendModel& m) {
-        const char* u = TemperatureUnitText(unit_);
-        m.SetAxisName(kCurveTemperature, "Temp", u);
-        m.SetAxisName(kCurveDewPoint, "DP", u);
-        m.SetAxisName(kCurveCo2, "CO2", "PPM");
+        NameCurves(m);
         m.InitData(kCurveCount, shownCount_);
         timeSpan_ = TimeSpan(shownCount_);
         m.SetXRange(0, timeSpan_);

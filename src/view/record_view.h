@@ -147,6 +147,8 @@ private:
     void SetCurveRanges(TrendModel& model, float factor, GridStep grid) const;
     void UpdateViewTitle();
     void EnableZoomControls(bool enable);
+    // The curves' names in the window's language and its decimal mark, as the tables show them.
+    void NameCurves(TrendModel& m) const;
     int LegendPitch() const;
 
     void OnArrangement(int arrangement);

@@ -12,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -44,6 +45,7 @@ void RecordView::SetUpChart() {
         m.SetVisibleCount(1);
         m.SetXGridStep(0.1f);
         SetUpRecordChart(m, unit_);
+        NameCurves(m);
         m.SetPlotBkColor(kInitialPlotBackground);
         for (int c = 0; c < kCurveCount; ++c) {
             bool changed = false;
@@ -210,6 +212,17 @@ void RecordView::CopyTrendToClipboard() {
     if (!host_.DataLoaded() || !chart_) return;
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setImage(chart_->Render(chart_->size(), chart_->devicePixelRatioF()));
+}
+
+void RecordView::NameCurves(TrendModel& m) const {
+    const char* u = TemperatureUnitText(unit_);
+    m.SetAxisName(kCurveTemperature, tr("Temp").toUtf8().constData(), u);
+    m.SetAxisName(kCurveHumidity, tr("Humi").toUtf8().constData(),
+                  kCurveSetup[kCurveHumidity].unit);
+    m.SetAxisName(kCurveDewPoint, tr("DP").toUtf8().constData(), u);
+    m.SetAxisName(kCurveCo2, tr("CO2").toUtf8().constData(), kCurveSetup[kCurveCo2].unit);
+    const QString mark = QLocale().decimalPoint();
+    m.SetDecimalMark(mark.size() == 1 && mark[0].unicode() < 0x80 ? mark[0].toLatin1() : '.');
 }
 
 }  // namespace kelvo

@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <QLocale>
 #include <string_view>
 
 #include "tables/statistics.h"
@@ -107,6 +108,17 @@ QString OnScreen(const std::string& english) {
     return QCoreApplication::translate("kelvo::tables", utf8.constData());
 }
 
+// A value in the locale's decimal mark, as the chart shows it: a point between two digits (times
+// and labels have none).
+QString InLocale(std::string_view cell) {
+    QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    const QString mark = QLocale().decimalPoint();
+    if (mark == QStringLiteral(".") || mark.size() != 1) return text;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == '.' && text[i - 1].isDigit() && text[i + 1].isDigit()) text[i] = mark[0];
+    return text;
+}
+
 }  // namespace
 
 QColor FromRgbColour(RgbColour colour) {
@@ -168,7 +180,7 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     const std::string_view cell = table_.Cell(static_cast<std::size_t>(index.row()),
                                               static_cast<std::size_t>(index.column()));
     if (IsLabelColumn(index.column())) return OnScreen(std::string(cell));
-    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    return InLocale(cell);
 }
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -240,7 +252,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     RecordRows::CellText text;
     const std::string_view cell =
         rows_.Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(index.column()), text);
-    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    return InLocale(cell);
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -34,6 +35,7 @@
 #include <functional>
 #include "app/archive_dialog.h"
 #include "archive/record_archive.h"
+#include "chart/trend_model.h"
 #include "core/paths.h"
 #include "settings/settings.h"
 
@@ -284,6 +286,34 @@ private slots:
             QTableView* table = p.frame->View()->RecordList();
             QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(),
                      QString("Datensatz"));
+            // One decimal mark, the locale's, in the table, the statistics, the chart's axes
+            // and its read-out; the read-out's names as the table's titles.
+            {
+                QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+                Program de;
+                de.frame->OpenFromCommandLine(WriteRecordFixture(de.folder.File("run8.CRec"), 5));
+                const QString cell =
+                    de.frame->View()->RecordList()->model()->index(0, 2).data().toString();
+                QVERIFY2(cell.contains(',') && !cell.contains('.'), qPrintable(cell));
+                const auto* stats = de.frame->View()->StatisticsList()->model();
+                const QString mean = stats->index(4, 1).data().toString();
+                QVERIFY2(mean.contains(',') && !mean.contains('.'), qPrintable(mean));
+                const TrendModel& chart = de.frame->View()->Chart()->Model();
+                for (const auto& [colour, label] : chart.ValueAxes().labels)
+                    QVERIFY2(label.text.find('.') == std::string::npos, label.text.c_str());
+                const auto boxes = chart.Readout(
+                    0, [](const std::string& t) { return static_cast<int>(t.size()) * 7; });
+                std::string names, values;
+                for (const ReadoutBox& box : boxes) {
+                    names += box.name + " ";
+                    values += box.value + " ";
+                }
+                QVERIFY2(names.find("Feuchte") != std::string::npos, names.c_str());
+                QVERIFY2(
+                    values.find(',') != std::string::npos && values.find('.') == std::string::npos,
+                    values.c_str());
+                QLocale::setDefault(QLocale::c());
+            }
             QCOMPARE(p.frame->View()->RecordTable().titles.front(), std::string("Record"));
             // What the logger session reports, in the window's words.
             for (const OutcomeWords& w : AllOutcomeWords())
