@@ -181,18 +181,25 @@ void RecordView::ShowWindowBar(bool show) {
         toEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(to, Qt::UTC));
     }
     windowBar_->setVisible(show);
-    PlaceWindowBar();
+    ArrangeView();  // the chart gives the bar its top strip, and takes it back
     if (show) fromEdit_->setFocus(Qt::OtherFocusReason);
 }
 
 // Over the chart's top edge, at its right end; a chart narrower than the bar lends it room from
 // the left.
+// Above the chart, in a strip the chart gives up while the bar shows: over the chart it would
+// hide the read-out, which is drawn along the chart's top.
 void RecordView::PlaceWindowBar() {
     if (!windowBar_ || windowBar_->isHidden()) return;
     const QRect chart = chart_->geometry();
+    const int height = windowBar_->sizeHint().height();
+    const int strip = std::clamp(height + 2, 0, std::max(chart.height() - 1, 0));
+    if (!chart_->isHidden() && strip > 0)
+        chart_->setGeometry(chart.left(), chart.top() + strip, chart.width(),
+                            chart.height() - strip);
     const int width = std::min(windowBar_->sizeHint().width(), std::max(this->width(), 0));
     const int left = std::max(chart.left() + chart.width() - width - 2, 0);
-    windowBar_->setGeometry(left, chart.top() + 2, width, windowBar_->sizeHint().height());
+    windowBar_->setGeometry(left, chart.top(), width, height);
     windowBar_->raise();
 }
 

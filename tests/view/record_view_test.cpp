@@ -264,8 +264,13 @@ private slots:
         // A unit change keeps the window; the typed bar sets one; new records end it.
         f.view.UnitGroup()->button(Fahrenheit)->click();
         QCOMPARE(m.Selection(), (SampleSpan{first, last}));
+        const QRect chartAlone = f.view.Chart()->geometry();
         f.view.ShowWindowBar(true);
         QVERIFY(!f.view.WindowBar()->isHidden());
+        // The bar takes a strip above the chart and never lies over it (nor its read-out).
+        QVERIFY(!f.view.WindowBar()->geometry().intersects(f.view.Chart()->geometry()));
+        QCOMPARE(f.view.Chart()->geometry().bottom(), chartAlone.bottom());
+        QVERIFY(f.view.Chart()->geometry().top() > chartAlone.top());
         const auto edits = f.view.WindowBar()->findChildren<QDateTimeEdit*>();
         QCOMPARE(edits.size(), 2);
         edits[0]->setDateTime(QDateTime::fromSecsSinceEpoch(set.samples[10].time, Qt::UTC));
@@ -277,6 +282,8 @@ private slots:
         f.view.ShowSampleSet(&set);
         QVERIFY(!f.view.HasTimeWindow());
         QVERIFY(m.Selection().Empty());
+        f.view.ShowWindowBar(false);
+        QCOMPARE(f.view.Chart()->geometry(), chartAlone);
     }
 
     // A free zoom shows "Custom" in the time list until a step or Home is chosen.
