@@ -387,8 +387,13 @@ void RecordView::ArrangeView() {
         summaryList_->show();
         chart_->show();
     } else if (showList_ && showTrend_) {
-        const int r = tablesSideBySide(pBottom - cTop);
-        Place(chart_, pLeft, pBottom, r - pLeft, cBottom - pBottom);
+        // Below the tables' place the chart would get nothing in a short window: the tables give
+        // way until the chart has its minimum, and at worst each has half.
+        int tablesBottom = pBottom;
+        if (cBottom - pBottom < kMinArrangeExtent)
+            tablesBottom = std::max(cBottom - kMinArrangeExtent, cTop + (cBottom - cTop) / 2);
+        const int r = tablesSideBySide(tablesBottom - cTop);
+        Place(chart_, pLeft, tablesBottom, r - pLeft, cBottom - tablesBottom);
         recordList_->show();
         summaryList_->show();
         chart_->show();

@@ -99,6 +99,16 @@ private slots:
         f.view.ArrangementGroup()->button(1)->click();
         QCOMPARE(f.host.trendPos, 1);
         QCOMPARE(f.view.Chart()->geometry().top(), p.top() + p.height());
+        // However short the window, the chart keeps a height while Trend is ticked: the tables
+        // give way down to half.
+        for (int height = 0; height <= 900; height += 10) {
+            f.view.resize(900, height);
+            f.view.ArrangeView();
+            const QRect chart = f.view.Chart()->geometry();
+            QVERIFY2(chart.height() >= std::min(120, height / 2 - 1),
+                     qPrintable(QString("height %1: chart %2").arg(height).arg(chart.height())));
+            QCOMPARE(chart.top() + chart.height(), std::max(height, 0));
+        }
     }
 
     void zoom() {
