@@ -153,7 +153,8 @@ std::string Wrap(const std::string& text, std::size_t indent, std::size_t width)
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(start, end - start);
         if (column > indent && column + 1 + word.size() > width) {
-            out += "\n" + std::string(indent, ' ');
+            out += '\n';
+            out.append(indent, ' ');
             column = indent;
         } else if (column > indent) {
             out += ' ';
