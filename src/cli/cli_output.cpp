@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <filesystem>
 
 #include "core/calendar.h"
+#include "core/paths.h"
 #include "core/utf8.h"
 #include "tables/derived_channels.h"
 #include "tables/record_tables.h"
@@ -440,23 +440,11 @@ bool RowSink::Fail(const std::string& path, const Result& why) {
     return false;
 }
 
-namespace {
-
-bool EndsWithText(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ending = name.substr(name.size() - 4);
-    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ending == ".txt";
-}
-
-}  // namespace
-
 int CheckOutput(const char* command, const std::string& output,
                 const std::vector<std::string>& inputs, const std::vector<OutputForm>& forms) {
     if (output == "-") return kExitOk;
-    OutputForm form = OutputFormOf(output);
     // A name without an ending of ours is the command's first form (text where it writes text).
-    if (form == OutputForm::Text && !EndsWithText(output)) form = forms.front();
+    const OutputForm form = NamedOutputForm(output).value_or(forms.front());
     if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
         std::string endings;
         for (const OutputForm f : forms) {
@@ -482,13 +470,8 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 bool TemporaryFolder::Make() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelvo-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) return false;
-    path_ = name.data();
-    return true;
+    path_ = MakeTemporaryFolder("kelvo");
+    return !path_.empty();
 }
 
 Result CopyToStandardOutput(const std::string& path) {

@@ -121,17 +121,21 @@ OutputRow SummaryRow(const DisplaySampleSet& set, int alarmRecords) {
             IntegerField("alarm_records", alarmRecords)};
 }
 
+// The keys of a record's values, in the table's column order.
+constexpr const char* kRecordValueKeys[kCurveCount] = {"temperature", "humidity", "dew_point",
+                                                       "co2"};
+
 // One row of the record table as fields: the table's own texts for the values, so every form
 // shows the same digits.
 OutputRow RecordRow(const RecordRows& rows, const DisplaySampleSet& set, const AlarmFlags& alarms,
                     std::size_t r) {
-    static const char* const kKeys[] = {"temperature", "humidity", "dew_point", "co2"};
     const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
     OutputRow row{IntegerField("record", static_cast<long long>(sample) + set.firstRecordNumber),
                   TimeField("time", set.samples[sample].time)};
     RecordRows::CellText text;
     for (int c = 0; c < kCurveCount; ++c)
-        row.push_back(NumberField(kKeys[c], std::string(rows.Cell(r, kColTemperature + c, text))));
+        row.push_back(
+            NumberField(kRecordValueKeys[c], std::string(rows.Cell(r, kColTemperature + c, text))));
     row.push_back(BoolField("alarm", alarms.flags[sample] != 0));
     AppendDerivedFields(row, set.samples[sample]);
     return row;
@@ -140,8 +144,7 @@ OutputRow RecordRow(const RecordRows& rows, const DisplaySampleSet& set, const A
 // The keys of a record row, for the titles of a table without rows.
 OutputRow RecordRowShape() {
     OutputRow row{IntegerField("record", 0), TimeField("time", 0)};
-    for (const char* key : {"temperature", "humidity", "dew_point", "co2"})
-        row.push_back(NumberField(key, ""));
+    for (const char* key : kRecordValueKeys) row.push_back(NumberField(key, ""));
     row.push_back(BoolField("alarm", false));
     AppendDerivedFields(row, DisplaySample{});
     return row;

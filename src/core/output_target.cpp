@@ -23,7 +23,7 @@ struct Ending {
 constexpr Ending kEndings[] = {
     {".csv", OutputForm::Csv},         {".json", OutputForm::Json}, {".ndjson", OutputForm::Ndjson},
     {".pdf", OutputForm::Pdf},         {".xls", OutputForm::Xls},   {".xlsx", OutputForm::Xlsx},
-    {".crec", OutputForm::RecordFile},
+    {".crec", OutputForm::RecordFile}, {".txt", OutputForm::Text},
 };
 
 bool EndsWithNoCase(const std::string& text, const char* ending) {
@@ -38,16 +38,20 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
 
 }  // namespace
 
-OutputForm OutputFormOf(const std::string& name) {
+std::optional<OutputForm> NamedOutputForm(const std::string& name) {
     for (const Ending& e : kEndings)
         if (EndsWithNoCase(name, e.ending)) return e.form;
-    return OutputForm::Text;
+    return std::nullopt;
+}
+
+OutputForm OutputFormOf(const std::string& name) {
+    return NamedOutputForm(name).value_or(OutputForm::Text);
 }
 
 const char* OutputFormEnding(OutputForm form) {
     for (const Ending& e : kEndings)
         if (e.form == form) return form == OutputForm::RecordFile ? ".CRec" : e.ending;
-    return ".txt";
+    return ".txt";  // not reached: every form has an ending above
 }
 
 Result CheckOutputAgainstInputs(const std::string& output, const std::vector<std::string>& inputs,

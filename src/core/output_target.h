@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace kelvo {
 enum class OutputForm { Text, Csv, Json, Ndjson, Pdf, Xls, Xlsx, RecordFile };
 
 OutputForm OutputFormOf(const std::string& name);
+// The form a name's ending names, ".txt" included; none for any other ending.
+std::optional<OutputForm> NamedOutputForm(const std::string& name);
 // ".csv", ".pdf", ... as a user writes it; ".txt" for text.
 const char* OutputFormEnding(OutputForm form);
 

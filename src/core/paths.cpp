@@ -4,10 +4,12 @@
 #include "paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -80,6 +82,12 @@ std::optional<std::string> AcceptedExportPath(const std::string& chosen) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return std::nullopt;
     return path;
+}
+
+std::string MakeTemporaryFolder(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 bool InSystemPrefix(const std::string& folder) {

@@ -42,6 +42,10 @@ RecordPlace ChooseRecordPlace(const std::string& programFolder, bool folderWrita
 // True for a folder at or under /usr (so also /usr/local), /opt, /bin or /sbin.
 bool InSystemPrefix(const std::string& folder);
 
+// A fresh folder of our own under $TMPDIR (else /tmp), "<prefix>-XXXXXX": mkdtemp makes it 0700
+// with a name nobody could have taken first. Empty when it cannot be made.
+std::string MakeTemporaryFolder(const std::string& prefix);
+
 // The file name of a download saved without a dialog: `pattern` with {logger}, {first} and
 // {last} (the first and last record's time, YYYYMMDD-HHMMSS) put in. The result is one file
 // name, never a path (a '/' from the logger's name or the pattern becomes '_'), at most 255

@@ -49,15 +49,6 @@ std::string StateRescueFolder() {
     return state + "/kelvo/rescue";
 }
 
-// A fresh folder of our own under the temporary folder: mkdtemp makes it 0700 with a name
-// nobody could have taken first.
-std::string TempRescueFolder() {
-    std::string tmp = Env("TMPDIR");
-    if (tmp.empty()) tmp = "/tmp";
-    std::string pattern = tmp + "/kelvo-rescue-XXXXXX";
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 Result WriteInto(const std::string& folder, RecordSet& set, std::string& path) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
@@ -87,7 +78,7 @@ Result WriteRescueFile(RecordSet& set, std::string& path) {
         last = WriteInto(state, set, path);
         if (last) return last;
     }
-    const std::string temp = TempRescueFolder();
+    const std::string temp = MakeTemporaryFolder("kelvo-rescue");
     if (temp.empty()) return last.error == ENOENT ? Result::SystemError(errno) : last;
     last = WriteInto(temp, set, path);
     if (!last) ::rmdir(temp.c_str());

@@ -6,19 +6,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
+
+#include "paths.h"
 
 namespace kelvo {
 
 PrivateRuntimeDir::PrivateRuntimeDir() {
     const char* set = std::getenv("XDG_RUNTIME_DIR");
     if (set && *set) return;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelvo-runtime-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) return;  // Qt's own fallback then, with its notice
-    made_ = name.data();
+    made_ = MakeTemporaryFolder("kelvo-runtime");
+    if (made_.empty()) return;  // Qt's own fallback then, with its notice
     ::setenv("XDG_RUNTIME_DIR", made_.c_str(), 1);
 }
 

@@ -108,14 +108,19 @@ QString OnScreen(const std::string& english) {
     return QCoreApplication::translate("kelvo::tables", utf8.constData());
 }
 
+// The locale's decimal mark; a point where it is not a single character.
+QChar LocaleDecimalMark() {
+    const QString mark = QLocale().decimalPoint();
+    return mark.size() == 1 ? mark[0] : QChar('.');
+}
+
 // A value in the locale's decimal mark, as the chart shows it: a point between two digits (times
 // and labels have none).
-QString InLocale(std::string_view cell) {
+QString InLocale(std::string_view cell, QChar mark) {
     QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-    const QString mark = QLocale().decimalPoint();
-    if (mark == QStringLiteral(".") || mark.size() != 1) return text;
+    if (mark == '.') return text;
     for (qsizetype i = 1; i + 1 < text.size(); ++i)
-        if (text[i] == '.' && text[i - 1].isDigit() && text[i + 1].isDigit()) text[i] = mark[0];
+        if (text[i] == '.' && text[i - 1].isDigit() && text[i + 1].isDigit()) text[i] = mark;
     return text;
 }
 
@@ -162,6 +167,7 @@ QVariant TitleData(const TextTable& table, int section, Qt::Orientation orientat
 void TextTableModel::SetTable(TextTable table) {
     beginResetModel();
     table_ = std::move(table);
+    decimalMark_ = LocaleDecimalMark();
     endResetModel();
 }
 
@@ -180,7 +186,7 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     const std::string_view cell = table_.Cell(static_cast<std::size_t>(index.row()),
                                               static_cast<std::size_t>(index.column()));
     if (IsLabelColumn(index.column())) return OnScreen(std::string(cell));
-    return InLocale(cell);
+    return InLocale(cell, decimalMark_);
 }
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -190,6 +196,7 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
 void RecordTableModel::SetRows(RecordRows rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    decimalMark_ = LocaleDecimalMark();
     Reorder();
     endResetModel();
 }
@@ -252,7 +259,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     RecordRows::CellText text;
     const std::string_view cell =
         rows_.Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(index.column()), text);
-    return InLocale(cell);
+    return InLocale(cell, decimalMark_);
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

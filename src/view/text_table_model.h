@@ -44,6 +44,7 @@ private:
     TextTable table_;
     QFont font_;
     std::uint32_t labelColumns_ = 0;  // a bit per column
+    QChar decimalMark_ = '.';         // the locale's, read when a table is set
 };
 
 // The record table on screen: the same look, each cell formatted when the view asks for it,
@@ -73,6 +74,7 @@ private:
 
     RecordRows rows_;
     QFont font_;
+    QChar decimalMark_ = '.';  // the locale's, read when rows are set
     int sortColumn_ = kColRecord;
     bool descending_ = false;
     // Shown row -> table row and back; both empty in the records' own order, which is how a
