@@ -874,6 +874,34 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>DP</source>
         <translation>TP</translation>
     </message>
+    <message>
+        <source>Statistics of the time window</source>
+        <translation>Statistik des Zeitfensters</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>The record parameters</source>
+        <translation>Die Aufzeichnungsparameter</translation>
+    </message>
+    <message>
+        <source>Statistics of each channel over all records</source>
+        <translation>Statistik jedes Kanals über alle Aufzeichnungen</translation>
+    </message>
+    <message>
+        <source>Time above each CO2 level</source>
+        <translation>Zeit über jeder CO2-Schwelle</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Fenster</translation>
+    </message>
+    <message>
+        <source>Statistics of the selected time window</source>
+        <translation>Statistik des ausgewählten Zeitfensters</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::TrendChart</name>
@@ -1160,7 +1188,7 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     </message>
     <message>
         <source>Mean</source>
-        <translation>Mittelwert</translation>
+        <translation>Mittel</translation>
     </message>
     <message>
         <source>Std. deviation</source>
@@ -1172,7 +1200,7 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     </message>
     <message>
         <source>Left out</source>
-        <translation>Ausgelassen</translation>
+        <translation>Fehlend</translation>
     </message>
     <message>
         <source>MKT</source>
@@ -1205,10 +1233,6 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Peak(PPM)</source>
         <translation>Spitze(ppm)</translation>
-    </message>
-    <message>
-        <source> (window)</source>
-        <translation> (Fenster)</translation>
     </message>
     <message>
         <source>Criterion</source>
@@ -1369,6 +1393,42 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>fitted</source>
         <translation>angepasst</translation>
+    </message>
+    <message>
+        <source> (alarm)</source>
+        <translation> (Alarm)</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Min at</source>
+        <translation>Min am</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Max at</source>
+        <translation>Max am</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>SAbw</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>Longest</source>
+        <translation>Längstes</translation>
+    </message>
+    <message>
+        <source>Peak</source>
+        <translation>Spitze</translation>
     </message>
 </context>
 </TS>

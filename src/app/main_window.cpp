@@ -325,6 +325,12 @@ void MainWindow::SetTempUnit(int unit) {
 int MainWindow::TrendPos() const {
     return app_.Settings().TrendPos;
 }
+int MainWindow::PanelTab() const {
+    return app_.Settings().PanelTab;
+}
+void MainWindow::SetPanelTab(int tab) {
+    app_.Settings().PanelTab = tab;
+}
 void MainWindow::SetTrendPos(int pos) {
     app_.Settings().TrendPos = pos;
 }

@@ -114,6 +114,8 @@ public:
     void SetTempUnit(int unit) override;
     int TrendPos() const override;
     void SetTrendPos(int pos) override;
+    int PanelTab() const override;
+    void SetPanelTab(int tab) override;
     ViewPrompts& Prompts() override { return *prompts_; }
     void UpdateRecordTitle() override;
 

@@ -144,6 +144,8 @@ AppSettings SettingsStore::Load() const {
     a.EnAutoReadParam = ReadInt(s, "READPARAM", "EnAutoReadParam", a.EnAutoReadParam);
     a.Comm = std::max(1, ReadInt(s, "SELCOMM", "Comm", a.Comm));
     a.TrendPos = ReadInt(s, "TREND", "TrendPos", a.TrendPos);
+    a.PanelTab = ReadInt(s, "STATISTICS", "PanelTab", a.PanelTab);
+    if (a.PanelTab < 0 || a.PanelTab > 2) a.PanelTab = 0;
     a.TempUnit = ReadInt(s, "RECORD", "TempUnit", a.TempUnit);
     if (a.TempUnit != 0 && a.TempUnit != 1) a.TempUnit = 0;
     a.MaxN = std::max(kMinMaxN, ReadInt(s, "RECORD", "MaxN", a.MaxN));
@@ -212,6 +214,7 @@ void SettingsStore::Save(const AppSettings& a) {
     for (int ppm : a.Co2Thresholds) levels << QString::number(ppm);
     s.setValue(Key("STATISTICS", "Co2Thresholds"), levels.join(','));
     s.setValue(Key("STATISTICS", "MktActivationK"), a.MktActivationK);
+    s.setValue(Key("STATISTICS", "PanelTab"), a.PanelTab);
     s.setValue(Key("ARCHIVE", "AddDownloads"), a.ArchiveDownloads ? 1 : 0);
     s.setValue(Key("AUTO", "Download"), a.AutoDownload ? 1 : 0);
     s.setValue(Key("AUTO", "Report"), a.AutoReport ? 1 : 0);

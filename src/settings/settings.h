@@ -25,6 +25,8 @@ struct AppSettings {
     int DevType = kDevType;  // written only
     int Comm = 1;
     int TrendPos = 1;
+    // The record window's panel tab last chosen: 0 summary, 1 statistics, 2 CO2 levels.
+    int PanelTab = 0;
     int TempUnit = 0;
     int MaxN = 432000;
     std::string DatRecFile;

@@ -210,20 +210,6 @@ TextTable BuildStatisticsTable(const RecordStatistics& stats) {
     return table;
 }
 
-TextTable BuildStatisticsTable(const RecordStatistics& whole, const RecordStatistics& window) {
-    const TextTable a = BuildStatisticsTable(whole), b = BuildStatisticsTable(window);
-    TextTable table;
-    table.titles = a.titles;
-    table.widths = a.widths;
-    for (std::size_t r = 0; r < a.Rows(); ++r) {
-        for (std::size_t c = 0; c < a.Columns(); ++c) table.cells.push_back(a.Cell(r, c));
-        for (std::size_t c = 0; c < b.Columns(); ++c)
-            table.cells.push_back(c == 0 ? std::string(b.Cell(r, c)) + kWindowRowSuffix
-                                         : std::string(b.Cell(r, c)));
-    }
-    return table;
-}
-
 TextTable BuildThresholdTable(const RecordStatistics& stats) {
     TextTable table;
     table.titles = {"CO2 above(PPM)", "Time above",   "Share",    "Events",
@@ -239,6 +225,103 @@ TextTable BuildThresholdTable(const RecordStatistics& stats) {
             level.longestRecords ? FormatWallClock(level.longestStart, kStartTimeFormat) : kNone);
         table.cells.push_back(level.recordsAbove ? FormatFixed(level.peak, 0) : kNone);
     }
+    return table;
+}
+
+namespace {
+
+std::string TwoLineTime(std::uint32_t time) {
+    const std::string text = FormatWallClock(time, kRecordTimeFormat);
+    const std::size_t space = text.find(' ');
+    return space == std::string::npos ? text
+                                      : text.substr(0, space) + '\n' + text.substr(space + 1);
+}
+
+void AddChannelRows(TextTable& table, const RecordStatistics& stats) {
+    auto row = [&](const char* label, auto cell) {
+        table.cells.push_back(label);
+        for (int c = 0; c < kCurveCount; ++c) {
+            const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
+            table.cells.push_back(ch.count ? cell(ch, c) : std::string(kNone));
+        }
+    };
+    row("Min", [](const ChannelStatistics& ch, int c) {
+        return FormatFixed(ch.min, kChannelDecimals[c]);
+    });
+    row("Min at", [](const ChannelStatistics& ch, int) { return TwoLineTime(ch.minTime); });
+    row("Max", [](const ChannelStatistics& ch, int c) {
+        return FormatFixed(ch.max, kChannelDecimals[c]);
+    });
+    row("Max at", [](const ChannelStatistics& ch, int) { return TwoLineTime(ch.maxTime); });
+    row("Mean",
+        [](const ChannelStatistics& ch, int) { return FormatFixed(ch.mean, kSummaryDecimals); });
+    row("SD", [](const ChannelStatistics& ch, int) {
+        return FormatFixed(ch.standardDeviation, kSummaryDecimals);
+    });
+    row("Values", [](const ChannelStatistics& ch, int) { return std::to_string(ch.count); });
+    // Only where something was left out: a row of noughts would cost the panel its room.
+    if (std::any_of(stats.channels.begin(), stats.channels.end(),
+                    [](const ChannelStatistics& ch) { return ch.missing > 0; }))
+        row("Left out",
+            [](const ChannelStatistics& ch, int) { return std::to_string(ch.missing); });
+    table.cells.push_back("MKT");
+    table.cells.push_back(stats.hasMkt ? FormatFixed(stats.mkt, kSummaryDecimals) : kNone);
+    for (int c = 1; c < kCurveCount; ++c) table.cells.push_back("");
+}
+
+// The corner stays empty: the panel's tab names the table, and the label column keeps its room.
+TextTable ChannelPanel(const RecordStatistics& stats) {
+    TextTable table;
+    const std::string u = TemperatureUnitText(stats.unit);
+    table.titles = {"", "Temp(" + u + ")", "Humi(%RH)", "DP(" + u + ")", "CO2(PPM)"};
+    table.widths = {0, 0, 0, 0, 0};  // fitted to the cells
+    return table;
+}
+
+}  // namespace
+
+TextTable BuildStatisticsPanel(const RecordStatistics& stats) {
+    TextTable table = ChannelPanel(stats);
+    AddChannelRows(table, stats);
+    return table;
+}
+
+TextTable BuildWindowPanel(const RecordStatistics& window, std::uint32_t from, std::uint32_t to) {
+    TextTable table = ChannelPanel(window);
+    // One line: the first time over the first two channels' columns, the last over the others'.
+    for (const std::string& cell :
+         {std::string("Period"), FormatWallClock(from, kRecordTimeFormat), std::string(),
+          FormatWallClock(to, kRecordTimeFormat), std::string()})
+        table.cells.push_back(cell);
+    AddChannelRows(table, window);
+    return table;
+}
+
+TextTable BuildThresholdPanel(const RecordStatistics& stats) {
+    TextTable table;
+    table.titles = {"CO2(PPM)"};
+    for (const ThresholdStatistics& level : stats.thresholds)
+        table.titles.push_back(std::to_string(level.ppm) + (level.loggerAlarm ? " (alarm)" : ""));
+    table.widths.assign(table.titles.size(), 0);
+    auto row = [&](const char* label, auto cell) {
+        table.cells.push_back(label);
+        for (const ThresholdStatistics& level : stats.thresholds)
+            table.cells.push_back(cell(level));
+    };
+    row("Time above", [](const ThresholdStatistics& l) { return Duration(l.secondsAbove); });
+    row("Share", [](const ThresholdStatistics& l) {
+        return FormatFixed(l.shareAbove * 100, kSummaryDecimals) + " %";
+    });
+    row("Events", [](const ThresholdStatistics& l) { return std::to_string(l.events); });
+    row("Longest", [](const ThresholdStatistics& l) {
+        return l.longestRecords ? Duration(l.longestSeconds) : std::string(kNone);
+    });
+    row("Longest from", [](const ThresholdStatistics& l) {
+        return l.longestRecords ? TwoLineTime(l.longestStart) : std::string(kNone);
+    });
+    row("Peak", [](const ThresholdStatistics& l) {
+        return l.recordsAbove ? FormatFixed(l.peak, 0) : std::string(kNone);
+    });
     return table;
 }
 

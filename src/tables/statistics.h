@@ -90,11 +90,15 @@ bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureU
 
 // The statistics as two tables for the screen and the CLI: per channel, and per CO2 level.
 TextTable BuildStatisticsTable(const RecordStatistics& stats);
-// The same with a time window's statistics beside the whole set's: each row of the whole is
-// followed by the window's, labelled with kWindowRowSuffix.
-inline constexpr const char* kWindowRowSuffix = " (window)";
-TextTable BuildStatisticsTable(const RecordStatistics& whole, const RecordStatistics& window);
 TextTable BuildThresholdTable(const RecordStatistics& stats);
+
+// The same for the record window's narrow panel: channels (or levels) as columns, short row
+// titles, and each time on two lines, date over time of day, as the record table writes them.
+TextTable BuildStatisticsPanel(const RecordStatistics& stats);
+// A time window's figures: its period (first and last time, each over two columns), then the
+// same rows.
+TextTable BuildWindowPanel(const RecordStatistics& window, std::uint32_t from, std::uint32_t to);
+TextTable BuildThresholdPanel(const RecordStatistics& stats);
 
 // A run of records with CO2 strictly above a level, split at gaps (kGapIntervals).
 struct Co2Event {

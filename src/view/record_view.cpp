@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
@@ -185,14 +186,40 @@ void RecordView::BuildForm() {
     statsModel_->SetLabelColumn(0);
     levelsModel_ = new TextTableModel(this);
     levelsModel_->SetFont(viewFont_);
+    windowModel_ = new TextTableModel(this);
+    windowModel_->SetFont(viewFont_);
+    windowModel_->SetLabelColumn(0);
     statsList_ = table(statsModel_, rect(kSummaryListRect));
     statsList_->setAccessibleName(tr("Statistics"));
     levelsList_ = table(levelsModel_, rect(kSummaryListRect));
     levelsList_->setAccessibleName(tr("Time above CO2 levels"));
-    for (QTableView* list : {statsList_, levelsList_}) {
+    windowList_ = table(windowModel_, rect(kSummaryListRect));
+    windowList_->setAccessibleName(tr("Statistics of the time window"));
+    for (QTableView* list : {statsList_, levelsList_, windowList_}) {
         list->horizontalHeader()->setSectionsClickable(false);
         list->hide();
     }
+
+    panelTabs_ = new QTabBar(this);
+    panelTabs_->setShape(QTabBar::RoundedSouth);
+    panelTabs_->setFont(viewFont_);
+    panelTabs_->setDrawBase(false);
+    panelTabs_->setExpanding(false);
+    panelTabs_->setElideMode(Qt::ElideNone);
+    // Short names: four tabs must fit the summary's width in the vertical arrangement.
+    const std::pair<const char*, const char*> tabs[] = {
+        {QT_TR_NOOP("Summary"), QT_TR_NOOP("The record parameters")},
+        {QT_TR_NOOP("Statistics"), QT_TR_NOOP("Statistics of each channel over all records")},
+        {QT_TR_NOOP("CO2"), QT_TR_NOOP("Time above each CO2 level")},
+        {QT_TR_NOOP("Window"), QT_TR_NOOP("Statistics of the selected time window")}};
+    for (const auto& [name, tip] : tabs)
+        panelTabs_->setTabToolTip(panelTabs_->addTab(tr(name)), tr(tip));
+    panelTabs_->setTabVisible(kWindowTab, false);
+    panelTabs_->hide();
+    connect(panelTabs_, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab != kWindowTab) host_.SetPanelTab(tab);  // a window is not there at the next start
+        ArrangePanel();
+    });
 
     chart_ = new TrendChart(this);
     chart_->setAccessibleName(tr("Trend chart"));
@@ -245,6 +272,8 @@ bool RecordView::OnInitialUpdate() {
     SetColumnWidths(recordList_, recordModel_->Rows().Frame());
     SetColumnWidths(summaryList_, summary);
     arrangement_ = host_.TrendPos() == kVertical ? kVertical : kHorizontal;
+    if (const int tab = host_.PanelTab(); tab >= kSummaryTab && tab <= kLevelsTab)
+        panelTabs_->setCurrentIndex(tab);
     for (int k = 0; k < kCurveCount; ++k)
         curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
     ShowState();
@@ -408,7 +437,7 @@ void RecordView::ArrangeView() {
         recordList_->show();
         summaryList_->show();
     }
-    ArrangeStatistics();
+    ArrangePanel();
     const int pitch = LegendPitch();
     const QRect frame = legendFrame_->geometry();
     legendFrame_->setGeometry(frame.left(), frame.top(), frame.width(),
@@ -460,6 +489,7 @@ void RecordView::paintEvent(QPaintEvent*) {
 
 void RecordView::OnArrangement(int arrangement) {
     arrangement_ = arrangement == kVertical ? kVertical : kHorizontal;
+    FitPanel();
     ArrangeView();
     host_.SetTrendPos(arrangement_);
 }
@@ -503,6 +533,7 @@ void RecordView::RefreshStatistics() {
     if (!sampleSet_ || sampleCount_ <= 0) {
         statsModel_->SetTable({});
         levelsModel_->SetTable({});
+        windowModel_->SetTable({});
     } else {
         // All records shown: the table's values are the whole set's, computed once.
         const bool haveValues = shownValuesAll_ && shownValuesUnit_ == unit_ &&
@@ -511,42 +542,63 @@ void RecordView::RefreshStatistics() {
             haveValues ? ComputeStatistics(*sampleSet_, shownValues_, unit_, co2Thresholds_,
                                            mktActivation_)
                        : ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
-        if (hasWindow_)
-            statsModel_->SetTable(BuildStatisticsTable(
-                stats, ComputeStatistics(SliceSamples(*sampleSet_, windowFrom_, windowTo_), unit_,
-                                         co2Thresholds_, mktActivation_)));
-        else
-            statsModel_->SetTable(BuildStatisticsTable(stats));
-        levelsModel_->SetTable(BuildThresholdTable(stats));
-        SetColumnWidths(statsList_, statsModel_->Table());
-        SetColumnWidths(levelsList_, levelsModel_->Table());
+        statsModel_->SetTable(BuildStatisticsPanel(stats));
+        levelsModel_->SetTable(BuildThresholdPanel(stats));
+        windowModel_->SetTable(
+            hasWindow_ ? BuildWindowPanel(
+                             ComputeStatistics(SliceSamples(*sampleSet_, windowFrom_, windowTo_),
+                                               unit_, co2Thresholds_, mktActivation_),
+                             windowFrom_, windowTo_)
+                       : TextTable{});
+        windowList_->clearSpans();
+        if (hasWindow_) {
+            windowList_->setSpan(0, 1, 1, 2);  // the period's first time
+            windowList_->setSpan(0, 3, 1, 2);  // and its last
+        }
+        FitPanel();
     }
-    ArrangeStatistics();
+    const bool showWindow = windowModel_->rowCount() > 0;
+    if (!showWindow && panelTabs_->currentIndex() == kWindowTab)
+        panelTabs_->setCurrentIndex(kStatisticsTab);
+    panelTabs_->setTabVisible(kWindowTab, showWindow);
+    ArrangePanel();
     emit recordsChanged();
 }
 
-// Below the summary's rows, over its empty part: the summary keeps its place and size, and the
-// statistics show only where there is room for a few of their rows.
-void RecordView::ArrangeStatistics() {
-    if (!statsList_) return;
+// The vertical arrangement gives the panel height but little width, the horizontal the reverse:
+// the units go below the titles in the first only.
+void RecordView::FitPanel() {
+    for (TextTableModel* model : {statsModel_, levelsModel_, windowModel_})
+        model->SetUnitsBelowTitles(arrangement_ == kVertical);
+    for (QTableView* list : {statsList_, levelsList_, windowList_}) FitToCells(list);
+}
+
+// The panel takes the summary's place and size, with its tabs over the summary's empty bottom;
+// where the summary's rows would not clear the tabs, the summary shows alone.
+void RecordView::ArrangePanel() {
+    if (!panelTabs_) return;
     const QRect summary = summaryList_->geometry();
     const int rowHeight = summaryList_->verticalHeader()->defaultSectionSize();
-    const int headerHeight = summaryList_->horizontalHeader()->height();
-    constexpr int kGap = 6, kFewRows = 3;
-    const int top = summary.top() + 2 + headerHeight + summaryModel_->rowCount() * rowHeight + kGap;
-    const int room = summary.bottom() - 2 - top;
+    const int headerHeight = summaryList_->horizontalHeader()->sizeHint().height();
+    const int tabsHeight = panelTabs_->sizeHint().height();
+    const int rowsBottom = summary.top() + 2 + headerHeight + summaryModel_->rowCount() * rowHeight;
     const bool shown = !summaryList_->isHidden() && statsModel_->rowCount() > 0 &&
-                       room >= 2 * (headerHeight + kFewRows * rowHeight);
-    statsList_->setVisible(shown);
-    levelsList_->setVisible(shown);
+                       summary.bottom() - tabsHeight >= rowsBottom;
+    panelTabs_->setVisible(shown);
+    const int tab = shown ? panelTabs_->currentIndex() : kSummaryTab;
+    const QRect area(summary.left(), summary.top(), summary.width(), summary.height() - tabsHeight);
+    const std::pair<QTableView*, int> lists[] = {
+        {statsList_, kStatisticsTab}, {levelsList_, kLevelsTab}, {windowList_, kWindowTab}};
+    for (const auto& [list, index] : lists) {
+        list->setVisible(tab == index);
+        if (tab != index) continue;
+        list->setGeometry(area);
+        list->raise();
+    }
     if (!shown) return;
-    const int statsHeight =
-        std::min(room / 2 + room / 4, headerHeight + statsModel_->rowCount() * rowHeight + 4);
-    const int left = summary.left() + 2, width = summary.width() - 4;
-    Place(statsList_, left, top, width, statsHeight);
-    Place(levelsList_, left, top + statsHeight + kGap, width, room - statsHeight - kGap);
-    statsList_->raise();
-    levelsList_->raise();
+    Place(panelTabs_, summary.left(), summary.bottom() + 1 - tabsHeight, summary.width(),
+          tabsHeight);
+    panelTabs_->raise();
 }
 
 void RecordView::OnRecordDoubleClicked(const QModelIndex& index) {

@@ -21,6 +21,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QFrame;
 class QPushButton;
+class QTabBar;
 class QTableView;
 
 namespace kelvo {
@@ -101,6 +102,9 @@ public:
     QTableView* SummaryList() const { return summaryList_; }
     QTableView* StatisticsList() const { return statsList_; }
     QTableView* LevelsList() const { return levelsList_; }
+    QTableView* WindowStatisticsList() const { return windowList_; }
+    QTabBar* PanelTabs() const { return panelTabs_; }
+    enum PanelTab { kSummaryTab, kStatisticsTab, kLevelsTab, kWindowTab };
     TextTable RecordTable() const;  // every cell: made when asked
     const TextTable& SummaryTable() const;
     QComboBox* TimeZoomList() const { return timeZoom_; }
@@ -157,7 +161,8 @@ private:
     void OnFilter(int filter);
     void OnUnit(int unit);
     void RefreshStatistics();
-    void ArrangeStatistics();
+    void ArrangePanel();
+    void FitPanel();
     void OnRecordDoubleClicked(const QModelIndex& index);
     void OnChartNotify(int controlId, int curve, int sample);
     void OnChartSelection(int first, int last);
@@ -187,11 +192,15 @@ private:
     QRect placeholder_;
     QTableView* recordList_ = nullptr;
     QTableView* summaryList_ = nullptr;
-    // The statistics, in the summary's empty rows: per channel, and per CO2 level.
+    // The panel in the summary's place: a tab each for the summary, the statistics per channel,
+    // per CO2 level, and those of the time window.
+    QTabBar* panelTabs_ = nullptr;
     QTableView* statsList_ = nullptr;
     QTableView* levelsList_ = nullptr;
+    QTableView* windowList_ = nullptr;
     TextTableModel* statsModel_ = nullptr;
     TextTableModel* levelsModel_ = nullptr;
+    TextTableModel* windowModel_ = nullptr;
     std::vector<int> co2Thresholds_{std::begin(kDefaultCo2Thresholds),
                                     std::end(kDefaultCo2Thresholds)};
     double mktActivation_ = kDefaultActivationOverR;

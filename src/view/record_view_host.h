@@ -26,6 +26,8 @@ public:
     virtual void SetTempUnit(int unit) = 0;
     virtual int TrendPos() const = 0;
     virtual void SetTrendPos(int pos) = 0;
+    virtual int PanelTab() const = 0;
+    virtual void SetPanelTab(int tab) = 0;
     virtual ViewPrompts& Prompts() = 0;
     virtual void UpdateRecordTitle() = 0;
 };

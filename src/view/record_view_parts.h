@@ -45,6 +45,47 @@ inline void SetColumnWidths(QTableView* view, const TextTable& table) {
     }
 }
 
+// Columns as wide as their widest cell or title, and a row of several lines as high as its lines:
+// for the panel's tables, whose cells are short but whose times take two lines. The cells are
+// measured as the view's delegate draws them, margins and all, so none is cut short. A cell
+// spanning two columns (its right neighbour empty in a spanned row) only has to fit both.
+inline void FitToCells(QTableView* view) {
+    const QAbstractItemModel* model = view->model();
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = view->font();
+    const int grid = view->showGrid() ? 1 : 0;
+    auto cellWidth = [&](int r, int c) {
+        return view->itemDelegate()->sizeHint(option, model->index(r, c)).width() + grid + 1;
+    };
+    const QFontMetrics metrics(view->horizontalHeader()->font());
+    const int headerMargin =
+        2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+    for (int c = 0; c < model->columnCount(); ++c) {
+        int width = 0;
+        for (const QString& line : model->headerData(c, Qt::Horizontal).toString().split('\n'))
+            width = std::max(width, metrics.horizontalAdvance(line) + headerMargin);
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (view->columnSpan(r, c) == 1) width = std::max(width, cellWidth(r, c));
+        view->setColumnWidth(c, width);
+    }
+    const int lineHeight = view->verticalHeader()->defaultSectionSize();
+    const int lineSpacing = QFontMetrics(view->font()).height();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        int lines = 1;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            lines = std::max(
+                lines, static_cast<int>(model->index(r, c).data().toString().count('\n')) + 1);
+            if (c + 1 < model->columnCount() && view->columnSpan(r, c) == 2) {
+                const int short_ =
+                    cellWidth(r, c) - view->columnWidth(c) - view->columnWidth(c + 1);
+                if (short_ > 0) view->setColumnWidth(c + 1, view->columnWidth(c + 1) + short_);
+            }
+        }
+        view->setRowHeight(r, lineHeight + (lines - 1) * lineSpacing);
+    }
+}
+
 inline bool DarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Base).lightness() < 128;
 }

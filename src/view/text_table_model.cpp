@@ -54,7 +54,15 @@ namespace {
     QT_TRANSLATE_NOOP("kelvo::tables", "Longest event"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Longest from"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Peak(PPM)"),
-    QT_TRANSLATE_NOOP("kelvo::tables", " (window)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", " (alarm)"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Min"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Min at"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Max"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Max at"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "SD"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Period"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Longest"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Peak"),
     // The assessment's titles and labels.
     QT_TRANSLATE_NOOP("kelvo::tables", "Criterion"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Result"),
@@ -99,11 +107,11 @@ namespace {
 };
 
 QString OnScreen(const std::string& english) {
-    // A time window's row: the whole set's label, marked.
-    const std::string_view suffix = kWindowRowSuffix;
+    // A CO2 level that is the logger's alarm value: the number, marked.
+    constexpr std::string_view suffix = " (alarm)";
     if (english.size() > suffix.size() && english.ends_with(suffix))
-        return OnScreen(english.substr(0, english.size() - suffix.size())) +
-               QCoreApplication::translate("kelvo::tables", kWindowRowSuffix);
+        return QString::fromStdString(english.substr(0, english.size() - suffix.size())) +
+               QCoreApplication::translate("kelvo::tables", " (alarm)");
     const QByteArray utf8 = QByteArray::fromStdString(english);
     return QCoreApplication::translate("kelvo::tables", utf8.constData());
 }
@@ -189,8 +197,21 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     return InLocale(cell, decimalMark_);
 }
 
+void TextTableModel::SetUnitsBelowTitles(bool below) {
+    if (below == unitsBelow_) return;
+    unitsBelow_ = below;
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    return TitleData(table_, section, orientation, role);
+    QVariant title = TitleData(table_, section, orientation, role);
+    if (unitsBelow_ && role == Qt::DisplayRole) {
+        QString text = title.toString();
+        const qsizetype bracket = text.indexOf('(');
+        if (bracket > 0) text.insert(text[bracket - 1] == ' ' ? bracket - 1 : bracket, '\n');
+        return text.replace("\n ", "\n");
+    }
+    return title;
 }
 
 void RecordTableModel::SetRows(RecordRows rows) {

@@ -34,6 +34,8 @@ public:
     bool IsLabelColumn(int column) const {
         return column >= 0 && column < 32 && (labelColumns_ >> column & 1u) != 0;
     }
+    // Titles with a unit in brackets show it on a second line: for narrow tables.
+    void SetUnitsBelowTitles(bool below);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -45,6 +47,7 @@ private:
     QFont font_;
     std::uint32_t labelColumns_ = 0;  // a bit per column
     QChar decimalMark_ = '.';         // the locale's, read when a table is set
+    bool unitsBelow_ = false;
 };
 
 // The record table on screen: the same look, each cell formatted when the view asks for it,

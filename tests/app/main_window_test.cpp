@@ -4,9 +4,11 @@
 // The program's main window with scripted prompts, settings in a temporary folder and the
 // simulated logger on a pseudo-terminal.
 #include <sys/stat.h>
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QJsonDocument>
@@ -16,9 +18,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -599,6 +603,79 @@ private slots:
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
     }
 
+    // At the default size, in both arrangements and both languages, every tab of the panel shows
+    // its whole table without a scroll bar, and the tabs fit side by side.
+    void panelReadableAtTheDefaultSize() {
+        for (const bool german : {false, true}) {
+            std::vector<QTranslator*> translators;
+            if (german) {
+                translators =
+                    InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+                QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+            }
+            for (const int arrangement : {kHorizontal, kVertical}) {
+                const QString where = QString("%1, arrangement %2")
+                                          .arg(german ? "German" : "English")
+                                          .arg(arrangement);
+                Program p;
+                p.frame->show();
+                QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+                std::vector<test::Reading> readings;
+                const std::uint32_t t0 = test::At(2024, 12, 30, 21, 7, 9);
+                for (int i = 0; i < 3000; ++i)
+                    readings.push_back({t0 + 60u * static_cast<std::uint32_t>(i),
+                                        static_cast<std::uint16_t>(i % 2 ? 9999 : 400),
+                                        static_cast<std::uint16_t>(100 + i % 9000),
+                                        static_cast<std::uint16_t>(400 + i % 9600)});
+                const std::string file = p.folder.File("panel.CRec");
+                QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
+                p.frame->OpenFromCommandLine(file);
+                RecordView* view = p.frame->View();
+                view->ArrangementGroup()->button(arrangement)->click();
+                view->SetCo2Thresholds({1400, 2000});
+                view->SetTimeWindow(t0 + 600, t0 + 60 * 2000);
+                QTabBar* tabs = view->PanelTabs();
+                // The view as the first run's frame (1000 x 700) holds it, whatever the test
+                // screen's size.
+                view->resize(QSize(1000, 700) - (p.frame->size() - view->size()));
+                QCoreApplication::processEvents();
+                QVERIFY2(tabs->isVisible(), qPrintable(where));
+                const QRect last = tabs->tabRect(RecordView::kWindowTab);
+                QVERIFY2(last.right() < tabs->width(), qPrintable(where));
+                for (const auto& [tab, list] :
+                     {std::pair{RecordView::kStatisticsTab, view->StatisticsList()},
+                      std::pair{RecordView::kLevelsTab, view->LevelsList()},
+                      std::pair{RecordView::kWindowTab, view->WindowStatisticsList()}}) {
+                    tabs->setCurrentIndex(tab);
+                    QCoreApplication::processEvents();
+                    const QString what = where + ", " + tabs->tabText(tab);
+                    QVERIFY2(list->isVisible(), qPrintable(what));
+                    QVERIFY2(list->horizontalScrollBar()->maximum() == 0, qPrintable(what));
+                    // Nor is a cell cut short: each line fits its column with the style's margins.
+                    const QFontMetrics metrics(list->font());
+                    const int margins =
+                        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
+                    const QAbstractItemModel* model = list->model();
+                    for (int r = 0; r < model->rowCount(); ++r)
+                        for (int c = 0; c < model->columnCount(); ++c) {
+                            int room = list->columnWidth(c);
+                            if (list->columnSpan(r, c) == 2) room += list->columnWidth(c + 1);
+                            for (const QString& line :
+                                 model->index(r, c).data().toString().split('\n'))
+                                QVERIFY2(metrics.horizontalAdvance(line) + margins <= room,
+                                         qPrintable(what + ": " + line));
+                        }
+                    QVERIFY2(list->verticalScrollBar()->maximum() == 0, qPrintable(what));
+                }
+            }
+            QLocale::setDefault(QLocale::c());
+            for (QTranslator* translator : translators) {
+                QCoreApplication::removeTranslator(translator);
+                delete translator;
+            }
+        }
+    }
+
     // A window chosen in the record view has the statistics kelvo-cli stats --from --to gives.
     void windowStatisticsAgreeWithTheCommandLine() {
         Program p;
@@ -625,17 +702,17 @@ private slots:
         const QJsonObject channels = QJsonDocument::fromJson(QByteArray::fromStdString(cli.out))
                                          .object()["channels"]
                                          .toObject();
-        const auto* table = view->StatisticsList()->model();
+        const auto* table = view->WindowStatisticsList()->model();
         const char* keys[] = {"temperature", "humidity", "dew_point", "co2"};
         struct Row {
-            int row;  // the window's row: each follows the whole set's
+            int row;  // after the window's period
             const char* key;
             double tolerance;
         };
         for (int c = 0; c < 4; ++c) {
             const QJsonObject want = channels[keys[c]].toObject();
-            for (const Row& r : {Row{1, "min", 0.006}, Row{5, "max", 0.006}, Row{9, "mean", 0.006},
-                                 Row{11, "stddev", 0.006}, Row{13, "count", 0}}) {
+            for (const Row& r : {Row{1, "min", 0.006}, Row{3, "max", 0.006}, Row{5, "mean", 0.006},
+                                 Row{6, "stddev", 0.006}, Row{7, "count", 0}}) {
                 const QString cell = table->index(r.row, c + 1).data().toString();
                 QVERIFY2(std::fabs(cell.toDouble() - want[r.key].toDouble()) <= r.tolerance,
                          qPrintable(QString("%1 %2: %3 against %4")

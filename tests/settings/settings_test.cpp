@@ -93,6 +93,10 @@ TEST_F(SettingsTest, LoadRules) {
         {"RECORD/TempUnit", "x", &AppSettings::TempUnit, 0},
         {"RECORD/MaxN", -2147483647, &AppSettings::MaxN, 14400},
         {"TREND/TrendPos", "Vertical", &AppSettings::TrendPos, 1},
+        {"STATISTICS/PanelTab", 2, &AppSettings::PanelTab, 2},
+        {"STATISTICS/PanelTab", 3, &AppSettings::PanelTab, 0},  // the window's: none at start
+        {"STATISTICS/PanelTab", -1, &AppSettings::PanelTab, 0},
+        {"STATISTICS/PanelTab", "Statistics", &AppSettings::PanelTab, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());

@@ -87,6 +87,8 @@ public:
     void SetTempUnit(int unit) override { tempUnit = unit; }
     int TrendPos() const override { return trendPos; }
     void SetTrendPos(int pos) override { trendPos = pos; }
+    int PanelTab() const override { return panelTab; }
+    void SetPanelTab(int tab) override { panelTab = tab; }
     ViewPrompts& Prompts() override { return prompts; }
     void UpdateRecordTitle() override { ++titleUpdates; }
 
@@ -97,6 +99,7 @@ public:
     std::string recordFile;
     int tempUnit = 0;
     int trendPos = 1;
+    int panelTab = 0;
     int titleUpdates = 0;
     ScriptedPrompts prompts;
 };

@@ -73,6 +73,32 @@ TEST(Statistics, SmallAndSteadySets) {
     EXPECT_EQ(BuildStatisticsTable(none).Cell(0, 1), "-");
 }
 
+// The window's panel: the "Left out" row only where something was left out (a dew point at
+// 0 %RH), the times on two lines, and the period on one.
+TEST(Statistics, PanelRows) {
+    auto labels = [](const TextTable& table) {
+        std::vector<std::string> out;
+        for (std::size_t r = 0; r < table.Rows(); ++r) out.emplace_back(table.Cell(r, 0));
+        return out;
+    };
+    const std::vector<std::string> plain = {"Min",  "Min at", "Max",    "Max at",
+                                            "Mean", "SD",     "Values", "MKT"};
+    const RecordStatistics whole =
+        ComputeStatistics(Set({{kT0, 500, 2150, 4000}, {kT0 + 60, 600, 2200, 4100}}), Celsius, {});
+    EXPECT_EQ(labels(BuildStatisticsPanel(whole)), plain);
+    EXPECT_EQ(BuildStatisticsPanel(whole).Cell(1, 1),
+              FormatWallClock(kT0, "%d/%m/%y") + "\n" + FormatWallClock(kT0, "%H:%M:%S"));
+    const RecordStatistics dry =
+        ComputeStatistics(Set({{kT0, 500, 2150, 0}, {kT0 + 60, 600, 2200, 4100}}), Celsius, {});
+    std::vector<std::string> withLeftOut = plain;
+    withLeftOut.insert(withLeftOut.end() - 1, "Left out");
+    EXPECT_EQ(labels(BuildStatisticsPanel(dry)), withLeftOut);
+    const TextTable window = BuildWindowPanel(whole, kT0, kT0 + 60);
+    EXPECT_EQ(window.Cell(0, 0), "Period");
+    EXPECT_EQ(window.Cell(0, 3), FormatWallClock(kT0 + 60, "%d/%m/%y %H:%M:%S"));
+    EXPECT_EQ(window.Rows(), plain.size() + 1);
+}
+
 // The worked value: 20 and 30 degrees at 10000 K give ln(2 / (e^(-10000/293.15) +
 // e^(-10000/303.15))) and an MKT of 26.26 degrees, above the plain mean of 25.
 TEST(Statistics, MeanKineticTemperature) {

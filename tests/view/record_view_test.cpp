@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
 #include <QWheelEvent>
 #include <QtTest>
@@ -256,19 +257,25 @@ private slots:
         QCOMPARE(f.view.WindowTo(), set.samples[static_cast<std::size_t>(last)].time);
         QCOMPARE(m.Selection(), (SampleSpan{first, last}));
 
-        // The statistics: every row of the whole set, then the window's.
-        const auto* model = f.view.StatisticsList()->model();
-        const TextTable window = BuildStatisticsTable(ComputeStatistics(
-            SliceSamples(set, f.view.WindowFrom(), f.view.WindowTo()), Celsius,
-            {std::begin(kDefaultCo2Thresholds), std::end(kDefaultCo2Thresholds)}));
-        QCOMPARE(model->rowCount(), 2 * static_cast<int>(window.Rows()));
+        // The window's statistics in their own tab: its period, then its figures.
+        const auto* model = f.view.WindowStatisticsList()->model();
+        const DisplaySampleSet slice = SliceSamples(set, f.view.WindowFrom(), f.view.WindowTo());
+        const TextTable window = BuildStatisticsPanel(ComputeStatistics(
+            slice, Celsius, {std::begin(kDefaultCo2Thresholds), std::end(kDefaultCo2Thresholds)}));
+        QVERIFY(f.view.PanelTabs()->isTabVisible(RecordView::kWindowTab));
+        QCOMPARE(model->rowCount(), 1 + static_cast<int>(window.Rows()));
+        QCOMPARE(model->index(0, 0).data().toString(), QString("Period"));
+        QCOMPARE(model->index(0, 1).data().toString(),
+                 QString::fromStdString(FormatWallClock(f.view.WindowFrom(), "%d/%m/%y %H:%M:%S")));
+        QCOMPARE(model->index(0, 3).data().toString(),
+                 QString::fromStdString(FormatWallClock(f.view.WindowTo(), "%d/%m/%y %H:%M:%S")));
+        QCOMPARE(f.view.WindowStatisticsList()->columnSpan(0, 3), 2);
         for (std::size_t r = 0; r < window.Rows(); ++r)
-            for (std::size_t c = 1; c < window.Columns(); ++c)
-                QCOMPARE(model->index(static_cast<int>(2 * r + 1), static_cast<int>(c))
-                             .data()
-                             .toString(),
-                         QString::fromStdString(std::string(window.Cell(r, c))));
-        QCOMPARE(model->index(1, 0).data().toString(), QString("Minimum (window)"));
+            for (std::size_t c = 0; c < window.Columns(); ++c)
+                QCOMPARE(
+                    model->index(static_cast<int>(r + 1), static_cast<int>(c)).data().toString(),
+                    QString::fromStdString(std::string(window.Cell(r, c))));
+        QCOMPARE(f.view.StatisticsList()->model()->rowCount(), static_cast<int>(window.Rows()));
         QCOMPARE(f.view.RecordList()->rowAt(0), first);
 
         // A unit change keeps the window; the typed bar sets one; new records end it.
@@ -501,27 +508,42 @@ private slots:
         }
     }
 
-    // The statistics sit in the summary's empty rows: the summary keeps its place, the levels
-    // follow the thresholds at once, and a unit change recomputes them.
-    void statisticsBesideTheSummary() {
+    // The panel's tabs sit over the summary's empty bottom: the summary keeps its place, each tab
+    // shows its table in the summary's place, the levels follow the thresholds at once, and a unit
+    // change recomputes them.
+    void statisticsInThePanel() {
         Fixture f;
         f.view.show();
         f.view.resize(1200, 800);
         const DisplaySampleSet set = Samples(30);
         f.Show(set);
         const QRect summary = f.view.SummaryList()->geometry();
+        QTabBar* tabs = f.view.PanelTabs();
+        QVERIFY(tabs->isVisible());
+        QVERIFY(!tabs->isTabVisible(RecordView::kWindowTab));
+        QVERIFY(summary.contains(tabs->geometry()));
+        QVERIFY(!f.view.StatisticsList()->isVisible());
+        tabs->setCurrentIndex(RecordView::kStatisticsTab);
+        QCOMPARE(f.host.panelTab,
+                 static_cast<int>(RecordView::kStatisticsTab));  // kept for next time
         QVERIFY(f.view.StatisticsList()->isVisible());
-        QVERIFY(f.view.StatisticsList()->geometry().top() > summary.top());
-        QVERIFY(summary.contains(f.view.LevelsList()->geometry()));
+        QCOMPARE(f.view.StatisticsList()->geometry().topLeft(), summary.topLeft());
+        QCOMPARE(f.view.StatisticsList()->geometry().bottom() + 1, tabs->geometry().top());
         QAbstractItemModel* stats = f.view.StatisticsList()->model();
+        QCOMPARE(stats->index(2, 0).data().toString(), QString("Max"));
         QCOMPARE(stats->index(2, 4).data().toString(), QString("1200"));  // CO2 maximum
         QCOMPARE(stats->index(0, 1).data().toString(), QString("23.45"));
+        QVERIFY(stats->index(1, 1).data().toString().contains('\n'));  // date over time of day
+        QVERIFY(f.view.StatisticsList()->rowHeight(1) > f.view.StatisticsList()->rowHeight(0));
+        tabs->setCurrentIndex(RecordView::kLevelsTab);
+        QVERIFY(f.view.LevelsList()->isVisible() && !f.view.StatisticsList()->isVisible());
         QAbstractItemModel* levels = f.view.LevelsList()->model();
-        QCOMPARE(levels->rowCount(), 2);  // the alarm value (1000) and 1400
-        QCOMPARE(levels->index(0, 0).data().toString(), QString("1000 (alarm)"));
-        QCOMPARE(levels->index(0, 3).data().toString(), QString("3"));  // records 0, 10, 20
+        QCOMPARE(levels->columnCount(), 3);  // the alarm value (1000) and 1400
+        QCOMPARE(levels->headerData(1, Qt::Horizontal).toString(), QString("1000 (alarm)"));
+        QCOMPARE(levels->index(2, 0).data().toString(), QString("Events"));
+        QCOMPARE(levels->index(2, 1).data().toString(), QString("3"));  // records 0, 10, 20
         f.view.SetCo2Thresholds({700, 1400, 1100});
-        QCOMPARE(levels->rowCount(), 4);
+        QCOMPARE(levels->columnCount(), 5);
         QCOMPARE(levels->index(1, 2).data().toString(), QString("100.00 %"));
         QCOMPARE(f.view.SummaryList()->geometry(), summary);
         QButtonGroup* units = nullptr;
@@ -531,9 +553,11 @@ private slots:
         QVERIFY(units);
         units->button(Fahrenheit)->click();
         QCOMPARE(stats->index(0, 1).data().toString(), QString("74.21"));
-        // Too small for a few rows of each: the statistics give way.
+        // Too small for the summary's rows and the tabs: the summary shows alone.
         f.view.resize(600, 300);
-        QVERIFY(!f.view.StatisticsList()->isVisible());
+        QVERIFY(!tabs->isVisible());
+        QVERIFY(!f.view.LevelsList()->isVisible());
+        QVERIFY(f.view.SummaryList()->isVisible());
     }
 
     void secondViewRefuses() {
