@@ -5,6 +5,7 @@
 //   docgen pdf GUIDE.md OUT.pdf
 //   docgen icon SIZE OUT.png
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
@@ -12,13 +13,46 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/runtime_dir.h"
 
 namespace {
+
+// Pictures as wide as the text at most (A4 less the margins, at the 96 dpi the document is laid out
+// in); a picture that cannot be read fails the build rather than leave a hole in the guide.
+bool FitPictures(QTextDocument& document) {
+    constexpr double kTextWidth = (210.0 - 2 * 18) / 25.4 * 96;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            const QImage image(
+                QFileInfo(document.baseUrl().resolved(QUrl(picture.name())).toLocalFile())
+                    .absoluteFilePath());
+            if (image.isNull()) {
+                std::fprintf(stderr, "docgen: cannot read the picture %s\n",
+                             qPrintable(picture.name()));
+                return false;
+            }
+            document.addResource(QTextDocument::ImageResource, QUrl(picture.name()), image);
+            const double scale = std::min(1.0, kTextWidth / image.width());
+            picture.setWidth(image.width() * scale);
+            picture.setHeight(image.height() * scale);
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+    return true;
+}
 
 int Pdf(const QString& guide, const QString& out) {
     QFile in(guide);
@@ -27,7 +61,9 @@ int Pdf(const QString& guide, const QString& out) {
         return 1;
     }
     QTextDocument document;
+    document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(guide).absolutePath() + "/"));
     document.setMarkdown(QString::fromUtf8(in.readAll()));
+    if (!FitPictures(document)) return 1;
     QFont font("DejaVu Sans");
     font.setPointSize(10);
     document.setDefaultFont(font);

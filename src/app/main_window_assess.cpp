@@ -23,7 +23,11 @@ void MainWindow::BuildAssessmentPanel() {
     assessmentDock_->setWidget(assessment_);
     // Below the record window, where its tables have the window's width.
     addDockWidget(Qt::BottomDockWidgetArea, assessmentDock_);
-    assessmentDock_->hide();
+    // Kept as the user leaves it; not from visibilityChanged, which also fires as the program
+    // closes.
+    assessmentDock_->setVisible(app_.Settings().AssessShown == 1);
+    connect(assessmentDock_->toggleViewAction(), &QAction::triggered, this,
+            [this](bool shown) { app_.Settings().AssessShown = shown ? 1 : 0; });
     connect(assessmentDock_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
         if (shown) {
             ListAssessProfiles();

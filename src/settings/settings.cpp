@@ -177,6 +177,7 @@ AppSettings SettingsStore::Load() const {
         static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._-]{0,63}$"));
         if (name.match(text).hasMatch()) a.AssessProfile = text.toStdString();
     }
+    a.AssessShown = ReadInt(s, "ASSESS", "Shown", a.AssessShown) == 1 ? 1 : 0;
     const QVariant thresholds = s.value(Key("STATISTICS", "Co2Thresholds"));
     if (thresholds.isValid()) {
         // Written by hand without quotes, "800,1000" reads as a list.
@@ -220,6 +221,7 @@ void SettingsStore::Save(const AppSettings& a) {
     s.setValue(Key("AUTO", "Report"), a.AutoReport ? 1 : 0);
     s.setValue(Key("AUTO", "NamePattern"), QString::fromStdString(a.AutoNamePattern));
     s.setValue(Key("ASSESS", "Profile"), QString::fromStdString(a.AssessProfile));
+    s.setValue(Key("ASSESS", "Shown"), a.AssessShown);
     s.remove(QString("%1/Recent File List").arg(kAppKey));
     for (int i = 0; i < std::min<int>(kRecentFileCount, static_cast<int>(a.recentFiles.size()));
          ++i)

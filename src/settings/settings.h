@@ -44,6 +44,7 @@ struct AppSettings {
     bool AutoReport = false;
     // The assessment profile last chosen in the window, and the CLI's when none is given.
     std::string AssessProfile = "classroom";
+    int AssessShown = 0;  // 1: the Assessment panel opens with the program
 };
 
 // "1000,1400" -> {1000, 1400}: levels of 1..65535 ppm, at most 16; nothing usable gives none.

@@ -757,6 +757,7 @@ private slots:
         QVERIFY(!dock->isVisible());
         dock->toggleViewAction()->trigger();
         QTRY_VERIFY(dock->isVisible());
+        QCOMPARE(p.app->Settings().AssessShown, 1);  // open again at the next start
         AssessmentPanel* panel = p.frame->AssessmentView();
         QCOMPARE(panel->VerdictLabel()->text(), QString("Result: fail"));
         QComboBox* profiles = panel->ProfileList();
@@ -833,6 +834,7 @@ private slots:
         QVERIFY(!p.frame->Exports().BuildReport(*p.frame->View()).assessment.empty());
         dock->toggleViewAction()->trigger();
         QTRY_VERIFY(!dock->isVisible());
+        QCOMPARE(p.app->Settings().AssessShown, 0);
         QVERIFY(p.frame->Exports().BuildReport(*p.frame->View()).assessment.empty());
         std::filesystem::remove_all(own);
     }

@@ -96,6 +96,9 @@ TEST_F(SettingsTest, LoadRules) {
         {"STATISTICS/PanelTab", 2, &AppSettings::PanelTab, 2},
         {"STATISTICS/PanelTab", 3, &AppSettings::PanelTab, 0},  // the window's: none at start
         {"STATISTICS/PanelTab", -1, &AppSettings::PanelTab, 0},
+        {"ASSESS/Shown", 1, &AppSettings::AssessShown, 1},
+        {"ASSESS/Shown", 2, &AppSettings::AssessShown, 0},
+        {"ASSESS/Shown", "yes", &AppSettings::AssessShown, 0},
         {"STATISTICS/PanelTab", "Statistics", &AppSettings::PanelTab, 0},
     };
     for (const auto& c : cases) {
