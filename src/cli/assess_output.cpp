@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "assess/assessment_tables.h"
+#include "cli_output.h"
 #include "core/calendar.h"
 #include "core/text_formats.h"
 #include "settings/record_folder.h"
@@ -367,9 +368,7 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
     bool known = false;
     for (const char* kind : kRowKinds) known |= choice.rows == kind;
     if (!known) {
-        std::fprintf(stderr,
-                     "kelvo-cli %s: --rows is figures, days, excursions, decays or heatmap\n",
-                     command);
+        Say("kelvo-cli %s: --rows is figures, days, excursions, decays or heatmap\n", command);
         return false;
     }
     // The profile named, else the one last chosen in the window.
@@ -377,7 +376,7 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
         args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;
     const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), choice.profile);
     if (!found) {
-        std::fprintf(stderr, "kelvo-cli %s: %s\n", command, found.Reason().c_str());
+        Say("kelvo-cli %s: %s\n", command, found.Reason().c_str());
         exitCode = kExitFailure;
         return false;
     }

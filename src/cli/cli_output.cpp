@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,54 @@
 #include "tables/statistics.h"
 
 namespace kelvo::cli {
+
+std::string WithControlsEscaped(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+namespace {
+
+std::string Formatted(const char* format, std::va_list args) {
+    std::va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    if (size <= 0) return {};
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(size));
+    return text;
+}
+
+}  // namespace
+
+void Say(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = WithControlsEscaped(Formatted(format, args));
+    va_end(args);
+    if (text.rfind("kelvo-cli", 0) != 0) std::fputs("kelvo-cli: ", stderr);
+    std::fputs(text.c_str(), stderr);
+}
+
+void SayMore(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::fputs(WithControlsEscaped(Formatted(format, args)).c_str(), stderr);
+    va_end(args);
+}
 
 namespace {
 
@@ -146,15 +195,14 @@ bool TimeBounds(const ParsedArgs& args, const char* command, std::uint32_t& from
     for (const auto& [name, bound] : {std::pair{"from", &from}, std::pair{"to", &to}}) {
         if (!args.Has(name)) continue;
         if (!ParseLoggerTime(args.Value(name), *bound)) {
-            std::fprintf(stderr,
-                         "kelvo-cli %s: --%s takes \"YYYY-MM-DD HH:MM:SS\" on the logger's "
-                         "clock, not '%s'\n",
-                         command, name, args.Value(name).c_str());
+            Say("kelvo-cli %s: --%s takes \"YYYY-MM-DD HH:MM:SS\" on the logger's "
+                "clock, not '%s'\n",
+                command, name, args.Value(name).c_str());
             return false;
         }
     }
     if (from > to) {
-        std::fprintf(stderr, "kelvo-cli %s: --from is after --to\n", command);
+        Say("kelvo-cli %s: --from is after --to\n", command);
         return false;
     }
     return true;
@@ -179,23 +227,22 @@ bool ChooseOutput(const ParsedArgs& args, const char* command,
         }
     }
     if (!found) {
-        std::fprintf(stderr, "kelvo-cli %s: --format is one of %s\n", command, names.c_str());
+        Say("kelvo-cli %s: --format is one of %s\n", command, names.c_str());
         return false;
     }
     const std::string zone = args.Has("tz") ? args.Value("tz") : knownZone;
     if (!zone.empty()) {
         Result why;
         if (!ClockZone::Parse(zone, choice.zone, why)) {
-            std::fprintf(stderr, "kelvo-cli %s: %s\n", command, why.Reason().c_str());
+            Say("kelvo-cli %s: %s\n", command, why.Reason().c_str());
             return false;
         }
         choice.hasZone = true;
     }
     if (choice.format == OutputFormat::Influx && !choice.hasZone) {
-        std::fprintf(stderr,
-                     "kelvo-cli %s: --format influx needs --tz ZONE (such as Europe/Berlin or "
-                     "+01:00): the logger's clock has no zone of its own\n",
-                     command);
+        Say("kelvo-cli %s: --format influx needs --tz ZONE (such as Europe/Berlin or "
+            "+01:00): the logger's clock has no zone of its own\n",
+            command);
         return false;
     }
     return true;
@@ -209,7 +256,7 @@ bool TimePlacer::Place(OutputRow& row, const char* command) {
     for (OutputField& f : row) {
         if (f.kind != OutputField::Time) continue;
         if (const Result placed = placer_.Place(f.time, f.instant, f.offset); !placed) {
-            std::fprintf(stderr, "kelvo-cli %s: %s\n", command, placed.Reason().c_str());
+            Say("kelvo-cli %s: %s\n", command, placed.Reason().c_str());
             return false;
         }
         f.placed = true;
@@ -436,7 +483,7 @@ void RowSink::Abandon() {
 }
 
 bool RowSink::Fail(const std::string& path, const Result& why) {
-    std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", path.c_str(), why.Reason().c_str());
+    Say("File:%s\nExport Failed!\n%s\n", path.c_str(), why.Reason().c_str());
     return false;
 }
 
@@ -451,13 +498,13 @@ int CheckOutput(const char* command, const std::string& output,
             if (!endings.empty()) endings += ", ";
             endings += OutputFormEnding(f);
         }
-        std::fprintf(stderr, "kelvo-cli %s: %s: %s does not write %s files; it writes %s\n",
-                     command, output.c_str(), command, OutputFormEnding(form), endings.c_str());
+        Say("kelvo-cli %s: %s: %s does not write %s files; it writes %s\n", command, output.c_str(),
+            command, OutputFormEnding(form), endings.c_str());
         return kExitUsage;
     }
     if (const Result allowed = CheckOutputAgainstInputs(output, inputs, form); !allowed) {
-        std::fprintf(stderr, "kelvo-cli %s: %s: refused, nothing written: %s\n", command,
-                     output.c_str(), allowed.Reason().c_str());
+        Say("kelvo-cli %s: %s: refused, nothing written: %s\n", command, output.c_str(),
+            allowed.Reason().c_str());
         return kExitFailure;
     }
     return kExitOk;
@@ -506,8 +553,8 @@ int FinishStandardOutput(const char* command, int knownError) {
     if (!knownError && std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
     const int error = knownError ? knownError : errno ? errno : EIO;
     if (!gStandardOutputFailureSaid)
-        std::fprintf(stderr, "kelvo-cli%s%s: cannot write to standard output: %s\n",
-                     *command ? " " : "", command, std::strerror(error));
+        Say("kelvo-cli%s%s: cannot write to standard output: %s\n", *command ? " " : "", command,
+            std::strerror(error));
     gStandardOutputFailureSaid = true;
     return kExitFailure;
 }

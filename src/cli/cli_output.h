@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text_formats.h"
@@ -19,6 +20,13 @@
 #include "tables/text_table.h"
 
 namespace kelvo::cli {
+
+// A message on standard error. It starts with the program's name (unless it names the command
+// already), and control characters, such as an escape sequence in a file or logger name, show as
+// \xNN instead of reaching the terminal. SayMore goes on the same message.
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void SayMore(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string WithControlsEscaped(std::string_view text);
 
 // A table as aligned columns of text, with or without its titles.
 void PrintAligned(const TextTable& table, bool withTitles);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli_output.h"
 #include "link/serial/com_name.h"
 #include "link/serial/serial_port.h"
 #include "link_words.h"
@@ -138,7 +139,7 @@ bool CliSession::Connect() {
     } else {
         const std::string device = DeviceOf(number);
         if (device.empty()) {
-            std::fprintf(stderr, "%s\n", NotAPortText(number).c_str());
+            Say("%s\n", NotAPortText(number).c_str());
             return false;
         }
         session_->ConnectTo(ConnectPurpose::Information, device, number);
@@ -168,7 +169,7 @@ std::optional<ClockOutcome> CliSession::SetClock() {
     if (outcome.Ok())
         std::printf("%s\n", ClockText(outcome).c_str());
     else
-        std::fprintf(stderr, "%s\n", ClockText(outcome).c_str());
+        Say("%s\n", ClockText(outcome).c_str());
     std::fflush(stdout);
     if (!outcome.Ok()) return std::nullopt;
     return outcome;

@@ -48,19 +48,17 @@ std::unique_ptr<RecordArchive> OpenArchiveOrSay(ArchiveAccess access) {
     const std::string location = ArchiveLocation();
     auto archive = OpenRecordArchive(location, access, why);
     if (!archive) {
-        std::fprintf(stderr, "Archive:%s\nCan not be opened!\n%s\n",
-                     ShownLocation(location).c_str(), why.Reason().c_str());
+        Say("Archive:%s\nCan not be opened!\n%s\n", ShownLocation(location).c_str(),
+            why.Reason().c_str());
         return nullptr;
     }
     if (access == ArchiveAccess::Write && archive->Writable()) {
         // Downloads that could not be added before go in first, oldest questions answered.
         const PendingOutcome pending = AddPendingDownloads(*archive);
-        if (pending.added)
-            std::fprintf(stderr, "%d waiting download(s) were added to the archive\n",
-                         pending.added);
+        if (pending.added) Say("%d waiting download(s) were added to the archive\n", pending.added);
         if (pending.left)
-            std::fprintf(stderr, "%d download(s) still wait to be added: %s\n", pending.left,
-                         pending.failure.Reason().c_str());
+            Say("%d download(s) still wait to be added: %s\n", pending.left,
+                pending.failure.Reason().c_str());
     }
     return archive;
 }
@@ -78,7 +76,7 @@ std::string Plural(long long n, const char* one, const char* many) {
 
 int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
     if (files.empty()) {
-        std::fprintf(stderr, "kelvo-cli archive add: name one or more record files\n");
+        Say("kelvo-cli archive add: name one or more record files\n");
         return kExitUsage;
     }
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
@@ -90,28 +88,28 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
         Result read = ReadRecordFileBytes(file, bytes);
         if (read) read = ParseRecordImage(bytes, set.get());
         if (!read) {
-            std::fprintf(stderr, "File:%s\nCan not be opened!\n%s\n", file.c_str(),
-                         read.Reason().c_str());
+            Say("File:%s\nCan not be opened!\n%s\n", file.c_str(), read.Reason().c_str());
             status = kExitFailure;
             continue;
         }
         const std::string logger = args.Value("logger", FileBaseName(file).Stem());
         ImportReport report;
         if (const Result added = archive->Import(logger, *set, bytes, report); !added) {
-            std::fprintf(stderr, "File:%s\nCan not be archived!\n%s\n", file.c_str(),
-                         added.Reason().c_str());
+            Say("File:%s\nCan not be archived!\n%s\n", file.c_str(), added.Reason().c_str());
             status = kExitFailure;
             continue;
         }
         if (args.Has("quiet")) continue;
         if (report.alreadyHeld)
             std::printf("%s: already in the archive as download %lld of '%s': nothing changed\n",
-                        file.c_str(), report.importId, logger.c_str());
+                        WithControlsEscaped(file).c_str(), report.importId,
+                        WithControlsEscaped(logger).c_str());
         else
             std::printf(
                 "%s: %d records as '%s' (download %lld): %d added, %d already held, %d "
                 "conflicts kept beside the readings held\n",
-                file.c_str(), report.records, logger.c_str(), report.importId, report.added,
+                WithControlsEscaped(file).c_str(), report.records,
+                WithControlsEscaped(logger).c_str(), report.importId, report.added,
                 report.unchanged, report.conflicts);
     }
     return status;
@@ -137,21 +135,20 @@ int List(const ParsedArgs& args) {
     OutputChoice choice;
     if (!ChooseOutput(args, "archive list", kListFormats, choice)) return kExitUsage;
     if (const int waiting = PendingDownloadCount())
-        std::fprintf(stderr,
-                     "%d download(s) wait to be added to the archive (at the next download, "
-                     "watch or archive add)\n",
-                     waiting);
+        Say("%d download(s) wait to be added to the archive (at the next download, "
+            "watch or archive add)\n",
+            waiting);
     Result why;
     auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Read, why);
     std::vector<ArchivedLogger> loggers;
     if (archive) why = archive->Loggers(loggers);
     if (!archive && why.error == ENOENT && !IsServerLocation(ArchiveLocation())) {
-        std::fprintf(stderr, "%s: nothing has been added yet\n", why.Reason().c_str());
+        Say("%s: nothing has been added yet\n", why.Reason().c_str());
         why = Result::Ok();
     }
     if (!why) {
-        std::fprintf(stderr, "Archive:%s\nCan not be opened!\n%s\n",
-                     ShownLocation(ArchiveLocation()).c_str(), why.Reason().c_str());
+        Say("Archive:%s\nCan not be opened!\n%s\n", ShownLocation(ArchiveLocation()).c_str(),
+            why.Reason().c_str());
         return kExitFailure;
     }
     if (choice.format == OutputFormat::Table) {
@@ -160,7 +157,7 @@ int List(const ParsedArgs& args) {
             if (l.alternatives)
                 extra += ", " + Plural(l.alternatives, "time", "times") + " with other readings";
             if (!l.zone.empty()) extra += ", clock " + l.zone;
-            std::printf("%-24s  %s  %s  %lld  (%s%s)\n", l.name.c_str(),
+            std::printf("%-24s  %s  %s  %lld  (%s%s)\n", WithControlsEscaped(l.name).c_str(),
                         FormatWallClock(l.first, kTimeFormat).c_str(),
                         FormatWallClock(l.last, kTimeFormat).c_str(), l.records,
                         Plural(l.imports, "download", "downloads").c_str(), extra.c_str());
@@ -185,7 +182,7 @@ int Imports(const ParsedArgs& args) {
     if (!archive) return kExitFailure;
     std::vector<ArchivedImport> imports;
     if (const Result listed = archive->Imports(args.Value("logger"), imports); !listed) {
-        std::fprintf(stderr, "%s\n", listed.Reason().c_str());
+        Say("%s\n", listed.Reason().c_str());
         return kExitFailure;
     }
     std::vector<OutputRow> rows;
@@ -206,9 +203,9 @@ int Imports(const ParsedArgs& args) {
     }
     for (const ArchivedImport& i : imports)
         std::printf("%6lld  %-24s  downloaded %s UTC  %5u s  %5u ppm  %5d records  %s .. %s%s\n",
-                    i.id, i.logger.c_str(), FormatWallClock(i.downloadTime, kTimeFormat).c_str(),
-                    i.intervalS, i.alarmPpm, i.records,
-                    FormatWallClock(i.first, kTimeFormat).c_str(),
+                    i.id, WithControlsEscaped(i.logger).c_str(),
+                    FormatWallClock(i.downloadTime, kTimeFormat).c_str(), i.intervalS, i.alarmPpm,
+                    i.records, FormatWallClock(i.first, kTimeFormat).c_str(),
                     FormatWallClock(i.last, kTimeFormat).c_str(),
                     i.rebuilt ? "  (rebuilt from an older archive)" : "");
     return kExitOk;
@@ -216,7 +213,7 @@ int Imports(const ParsedArgs& args) {
 
 int Conflicts(const ParsedArgs& args) {
     if (!args.Has("logger")) {
-        std::fprintf(stderr, "kelvo-cli archive conflicts: --logger NAME is required\n");
+        Say("kelvo-cli archive conflicts: --logger NAME is required\n");
         return kExitUsage;
     }
     OutputChoice choice;
@@ -225,7 +222,7 @@ int Conflicts(const ParsedArgs& args) {
     if (!archive) return kExitFailure;
     std::vector<AlternativeReading> readings;
     if (const Result read = archive->Alternatives(args.Value("logger"), readings); !read) {
-        std::fprintf(stderr, "%s\n", read.Reason().c_str());
+        Say("%s\n", read.Reason().c_str());
         return kExitFailure;
     }
     std::vector<OutputRow> rows;
@@ -299,7 +296,7 @@ struct SpanRequest {
 bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& archive,
                  SpanRequest& request) {
     if (!args.Has("logger")) {
-        std::fprintf(stderr, "kelvo-cli archive %s: --logger NAME is required\n", command);
+        Say("kelvo-cli archive %s: --logger NAME is required\n", command);
         return false;
     }
     request.logger = args.Value("logger");
@@ -313,10 +310,9 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
 
 void SayAlternatives(long long alternatives, const std::string& logger) {
     if (alternatives)
-        std::fprintf(stderr,
-                     "%s had other readings too; each shows the reading of the newest download "
-                     "(kelvo-cli archive conflicts --logger '%s' lists them)\n",
-                     Plural(alternatives, "time", "times").c_str(), logger.c_str());
+        Say("%s had other readings too; each shows the reading of the newest download "
+            "(kelvo-cli archive conflicts --logger '%s' lists them)\n",
+            Plural(alternatives, "time", "times").c_str(), logger.c_str());
 }
 
 // A span that fits a record set, for the targets that keep the record set's limit.
@@ -326,12 +322,12 @@ std::unique_ptr<RecordSet> RecordSetSpan(RecordArchive& archive, const SpanReque
     if (const Result read =
             archive.Span(request.logger, request.from, request.to, kMaxRecords, span);
         !read) {
-        std::fprintf(stderr, "%s\n", read.Reason().c_str());
+        Say("%s\n", read.Reason().c_str());
         return nullptr;
     }
     if (span.records.empty()) {
-        std::fprintf(stderr, "kelvo-cli archive %s: no records of '%s' in that span\n", command,
-                     request.logger.c_str());
+        Say("kelvo-cli archive %s: no records of '%s' in that span\n", command,
+            request.logger.c_str());
         return nullptr;
     }
     if (span.more) {
@@ -353,10 +349,9 @@ std::unique_ptr<RecordSet> RecordSetSpan(RecordArchive& archive, const SpanReque
         for (const auto& [interval, alarm] : settings)
             kinds += (kinds.empty() ? "" : ", ") + std::to_string(interval) + " s / " +
                      std::to_string(alarm) + " ppm";
-        std::fprintf(stderr,
-                     "The span holds downloads with different settings (%s); a record file has "
-                     "one: it carries %u s and %u ppm, those of its first record\n",
-                     kinds.c_str(), span.intervalS, span.alarmPpm);
+        Say("The span holds downloads with different settings (%s); a record file has "
+            "one: it carries %u s and %u ppm, those of its first record\n",
+            kinds.c_str(), span.intervalS, span.alarmPpm);
     }
     SayAlternatives(span.alternatives, request.logger);
     return SpanRecordSet(span);
@@ -398,7 +393,7 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
     }
     if (!reader.Status()) {
         sink.Abandon();
-        std::fprintf(stderr, "%s\n", reader.Status().Reason().c_str());
+        Say("%s\n", reader.Status().Reason().c_str());
         return kExitFailure;
     }
     writer.Finish();
@@ -428,7 +423,7 @@ int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::str
     }
     if (!reader.Status()) {
         sink.Abandon();
-        std::fprintf(stderr, "%s\n", reader.Status().Reason().c_str());
+        Say("%s\n", reader.Status().Reason().c_str());
         return kExitFailure;
     }
     if (!sink.Close()) return kExitFailure;
@@ -444,8 +439,7 @@ int ExportSamples(const DisplaySampleSet& samples, const std::string& output) {
     extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
     if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
         !exported) {
-        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
-                     exported.Reason().c_str());
+        Say("File:%s\nExport Failed!\n%s\n", output.c_str(), exported.Reason().c_str());
         return kExitFailure;
     }
     return kExitOk;
@@ -454,12 +448,12 @@ int ExportSamples(const DisplaySampleSet& samples, const std::string& output) {
 int ExportImport(RecordArchive& archive, const std::string& id, const std::string& output) {
     long long importId = 0;
     if (!ParseInt(id, 1, 0x7FFFFFFFFFFFFFFFLL, importId)) {
-        std::fprintf(stderr, "kelvo-cli archive export: --import takes a download's number\n");
+        Say("kelvo-cli archive export: --import takes a download's number\n");
         return kExitUsage;
     }
     std::string bytes;
     if (const Result read = archive.Original(importId, bytes); !read) {
-        std::fprintf(stderr, "%s\n", read.Reason().c_str());
+        Say("%s\n", read.Reason().c_str());
         return kExitFailure;
     }
     if (output == "-" || HasRecordFileEnding(output)) {
@@ -468,15 +462,14 @@ int ExportImport(RecordArchive& archive, const std::string& id, const std::strin
             return FinishStandardOutput("archive export");
         }
         if (const Result written = WriteFileSafely(output, bytes.data(), bytes.size()); !written) {
-            std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
-                         written.Reason().c_str());
+            Say("File:%s\nCan not be saved!\n%s\n", output.c_str(), written.Reason().c_str());
             return kExitFailure;
         }
         return kExitOk;
     }
     auto set = std::make_unique<RecordSet>();
     if (const Result parsed = ParseRecordImage(bytes, set.get()); !parsed) {
-        std::fprintf(stderr, "%s\n", parsed.Reason().c_str());
+        Say("%s\n", parsed.Reason().c_str());
         return kExitFailure;
     }
     return ExportSamples(ConvertRecordSet(*set, kDevType), output);
@@ -485,7 +478,7 @@ int ExportImport(RecordArchive& archive, const std::string& id, const std::strin
 int Export(const ParsedArgs& args) {
     const std::string output = args.Value("output");
     if (output.empty()) {
-        std::fprintf(stderr, "kelvo-cli archive export: -o OUT is required\n");
+        Say("kelvo-cli archive export: -o OUT is required\n");
         return kExitUsage;
     }
     const std::string location = ArchiveLocation();
@@ -517,8 +510,7 @@ int Export(const ParsedArgs& args) {
         auto set = RecordSetSpan(*archive, request, "export");
         if (!set) return kExitFailure;
         if (const Result written = WriteRecordFile(output, set.get()); !written) {
-            std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
-                         written.Reason().c_str());
+            Say("File:%s\nCan not be saved!\n%s\n", output.c_str(), written.Reason().c_str());
             return kExitFailure;
         }
         return kExitOk;
@@ -535,7 +527,7 @@ int Export(const ParsedArgs& args) {
         if (const Result read =
                 archive->Span(request.logger, request.from, request.to, kMaxTableRecords, span);
             !read) {
-            std::fprintf(stderr, "%s\n", read.Reason().c_str());
+            Say("%s\n", read.Reason().c_str());
             return kExitFailure;
         }
         if (span.more) {
@@ -575,12 +567,11 @@ bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char*
         }
     }
     if (!reader.Status()) {
-        std::fprintf(stderr, "%s\n", reader.Status().Reason().c_str());
+        Say("%s\n", reader.Status().Reason().c_str());
         return false;
     }
     if (samples.samples.empty()) {
-        std::fprintf(stderr, "kelvo-cli %s: no records of '%s' in that span\n", command,
-                     request.logger.c_str());
+        Say("kelvo-cli %s: no records of '%s' in that span\n", command, request.logger.c_str());
         return false;
     }
     if (!samples.alarms.empty()) samples.header.co2AlarmPpm = samples.alarms.back();
@@ -627,9 +618,8 @@ int Push(const ParsedArgs& args) {
                                : fromEnvironment ? fromEnvironment
                                                  : "";
     if (!IsServerLocation(target)) {
-        std::fprintf(stderr,
-                     "kelvo-cli archive push: name the server with --to postgresql://... (or "
-                     "host=... dbname=..., service=NAME) or in KELVO_PUSH_TO\n");
+        Say("kelvo-cli archive push: name the server with --to postgresql://... (or "
+            "host=... dbname=..., service=NAME) or in KELVO_PUSH_TO\n");
         return kExitUsage;
     }
     auto local = OpenArchiveOrSay(ArchiveAccess::Read);
@@ -646,15 +636,15 @@ int Push(const ParsedArgs& args) {
     if (!args.Has("quiet")) {
         for (const PushedLogger& p : pushed)
             std::printf("%s: %s pushed, %d records: %d added, %d already held, %d conflicts\n",
-                        p.name.c_str(), Plural(p.imports, "download", "downloads").c_str(),
-                        p.report.records, p.report.added, p.report.unchanged, p.report.conflicts);
+                        WithControlsEscaped(p.name).c_str(),
+                        Plural(p.imports, "download", "downloads").c_str(), p.report.records,
+                        p.report.added, p.report.unchanged, p.report.conflicts);
         if (why && pushed.empty()) std::printf("The server holds every download already\n");
     }
     if (!why) {
-        std::fprintf(stderr,
-                     "Archive:%s\nThe push stopped: %s\nWhat was pushed is kept; push again to "
-                     "go on.\n",
-                     ShownLocation(target).c_str(), why.Reason().c_str());
+        Say("Archive:%s\nThe push stopped: %s\nWhat was pushed is kept; push again to "
+            "go on.\n",
+            ShownLocation(target).c_str(), why.Reason().c_str());
         return kExitFailure;
     }
     return kExitOk;
@@ -662,13 +652,13 @@ int Push(const ParsedArgs& args) {
 
 int Rename(const std::vector<std::string>& words) {
     if (words.size() != 2) {
-        std::fprintf(stderr, "kelvo-cli archive rename: name the logger and its new name\n");
+        Say("kelvo-cli archive rename: name the logger and its new name\n");
         return kExitUsage;
     }
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
     if (const Result renamed = archive->Rename(words[0], words[1]); !renamed) {
-        std::fprintf(stderr, "%s\n", renamed.Reason().c_str());
+        Say("%s\n", renamed.Reason().c_str());
         return kExitFailure;
     }
     return kExitOk;
@@ -677,15 +667,14 @@ int Rename(const std::vector<std::string>& words) {
 int Move(const ParsedArgs& args) {
     long long importId = 0;
     if (!args.Has("logger") || !ParseInt(args.Value("import"), 1, 0x7FFFFFFFFFFFFFFFLL, importId)) {
-        std::fprintf(stderr,
-                     "kelvo-cli archive move: --import ID (from archive imports) and --logger "
-                     "NAME are required\n");
+        Say("kelvo-cli archive move: --import ID (from archive imports) and --logger "
+            "NAME are required\n");
         return kExitUsage;
     }
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
     if (const Result moved = archive->Move(importId, args.Value("logger")); !moved) {
-        std::fprintf(stderr, "%s\n", moved.Reason().c_str());
+        Say("%s\n", moved.Reason().c_str());
         return kExitFailure;
     }
     return kExitOk;
@@ -693,19 +682,19 @@ int Move(const ParsedArgs& args) {
 
 int Zone(const ParsedArgs& args) {
     if (!args.Has("logger") || !args.Has("tz")) {
-        std::fprintf(stderr, "kelvo-cli archive zone: --logger NAME and --tz ZONE are required\n");
+        Say("kelvo-cli archive zone: --logger NAME and --tz ZONE are required\n");
         return kExitUsage;
     }
     ClockZone zone;
     Result why;
     if (!args.Value("tz").empty() && !ClockZone::Parse(args.Value("tz"), zone, why)) {
-        std::fprintf(stderr, "kelvo-cli archive zone: %s\n", why.Reason().c_str());
+        Say("kelvo-cli archive zone: %s\n", why.Reason().c_str());
         return kExitUsage;
     }
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
     if (const Result set = archive->SetZone(args.Value("logger"), zone.Name()); !set) {
-        std::fprintf(stderr, "%s\n", set.Reason().c_str());
+        Say("%s\n", set.Reason().c_str());
         return kExitFailure;
     }
     return kExitOk;
@@ -714,9 +703,8 @@ int Zone(const ParsedArgs& args) {
 int RunArchive(const ParsedArgs& args) {
     std::vector<std::string> words = args.Values("");
     if (words.empty()) {
-        std::fprintf(stderr,
-                     "kelvo-cli archive: add, list, imports, conflicts, export, stats, assess, "
-                     "push, rename, move or zone?\n");
+        Say("kelvo-cli archive: add, list, imports, conflicts, export, stats, assess, "
+            "push, rename, move or zone?\n");
         return kExitUsage;
     }
     const std::string action = words.front();
@@ -724,8 +712,8 @@ int RunArchive(const ParsedArgs& args) {
     if (action == "add") return Add(args, words);
     if (action == "rename") return Rename(words);
     if (!words.empty()) {
-        std::fprintf(stderr, "kelvo-cli archive %s: unexpected argument '%s'\n", action.c_str(),
-                     words.front().c_str());
+        Say("kelvo-cli archive %s: unexpected argument '%s'\n", action.c_str(),
+            words.front().c_str());
         return kExitUsage;
     }
     if (action == "list") return List(args);
@@ -737,10 +725,9 @@ int RunArchive(const ParsedArgs& args) {
     if (action == "push") return Push(args);
     if (action == "move") return Move(args);
     if (action == "zone") return Zone(args);
-    std::fprintf(stderr,
-                 "kelvo-cli archive: no action '%s' (add, list, imports, conflicts, export, stats,"
-                 " assess, push, rename, move, zone)\n",
-                 action.c_str());
+    Say("kelvo-cli archive: no action '%s' (add, list, imports, conflicts, export, stats,"
+        " assess, push, rename, move, zone)\n",
+        action.c_str());
     return kExitUsage;
 }
 

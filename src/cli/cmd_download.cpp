@@ -20,6 +20,7 @@
 #include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
 #include "cli_commands.h"
+#include "cli_output.h"
 #include "cli_session.h"
 #include "core/calendar.h"
 #include "core/paths.h"
@@ -71,7 +72,7 @@ private:
 bool ConfirmDownload(const DeviceInfo& info, bool yes) {
     switch (OfferFor(info)) {
         case DownloadOffer::NoRecords:
-            std::fprintf(stderr, "%s\n", NoRecordsText().c_str());
+            Say("%s\n", NoRecordsText().c_str());
             return false;
         case DownloadOffer::Capped:
             std::fprintf(yes ? stderr : stdout, "%s\n", CappedText(info.recordCount).c_str());
@@ -117,7 +118,7 @@ DownloadOutcome FollowTransfer(CliSession& session, ProgressStyle style, bool in
         if (event && event->kind == SessionEvent::Finished) {
             line.End();
             if (event->value != kDownloadComplete)
-                std::fprintf(stderr, "%s\n", DownloadEndText(event->value).c_str());
+                Say("%s\n", DownloadEndText(event->value).c_str());
             return event->download;
         }
         if (event && event->kind == SessionEvent::StopAsked) {
@@ -136,7 +137,7 @@ DownloadOutcome FollowTransfer(CliSession& session, ProgressStyle style, bool in
             // Only a printed line counts as seen: the text may move on before its notification
             // is read, and the first block's line must not be swallowed by that.
             if (event && event->kind == SessionEvent::BlockBegins && percent / 10 > lastTenth) {
-                std::fprintf(stderr, "Downloading %s\n", text.c_str());
+                std::fprintf(stderr, "Downloading %s\n", text.c_str());  // progress, not a message
                 lastTenth = percent / 10;
             }
             continue;
@@ -160,7 +161,8 @@ void PrintSaved(const RecordSet& set, const std::string& path) {
     const DeviceInfo header = HeaderInfo(set);
     SummaryTexts texts;
     FormatSummary(texts, &header);
-    std::printf("Saved %u records to %s\n", unsigned{set.recordCount}, path.c_str());
+    std::printf("Saved %u records to %s\n", unsigned{set.recordCount},
+                WithControlsEscaped(path).c_str());
     std::printf("Start Time: %s\nRecord Interval: %s\nCO2 AlarmV: %s\n", texts.startText.c_str(),
                 texts.intervalText.c_str(), texts.alarmValueText.c_str());
 }
@@ -168,13 +170,12 @@ void PrintSaved(const RecordSet& set, const std::string& path) {
 int RunDownload(const ParsedArgs& args) {
     const std::string output = args.Value("output");
     if (output.empty()) {
-        std::fprintf(stderr, "kelvo-cli download: -o FILE is required\n");
+        Say("kelvo-cli download: -o FILE is required\n");
         return kExitUsage;
     }
     // A target that can never take the file is refused before the transfer, not after it.
     if (const Result usable = CheckSaveTarget(output); !usable) {
-        std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", output.c_str(),
-                     usable.Reason().c_str());
+        Say("File:%s\nCan not be saved!\n%s\n", output.c_str(), usable.Reason().c_str());
         return kExitFailure;
     }
     CliSession session(args.Value("port"));
@@ -221,13 +222,11 @@ TransferOutcome RunTransfer(CliSession& session, ProgressStyle style, bool inter
 
 void SayNotSaved(const std::string& path, const Result& written, const std::string& rescued,
                  const Result& rescue) {
-    std::fprintf(stderr, "File:%s\nCan not be saved!\n%s\n", path.c_str(),
-                 written.Reason().c_str());
+    Say("File:%s\nCan not be saved!\n%s\n", path.c_str(), written.Reason().c_str());
     if (rescue)
-        std::fprintf(stderr, "The records were kept in %s\n", rescued.c_str());
+        Say("The records were kept in %s\n", rescued.c_str());
     else
-        std::fprintf(stderr, "The records could not be kept anywhere: %s\n",
-                     rescue.Reason().c_str());
+        Say("The records could not be kept anywhere: %s\n", rescue.Reason().c_str());
 }
 
 bool SaveRecords(RecordSet& set, const std::string& path) {
@@ -249,24 +248,22 @@ std::string LoggerName(const ParsedArgs& args, const std::string& device, const 
 void SayArchived(const ArchivedDownload& done, const std::string& location,
                  const std::string& logger, bool quiet) {
     if (done.earlier.added)
-        std::fprintf(stderr, "%d waiting download(s) were added to the archive\n",
-                     done.earlier.added);
+        Say("%d waiting download(s) were added to the archive\n", done.earlier.added);
     if (!done.result) {
-        std::fprintf(stderr, "The records were saved, but not added to the archive %s now: %s\n",
-                     ShownLocation(location).c_str(), done.result.Reason().c_str());
+        Say("The records were saved, but not added to the archive %s now: %s\n",
+            ShownLocation(location).c_str(), done.result.Reason().c_str());
         if (done.queued)
-            std::fprintf(stderr,
-                         "They wait in %s and are added at the next download, watch or archive "
-                         "add.\n",
-                         PendingFolder().c_str());
+            Say("They wait in %s and are added at the next download, watch or archive "
+                "add.\n",
+                PendingFolder().c_str());
         else
-            std::fprintf(stderr, "They cannot wait to be added either: %s\n",
-                         done.queueFailure.Reason().c_str());
+            Say("They cannot wait to be added either: %s\n", done.queueFailure.Reason().c_str());
         return;
     }
     if (!quiet)
-        std::printf("Archived as '%s': %d added, %d already held, %d conflicts\n", logger.c_str(),
-                    done.report.added, done.report.unchanged, done.report.conflicts);
+        std::printf("Archived as '%s': %d added, %d already held, %d conflicts\n",
+                    WithControlsEscaped(logger).c_str(), done.report.added, done.report.unchanged,
+                    done.report.conflicts);
 }
 
 void AddToArchive(const RecordSet& set, const std::string& logger, bool quiet) {

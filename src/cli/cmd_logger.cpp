@@ -79,11 +79,11 @@ int RunSetTime(const ParsedArgs& args) {
     const std::string logger = args.Value("logger", ArchiveLoggerName(session.DevicePath(), ""));
     if (logger.empty() || !SettingsStore().Load().ArchiveDownloads) return kExitOk;
     if (const Result kept = RecordClockOffset(ArchiveLocation(), logger, offset); !kept)
-        std::fprintf(stderr, "The clock's offset %s could not be recorded for '%s': %s\n",
-                     OffsetText(offset).c_str(), logger.c_str(), kept.Reason().c_str());
+        Say("The clock's offset %s could not be recorded for '%s': %s\n",
+            OffsetText(offset).c_str(), logger.c_str(), kept.Reason().c_str());
     else
         std::printf("The clock keeps the offset %s: recorded for '%s' in the archive\n",
-                    OffsetText(offset).c_str(), logger.c_str());
+                    OffsetText(offset).c_str(), WithControlsEscaped(logger).c_str());
     return kExitOk;
 }
 
@@ -115,7 +115,7 @@ int RunPorts(const ParsedArgs& args) {
         std::printf("COM%-3d  %-28s  %-3s  %s\n", port.portNumber, port.devicePath.c_str(),
                     port.isUsb ? "USB" : "-", port.description.c_str());
     }
-    if (list.empty()) std::fprintf(stderr, "No serial port was found.\n");
+    if (list.empty()) Say("No serial port was found.\n");
     return kExitOk;
 }
 

@@ -53,8 +53,7 @@ bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySam
     const Result read =
         path == "-" ? ReadRecordStream(STDIN_FILENO, set.get()) : ReadRecordFile(path, set.get());
     if (!read) {
-        std::fprintf(stderr, "File:%s\nCan not be opened!\n%s\n", path.c_str(),
-                     read.Reason().c_str());
+        Say("File:%s\nCan not be opened!\n%s\n", path.c_str(), read.Reason().c_str());
         return false;
     }
     samples = ConvertRecordSet(*set, kDevType);
@@ -66,14 +65,14 @@ bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySam
     samples = SliceSamples(samples, window.from, window.to);
     // Said plainly, the same in every command; what is written holds its titles and no record.
     if (samples.samples.empty()) {
-        std::fprintf(stderr, "kelvo-cli: %s: no record lies between %s and %s", path.c_str(),
-                     FormatWallClock(window.from, "%Y-%m-%d %H:%M:%S").c_str(),
-                     FormatWallClock(window.to, "%Y-%m-%d %H:%M:%S").c_str());
+        Say("kelvo-cli: %s: no record lies between %s and %s", path.c_str(),
+            FormatWallClock(window.from, "%Y-%m-%d %H:%M:%S").c_str(),
+            FormatWallClock(window.to, "%Y-%m-%d %H:%M:%S").c_str());
         if (anyRecords)
-            std::fprintf(stderr, " (its records run from %s to %s)",
-                         FormatWallClock(firstTime, "%Y-%m-%d %H:%M:%S").c_str(),
-                         FormatWallClock(lastTime, "%Y-%m-%d %H:%M:%S").c_str());
-        std::fprintf(stderr, "; the output holds no record\n");
+            SayMore(" (its records run from %s to %s)",
+                    FormatWallClock(firstTime, "%Y-%m-%d %H:%M:%S").c_str(),
+                    FormatWallClock(lastTime, "%Y-%m-%d %H:%M:%S").c_str());
+        SayMore("; the output holds no record\n");
     }
     return true;
 }
@@ -81,7 +80,7 @@ bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySam
 std::string FileArgument(const ParsedArgs& args, const char* command) {
     const auto& files = args.Values("");
     if (files.size() == 1) return files.front();
-    std::fprintf(stderr, "kelvo-cli %s: name one record file\n", command);
+    Say("kelvo-cli %s: name one record file\n", command);
     return {};
 }
 
@@ -93,8 +92,7 @@ bool Thresholds(const ParsedArgs& args, const char* command, const AppSettings& 
     for (const std::string& text : args.Values("threshold")) {
         long long ppm = 0;
         if (!ParseInt(text, 1, 65535, ppm)) {
-            std::fprintf(stderr, "kelvo-cli %s: --threshold takes 1..65535 ppm, not '%s'\n",
-                         command, text.c_str());
+            Say("kelvo-cli %s: --threshold takes 1..65535 ppm, not '%s'\n", command, text.c_str());
             return false;
         }
         thresholds.push_back(static_cast<int>(ppm));
@@ -254,14 +252,13 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path,
                            const SampleWindow& window) {
     const std::string format = args.Value("format", "csv");
     if (format == "xls" || format == "xlsx" || format == "pdf") {
-        std::fprintf(stderr,
-                     "kelvo-cli export: a .%s file is binary and is not written to standard "
-                     "output; give -o a file name\n",
-                     format.c_str());
+        Say("kelvo-cli export: a .%s file is binary and is not written to standard "
+            "output; give -o a file name\n",
+            format.c_str());
         return kExitUsage;
     }
     if (format != "csv" && format != "txt" && format != "json") {
-        std::fprintf(stderr, "kelvo-cli export: with -o - the --format is csv, txt or json\n");
+        Say("kelvo-cli export: with -o - the --format is csv, txt or json\n");
         return kExitUsage;
     }
     DisplaySampleSet samples;
@@ -291,12 +288,12 @@ int RunExport(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "export");
     if (path.empty()) return kExitUsage;
     if (!args.Has("output")) {
-        std::fprintf(stderr, "kelvo-cli export: -o OUT is required\n");
+        Say("kelvo-cli export: -o OUT is required\n");
         return kExitUsage;
     }
     const std::string csv = args.Value("csv", "locale");
     if (csv != "locale" && csv != "rfc4180") {
-        std::fprintf(stderr, "kelvo-cli export: --csv is locale or rfc4180\n");
+        Say("kelvo-cli export: --csv is locale or rfc4180\n");
         return kExitUsage;
     }
     SampleWindow window;
@@ -309,9 +306,8 @@ int RunExport(const ParsedArgs& args) {
         return checked;
     if (chosen == "-") return ExportToStandardOutput(args, path, window);
     if (args.Has("format")) {
-        std::fprintf(stderr,
-                     "kelvo-cli export: --format goes with -o -; a file's form follows its "
-                     "ending\n");
+        Say("kelvo-cli export: --format goes with -o -; a file's form follows its "
+            "ending\n");
         return kExitUsage;
     }
     // The window's rules for the chosen name: blanks trimmed, an extension required.
@@ -342,7 +338,8 @@ int RunExport(const ParsedArgs& args) {
             return kExitFailure;
         }
         if (!sink.Close()) return kExitFailure;
-        if (!args.Has("quiet")) std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());
+        if (!args.Has("quiet"))
+            std::printf("File:%s\nSuccessfully Exported.\n", WithControlsEscaped(output).c_str());
         return kExitOk;
     }
     ViewTables tables =
@@ -362,11 +359,11 @@ int RunExport(const ParsedArgs& args) {
     extras.csv = CsvStyleOf(args);
     if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
         !exported) {
-        std::fprintf(stderr, "File:%s\nExport Failed!\n%s\n", output.c_str(),
-                     exported.Reason().c_str());
+        Say("File:%s\nExport Failed!\n%s\n", output.c_str(), exported.Reason().c_str());
         return kExitFailure;
     }
-    if (!args.Has("quiet")) std::printf("File:%s\nSuccessfully Exported.\n", output.c_str());
+    if (!args.Has("quiet"))
+        std::printf("File:%s\nSuccessfully Exported.\n", WithControlsEscaped(output).c_str());
     return kExitOk;
 }
 
@@ -408,14 +405,14 @@ int RunProfiles(const ParsedArgs& args) {
         std::string written;
         const Result copied = CopyProfile(args.Value("copy"), args.Value("as"), folders, written);
         if (!copied) {
-            std::fprintf(stderr, "kelvo-cli profiles: %s\n", copied.Reason().c_str());
+            Say("kelvo-cli profiles: %s\n", copied.Reason().c_str());
             return kExitFailure;
         }
         std::printf("%s\n", written.c_str());
         return kExitOk;
     }
     if (args.Has("as")) {
-        std::fprintf(stderr, "kelvo-cli profiles: --as goes with --copy\n");
+        Say("kelvo-cli profiles: --as goes with --copy\n");
         return kExitUsage;
     }
     for (const ProfileEntry& entry : ListProfiles(folders)) {
@@ -432,12 +429,12 @@ int RunReport(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "report");
     if (path.empty()) return kExitUsage;
     if (!args.Has("output")) {
-        std::fprintf(stderr, "kelvo-cli report: -o OUT.pdf is required\n");
+        Say("kelvo-cli report: -o OUT.pdf is required\n");
         return kExitUsage;
     }
     const std::string paper = args.Value("page", LocaleUsesLetterPaper() ? "letter" : "a4");
     if (paper != "a4" && paper != "letter") {
-        std::fprintf(stderr, "kelvo-cli report: --page is a4 or letter\n");
+        Say("kelvo-cli report: --page is a4 or letter\n");
         return kExitUsage;
     }
     const std::string output = args.Value("output");
@@ -458,7 +455,7 @@ int RunReport(const ParsedArgs& args) {
         const Result found =
             FindProfile(args.Value("profile"), DefaultProfileFolders(ProgramFolder()), profile);
         if (!found) {
-            std::fprintf(stderr, "kelvo-cli report: %s\n", found.Reason().c_str());
+            Say("kelvo-cli report: %s\n", found.Reason().c_str());
             return kExitFailure;
         }
         request.profile = std::move(profile);
@@ -472,7 +469,7 @@ int RunReport(const ParsedArgs& args) {
     const bool toStdout = output == "-";
     TemporaryFolder scratch;
     if (toStdout && !scratch.Make()) {
-        std::fprintf(stderr, "kelvo-cli report: no temporary file: %s\n", std::strerror(errno));
+        Say("kelvo-cli report: no temporary file: %s\n", std::strerror(errno));
         return kExitFailure;
     }
     const std::string target = toStdout ? scratch.Path() + "/report.pdf" : output;
@@ -485,11 +482,10 @@ int RunReport(const ParsedArgs& args) {
     }
     if (written && toStdout && !CopyToStandardOutput(target)) return kExitFailure;  // said
     if (!written) {
-        std::fprintf(stderr, "File:%s\nReport Failed!\n%s\n", output.c_str(),
-                     written.Reason().c_str());
+        Say("File:%s\nReport Failed!\n%s\n", output.c_str(), written.Reason().c_str());
         return kExitFailure;
     }
-    if (!toStdout) std::printf("File:%s\nReport written.\n", output.c_str());
+    if (!toStdout) std::printf("File:%s\nReport written.\n", WithControlsEscaped(output).c_str());
     return kExitOk;
 }
 

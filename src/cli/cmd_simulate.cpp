@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli_commands.h"
+#include "cli_output.h"
 #include "link/simulator/simulated_logger.h"
 #include "link/simulator/simulator_pty.h"
 
@@ -19,8 +20,7 @@ bool ReadNumber(const ParsedArgs& args, const char* name, long long low, long lo
                 long long& value) {
     if (!args.Has(name)) return true;
     if (ParseInt(args.Value(name), low, high, value)) return true;
-    std::fprintf(stderr, "kelvo-cli simulate: --%s must be a whole number from %lld to %lld\n",
-                 name, low, high);
+    Say("kelvo-cli simulate: --%s must be a whole number from %lld to %lld\n", name, low, high);
     return false;
 }
 
@@ -40,14 +40,13 @@ int RunSimulate(const ParsedArgs& args) {
     options.seed = static_cast<std::uint64_t>(seed);
     options.baud = static_cast<int>(baud);
     if (args.Has("start") && !ParseCalendarTime(args.Value("start"), options.startTime)) {
-        std::fprintf(stderr,
-                     "kelvo-cli simulate: --start must be \"YYYY-MM-DD HH:MM:SS\" in 2000..2099\n");
+        Say("kelvo-cli simulate: --start must be \"YYYY-MM-DD HH:MM:SS\" in 2000..2099\n");
         return kExitUsage;
     }
     for (const auto& text : args.Values("fault")) {
         SimFault fault{};
         if (!ParseSimFault(text, fault)) {
-            std::fprintf(stderr, "kelvo-cli simulate: unknown fault '%s'\n", text.c_str());
+            Say("kelvo-cli simulate: unknown fault '%s'\n", text.c_str());
             return kExitUsage;
         }
         options.faults.push_back(fault);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli_commands.h"
+#include "cli_output.h"
 #include "cli_session.h"
 #include "core/safe_file.h"
 #include "link/serial/usb_adapter.h"
@@ -104,9 +105,7 @@ std::string ChooseDevice(CliSession& session, const std::string& portArgument) {
         if (number == 0) return portArgument;
         std::string device = session.DeviceOf(number);
         if (device.empty())
-            std::fprintf(stderr,
-                         "kelvo-cli udev-rule: COM%d is not a serial port of this computer.\n",
-                         number);
+            Say("kelvo-cli udev-rule: COM%d is not a serial port of this computer.\n", number);
         return device;
     }
     PortList list;
@@ -116,9 +115,8 @@ std::string ChooseDevice(CliSession& session, const std::string& portArgument) {
         if (port.isUsb) usb.push_back(port.devicePath);
     if (usb.size() == 1) return usb.front();
     if (usb.size() > 1) {
-        std::fprintf(stderr,
-                     "kelvo-cli udev-rule: several USB serial ports: looking for the one the "
-                     "logger answers on.\n");
+        Say("kelvo-cli udev-rule: several USB serial ports: looking for the one the "
+            "logger answers on.\n");
         if (session.Connect()) return session.DevicePath();
     }
     if (usb.empty()) {
@@ -127,10 +125,9 @@ std::string ChooseDevice(CliSession& session, const std::string& portArgument) {
             "kelvo-cli udev-rule: no USB serial port was found: plug the logger in, or name its "
             "port with --port DEV.\n");
     } else {
-        std::fprintf(stderr,
-                     "kelvo-cli udev-rule: several USB serial ports were found; name the logger's "
-                     "with --port:\n");
-        for (const std::string& device : usb) std::fprintf(stderr, "  %s\n", device.c_str());
+        Say("kelvo-cli udev-rule: several USB serial ports were found; name the logger's "
+            "with --port:\n");
+        for (const std::string& device : usb) SayMore("  %s\n", device.c_str());
     }
     return {};
 }
@@ -176,11 +173,10 @@ int RemoveRule(const std::string& folder, const std::string& portArgument, CliSe
     const std::string base = portArgument.substr(portArgument.rfind('/') + 1);
     if (portArgument.empty()) {
         if (files.size() != 1) {
-            std::fprintf(stderr,
-                         files.empty() ? "kelvo-cli udev-rule: no rule of kelvo-cli is in %s.\n"
-                                       : "kelvo-cli udev-rule: several rules are in %s; name the "
-                                         "adapter with --port (see --list).\n",
-                         folder.c_str());
+            Say(files.empty() ? "kelvo-cli udev-rule: no rule of kelvo-cli is in %s.\n"
+                              : "kelvo-cli udev-rule: several rules are in %s; name the "
+                                "adapter with --port (see --list).\n",
+                folder.c_str());
             return kExitFailure;
         }
         path = files.front().path;
@@ -191,8 +187,7 @@ int RemoveRule(const std::string& folder, const std::string& portArgument, CliSe
         if (device.empty()) return kExitFailure;
         const AdapterLookup found = FindUsbAdapter(device, SysfsRoot());
         if (!found.adapter) {
-            std::fprintf(stderr, "kelvo-cli udev-rule: %s\n",
-                         AdapterFaultText(device, found).c_str());
+            Say("kelvo-cli udev-rule: %s\n", AdapterFaultText(device, found).c_str());
             return kExitFailure;
         }
         path = folder + "/" + UdevRuleFileName(AdapterRuleId(*found.adapter));
@@ -200,8 +195,7 @@ int RemoveRule(const std::string& folder, const std::string& portArgument, CliSe
     if (NeedsRoot(folder, "--remove" + (portArgument.empty() ? "" : " --port " + portArgument)))
         return kExitFailure;
     if (::unlink(path.c_str()) != 0) {
-        std::fprintf(stderr, "kelvo-cli udev-rule: cannot remove %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        Say("kelvo-cli udev-rule: cannot remove %s: %s\n", path.c_str(), std::strerror(errno));
         return kExitFailure;
     }
     std::printf("Removed %s.\n", path.c_str());
@@ -215,8 +209,8 @@ int RunUdevRule(const ParsedArgs& args) {
     const bool remove = args.Has("remove");
     const bool list = args.Has("list");
     if (install + remove + list > 1) {
-        std::fprintf(stderr, "kelvo-cli udev-rule: give one of --install, --remove and --list\n%s",
-                     UsageLines(UdevRuleCommand().spec).c_str());
+        Say("kelvo-cli udev-rule: give one of --install, --remove and --list\n%s",
+            UsageLines(UdevRuleCommand().spec).c_str());
         return kExitUsage;
     }
     const std::string folder = RulesFolder();
@@ -228,7 +222,7 @@ int RunUdevRule(const ParsedArgs& args) {
     if (device.empty()) return kExitFailure;
     const AdapterLookup found = FindUsbAdapter(device, SysfsRoot());
     if (!found.adapter) {
-        std::fprintf(stderr, "kelvo-cli udev-rule: %s\n", AdapterFaultText(device, found).c_str());
+        Say("kelvo-cli udev-rule: %s\n", AdapterFaultText(device, found).c_str());
         return kExitFailure;
     }
     const std::string id = AdapterRuleId(*found.adapter);
@@ -251,8 +245,7 @@ int RunUdevRule(const ParsedArgs& args) {
         written = file.Commit();
     }
     if (!written) {
-        std::fprintf(stderr, "kelvo-cli udev-rule: cannot write %s: %s\n", target.c_str(),
-                     written.Reason().c_str());
+        Say("kelvo-cli udev-rule: cannot write %s: %s\n", target.c_str(), written.Reason().c_str());
         return kExitFailure;
     }
     std::printf("Wrote %s.\n", target.c_str());

@@ -18,6 +18,7 @@
 #include "archive/collected_download.h"
 #include "archive/record_archive.h"
 #include "cli_commands.h"
+#include "cli_output.h"
 #include "cli_session.h"
 #include "core/paths.h"
 #include "download_run.h"
@@ -46,8 +47,9 @@ void OnStop(int) {
     if (gWake[1] >= 0) (void)!::write(gWake[1], "x", 1);
 }
 
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+// What the watch does, one line per event on standard output, for its log.
+void Tell(const std::string& line) {
+    std::printf("%s\n", WithControlsEscaped(line).c_str());
     std::fflush(stdout);
 }
 
@@ -81,33 +83,32 @@ void WriteReport(const RecordSet& set, const std::string& recordPath, const Watc
             module->writeBeside(ConvertRecordSet(set, kDevType), recordPath, request,
                                 LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4, path);
     if (written)
-        Say("report " + path);
+        Tell("report " + path);
     else
-        std::fprintf(stderr, "File:%s\nReport Failed!\n%s\n", path.c_str(),
-                     written.Reason().c_str());
+        Say("File:%s\nReport Failed!\n%s\n", path.c_str(), written.Reason().c_str());
 }
 
 // One arrival: everything a manual download does, without a question.
 void Collect(const std::string& device, const WatchOptions& o) {
-    Say("arrived " + device);
+    Tell("arrived " + device);
     CliSession session(device);
     if (!session.Connect()) {
-        Say("no logger answered on " + device);
+        Tell("no logger answered on " + device);
         return;
     }
     const int count = session.Info().recordCount;
     if (count == 0) {
-        Say("no records on " + device);
+        Tell("no records on " + device);
         return;
     }
-    Say("downloading " + std::to_string(count) + " records from " + device);
+    Tell("downloading " + std::to_string(count) + " records from " + device);
     TransferOutcome outcome = RunTransfer(session, ProgressStyle::None, false);
     if (outcome.result == kDownloadUserBreak) {
-        Say("stopped " + device + ": nothing saved");
+        Tell("stopped " + device + ": nothing saved");
         return;
     }
     if (outcome.result != kDownloadComplete) {
-        Say("failed " + device + ": nothing saved");
+        Tell("failed " + device + ": nothing saved");
         return;
     }
     RecordSet& set = *outcome.records;
@@ -120,11 +121,11 @@ void Collect(const std::string& device, const WatchOptions& o) {
     const CollectedDownload done = CollectDownload(set, plan);
     if (!done.saved) {
         SayNotSaved(done.path, done.saved, done.rescued, done.rescue);
-        Say("failed " + device + ": not saved");
+        Tell("failed " + device + ": not saved");
         return;
     }
-    Say("saved " + std::to_string(set.recordCount) + " records from " + device + " to " +
-        done.path);
+    Tell("saved " + std::to_string(set.recordCount) + " records from " + device + " to " +
+         done.path);
     if (done.archived) {
         SayArchived(done.archive, plan.archiveLocation, plan.logger, false);
         std::fflush(stdout);  // a log line is whole when it is seen
@@ -141,7 +142,7 @@ int RunWatch(const ParsedArgs& args) {
     std::error_code made;
     std::filesystem::create_directories(o.folder, made);
     if (o.folder.empty() || made || !std::filesystem::is_directory(o.folder)) {
-        std::fprintf(stderr, "kelvo-cli watch: the folder %s cannot be made\n", o.folder.c_str());
+        Say("kelvo-cli watch: the folder %s cannot be made\n", o.folder.c_str());
         return kExitFailure;
     }
     const std::vector<std::string>& ports = args.Values("port");
@@ -154,23 +155,23 @@ int RunWatch(const ParsedArgs& args) {
         if (auto udev = OpenUdevPresence(why))
             sources.push_back(std::move(udev));
         else
-            std::fprintf(stderr, "kelvo-cli watch: %s\n", PresenceFaultText(why).c_str());
+            Say("kelvo-cli watch: %s\n", PresenceFaultText(why).c_str());
     }
     if (!named.empty()) {
         if (auto paths = OpenPathPresence(named, why))
             sources.push_back(std::move(paths));
         else
-            std::fprintf(stderr, "kelvo-cli watch: %s\n", PresenceFaultText(why).c_str());
+            Say("kelvo-cli watch: %s\n", PresenceFaultText(why).c_str());
     }
     if (sources.empty()) {
-        std::fprintf(stderr, "kelvo-cli watch: nothing to watch for loggers\n");
+        Say("kelvo-cli watch: nothing to watch for loggers\n");
         return kExitFailure;
     }
     // The report module is opened now, so that a watch that cannot write reports says so at once.
     if (o.report) {
         const ReportModule* module = nullptr;
         if (const Result loaded = LoadReportModule(module); !loaded)
-            std::fprintf(stderr, "kelvo-cli watch: %s\n", loaded.Reason().c_str());
+            Say("kelvo-cli watch: %s\n", loaded.Reason().c_str());
     }
 
     if (::pipe(gWake) != 0) return kExitFailure;
@@ -180,10 +181,10 @@ int RunWatch(const ParsedArgs& args) {
     ::sigaction(SIGINT, &action, nullptr);
 
     PortWatcher watcher(std::move(sources), [&] { return LoggerPortsPresent(named, onlyNamed); });
-    Say("watching for loggers; records go to " + o.folder);
+    Tell("watching for loggers; records go to " + o.folder);
     PresenceChange change = watcher.Start();
     while (!gStop) {
-        for (const std::string& device : change.left) Say("left " + device);
+        for (const std::string& device : change.left) Tell("left " + device);
         for (const std::string& device : change.arrived) {
             if (gStop) break;
             Collect(device, o);
@@ -195,7 +196,7 @@ int RunWatch(const ParsedArgs& args) {
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
         change = gStop ? PresenceChange{} : watcher.Update();
     }
-    Say("stopped");
+    Tell("stopped");
     const ReportModule* module = nullptr;
     if (o.report && LoadReportModule(module)) module->release();
     return kExitOk;

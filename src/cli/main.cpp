@@ -93,15 +93,15 @@ int main(int argc, char** argv) {
                 std::fputs(CommandHelp(command->spec).c_str(), stdout);
                 return StandardOutputChecked(command->spec.name, kExitOk);
             case ParseOutcome::Usage:
-                std::fprintf(stderr, "kelvo-cli %s: %s\n%s", command->spec.name, error.c_str(),
-                             UsageLines(command->spec).c_str());
+                Say("kelvo-cli %s: %s\n%s", command->spec.name, error.c_str(),
+                    UsageLines(command->spec).c_str());
                 return kExitUsage;
             case ParseOutcome::Ok:
                 MaskPasswordsInArguments(argc, argv);
                 return StandardOutputChecked(command->spec.name, command->run(args));
         }
     }
-    std::fprintf(stderr, "kelvo-cli: unknown command '%s'\n", name.c_str());
+    Say("kelvo-cli: unknown command '%s'\n", name.c_str());
     PrintUsage(stderr);
     return kExitUsage;
 }

@@ -113,18 +113,28 @@ TEST(CliExport, MessagesAndFormats) {
 
     auto r = RunProcess({kCli, "export", file, "-o", dir.File("no/folder/x.xls")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "File:" + dir.File("no/folder/x.xls") +
+    EXPECT_EQ(r.err, "kelvo-cli: File:" + dir.File("no/folder/x.xls") +
                          "\nExport Failed!\nNo such file or directory\n");
 
+    // Every message names the program; a name's control characters (here an escape sequence
+    // that would turn a terminal red) show escaped.
     test::WriteBytes(dir.File("bad.CRec"), "not a record file");
-    for (const char* command : {"show", "export"}) {
-        r = RunProcess({kCli, command, dir.File("bad.CRec"), "-o", dir.File("y.txt")});
-        if (std::string(command) == "show") r = RunProcess({kCli, command, dir.File("bad.CRec")});
-        EXPECT_EQ(r.exitCode, 1) << command;
-        EXPECT_EQ(r.err, "File:" + dir.File("bad.CRec") +
-                             "\nCan not be opened!\nThe file is too short to be a record file\n")
-            << command;
-    }
+    test::WriteBytes(dir.File("red\x1b[31m.CRec"), "not a record file");
+    for (const char* command : {"show", "export", "stats", "report"})
+        for (const auto& [name, shown] :
+             {std::pair{std::string("bad.CRec"), std::string("bad.CRec")},
+              std::pair{std::string("red\x1b[31m.CRec"), std::string("red\\x1B[31m.CRec")}}) {
+            r = RunProcess({kCli, command, dir.File(name), "-o", dir.File("y.txt")});
+            if (std::string(command) == "show" || std::string(command) == "stats")
+                r = RunProcess({kCli, command, dir.File(name)});
+            if (std::string(command) == "report")
+                r = RunProcess({kCli, command, dir.File(name), "-o", dir.File("y.pdf")});
+            EXPECT_EQ(r.exitCode, 1) << command;
+            EXPECT_EQ(r.err,
+                      "kelvo-cli: File:" + dir.File(shown) +
+                          "\nCan not be opened!\nThe file is too short to be a record file\n")
+                << command;
+        }
     EXPECT_EQ(RunProcess({kCli, "export", file}).exitCode, 2);
     EXPECT_EQ(RunProcess({kCli, "show"}).exitCode, 2);
 }

@@ -12,6 +12,7 @@
 #include "support/record_fixtures.h"
 #include "support/simulator_process.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace kelvo {
 namespace {
@@ -97,6 +98,38 @@ TEST(CliTargets, OutputNamesAndInputs) {
 
 // Standard output: every form that can go there, without a byte-order mark; a full one fails with
 // its cause.
+// A file someone else owns, in a folder one may not write: each form says permission denied and
+// leaves the file as it was.
+TEST(CliTargets, SomeoneElsesFileIsRefusedWithTheCause) {
+    TempDir dir;
+    const std::string folder = dir.File("shared");
+    std::filesystem::create_directory(folder);
+    const std::string run = folder + "/run.CRec";
+    WriteRun(run);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec);
+    for (const char* name : {"out.xlsx", "out.xls", "out.txt", "out.csv", "out.json", "out.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string target = folder + "/" + name;
+        test::WriteBytes(target, "theirs");
+        std::filesystem::permissions(
+            target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                        std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+        const std::string command = std::string(name) == "out.pdf" ? "report" : "export";
+        EXPECT_TRUE(test::AsOrdinaryUser([&] {
+            const auto r = RunProcess({kCli, command, run, "-o", target});
+            return r.exitCode == 1 && r.err.rfind("kelvo-cli", 0) == 0 &&
+                   r.err.find("Permission denied") != std::string::npos;
+        }));
+        EXPECT_EQ(test::ReadBytes(target), "theirs");
+    }
+}
+
 TEST(CliTargets, StandardOutput) {
     TempDir dir;
     const std::string run = dir.File("run.CRec");
