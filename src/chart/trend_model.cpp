@@ -550,6 +550,7 @@ TimeAxisDrawing TrendModel::TimeAxis() const {
             ++labelCount;
         }
         std::string lastDrawn;
+        int lastRight = 0;
         bool drewAny = false;
         x = k0 * xGridStep_;
         for (int number = 1;
@@ -562,8 +563,10 @@ TimeAxisDrawing TrendModel::TimeAxis() const {
             if (!wanted || (drewAny && t.whole == lastDrawn)) continue;
             TimeLabel label{boxFor(gx, t), t.split ? t.after : t.whole,
                             t.split ? t.before : std::string()};
+            if (drewAny && label.box.left <= lastRight) continue;  // even the last would overlap
             out.labels.push_back(label);
             lastDrawn = t.whole;
+            lastRight = label.box.right;
             drewAny = true;
         }
     }
@@ -577,6 +580,7 @@ ValueAxesDrawing TrendModel::ValueAxes() const {
                          ColorRef color) {
         if (min > max || !(step > 0)) return;
         const float ppu = static_cast<float>(r.bottom - r.top - 1) / (max - min);
+        std::vector<ValueLabel> axis;
         int previousY = -1;
         float v = min;
         for (int guard = 0; v <= max && guard < kMaxGridLines; ++guard, v += step) {
@@ -607,8 +611,20 @@ ValueAxesDrawing TrendModel::ValueAxes() const {
                 label.box.top = label.box.bottom - charHeight_;
                 label.vertical = 1;
             }
-            out.labels.emplace_back(color, label);
+            axis.push_back(label);
         }
+        // A plot too low for a label at every grid line: going up, a label that would overlap
+        // the one kept below it is left out, and the top one stays in place of those it meets.
+        auto overlaps = [](const ValueLabel& below, const ValueLabel& above) {
+            return above.box.bottom > below.box.top;
+        };
+        std::vector<ValueLabel> kept;
+        for (std::size_t i = 0; i < axis.size(); ++i) {
+            const bool top = i + 1 == axis.size();
+            while (top && !kept.empty() && overlaps(kept.back(), axis[i])) kept.pop_back();
+            if (kept.empty() || !overlaps(kept.back(), axis[i])) kept.push_back(axis[i]);
+        }
+        for (const ValueLabel& label : kept) out.labels.emplace_back(color, label);
     };
     if (dualAxes_) {
         for (int side = 0; side < 2; ++side) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <map>
+
 #include "chart/trend_model.h"
 #include "core/calendar.h"
 
@@ -300,6 +302,41 @@ TEST(TrendModel, ValueAxisLabels) {
         EXPECT_EQ(AxisNumber(2.5f, 2), "2,5");
         std::setlocale(LC_NUMERIC, "C");
     }
+}
+
+// Whatever the chart's size, no two labels of one axis overlap, on either value axis or under the
+// time axis; the top value label stays.
+TEST(TrendModel, AxisLabelsNeverOverlap) {
+    for (const int width : {0, 60, 200, 333, 500, 800, 1400})
+        for (const int height : {0, 40, 80, 120, 160, 240, 600})
+            for (const bool dual : {false, true}) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
+                             (dual ? " dual" : " single"));
+                TrendModel m = Chart(2000, width, height, 2000);
+                m.SetTimeFormat("%d/%m/%y %H:%M:%S");
+                m.SetXLabelLines(2);
+                m.Layout({0, 0, width, height});
+                m.SetXGridStep(200);
+                m.SetDualAxes(dual);
+                if (dual) {
+                    m.SetAxisCurve(0, 0);
+                    m.SetAxisCurve(1, 3);
+                    for (const int c : {0, 3}) {
+                        m.SetCurveRange(c, 0, c == 0 ? 100.0f : 1300.0f);
+                        bool changed;
+                        m.SetCurveGridStep(c, c == 0 ? 10.0f : 130.0f, changed);
+                    }
+                }
+                std::map<bool, std::vector<Rect>> axes;  // by side: left labels align right
+                for (const auto& [color, label] : m.ValueAxes().labels)
+                    axes[label.alignRight].push_back(label.box);
+                for (const auto& [left, boxes] : axes)
+                    for (std::size_t i = 1; i < boxes.size(); ++i)
+                        EXPECT_LE(boxes[i].bottom, boxes[i - 1].top) << "value label " << i;
+                const auto time = m.TimeAxis().labels;
+                for (std::size_t i = 1; i < time.size(); ++i)
+                    EXPECT_GT(time[i].box.left, time[i - 1].box.right) << "time label " << i;
+            }
 }
 
 TEST(TrendModel, TopLabelMovesInsideWithSeveralCurves) {
