@@ -147,8 +147,7 @@ bool CliSession::Connect() {
     const ConnectOutcome outcome = Await(SessionEvent::Connected).connect;
     ports_.Scanner().SaveNewNumbers();  // the ports the scan numbered, kept here
     if (!outcome.Ok()) {
-        std::fprintf(
-            stderr, "%s\n",
+        Say("%s\n",
             (portArgument_.empty() ? ScanFailureText(outcome) : NamedPortFailureText(outcome))
                 .c_str());
         return false;

@@ -331,9 +331,7 @@ std::unique_ptr<RecordSet> RecordSetSpan(RecordArchive& archive, const SpanReque
         return nullptr;
     }
     if (span.more) {
-        std::fprintf(
-            stderr,
-            "kelvo-cli archive %s: the span holds more than %d records, which a record "
+        Say("kelvo-cli archive %s: the span holds more than %d records, which a record "
             "file or an .xls workbook cannot; narrow it with --from and --to (the first "
             "%d end at %s), or export to .csv, .json or .ndjson\n",
             command, kMaxRecords, kMaxRecords,
@@ -431,9 +429,12 @@ int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::str
     return kExitOk;
 }
 
-// The record view's tables of the samples, written as `output`'s ending asks.
-int ExportSamples(const DisplaySampleSet& samples, const std::string& output) {
-    const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
+// The record view's tables of the samples, written as `output`'s ending asks; a span of a
+// logger's history says so in its summary.
+int ExportSamples(const DisplaySampleSet& samples, const std::string& output,
+                  const SpanRequest* span = nullptr) {
+    ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
+    if (span) AddArchiveSpanRows(tables.summary, samples, span->logger, span->from, span->to);
     ExportExtras extras;
     extras.recordTimes = RecordRowTimes(tables.records, samples);
     extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
@@ -531,9 +532,7 @@ int Export(const ParsedArgs& args) {
             return kExitFailure;
         }
         if (span.more) {
-            std::fprintf(
-                stderr,
-                "kelvo-cli archive export: the span holds more than %zu records, more "
+            Say("kelvo-cli archive export: the span holds more than %zu records, more "
                 "than a workbook sheet takes; narrow it (the first %zu end at %s), or "
                 "export to .csv, .json or .ndjson\n",
                 kMaxTableRecords, kMaxTableRecords,
@@ -544,7 +543,7 @@ int Export(const ParsedArgs& args) {
         SayAlternatives(span.alternatives, request.logger);
         samples = SpanSamples(span);
     }
-    return ExportSamples(samples, output);
+    return ExportSamples(samples, output, &request);
 }
 
 // The whole history of the span, each record with its own download's interval and alarm value;

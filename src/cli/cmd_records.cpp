@@ -36,18 +36,23 @@ const OptionSpec kAlarmsOption{"alarms", nullptr,
 const OptionSpec kFahrenheitOption{"fahrenheit", nullptr, "temperatures in degrees Fahrenheit"};
 
 // The time window of --from and --to; false after saying what is wrong with it.
+// An end left open is, once the file is read, its earliest or latest record's time: documents
+// state the period they hold, not the end of the clock.
 struct SampleWindow {
     std::uint32_t from = 0, to = 0;
     bool given = false;
+    bool openFrom = false, openTo = false;
 };
 bool WindowOf(const ParsedArgs& args, const char* command, SampleWindow& window) {
     window.given = args.Has("from") || args.Has("to");
+    window.openFrom = !args.Has("from");
+    window.openTo = !args.Has("to");
     return TimeBounds(args, command, window.from, window.to);
 }
 
 // The file's records as the record view shows them, within the window; false after saying why
 // not.
-bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySampleSet& samples,
+bool LoadSamples(const std::string& path, SampleWindow& window, DisplaySampleSet& samples,
                  int* fileRecords = nullptr) {
     auto set = std::make_unique<RecordSet>();
     const Result read =
@@ -62,6 +67,13 @@ bool LoadSamples(const std::string& path, const SampleWindow& window, DisplaySam
     const bool anyRecords = !samples.samples.empty();
     const std::uint32_t firstTime = anyRecords ? samples.samples.front().time : 0;
     const std::uint32_t lastTime = anyRecords ? samples.samples.back().time : 0;
+    if (anyRecords) {
+        const auto [earliest, latest] = std::minmax_element(
+            samples.samples.begin(), samples.samples.end(),
+            [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
+        if (window.openFrom) window.from = std::min(earliest->time, window.to);
+        if (window.openTo) window.to = std::max(latest->time, window.from);
+    }
     samples = SliceSamples(samples, window.from, window.to);
     // Said plainly, the same in every command; what is written holds its titles and no record.
     if (samples.samples.empty()) {
@@ -169,16 +181,22 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
     }
     TimePlacer placer(choice, repeats);
     if (choice.format == OutputFormat::Json) {
+        // Under a window the summary stays the file's, as in the text and workbook summaries, and
+        // the window says which period of which file it holds and its own counts.
         OutputRow summary = SummaryRow(set, alarms.count);
+        if (window.given) {
+            summary.pop_back();  // the alarm records: the window's, below
+            summary[1] = IntegerField("total_records", fileRecords);
+        }
         PlaceLoneTimes(summary, choice);
         std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n",
                      JsonQuoted(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
                      JsonObject(summary).c_str());
-        // A window says which period of which file it holds; "total_records" above is then
-        // the window's, "file_records" the file's.
         if (window.given) {
             OutputRow period{TextField("source_file", path), TimeField("from", window.from),
-                             TimeField("to", window.to), IntegerField("file_records", fileRecords)};
+                             TimeField("to", window.to),
+                             IntegerField("records", static_cast<long long>(set.samples.size())),
+                             IntegerField("alarm_records", alarms.count)};
             PlaceLoneTimes(period, choice);
             std::fprintf(out, "\"window\": %s,\n", JsonObject(period).c_str());
         }
@@ -248,8 +266,7 @@ int RunShow(const ParsedArgs& args) {
 }
 
 // "-o -": the text forms of the export go to standard output, the binary ones cannot.
-int ExportToStandardOutput(const ParsedArgs& args, const std::string& path,
-                           const SampleWindow& window) {
+int ExportToStandardOutput(const ParsedArgs& args, const std::string& path, SampleWindow window) {
     const std::string format = args.Value("format", "csv");
     if (format == "xls" || format == "xlsx" || format == "pdf") {
         Say("kelvo-cli export: a .%s file is binary and is not written to standard "
@@ -313,9 +330,7 @@ int RunExport(const ParsedArgs& args) {
     // The window's rules for the chosen name: blanks trimmed, an extension required.
     const auto accepted = AcceptedExportPath(args.Value("output"));
     if (!accepted) {
-        std::fprintf(
-            stderr,
-            "kelvo-cli export: OUT needs a file name with an extension (.xls, .xlsx, .csv or "
+        Say("kelvo-cli export: OUT needs a file name with an extension (.xls, .xlsx, .csv or "
             ".txt)\n");
         return kExitUsage;
     }

@@ -120,9 +120,7 @@ std::string ChooseDevice(CliSession& session, const std::string& portArgument) {
         if (session.Connect()) return session.DevicePath();
     }
     if (usb.empty()) {
-        std::fprintf(
-            stderr,
-            "kelvo-cli udev-rule: no USB serial port was found: plug the logger in, or name its "
+        Say("kelvo-cli udev-rule: no USB serial port was found: plug the logger in, or name its "
             "port with --port DEV.\n");
     } else {
         Say("kelvo-cli udev-rule: several USB serial ports were found; name the logger's "
@@ -145,9 +143,7 @@ void TellUdev() {
 
 bool NeedsRoot(const std::string& folder, const std::string& again) {
     if (!IsSystemFolder(folder) || ::geteuid() == 0) return false;
-    std::fprintf(
-        stderr,
-        "kelvo-cli udev-rule: changing the rules needs root. Run:\n  sudo kelvo-cli udev-rule %s\n",
+    Say("kelvo-cli udev-rule: changing the rules needs root. Run:\n  sudo kelvo-cli udev-rule %s\n",
         again.c_str());
     return true;
 }

@@ -230,6 +230,19 @@ void AddWindowRows(TextTable& summary, const DisplaySampleSet& window, int fileR
     for (const std::string& cell : cells) summary.cells.push_back(cell);
 }
 
+void AddArchiveSpanRows(TextTable& summary, const DisplaySampleSet& span, const std::string& logger,
+                        std::uint32_t from, std::uint32_t to) {
+    if (!span.samples.empty()) {
+        from = std::max(from, span.samples.front().time);
+        to = std::min(to, span.samples.back().time);
+    }
+    for (const std::string& cell :
+         {std::string("Source"), "archive logger '" + logger + "'", std::string("Span From"),
+          FormatWallClock(from, kStartTimeFormat), std::string("Span To"),
+          FormatWallClock(to, kStartTimeFormat)})
+        summary.cells.push_back(cell);
+}
+
 ViewTables BuildViewTables(const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit) {
     ViewTables tables;
     tables.alarms = ComputeAlarmFlags(set);

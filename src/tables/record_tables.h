@@ -98,6 +98,11 @@ TextTable BuildSummaryTable(const DisplaySampleSet& set, int alarmCount);
 void AddWindowRows(TextTable& summary, const DisplaySampleSet& window, int fileRecords,
                    std::uint32_t from, std::uint32_t to, const std::string& sourceFile);
 
+// What a document of a span of the archive adds to its summary: where it comes from and the span
+// asked for, each end the first or last record's time where the span was left open.
+void AddArchiveSpanRows(TextTable& summary, const DisplaySampleSet& span, const std::string& logger,
+                        std::uint32_t from, std::uint32_t to);
+
 // Both tables of the record view for one state of its filter and unit.
 struct ViewTables {
     AlarmFlags alarms;

@@ -80,6 +80,26 @@ TEST_F(CliArchive, DownloadsAreKeptAsTheyCame) {
     EXPECT_EQ(test::ReadBytes(dir.File("back.CRec")), test::ReadBytes(file));
 }
 
+// A span of a logger's history says where it comes from and which span it is, in every document
+// that has a summary; an open end is the first or last record's time.
+TEST_F(CliArchive, ASpanStatesItsPeriod) {
+    ASSERT_EQ(
+        RunProcess({kCli, "archive", "add", WriteDownload(dir, "lab.CRec", 0, 300, 1774000000)})
+            .exitCode,
+        0);
+    ASSERT_EQ(RunProcess({kCli, "archive", "export", "--logger", "lab", "--from",
+                          "2026-01-05 09:00:00", "-o", dir.File("span.txt")})
+                  .exitCode,
+              0);
+    std::string text;  // the UTF-16 text of ASCII content, after its byte-order mark
+    const std::string bytes = test::ReadBytes(dir.File("span.txt"));
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text += bytes[i];
+    EXPECT_TRUE(Contains(text, "Total Records,240\r\n")) << text;
+    EXPECT_TRUE(Contains(text, "Source,archive logger 'lab'\r\n")) << text;
+    EXPECT_TRUE(Contains(text, "Span From,05/01/2026 09:00:00\r\n")) << text;
+    EXPECT_TRUE(Contains(text, "Span To,05/01/2026 12:59:00\r\n")) << text;
+}
+
 // A history longer than a record file goes whole to CSV, JSON and NDJSON; a record file says
 // where its 20000 end; a differing reading stays beside the one held and is listed.
 TEST_F(CliArchive, AHistoryPastTwentyThousandRecords) {

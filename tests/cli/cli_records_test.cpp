@@ -96,6 +96,18 @@ TEST(CliShow, TimeWindow) {
             EXPECT_NE(r.out.find(c.firstRow), std::string::npos) << r.out;
         }
     }
+    // JSON of a window: the summary stays the file's, the window gives its period (an open end
+    // is the file's last record, not the end of the clock), its source and its own counts, and
+    // the records keep their numbers.
+    const auto json =
+        RunProcess({kCli, "show", file, "--format", "json", "--from", "2024-03-05 14:08:09"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    for (const std::string& part :
+         {std::string("\"total_records\": 2, \"record_interval_s\""),
+          "\"window\": {\"source_file\": \"" + file +
+              "\", \"from\": \"2024-03-05T14:08:09\", \"to\": \"2024-03-05T14:08:09\"",
+          std::string("\"records\": 1, \"alarm_records\": "), std::string("{\"record\": 2, ")})
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
 }
 
 TEST(CliExport, MessagesAndFormats) {
