@@ -377,10 +377,18 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
     const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), choice.profile);
     if (!found) {
         Say("kelvo-cli %s: %s\n", command, found.Reason().c_str());
-        exitCode = kExitFailure;
+        exitCode = ProfileFaultExitCode(name);
         return false;
     }
     return true;
+}
+
+int ProfileFaultExitCode(const std::string& nameOrPath) {
+    if (nameOrPath.find('/') != std::string::npos || nameOrPath.ends_with(".ini"))
+        return kExitFailure;
+    for (const ProfileEntry& entry : ListProfiles(DefaultProfileFolders(ProgramFolder())))
+        if (entry.id == nameOrPath) return kExitFailure;
+    return kExitUsage;
 }
 
 int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples, bool userWindow) {

@@ -22,6 +22,9 @@ struct AssessChoice {
 bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice& choice,
                       int& exitCode);
 // Assesses the records and writes the result; the exit code (1 when standard output failed).
+// The exit status of a profile that could not be had: a name no profile has is a bad value (a
+// usage error), a file that cannot be read or holds a mistake a failure.
+int ProfileFaultExitCode(const std::string& nameOrPath);
 int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples, bool userWindow);
 
 }  // namespace kelvo::cli

@@ -471,7 +471,7 @@ int RunReport(const ParsedArgs& args) {
             FindProfile(args.Value("profile"), DefaultProfileFolders(ProgramFolder()), profile);
         if (!found) {
             Say("kelvo-cli report: %s\n", found.Reason().c_str());
-            return kExitFailure;
+            return ProfileFaultExitCode(args.Value("profile"));
         }
         request.profile = std::move(profile);
         request.userWindow = window.given;

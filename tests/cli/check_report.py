@@ -120,7 +120,7 @@ def main():
                 failures.append(f"report --profile office: '{text}' not found")
         result = run(CLI, "report", record, "-o", judged, "--profile", "attic", env=env,
                      check=False)
-        if result.returncode != 1 or "no profile 'attic'" not in result.stderr:
+        if result.returncode != 2 or "no profile 'attic'" not in result.stderr:
             failures.append(f"report --profile attic: {result.returncode} {result.stderr!r}")
 
         # Failures say why and leave nothing behind.

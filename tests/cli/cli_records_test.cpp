@@ -211,6 +211,13 @@ TEST(CliArguments, GnuRules) {
         {{"export", file, "-o"}, 2, "option -o needs a value\nusage: kelvo-cli export FILE"},
         {{"export", file, "--output"}, 2, "option --output needs a value"},
         {{"show", file, file}, 2, "name one record file"},
+        // A bad value is a usage error in every command; a profile file with a mistake fails.
+        {{"stats", file, "--threshold", "0"}, 2, "kelvo-cli stats: --threshold takes 1..65535"},
+        {{"report", file, "-o", dir.File("r.pdf"), "--page", "a5"}, 2, "--page is a4 or letter"},
+        {{"assess", file, "--profile", "nosuch"}, 2, "kelvo-cli assess: no profile 'nosuch'"},
+        {{"report", file, "-o", dir.File("r.pdf"), "--profile", "nosuch"}, 2, "no profile"},
+        {{"assess", file, "--profile", file}, 1, "kelvo-cli assess: "},
+        {{"report", file}, 2, "-o OUT.pdf is required"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{kCli};
