@@ -186,6 +186,7 @@ void RecordView::BuildForm() {
     statsModel_->SetLabelColumn(0);
     levelsModel_ = new TextTableModel(this);
     levelsModel_->SetFont(viewFont_);
+    levelsModel_->SetLabelColumn(0);
     windowModel_ = new TextTableModel(this);
     windowModel_->SetFont(viewFont_);
     windowModel_->SetLabelColumn(0);

@@ -302,6 +302,13 @@ private slots:
                 const auto* stats = de.frame->View()->StatisticsList()->model();
                 const QString mean = stats->index(4, 1).data().toString();
                 QVERIFY2(mean.contains(',') && !mean.contains('.'), qPrintable(mean));
+                // The panel's row titles and tabs in German too.
+                QCOMPARE(stats->index(4, 0).data().toString(), QString("Mittel"));
+                const auto* levels = de.frame->View()->LevelsList()->model();
+                QCOMPARE(levels->index(0, 0).data().toString(), QString("Zeit darüber"));
+                QVERIFY(levels->headerData(1, Qt::Horizontal).toString().endsWith("(Alarm)"));
+                QCOMPARE(de.frame->View()->PanelTabs()->tabText(RecordView::kSummaryTab),
+                         QString("Übersicht"));
                 const TrendModel& chart = de.frame->View()->Chart()->Model();
                 for (const auto& [colour, label] : chart.ValueAxes().labels)
                     QVERIFY2(label.text.find('.') == std::string::npos, label.text.c_str());
