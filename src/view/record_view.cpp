@@ -205,6 +205,7 @@ void RecordView::BuildForm() {
     panelTabs_->setShape(QTabBar::RoundedSouth);
     panelTabs_->setFont(viewFont_);
     panelTabs_->setDrawBase(false);
+    panelTabs_->setAutoFillBackground(true);  // over the summary's bottom, scroll bar included
     panelTabs_->setExpanding(false);
     panelTabs_->setElideMode(Qt::ElideNone);
     // Short names: four tabs must fit the summary's width in the vertical arrangement.
