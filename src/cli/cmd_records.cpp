@@ -123,12 +123,15 @@ std::string LoggerName(const std::string& path) {
     return path == "-" ? "stdin" : FileBaseName(path).Stem();
 }
 
-OutputRow SummaryRow(const DisplaySampleSet& set, int alarmRecords) {
-    return {TimeField("start_time", set.header.startTime),
-            IntegerField("total_records", set.header.recordCount),
-            IntegerField("record_interval_s", set.header.recordIntervalS),
-            IntegerField("co2_alarm_ppm", set.header.co2AlarmPpm),
-            IntegerField("alarm_records", alarmRecords)};
+// Under a window the summary stays the file's, as in the text and workbook summaries: its count
+// of records, and no alarm count (the window's goes with the window).
+OutputRow SummaryRow(const DisplaySampleSet& set, int alarmRecords, bool window, int fileRecords) {
+    OutputRow row{TimeField("start_time", set.header.startTime),
+                  IntegerField("total_records", window ? fileRecords : set.header.recordCount),
+                  IntegerField("record_interval_s", set.header.recordIntervalS),
+                  IntegerField("co2_alarm_ppm", set.header.co2AlarmPpm)};
+    if (!window) row.push_back(IntegerField("alarm_records", alarmRecords));
+    return row;
 }
 
 // The keys of a record's values, in the table's column order.
@@ -181,13 +184,8 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
     }
     TimePlacer placer(choice, repeats);
     if (choice.format == OutputFormat::Json) {
-        // Under a window the summary stays the file's, as in the text and workbook summaries, and
-        // the window says which period of which file it holds and its own counts.
-        OutputRow summary = SummaryRow(set, alarms.count);
-        if (window.given) {
-            summary.pop_back();  // the alarm records: the window's, below
-            summary[1] = IntegerField("total_records", fileRecords);
-        }
+        // A window says which period of which file it holds, and its own counts.
+        OutputRow summary = SummaryRow(set, alarms.count, window.given, fileRecords);
         PlaceLoneTimes(summary, choice);
         std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n",
                      JsonQuoted(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",

@@ -130,10 +130,6 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 bool IsWriteFailure(int error) {
     switch (error) {
         case ENOSPC:

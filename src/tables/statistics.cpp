@@ -171,11 +171,37 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
     return stats;
 }
 
-TextTable BuildStatisticsTable(const RecordStatistics& stats) {
-    TextTable table;
-    const std::string u = TemperatureUnitText(stats.unit);
-    table.titles = {"Statistics", "Temp(" + u + ")", "Humi(%RH)", "DP(" + u + ")", "CO2(PPM)"};
-    table.widths = {110, 150, 150, 150, 150};  // room for a time
+namespace {
+
+// The rows per channel, as the files and the CLI write them or as the window's panel shows them.
+struct ChannelRowWords {
+    const char* min;
+    const char* minAt;
+    const char* max;
+    const char* maxAt;
+    const char* standardDeviation;
+    std::string (*time)(std::uint32_t);
+    // The panel leaves out a row of noughts (it would cost the panel its room) and shows a
+    // channel without values as such there too.
+    bool leftOutOnlyWhenAny;
+};
+
+std::string FullTime(std::uint32_t time) {
+    return FormatWallClock(time, kStartTimeFormat);
+}
+
+std::string TwoLineTime(std::uint32_t time) {
+    const std::string text = FormatWallClock(time, kRecordTimeFormat);
+    const std::size_t space = text.find(' ');
+    return space == std::string::npos ? text
+                                      : text.substr(0, space) + '\n' + text.substr(space + 1);
+}
+
+constexpr ChannelRowWords kTableWords{"Minimum",        "Minimum at", "Maximum", "Maximum at",
+                                      "Std. deviation", FullTime,     false};
+constexpr ChannelRowWords kPanelWords{"Min", "Min at", "Max", "Max at", "SD", TwoLineTime, true};
+
+void AddChannelRows(TextTable& table, const RecordStatistics& stats, const ChannelRowWords& w) {
     auto row = [&](const char* label, auto cell) {
         table.cells.push_back(label);
         for (int c = 0; c < kCurveCount; ++c) {
@@ -183,30 +209,54 @@ TextTable BuildStatisticsTable(const RecordStatistics& stats) {
             table.cells.push_back(ch.count ? cell(ch, c) : std::string(kNone));
         }
     };
-    row("Minimum", [](const ChannelStatistics& ch, int c) {
+    row(w.min, [](const ChannelStatistics& ch, int c) {
         return FormatFixed(ch.min, kChannelDecimals[c]);
     });
-    row("Minimum at", [](const ChannelStatistics& ch, int) {
-        return FormatWallClock(ch.minTime, kStartTimeFormat);
-    });
-    row("Maximum", [](const ChannelStatistics& ch, int c) {
+    row(w.minAt, [&](const ChannelStatistics& ch, int) { return w.time(ch.minTime); });
+    row(w.max, [](const ChannelStatistics& ch, int c) {
         return FormatFixed(ch.max, kChannelDecimals[c]);
     });
-    row("Maximum at", [](const ChannelStatistics& ch, int) {
-        return FormatWallClock(ch.maxTime, kStartTimeFormat);
-    });
+    row(w.maxAt, [&](const ChannelStatistics& ch, int) { return w.time(ch.maxTime); });
     row("Mean",
         [](const ChannelStatistics& ch, int) { return FormatFixed(ch.mean, kSummaryDecimals); });
-    row("Std. deviation", [](const ChannelStatistics& ch, int) {
+    row(w.standardDeviation, [](const ChannelStatistics& ch, int) {
         return FormatFixed(ch.standardDeviation, kSummaryDecimals);
     });
     row("Values", [](const ChannelStatistics& ch, int) { return std::to_string(ch.count); });
-    table.cells.push_back("Left out");
-    for (const ChannelStatistics& ch : stats.channels)
-        table.cells.push_back(std::to_string(ch.missing));
+    if (!w.leftOutOnlyWhenAny) {
+        table.cells.push_back("Left out");
+        for (const ChannelStatistics& ch : stats.channels)
+            table.cells.push_back(std::to_string(ch.missing));
+    } else if (std::any_of(stats.channels.begin(), stats.channels.end(),
+                           [](const ChannelStatistics& ch) { return ch.missing > 0; })) {
+        row("Left out",
+            [](const ChannelStatistics& ch, int) { return std::to_string(ch.missing); });
+    }
     table.cells.push_back("MKT");
     table.cells.push_back(stats.hasMkt ? FormatFixed(stats.mkt, kSummaryDecimals) : kNone);
     for (int c = 1; c < kCurveCount; ++c) table.cells.push_back("");
+}
+
+std::vector<std::string> ChannelTitles(const RecordStatistics& stats, const char* corner) {
+    const std::string u = TemperatureUnitText(stats.unit);
+    return {corner, "Temp(" + u + ")", "Humi(%RH)", "DP(" + u + ")", "CO2(PPM)"};
+}
+
+// The corner stays empty: the panel's tab names the table, and the label column keeps its room.
+TextTable ChannelPanel(const RecordStatistics& stats) {
+    TextTable table;
+    table.titles = ChannelTitles(stats, "");
+    table.widths = {0, 0, 0, 0, 0};  // fitted to the cells
+    return table;
+}
+
+}  // namespace
+
+TextTable BuildStatisticsTable(const RecordStatistics& stats) {
+    TextTable table;
+    table.titles = ChannelTitles(stats, "Statistics");
+    table.widths = {110, 150, 150, 150, 150};  // room for a time
+    AddChannelRows(table, stats, kTableWords);
     return table;
 }
 
@@ -228,61 +278,9 @@ TextTable BuildThresholdTable(const RecordStatistics& stats) {
     return table;
 }
 
-namespace {
-
-std::string TwoLineTime(std::uint32_t time) {
-    const std::string text = FormatWallClock(time, kRecordTimeFormat);
-    const std::size_t space = text.find(' ');
-    return space == std::string::npos ? text
-                                      : text.substr(0, space) + '\n' + text.substr(space + 1);
-}
-
-void AddChannelRows(TextTable& table, const RecordStatistics& stats) {
-    auto row = [&](const char* label, auto cell) {
-        table.cells.push_back(label);
-        for (int c = 0; c < kCurveCount; ++c) {
-            const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
-            table.cells.push_back(ch.count ? cell(ch, c) : std::string(kNone));
-        }
-    };
-    row("Min", [](const ChannelStatistics& ch, int c) {
-        return FormatFixed(ch.min, kChannelDecimals[c]);
-    });
-    row("Min at", [](const ChannelStatistics& ch, int) { return TwoLineTime(ch.minTime); });
-    row("Max", [](const ChannelStatistics& ch, int c) {
-        return FormatFixed(ch.max, kChannelDecimals[c]);
-    });
-    row("Max at", [](const ChannelStatistics& ch, int) { return TwoLineTime(ch.maxTime); });
-    row("Mean",
-        [](const ChannelStatistics& ch, int) { return FormatFixed(ch.mean, kSummaryDecimals); });
-    row("SD", [](const ChannelStatistics& ch, int) {
-        return FormatFixed(ch.standardDeviation, kSummaryDecimals);
-    });
-    row("Values", [](const ChannelStatistics& ch, int) { return std::to_string(ch.count); });
-    // Only where something was left out: a row of noughts would cost the panel its room.
-    if (std::any_of(stats.channels.begin(), stats.channels.end(),
-                    [](const ChannelStatistics& ch) { return ch.missing > 0; }))
-        row("Left out",
-            [](const ChannelStatistics& ch, int) { return std::to_string(ch.missing); });
-    table.cells.push_back("MKT");
-    table.cells.push_back(stats.hasMkt ? FormatFixed(stats.mkt, kSummaryDecimals) : kNone);
-    for (int c = 1; c < kCurveCount; ++c) table.cells.push_back("");
-}
-
-// The corner stays empty: the panel's tab names the table, and the label column keeps its room.
-TextTable ChannelPanel(const RecordStatistics& stats) {
-    TextTable table;
-    const std::string u = TemperatureUnitText(stats.unit);
-    table.titles = {"", "Temp(" + u + ")", "Humi(%RH)", "DP(" + u + ")", "CO2(PPM)"};
-    table.widths = {0, 0, 0, 0, 0};  // fitted to the cells
-    return table;
-}
-
-}  // namespace
-
 TextTable BuildStatisticsPanel(const RecordStatistics& stats) {
     TextTable table = ChannelPanel(stats);
-    AddChannelRows(table, stats);
+    AddChannelRows(table, stats, kPanelWords);
     return table;
 }
 
@@ -293,7 +291,7 @@ TextTable BuildWindowPanel(const RecordStatistics& window, std::uint32_t from, s
          {std::string("Period"), FormatWallClock(from, kRecordTimeFormat), std::string(),
           FormatWallClock(to, kRecordTimeFormat), std::string()})
         table.cells.push_back(cell);
-    AddChannelRows(table, window);
+    AddChannelRows(table, window, kPanelWords);
     return table;
 }
 

@@ -12,7 +12,6 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -221,8 +220,9 @@ void RecordView::NameCurves(TrendModel& m) const {
                   kCurveSetup[kCurveHumidity].unit);
     m.SetAxisName(kCurveDewPoint, tr("DP").toUtf8().constData(), u);
     m.SetAxisName(kCurveCo2, tr("CO2").toUtf8().constData(), kCurveSetup[kCurveCo2].unit);
-    const QString mark = QLocale().decimalPoint();
-    m.SetDecimalMark(mark.size() == 1 && mark[0].unicode() < 0x80 ? mark[0].toLatin1() : '.');
+    // The chart draws single bytes: a mark outside ASCII falls back to the point.
+    const QChar mark = LocaleDecimalMark();
+    m.SetDecimalMark(mark.unicode() < 0x80 ? mark.toLatin1() : '.');
 }
 
 }  // namespace kelvo

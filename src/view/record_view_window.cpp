@@ -185,10 +185,9 @@ void RecordView::ShowWindowBar(bool show) {
     if (show) fromEdit_->setFocus(Qt::OtherFocusReason);
 }
 
-// Over the chart's top edge, at its right end; a chart narrower than the bar lends it room from
-// the left.
-// Above the chart, in a strip the chart gives up while the bar shows: over the chart it would
-// hide the read-out, which is drawn along the chart's top.
+// Above the chart at its right end, in a strip the chart gives up while the bar shows (over the
+// chart it would hide the read-out, drawn along the chart's top); a chart narrower than the bar
+// lends it room from the left.
 void RecordView::PlaceWindowBar() {
     if (!windowBar_ || windowBar_->isHidden()) return;
     const QRect chart = chart_->geometry();

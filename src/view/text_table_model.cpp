@@ -116,12 +116,6 @@ QString OnScreen(const std::string& english) {
     return QCoreApplication::translate("kelvo::tables", utf8.constData());
 }
 
-// The locale's decimal mark; a point where it is not a single character.
-QChar LocaleDecimalMark() {
-    const QString mark = QLocale().decimalPoint();
-    return mark.size() == 1 ? mark[0] : QChar('.');
-}
-
 // A value in the locale's decimal mark, as the chart shows it: a point between two digits (times
 // and labels have none).
 QString InLocale(std::string_view cell, QChar mark) {
@@ -133,6 +127,11 @@ QString InLocale(std::string_view cell, QChar mark) {
 }
 
 }  // namespace
+
+QChar LocaleDecimalMark() {
+    const QString mark = QLocale().decimalPoint();
+    return mark.size() == 1 ? mark[0] : QChar('.');
+}
 
 QColor FromRgbColour(RgbColour colour) {
     const std::uint32_t rgb = colour.rgb;

@@ -17,6 +17,9 @@ namespace kelvo {
 // A text table on screen: cells, titles and row colours straight from the table builder.
 // The one conversion of a table colour.
 QColor FromRgbColour(RgbColour colour);
+// The locale's decimal mark, which the tables and the chart share; a point where the locale's is
+// not a single character.
+QChar LocaleDecimalMark();
 
 class TextTableModel : public QAbstractTableModel {
     Q_OBJECT
