@@ -352,12 +352,15 @@ private slots:
     }
 
     // Any client size, in both arrangements, at every zoom of either list: the view lays itself
-    // out without negative extents and the chart never draws into a plot that is not there.
+    // out without negative extents, the panel's tabs and table stay inside the summary's place,
+    // and the chart never draws into a plot that is not there.
     void everyClientSize() {
         Fixture f;
         f.view.show();  // a hidden widget defers its resize events, and with them the painting
         const DisplaySampleSet set = Samples(3000);
         f.Show(set);
+        f.view.SetTimeWindow(set.samples[100].time, set.samples[200].time);
+        f.view.PanelTabs()->setCurrentIndex(RecordView::kWindowTab);
         const QSize sizes[] = {{0, 0},     {1, 1},     {1, 700},    {1000, 1},
                                {120, 120}, {300, 200}, {450, 450},  {700, 300},
                                {700, 450}, {701, 451}, {1000, 600}, {1600, 1200}};
@@ -380,6 +383,12 @@ private slots:
                                               static_cast<QWidget*>(f.view.SummaryList())}) {
                             QVERIFY2(part->width() >= 0 && part->height() >= 0, qPrintable(where));
                         }
+                        for (QWidget* part : {static_cast<QWidget*>(f.view.PanelTabs()),
+                                              static_cast<QWidget*>(f.view.StatisticsList()),
+                                              static_cast<QWidget*>(f.view.WindowStatisticsList())})
+                            QVERIFY2(part->isHidden() || f.view.SummaryList()->geometry().contains(
+                                                             part->geometry()),
+                                     qPrintable(where + ": the panel leaves the summary's place"));
                         const TrendChart* chart = f.view.Chart();
                         if (chart->Model().PlotBigEnough()) continue;
                         const QImage picture = chart->Render(chart->size());
