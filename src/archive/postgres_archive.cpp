@@ -162,6 +162,24 @@ constexpr const char* kTablesV3 =
     " i.added, i.unchanged, i.conflicts, i.sha256, i.rebuilt FROM imports i"
     " JOIN loggers l ON l.id = i.logger_id;";
 
+// Version 4: offsets in every spelling a parser takes are read by their sign, as ISO 8601
+// writes them; AT TIME ZONE, which reads an offset the POSIX way round, sees only zone names, and
+// an offset-shaped text it cannot read is no instant rather than a failed query. The program
+// stores "+HH:MM" alone; the other spellings are for rows another program may have written.
+constexpr const char* kInstantFunctionV4 =
+    "CREATE OR REPLACE FUNCTION kelvo_instant(wall bigint, zone text) RETURNS timestamptz"
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT CASE"
+    " WHEN zone = '' THEN NULL"
+    " WHEN zone IN ('UTC', 'Z', 'utc') THEN to_timestamp(wall)"
+    " WHEN zone ~ '^[+-]([0-9]{1,2}|[0-9]{2}:?[0-9]{2}|[0-9]:[0-9]{2})$' THEN to_timestamp(wall"
+    " - (CASE WHEN left(zone, 1) = '-' THEN -1 ELSE 1 END) * (CASE"
+    " WHEN strpos(zone, ':') > 0 THEN split_part(substr(zone, 2), ':', 1)::int * 3600"
+    " + split_part(substr(zone, 2), ':', 2)::int * 60"
+    " WHEN length(zone) <= 3 THEN substr(zone, 2)::int * 3600"
+    " ELSE substr(zone, 2, 2)::int * 3600 + substr(zone, 4, 2)::int * 60 END))"
+    " WHEN zone ~ '^[+-]' THEN NULL"
+    " ELSE (to_timestamp(wall) AT TIME ZONE 'UTC') AT TIME ZONE zone END $$;";
+
 // A result, cleared with its scope.
 class Reply {
 public:
@@ -251,8 +269,8 @@ public:
     }
 
     int SchemaVersion() override {
-        Reply version(Query("SELECT version FROM kelvo_schema", {}));
-        return version.Ok() && version.Rows() == 1 ? static_cast<int>(version.Int(0, 0)) : 0;
+        int version = 0;
+        return ReadSchemaVersion(version) ? version : -1;
     }
     bool Writable() const override { return writable_; }
 
@@ -410,6 +428,14 @@ protected:
                        .Ok()
                    ? Result::Ok()
                    : Error("cannot be written");
+    }
+
+    Result LoggerZones(std::vector<std::pair<long long, std::string>>& zones) override {
+        zones.clear();
+        Reply rows(Query("SELECT id, zone FROM loggers WHERE zone <> ''", {}));
+        if (!rows.Ok()) return Error("cannot be read");
+        for (int i = 0; i < rows.Rows(); ++i) zones.emplace_back(rows.Int(i, 0), rows.Text(i, 1));
+        return Result::Ok();
     }
 
     Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
@@ -679,19 +705,55 @@ private:
     Result Migrate() {
         Reply versioned(Query("SELECT to_regclass('kelvo_schema') IS NOT NULL", {}));
         if (!versioned.Ok()) return Error("cannot be opened");
-        const int seen = versioned.Text(0, 0) == "t" ? SchemaVersion() : 0;
+        int seen = 0;
+        if (versioned.Text(0, 0) == "t" && !ReadSchemaVersion(seen)) return Unreadable();
         if (seen > kArchiveSchemaVersion)
             return Result::Failure("The archive was made by a newer version of this program");
         if (seen == kArchiveSchemaVersion) return Result::Ok();  // nothing written: a reader may
-        if (!writable_)
+        // A reader whose role may write brings it up to date as a write would.
+        if (!writable_ && !MayUpgrade()) {
+            Reply owner(
+                Query("SELECT tableowner FROM pg_catalog.pg_tables WHERE tablename ="
+                      " 'kelvo_schema' AND schemaname = current_schema()",
+                      {}));
+            const std::string who = owner.Ok() && owner.Rows() == 1
+                                        ? " (such as its owner, role " + owner.Text(0, 0) + ")"
+                                        : std::string();
             return Result::Failure(
-                "The archive was made by an older version of this program and must be brought up"
-                " to date once by someone who may write it");
+                "The archive was made by an older version of this program and is brought up to "
+                "date by the first kelvo-cli archive command (such as kelvo-cli archive list) "
+                "that a role which may write it runs" +
+                who);
+        }
         if (!Exec("BEGIN")) return Error("cannot be opened");
         Result done = UpgradeUnderLock();
         if (done && !Exec("COMMIT")) done = Error("cannot be brought up to date");
         if (!done && !lost_) Exec("ROLLBACK");
         return done;
+    }
+
+    bool ReadSchemaVersion(int& version) {
+        Reply row(Query("SELECT version FROM kelvo_schema", {}));
+        if (!row.Ok() || row.Rows() != 1) return false;
+        version = static_cast<int>(row.Int(0, 0));
+        return true;
+    }
+
+    // A role that may read the tables but not the schema's version is missing a grant: saying so
+    // beats reading it as an archive of version 0.
+    Result Unreadable() {
+        std::string message = Pq().errorMessage(db_);
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        return Result::Failure(
+            "The archive cannot be read: " + MaskSecrets(message, location_) +
+            " (a role that reads it needs SELECT on kelvo_schema, loggers, imports, readings and "
+            "originals; the archive's schema document gives the grants)");
+    }
+
+    bool MayUpgrade() {
+        Reply may(Query("SELECT has_table_privilege('kelvo_schema', 'UPDATE')", {}));
+        return may.Ok() && may.Rows() == 1 && may.Text(0, 0) == "t";
     }
 
     Result UpgradeUnderLock() {
@@ -705,16 +767,28 @@ private:
                   {}));
         if (!table.Ok()) return Error("cannot be opened");
         const bool versioned = table.Text(0, 0) == "t";
-        const int version = versioned ? SchemaVersion() : 0;
+        int version = 0;
+        if (versioned && !ReadSchemaVersion(version)) return Unreadable();
         if (version > kArchiveSchemaVersion)
             return Result::Failure("The archive was made by a newer version of this program");
         if (version == kArchiveSchemaVersion) return Result::Ok();
+        if (!versioned && !Exec("CREATE TABLE kelvo_schema(version integer NOT NULL);"
+                                "INSERT INTO kelvo_schema VALUES(0)"))
+            return Error("cannot be brought up to date");
+        if (version < 3) {
+            if (Result tables = UpgradeToV3(version); !tables) return tables;
+        }
+        if (!Exec(kInstantFunctionV4)) return Error("cannot be brought up to date");
+        if (Result zones = StoreZonesCanonically(); !zones) return zones;
+        const std::string stamp =
+            "UPDATE kelvo_schema SET version = " + std::to_string(kArchiveSchemaVersion);
+        if (!Exec(stamp.c_str())) return Error("cannot be brought up to date");
+        return Result::Ok();
+    }
+
+    Result UpgradeToV3(int version) {
         bool ok = true;
-        if (!versioned)
-            ok = Exec(
-                "CREATE TABLE kelvo_schema(version integer NOT NULL);"
-                "INSERT INTO kelvo_schema VALUES(0)");
-        if (ok && version < 1) ok = Exec(kSchemaV1);
+        if (version < 1) ok = Exec(kSchemaV1);
         if (ok && version < 2) ok = Exec(kMigrateV1ToV2);
         if (ok)
             ok = Exec(
@@ -726,8 +800,7 @@ private:
                  Exec(kTablesV3);
         if (!ok) return Error("cannot be brought up to date");
         if (Result moved = ImportLegacy(); !moved) return moved;
-        if (!Exec("DROP TABLE records_v2; DROP TABLE imports_v2; UPDATE kelvo_schema SET"
-                  " version = 3"))
+        if (!Exec("DROP TABLE records_v2; DROP TABLE imports_v2"))
             return Error("cannot be brought up to date");
         return Result::Ok();
     }
@@ -777,7 +850,13 @@ std::string Bounded(const std::string& location, bool uri) {
 }  // namespace
 
 const char* PostgresArchiveSchema(int version) {
-    return version == 1 ? kSchemaV1 : version == 2 ? kMigrateV1ToV2 : "";
+    static const std::string v3 =
+        std::string("CREATE TABLE loggers(id bigserial PRIMARY KEY, name text NOT NULL UNIQUE);") +
+        kTablesV3;
+    return version == 1   ? kSchemaV1
+           : version == 2 ? kMigrateV1ToV2
+           : version == 3 ? v3.c_str()
+                          : "";
 }
 
 std::unique_ptr<RecordArchive> OpenPostgresArchive(const std::string& location,

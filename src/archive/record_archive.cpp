@@ -48,12 +48,32 @@ Result RecordArchive::Import(const std::string& name, const RecordSet& set,
 }
 
 Result RecordArchive::SetZone(const std::string& logger, const std::string& zone) {
+    // One form in the table: the views read it, and never see a spelling they would misread.
+    ClockZone parsed;
+    Result why;
+    if (!zone.empty() && !ClockZone::Parse(zone, parsed, why)) return why;
     if (!Writable()) return Result::Failure(kReadOnly);
     if (Result began = BeginWrite(); !began) return began;
     long long id = 0;
     Result done = LoggerId(StorableLoggerName(logger), true, id);
-    if (done) done = SetLoggerZone(id, zone);
+    if (done) done = SetLoggerZone(id, zone.empty() ? std::string() : parsed.Name());
     return Finish(done, EndWrite(done.ok));
+}
+
+Result RecordArchive::StoreZonesCanonically() {
+    std::vector<std::pair<long long, std::string>> zones;
+    if (Result listed = LoggerZones(zones); !listed) return listed;
+    for (const auto& [id, zone] : zones) {
+        ClockZone parsed;
+        Result why;
+        // A zone no parser takes never placed a reading: it is forgotten rather than handed to
+        // the server, where one unknown name fails every query over the view.
+        const std::string canonical =
+            ClockZone::Parse(zone, parsed, why) ? parsed.Name() : std::string();
+        if (canonical == zone) continue;
+        if (Result set = SetLoggerZone(id, canonical); !set) return set;
+    }
+    return Result::Ok();
 }
 
 Result RecordArchive::Span(const std::string& logger, std::uint32_t from, std::uint32_t to,

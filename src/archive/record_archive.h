@@ -69,7 +69,9 @@ struct AlternativeReading {
 
 inline constexpr std::uint32_t kArchiveEarliest = 0;
 inline constexpr std::uint32_t kArchiveLatest = 0xFFFFFFFF;
-inline constexpr int kArchiveSchemaVersion = 3;
+// 4: every logger's zone in the one form ClockZone names it; the server's instant function reads
+// offsets by their sign.
+inline constexpr int kArchiveSchemaVersion = 4;
 
 enum class ArchiveAccess { Read, Write };
 
@@ -86,7 +88,8 @@ public:
     Result Rename(const std::string& from, const std::string& to);
     // Moves one download to another logger (made when new), as if it had been added there.
     Result Move(long long importId, const std::string& logger);
-    // The zone or offset of a logger's clock; empty forgets it.
+    // The zone or offset of a logger's clock, in any spelling ClockZone takes (stored in its one
+    // form); empty forgets it.
     Result SetZone(const std::string& logger, const std::string& zone);
 
     virtual Result Loggers(std::vector<ArchivedLogger>& loggers) = 0;
@@ -119,6 +122,8 @@ protected:
     virtual Result DropImport(long long importId) = 0;
     virtual Result RenameLogger(long long loggerId, const std::string& name) = 0;
     virtual Result SetLoggerZone(long long loggerId, const std::string& zone) = 0;
+    // Every logger that has a zone, with or without downloads.
+    virtual Result LoggerZones(std::vector<std::pair<long long, std::string>>& zones) = 0;
     // The shown readings between two times (both inclusive), in time order, at most `limit`.
     virtual Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
                                   std::size_t limit, std::vector<HeldReading>& readings) = 0;
@@ -146,6 +151,8 @@ protected:
                                bool rebuilt, ImportReport& report);
     // Every reading of a logger made again from its downloads' bytes.
     Result RebuildLogger(long long loggerId);
+    // The step to version 4, inside the upgrade's transaction: each logger's zone in its one form.
+    Result StoreZonesCanonically();
     // An older archive's records, kept as downloads made again from them.
     Result ImportLegacyDownloads(const std::vector<LegacyDownload>& downloads);
 };

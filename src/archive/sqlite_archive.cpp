@@ -3,7 +3,10 @@
 
 #include "sqlite_archive.h"
 
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -155,6 +158,9 @@ public:
         return version && version.Step() == SQLITE_ROW ? static_cast<int>(version.Int(0)) : -1;
     }
     bool Writable() const override { return writable_; }
+    // Whether the file holds an older schema that this handle, opened to read, could not bring up
+    // to date.
+    bool OlderSchema() const { return olderSchema_; }
 
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
@@ -314,6 +320,15 @@ protected:
         return set && set.Bind(1, loggerId).Bind(2, zone).Step() == SQLITE_DONE
                    ? Result::Ok()
                    : SqliteError(db_, "cannot be written");
+    }
+
+    Result LoggerZones(std::vector<std::pair<long long, std::string>>& zones) override {
+        zones.clear();
+        Statement query(db_, "SELECT id, zone FROM loggers WHERE zone <> ''");
+        if (!query) return SqliteError(db_, "cannot be read");
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW) zones.emplace_back(query.Int(0), query.Text(1));
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
     Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
@@ -483,10 +498,13 @@ private:
         if (seen > kArchiveSchemaVersion)
             return Result::Failure("The archive was made by a newer version of this program");
         if (seen == kArchiveSchemaVersion) return Result::Ok();
-        if (!writable_)
+        if (!writable_) {
+            olderSchema_ = true;
             return Result::Failure(
-                "The archive was made by an older version of this program and must be brought up"
-                " to date once by someone who may write it");
+                "The archive was made by an older version of this program and is brought up to "
+                "date by the first kelvo-cli archive command (such as kelvo-cli archive list) "
+                "that someone who may write it runs");
+        }
         if (!Exec("BEGIN IMMEDIATE")) return SqliteError(db_, "is busy");
         // Read again under the lock: another program may have brought it up to date meanwhile.
         const int version = SchemaVersion();
@@ -495,7 +513,8 @@ private:
             done = Result::Failure("The archive was made by a newer version of this program");
         else if (version < kArchiveSchemaVersion)
             done = Upgrade(version);
-        if (done && version < kArchiveSchemaVersion && !Exec("PRAGMA user_version = 3"))
+        const std::string stamp = "PRAGMA user_version = " + std::to_string(kArchiveSchemaVersion);
+        if (done && version < kArchiveSchemaVersion && !Exec(stamp.c_str()))
             done = SqliteError(db_, "cannot be brought up to date");
         if (done && !Exec("COMMIT")) done = SqliteError(db_, "cannot be brought up to date");
         if (!done) Exec("ROLLBACK");
@@ -509,6 +528,13 @@ private:
                 return SqliteError(db_, "cannot be brought up to date");
             return Result::Ok();
         }
+        if (version < 3) {
+            if (Result tables = UpgradeToV3(version); !tables) return tables;
+        }
+        return StoreZonesCanonically();
+    }
+
+    Result UpgradeToV3(int version) {
         // The records an older archive held become downloads made again from them.
         if (version < 2 && !Exec(kMigrateV1ToV2))
             return SqliteError(db_, "cannot be brought up to date");
@@ -539,18 +565,25 @@ private:
 
     sqlite3* db_;
     bool writable_;
+    bool olderSchema_ = false;
 };
 
 }  // namespace
 
 const char* SqliteArchiveSchema(int version) {
-    return version == 1 ? kSchemaV1 : version == 2 ? kMigrateV1ToV2 : "";
+    static const std::string v3 =
+        std::string("CREATE TABLE loggers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);") +
+        kLoggerFiguresV3 + kTablesV3;
+    return version == 1   ? kSchemaV1
+           : version == 2 ? kMigrateV1ToV2
+           : version == 3 ? v3.c_str()
+                          : "";
 }
 
 namespace {
 
 std::unique_ptr<RecordArchive> OpenWith(const std::string& name, int flags, bool writable,
-                                        Result& why) {
+                                        Result& why, bool* olderSchema = nullptr) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         why = SqliteError(db, "cannot be opened");
@@ -559,8 +592,17 @@ std::unique_ptr<RecordArchive> OpenWith(const std::string& name, int flags, bool
     }
     auto archive = std::make_unique<SqliteArchive>(db, writable);
     why = archive->Open();
+    if (olderSchema) *olderSchema = archive->OlderSchema();
     if (!why) return nullptr;
     return archive;
+}
+
+// Whether this user may write the file and make its journal beside it.
+bool MayWrite(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+    return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
 }
 
 // A file URI of a path: the characters a URI gives meaning to are escaped.
@@ -583,8 +625,20 @@ std::string FileUri(const std::string& path) {
 std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, bool writable,
                                                  Result& why) {
     if (writable) return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, why);
-    auto archive = OpenWith(path, SQLITE_OPEN_READONLY, false, why);
+    bool older = false;
+    auto archive = OpenWith(path, SQLITE_OPEN_READONLY, false, why, &older);
     if (archive) return archive;
+    // An older archive its reader may write is brought up to date now, as a write would do it,
+    // rather than sending the reader off to find a command that writes.
+    if (older && MayWrite(path)) return OpenWith(path, SQLITE_OPEN_READWRITE, true, why);
+    if (older) {
+        struct stat info {};
+        const passwd* owner = ::stat(path.c_str(), &info) == 0 ? ::getpwuid(info.st_uid) : nullptr;
+        if (owner)
+            why =
+                Result::Failure(why.Reason() + " (such as its owner, user " + owner->pw_name + ")");
+        return nullptr;
+    }
     // A reader who may not write the folder cannot make the WAL index beside the file: read it
     // as it stands on disk (what its writers have checkpointed).
     Result plain = why;

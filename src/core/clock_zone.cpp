@@ -71,21 +71,31 @@ ClockZone ClockZone::Fixed(int offsetSeconds) {
 
 bool ClockZone::Parse(const std::string& text, ClockZone& zone, Result& why) {
     zone = ClockZone();
-    zone.name_ = text;
-    if (text == "UTC" || text == "Z" || text == "utc") return true;
-    if (ParseOffset(text, zone.fixedOffset_)) return true;
+    // Stored and compared in one form: whatever spelling was typed, an offset is "+HH:MM".
+    if (text == "UTC" || text == "Z" || text == "utc") {
+        zone.name_ = "UTC";
+        return true;
+    }
+    if (ParseOffset(text, zone.fixedOffset_)) {
+        zone.name_ = OffsetText(zone.fixedOffset_);
+        return true;
+    }
+    const Result refused = Result::Failure(
+        "No time zone or offset '" + text +
+        "': give a zone of the time-zone database (Europe/Berlin), UTC or Z, or an offset "
+        "+HH:MM, +HHMM or +H (+01:00, -05:30, -0530, +1)");
     // Names only: a path or a relative climb never reaches the database's loader.
     if (text.empty() || text.front() == '/' || text.find("..") != std::string::npos ||
         text.front() == '+' || text.front() == '-') {
-        why = Result::Failure("No time zone or offset '" + text +
-                              "' (a zone such as Europe/Berlin, or an offset such as +01:00)");
+        why = refused;
         return false;
     }
     try {
-        zone.zone_ = date::locate_zone(text);
+        const date::time_zone* found = date::locate_zone(text);
+        zone.zone_ = found;
+        zone.name_ = std::string(found->name());
     } catch (const std::exception&) {
-        why = Result::Failure("No time zone or offset '" + text +
-                              "' (a zone such as Europe/Berlin, or an offset such as +01:00)");
+        why = refused;
         return false;
     }
     return true;

@@ -19,7 +19,8 @@ public:
     static bool Parse(const std::string& text, ClockZone& zone, Result& why);
     static ClockZone Fixed(int offsetSeconds);
 
-    // As the user wrote it, or "+HH:MM" for a fixed offset made from seconds.
+    // The one form it is stored and compared in: "UTC", "+HH:MM", or the database's name of the
+    // zone, whatever spelling was parsed.
     const std::string& Name() const { return name_; }
     bool IsFixed() const { return zone_ == nullptr; }
 

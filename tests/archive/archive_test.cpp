@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -76,6 +77,8 @@ public:
     virtual std::string DropFault() = 0;
     virtual std::string Schema(int version) = 0;
     virtual std::string SetVersion(int version) = 0;
+    // The first column of a query's rows, one per line.
+    virtual std::string Column(const std::string& location, const std::string& sql) = 0;
 };
 
 class SqliteBackend final : public Backend {
@@ -95,11 +98,29 @@ public:
     }
     std::string DropFault() override { return "DROP TRIGGER fault"; }
     std::string Schema(int version) override {
+        if (version == 3) return std::string(SqliteArchiveSchema(3)) + SetVersion(version);
         return std::string(SqliteArchiveSchema(1)) + (version >= 2 ? SqliteArchiveSchema(2) : "") +
                SetVersion(version);
     }
     std::string SetVersion(int version) override {
         return "PRAGMA user_version = " + std::to_string(version) + ";";
+    }
+    std::string Column(const std::string& location, const std::string& sql) override {
+        sqlite3* db = nullptr;
+        std::string out;
+        sqlite3_open(location.c_str(), &db);
+        char* error = nullptr;
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* text, int, char** values, char**) {
+                *static_cast<std::string*>(text) += std::string(values[0] ? values[0] : "") + "\n";
+                return 0;
+            },
+            &out, &error);
+        if (error) ADD_FAILURE() << error;
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return out;
     }
     const TempDir& Dir() const { return dir_; }
 
@@ -142,14 +163,28 @@ public:
     }
     std::string DropFault() override { return "DROP TRIGGER fault ON readings"; }
     std::string Schema(int version) override {
-        return std::string(PostgresArchiveSchema(1)) +
-               (version >= 2 ? PostgresArchiveSchema(2) : "") +
+        const std::string tables = version == 3
+                                       ? std::string(PostgresArchiveSchema(3))
+                                       : std::string(PostgresArchiveSchema(1)) +
+                                             (version >= 2 ? PostgresArchiveSchema(2) : "");
+        return tables +
                "CREATE TABLE kelvo_schema(version integer NOT NULL);"
                "INSERT INTO kelvo_schema VALUES(" +
                std::to_string(version) + ");";
     }
     std::string SetVersion(int version) override {
         return "UPDATE kelvo_schema SET version = " + std::to_string(version);
+    }
+    std::string Column(const std::string& location, const std::string& sql) override {
+        PGconn* db = PQconnectdb(location.c_str());
+        PGresult* result = PQexec(db, sql.c_str());
+        std::string out;
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) ADD_FAILURE() << PQerrorMessage(db);
+        for (int i = 0; i < PQntuples(result); ++i)
+            out += std::string(PQgetvalue(result, i, 0)) + "\n";
+        PQclear(result);
+        PQfinish(db);
+        return out;
     }
 };
 
@@ -532,11 +567,9 @@ TEST_P(Archive, MigratesFromEarlierSchemas) {
         SCOPED_TRACE(c.version);
         const std::string path = backend_->Fresh();
         ASSERT_TRUE(backend_->Exec(path, backend_->Schema(c.version) + c.rows));
-        // A reader cannot bring it up to date, and is told why.
+        // A reader who may write brings it up to date, as a write would.
         Result why;
-        EXPECT_FALSE(OpenRecordArchive(path, ArchiveAccess::Read, why));
-        EXPECT_NE(why.Reason().find("older version"), std::string::npos) << why.Reason();
-        auto archive = Open(path);
+        auto archive = Open(path, ArchiveAccess::Read);
         ASSERT_TRUE(archive);
         EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
         EXPECT_EQ(Held(*archive, "room"), c.times);
@@ -545,6 +578,8 @@ TEST_P(Archive, MigratesFromEarlierSchemas) {
         if (c.version == 2) {
             EXPECT_EQ(Whole(*archive, "room").alarms.front(), 900);
         }
+        archive = Open(path);
+        ASSERT_TRUE(archive);
         const ImportReport report =
             Add(*archive, "room",
                 *Download({{kT0, 812, 2345, 5012}, {kT0 + 180, 900, 2300, 5000}}, kDownloadedAt));
@@ -554,6 +589,77 @@ TEST_P(Archive, MigratesFromEarlierSchemas) {
         ASSERT_TRUE(backend_->Exec(path, backend_->SetVersion(99)));
         EXPECT_FALSE(OpenRecordArchive(path, ArchiveAccess::Write, why));
         EXPECT_NE(why.Reason().find("newer"), std::string::npos) << why.Reason();
+    }
+}
+
+// Every spelling of a zone is kept in one form, and the server's view places a reading by it
+// with the sign ISO 8601 gives (10:00 at +01:00 is 09:00 UTC), whatever was typed.
+TEST_P(Archive, ZonesAreKeptInOneForm) {
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* utc;  // of a reading at 2025-01-10 10:00 on the clock
+    } cases[] = {
+        {"+0100", "+01:00", "2025-01-10 09:00"},
+        {"+1", "+01:00", "2025-01-10 09:00"},
+        {"+5:30", "+05:30", "2025-01-10 04:30"},
+        {"-5", "-05:00", "2025-01-10 15:00"},
+        {"-0530", "-05:30", "2025-01-10 15:30"},
+        {"Z", "UTC", "2025-01-10 10:00"},
+        {"-00:00", "+00:00", "2025-01-10 10:00"},
+        {"Europe/Berlin", "Europe/Berlin", "2025-01-10 09:00"},
+        {"US/Eastern", "US/Eastern", "2025-01-10 15:00"},
+        {"Australia/Sydney", "Australia/Sydney", "2025-01-09 23:00"},
+    };
+    const std::string path = backend_->Fresh();
+    auto archive = Open(path);
+    ASSERT_TRUE(archive);
+    const std::uint32_t wall = test::At(2025, 1, 10, 10, 0, 0);
+    std::string stored, utc;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string logger = "z" + std::to_string(10 + i);
+        Add(*archive, logger, *Download({{wall, 800, 2000, 5000}}, kDownloadedAt));
+        const Result set = archive->SetZone(logger, cases[i].typed);
+        EXPECT_TRUE(set.ok) << cases[i].typed << ": " << set.Reason();
+        EXPECT_EQ(Figures(*archive, logger).zone, cases[i].stored) << cases[i].typed;
+        stored += std::string(cases[i].stored) + "\n";
+        utc += std::string(cases[i].utc) + "\n";
+    }
+    // A spelling no parser takes is refused and leaves the zone as it was.
+    for (const char* refused : {"+0530x", "+530", "Mars/Olympus", "../etc/localtime"}) {
+        const Result set = archive->SetZone("z10", refused);
+        EXPECT_FALSE(set.ok) << refused;
+        EXPECT_NE(set.Reason().find("+HH:MM"), std::string::npos) << set.Reason();
+    }
+    EXPECT_EQ(Figures(*archive, "z10").zone, "+01:00");
+    EXPECT_EQ(backend_->Column(path, "SELECT zone FROM loggers ORDER BY name"), stored);
+    if (IsPostgres()) {
+        EXPECT_EQ(backend_->Column(path,
+                                   "SELECT to_char(at AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI')"
+                                   " FROM kelvo_readings ORDER BY logger"),
+                  utc);
+    }
+}
+
+// An archive of version 3 holds zones as they were typed: brought up to date, each is in its one
+// form, one no parser takes is forgotten, and the server's view reads every logger again.
+TEST_P(Archive, UpgradeKeepsZonesInOneForm) {
+    const std::string path = backend_->Fresh();
+    ASSERT_TRUE(backend_->Exec(
+        path,
+        backend_->Schema(3) +
+            "INSERT INTO loggers(id, name, zone) VALUES(1, 'a', '+0100'), (2, 'b', '-0530'),"
+            " (3, 'c', 'Z'), (4, 'd', 'Mars/Olympus'), (5, 'e', 'Europe/Berlin'), (6, 'f', '')"));
+    auto archive = Open(path, ArchiveAccess::Read);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
+    EXPECT_EQ(backend_->Column(path, "SELECT zone FROM loggers ORDER BY id"),
+              "+01:00\n-05:30\nUTC\n\nEurope/Berlin\n\n");
+    if (IsPostgres()) {
+        EXPECT_EQ(backend_->Column(path,
+                                   "SELECT to_char(kelvo_instant(1736503200, zone) AT TIME ZONE"
+                                   " 'UTC', 'HH24:MI') FROM loggers ORDER BY id"),
+                  "09:00\n15:30\n10:00\n\n09:00\n\n");
     }
 }
 
@@ -658,6 +764,47 @@ TEST_P(Archive, AReaderReadsAndIsToldAboutWriting) {
         return true;
     });
     EXPECT_TRUE(read);
+}
+
+// An older archive its reader may not write stays as it is, and the reader is told what brings it
+// up to date and who may run it; a server role without the grants a reader needs is told which.
+TEST_P(Archive, AReaderOfAnOlderArchiveIsToldWhoUpgradesIt) {
+    const std::string path = backend_->Fresh();
+    ASSERT_TRUE(backend_->Exec(
+        path, backend_->Schema(3) + "INSERT INTO loggers(id, name, zone) VALUES(1, 'a', '+1')"));
+    std::string location = path, viewer = path;
+    if (IsPostgres()) {
+        backend_->Exec(path,
+                       "DO $$ BEGIN CREATE ROLE reader LOGIN; EXCEPTION WHEN duplicate_object THEN"
+                       " NULL; END $$; GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader;"
+                       "DO $$ BEGIN CREATE ROLE viewer LOGIN; EXCEPTION WHEN duplicate_object THEN"
+                       " NULL; END $$; GRANT SELECT ON kelvo_readings TO viewer");
+        location.replace(location.find("kelvo@"), 6, "reader@");
+        viewer.replace(viewer.find("kelvo@"), 6, "viewer@");
+    } else {
+        ::chmod(path.c_str(), 0644);
+        ::chmod(static_cast<SqliteBackend&>(*backend_).Dir().Path().c_str(), 0755);
+    }
+    const bool postgres = IsPostgres();
+    const std::string owner = postgres ? std::string("role kelvo")
+                                       : "user " + std::string(::getpwuid(::geteuid())->pw_name);
+    const bool told = test::AsOrdinaryUser([&] {
+        Result why;
+        if (OpenRecordArchive(location, ArchiveAccess::Read, why)) return false;
+        const std::string& reason = why.Reason();
+        std::fprintf(stderr, "older: %s\n", reason.c_str());
+        if (reason.find("older version") == std::string::npos ||
+            reason.find("kelvo-cli archive list") == std::string::npos ||
+            reason.find(owner) == std::string::npos)
+            return false;
+        if (!postgres) return true;
+        if (OpenRecordArchive(viewer, ArchiveAccess::Read, why)) return false;
+        std::fprintf(stderr, "viewer: %s\n", why.Reason().c_str());
+        return why.Reason().find("needs SELECT on kelvo_schema") != std::string::npos &&
+               why.Reason().find("older") == std::string::npos;
+    });
+    EXPECT_TRUE(told);
+    EXPECT_EQ(backend_->Column(path, "SELECT zone FROM loggers"), "+1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Archive, ::testing::Values("SQLite", "PostgreSQL"),

@@ -123,29 +123,40 @@ TEST(ClockZone, ALoggerThatRepeatsItsTimes) {
         << keyed.Reason();
 }
 
+// Every spelling is read by one parser and kept in one form, which is what the archive stores
+// and its views read: an offset the server would take with the opposite sign never gets there.
 TEST(ClockZone, NamesAndOffsets) {
     const struct {
         const char* text;
         bool ok;
         int offset;  // at 2026-01-05 08:00 on the clock
+        const char* canonical;
     } cases[] = {
-        {"UTC", true, 0},
-        {"Z", true, 0},
-        {"+01:00", true, 3600},
-        {"-05:30", true, -19800},
-        {"+0100", true, 3600},
-        {"+1", true, 3600},
-        {"+14:00", true, 50400},
-        {"Europe/Berlin", true, 3600},
-        {"Australia/Sydney", true, 39600},
-        {"+19:00", false, 0},
-        {"+01:60", false, 0},
-        {"+", false, 0},
-        {"01:00", false, 0},
-        {"Europe/Nowhere", false, 0},
-        {"../../etc/passwd", false, 0},
-        {"/etc/localtime", false, 0},
-        {"", false, 0},
+        {"UTC", true, 0, "UTC"},
+        {"Z", true, 0, "UTC"},
+        {"utc", true, 0, "UTC"},
+        {"+01:00", true, 3600, "+01:00"},
+        {"+0100", true, 3600, "+01:00"},
+        {"+1", true, 3600, "+01:00"},
+        {"+5:30", true, 19800, "+05:30"},
+        {"-05:30", true, -19800, "-05:30"},
+        {"-0530", true, -19800, "-05:30"},
+        {"-5", true, -18000, "-05:00"},
+        {"-00:00", true, 0, "+00:00"},
+        {"+14:00", true, 50400, "+14:00"},
+        {"Europe/Berlin", true, 3600, "Europe/Berlin"},
+        {"Australia/Sydney", true, 39600, "Australia/Sydney"},
+        {"US/Eastern", true, -18000, "US/Eastern"},
+        {"+19:00", false, 0, ""},
+        {"+01:60", false, 0, ""},
+        {"+530", false, 0, ""},
+        {"+", false, 0, ""},
+        {"01:00", false, 0, ""},
+        {"+01:00:00", false, 0, ""},
+        {"Europe/Nowhere", false, 0, ""},
+        {"../../etc/passwd", false, 0, ""},
+        {"/etc/localtime", false, 0, ""},
+        {"", false, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -153,12 +164,19 @@ TEST(ClockZone, NamesAndOffsets) {
         Result why;
         EXPECT_EQ(ClockZone::Parse(c.text, zone, why), c.ok);
         if (!c.ok) {
-            EXPECT_NE(why.Reason().find("No time zone"), std::string::npos) << why.Reason();
+            // The refusal names the forms that are taken.
+            for (const char* form : {"No time zone", "Europe/Berlin", "UTC", "+HH:MM", "+HHMM"})
+                EXPECT_NE(why.Reason().find(form), std::string::npos) << why.Reason();
             continue;
         }
+        EXPECT_EQ(zone.Name(), c.canonical);
         int offsets[2];
         ASSERT_EQ(zone.OffsetsAt(Wall(2026, 1, 5, 8, 0), offsets), 1);
         EXPECT_EQ(offsets[0], c.offset);
+        // The stored form reads back as the same zone.
+        ClockZone again;
+        ASSERT_TRUE(ClockZone::Parse(zone.Name(), again, why));
+        EXPECT_EQ(again.Name(), zone.Name());
     }
     EXPECT_EQ(OffsetText(-19800), "-05:30");
     EXPECT_EQ(OffsetText(0), "+00:00");
