@@ -22,8 +22,8 @@ constexpr std::uint32_t kDaySeconds = 86400;
 // What every criterion reads of a record.
 struct Frame {
     std::vector<std::uint32_t> times;
-    std::vector<std::uint32_t> intervals;
-    std::vector<std::uint8_t> continues;  // goes on the run of the record before it
+    std::vector<std::uint32_t> intervals;  // the time each record stands for (SampleStandsFor)
+    std::vector<std::uint8_t> continues;   // goes on the run of the record before it
     std::vector<std::uint8_t> occupied;
     std::vector<double> co2;
 };
@@ -38,7 +38,7 @@ Frame MakeFrame(const DisplaySampleSet& set, const Timetable& timetable) {
     frame.co2.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         frame.times[i] = set.samples[i].time;
-        frame.intervals[i] = SampleInterval(set, i);
+        frame.intervals[i] = SampleStandsFor(set, i);
         frame.continues[i] = i > 0 && ContinuesRun(set, i);
         frame.occupied[i] = timetable.Occupied(set.samples[i].time);
         frame.co2[i] = set.samples[i].co2;

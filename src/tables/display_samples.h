@@ -56,6 +56,16 @@ inline bool IsGapAfter(std::uint64_t spacing, std::uint32_t interval) {
 inline std::uint32_t SampleInterval(const DisplaySampleSet& set, std::size_t sample) {
     return sample < set.intervals.size() ? set.intervals[sample] : set.header.recordIntervalS;
 }
+// The time a record stands for: its own interval, or until the next record where that comes
+// sooner, so that records of downloads whose times interleave never count one stretch twice and
+// covered time never exceeds the span. The last record, and one the clock went back from, stand
+// for their interval.
+inline std::uint32_t SampleStandsFor(const DisplaySampleSet& set, std::size_t sample) {
+    const std::uint32_t interval = SampleInterval(set, sample);
+    if (sample + 1 >= set.samples.size()) return interval;
+    const std::uint32_t now = set.samples[sample].time, next = set.samples[sample + 1].time;
+    return next > now && next - now < interval ? next - now : interval;
+}
 inline int SampleAlarm(const DisplaySampleSet& set, std::size_t sample) {
     return sample < set.alarms.size() ? set.alarms[sample] : set.header.co2AlarmPpm;
 }

@@ -68,17 +68,40 @@ std::vector<ThresholdStatistics> ThresholdLevels(int loggerAlarm, const std::vec
 
 bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureUnit unit,
                             double activationOverR, double& mkt) {
-    double sum = 0;
-    std::size_t n = 0;
-    for (float t : temperatures) {
+    return MeanKineticTemperature(temperatures, {}, unit, activationOverR, mkt);
+}
+
+bool MeanKineticTemperature(const std::vector<float>& temperatures,
+                            const std::vector<double>& weights, TemperatureUnit unit,
+                            double activationOverR, double& mkt) {
+    double sum = 0, total = 0;
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+        const float t = temperatures[i];
         if (!std::isfinite(t)) continue;
-        sum += std::exp(-activationOverR / ToKelvin(t, unit));
-        ++n;
+        const double w = i < weights.size() ? weights[i] : 1.0;
+        sum += w * std::exp(-activationOverR / ToKelvin(t, unit));
+        total += w;
     }
-    if (n == 0 || activationOverR <= 0) return false;
-    mkt = FromKelvin(activationOverR / -std::log(sum / static_cast<double>(n)), unit);
+    if (total <= 0 || activationOverR <= 0) return false;
+    mkt = FromKelvin(activationOverR / -std::log(sum / total), unit);
     return std::isfinite(mkt);
 }
+
+namespace {
+
+std::vector<double> TimeWeights(const DisplaySampleSet& set, std::size_t n) {
+    std::vector<double> weights(n);
+    bool uniform = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        weights[i] = SampleStandsFor(set, i);
+        uniform = uniform && weights[i] == weights[0];
+    }
+    // Equal weights are the plain mean; weighing them by 1 keeps it to the last digit.
+    if (uniform) std::fill(weights.begin(), weights.end(), 1.0);
+    return weights;
+}
+
+}  // namespace
 
 RecordStatistics ComputeStatistics(const DisplaySampleSet& set, TemperatureUnit unit,
                                    const std::vector<int>& userThresholds, double activationOverR) {
@@ -95,9 +118,11 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
     stats.unit = unit;
     const std::size_t n = std::min(set.samples.size(), values.size());
 
-    // Minimum, maximum with their first times, mean and deviation of one channel's values.
+    // Minimum, maximum with their first times, and the mean and deviation over time of one
+    // channel's values: each value weighs the time its record stands for.
+    const std::vector<double> weights = TimeWeights(set, n);
     auto describe = [&](ChannelStatistics& ch, auto valueOf) {
-        double sum = 0, low = 0, high = 0;  // compared unrounded: the first of equal values
+        double sum = 0, total = 0, low = 0, high = 0;  // compared unrounded: the first of equal
         for (std::size_t i = 0; i < n; ++i) {
             const double v = valueOf(i);
             if (!std::isfinite(v)) {
@@ -114,17 +139,18 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
                 ch.max = static_cast<float>(v);
                 ch.maxTime = set.samples[i].time;
             }
-            sum += v;
+            sum += weights[i] * v;
+            total += weights[i];
             ++ch.count;
         }
-        if (ch.count == 0) return;
-        ch.mean = sum / ch.count;
+        if (ch.count == 0 || total <= 0) return;
+        ch.mean = sum / total;
         double squares = 0;  // a second pass: no cancellation on large, steady values
         for (std::size_t i = 0; i < n; ++i) {
             const double v = valueOf(i);
-            if (std::isfinite(v)) squares += (v - ch.mean) * (v - ch.mean);
+            if (std::isfinite(v)) squares += weights[i] * (v - ch.mean) * (v - ch.mean);
         }
-        ch.standardDeviation = std::sqrt(squares / ch.count);
+        ch.standardDeviation = std::sqrt(squares / total);
     };
     for (int c = 0; c < kCurveCount; ++c)
         describe(stats.channels[static_cast<std::size_t>(c)], [&](std::size_t i) {
@@ -142,12 +168,12 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
 
     std::vector<float> temperatures(n);
     for (std::size_t i = 0; i < n; ++i) temperatures[i] = values[i][kCurveTemperature];
-    stats.hasMkt = MeanKineticTemperature(temperatures, unit, activationOverR, stats.mkt);
+    stats.hasMkt = MeanKineticTemperature(temperatures, weights, unit, activationOverR, stats.mkt);
 
     std::vector<float> co2(n);
     for (std::size_t i = 0; i < n; ++i) {
         co2[i] = values[i][kCurveCo2];
-        stats.coveredSeconds += SampleInterval(set, i);
+        stats.coveredSeconds += SampleStandsFor(set, i);
         if (i > 0 && !ContinuesRun(set, i)) ++stats.gaps;
     }
     stats.thresholds = ThresholdLevels(set.header.co2AlarmPpm, userThresholds);
@@ -340,7 +366,7 @@ std::vector<Co2Event> Co2Runs(const DisplaySampleSet& set, const std::vector<flo
             inEvent = false;
             continue;
         }
-        const std::uint32_t time = set.samples[i].time, interval = SampleInterval(set, i);
+        const std::uint32_t time = set.samples[i].time, interval = SampleStandsFor(set, i);
         if (!inEvent || !ContinuesRun(set, i)) events.push_back({time, time, 0, 0, 0, co2[i]});
         inEvent = true;
         Co2Event& event = events.back();

@@ -36,11 +36,13 @@ struct ChannelStatistics {
     int missing = 0;  // values left out: not a number (a dew point at 0 %RH)
     float min = 0, max = 0;
     std::uint32_t minTime = 0, maxTime = 0;  // first occurrence
-    double mean = 0;
-    double standardDeviation = 0;  // population
+    double mean = 0;                         // over time
+    double standardDeviation = 0;            // population, over time
 };
 
-// Time, not records. Each record stands for the interval of the download it came from. A record
+// Time, not records. Each record stands for the interval of the download it came from, or until
+// the next record where that comes sooner (SampleStandsFor); means, deviations and MKT weigh each
+// value by that time. A record
 // more than kGapIntervals of the previous record's interval after it, or not after it at all (the
 // clock went back), ends a run: events never bridge a gap. Time above a level is the sum of the
 // intervals of the records above it; an event runs from its first record's time to its last
@@ -68,7 +70,7 @@ struct RecordStatistics {
     bool hasMkt = false;
     double mkt = 0;  // in `unit`
     std::vector<ThresholdStatistics> thresholds;
-    std::uint64_t coveredSeconds = 0;  // the intervals of all records
+    std::uint64_t coveredSeconds = 0;  // the time all records stand for
     int gaps = 0;                      // places where a run could not go on
 };
 
@@ -84,8 +86,12 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
                                    const std::vector<CurveValues>& values, TemperatureUnit unit,
                                    const std::vector<int>& userThresholds, double activationOverR);
 
-// MKT of temperatures in `unit`, in `unit`; false for none.
+// MKT of temperatures in `unit`, in `unit`; false for none. With weights (the time each value
+// stands for), over time; without, each value counts once.
 bool MeanKineticTemperature(const std::vector<float>& temperatures, TemperatureUnit unit,
+                            double activationOverR, double& mkt);
+bool MeanKineticTemperature(const std::vector<float>& temperatures,
+                            const std::vector<double>& weights, TemperatureUnit unit,
                             double activationOverR, double& mkt);
 
 // The statistics as two tables for the screen and the CLI: per channel, and per CO2 level.

@@ -8,7 +8,6 @@ import os
 import json
 import math
 import random
-import statistics
 import struct
 import subprocess
 import sys
@@ -63,46 +62,53 @@ def model(readings, alarm, interval, levels, fahrenheit, activation=10000):
         es = 0.6108 * math.exp(17.27 * c / (c + 237.3))
         channels["absolute_humidity"].append((216.7 * 10 * es * h / 100 / (c + 273.15), t))
         channels["vpd"].append((es * (1 - h / 100), t))
+    # Time, not records: each record stands for the interval, or until the next record where
+    # that comes sooner; the last one, and one the clock went back from, for the interval.
+    times = [t for t, _, _, _ in readings]
+    stands = [interval if i + 1 == len(times) or times[i + 1] <= t else min(interval, times[i + 1] - t)
+              for i, t in enumerate(times)]
     result = {"channels": {}}
     for name, values in channels.items():
-        good = [(v, t) for v, t in values if not math.isnan(v)]
+        good = [(v, t, w) for (v, t), w in zip(values, stands) if not math.isnan(v)]
         entry = {"count": len(good), "missing": len(values) - len(good)}
         if good:
-            low = min(v for v, _ in good)
-            high = max(v for v, _ in good)
-            entry.update(min=low, min_time=iso(next(t for v, t in good if v == low)),
-                         max=high, max_time=iso(next(t for v, t in good if v == high)),
-                         mean=statistics.fmean(v for v, _ in good),
-                         stddev=statistics.pstdev([v for v, _ in good]))
+            low = min(v for v, _, _ in good)
+            high = max(v for v, _, _ in good)
+            seconds = sum(w for _, _, w in good)
+            mean = sum(v * w for v, _, w in good) / seconds
+            entry.update(min=low, min_time=iso(next(t for v, t, _ in good if v == low)),
+                         max=high, max_time=iso(next(t for v, t, _ in good if v == high)),
+                         mean=mean,
+                         stddev=math.sqrt(sum(w * (v - mean) ** 2 for v, _, w in good) / seconds))
         result["channels"][name] = entry
     kelvin = [((v - 32) * 5 / 9 if fahrenheit else v) + 273.15 for v, _ in channels["temperature"]]
     if kelvin:
-        mean = sum(math.exp(-activation / k) for k in kelvin) / len(kelvin)
+        mean = sum(w * math.exp(-activation / k) for k, w in zip(kelvin, stands)) / sum(stands)
         mkt = activation / -math.log(mean) - 273.15
         result["mkt"] = mkt * 9 / 5 + 32 if fahrenheit else mkt
-    # Time, not records: each record stands for the interval; a record more than 1.5 intervals
-    # after the one before, or not after it, starts a new event; an event ends one interval
-    # after its last record.
+    # A record more than 1.5 intervals after the one before, or not after it, starts a new
+    # event; an event ends when its last record's time is over.
     thresholds = []
     for level in [alarm] + [l for i, l in enumerate(levels) if l != alarm and l not in levels[:i]]:
         events = []
         previous = None
-        for t, co2, _, _ in readings:
+        for (t, co2, _, _), w in zip(readings, stands):
             above = co2 > level
             joins = (previous is not None and previous[1] and 0 < t - previous[0] <= 1.5 * interval)
             if above and joins:
-                events[-1]["end"] = t + interval
+                events[-1]["end"] = t + w
             elif above:
-                events.append({"start": t, "end": t + interval})
+                events.append({"start": t, "end": t + w})
             previous = (t, above)
         above = [co2 > level for _, co2, _, _ in readings]
+        seconds_above = sum(w for a, w in zip(above, stands) if a)
         longest = None
         for e in events:
             if longest is None or e["end"] - e["start"] > longest["end"] - longest["start"]:
                 longest = e
         thresholds.append({"ppm": level, "records_above": sum(above),
-                           "seconds_above": sum(above) * interval, "events": len(events),
-                           "share_above": sum(above) / len(readings) if readings else 0,
+                           "seconds_above": seconds_above, "events": len(events),
+                           "share_above": seconds_above / sum(stands) if readings else 0,
                            "longest_seconds": longest["end"] - longest["start"] if longest else 0,
                            "longest_start": iso(longest["start"]) if longest else None,
                            "longest_end": iso(longest["end"]) if longest else None,
@@ -177,6 +183,10 @@ def main():
                 levels=(1400, 1000, 1400))
     ok &= check("own alarm and interval", series(200, lambda i: 700 + (i % 40) * 20), alarm=1250,
                 interval=300, levels=(800,))
+    # A 3600 s record between 60 s ones stands until the next: weights of 60 and 3600.
+    ok &= check("records closer than their interval",
+                [(t0 + s, 1500 if s % 7200 else 900, 2000 + s // 3600 * 500, 5000)
+                 for s in sorted({*range(0, 36000, 3600), *range(3600, 7200, 60)})], interval=3600)
     # A four-day gap inside an event ends it, and so does a clock set back.
     gap = [(t0 + 60 * i, 1500, 2000, 5000) for i in range(10)]
     gap += [(t0 + 4 * 86400 + 60 * i, 1500, 2000, 5000) for i in range(5)]

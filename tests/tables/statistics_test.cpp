@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "support/record_fixtures.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 namespace {
@@ -253,6 +254,15 @@ TEST(Statistics, TimeAboveOverGapsAndMixedDownloads) {
          0,
          720,
          0},
+        {"a 3600 s record among 60 s ones stands until the next, not for its hour",
+         {{0, 1500, 3600, 1000}, {60, 1500, 60, 1000}, {120, 1500, 60, 1000}, {180, 900, 60, 1000}},
+         1200,
+         180,
+         240,
+         1,
+         0,
+         180,
+         0},
         {"the logger alarm of each record's own download",
          {{0, 1100, 60, 1000}, {60, 1100, 60, 1000}, {120, 1100, 60, 1200}, {180, 1300, 60, 1200}},
          -1,
@@ -293,6 +303,101 @@ TEST(Statistics, TimeAboveOverGapsAndMixedDownloads) {
             EXPECT_EQ(summed, c.secondsAbove) << "the event list adds up to the time above";
         }
     }
+}
+
+// Mean, deviation and MKT over time: each value weighs what its record stands for. Checked
+// against the sums written out here, not against the code's own helpers.
+TEST(Statistics, MeansWeighTime) {
+    struct Part {
+        int records;
+        std::uint16_t interval;
+        std::int16_t hundredths;  // temperature
+    };
+    const struct {
+        const char* name;
+        std::vector<Part> parts;  // one after the other, each record its interval after the last
+    } cases[] = {
+        {"10 at 60 s then 10 at 3600 s", {{10, 60, 2000}, {10, 3600, 3000}}},
+        {"3600 s first, then 60 s", {{5, 3600, 1500}, {30, 60, 2500}}},
+        {"three downloads", {{4, 300, 1800}, {20, 60, 2200}, {3, 900, -500}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplaySampleSet set;
+        std::uint32_t t = kT0;
+        std::vector<std::pair<double, double>> weighed;  // value, seconds
+        for (const Part& part : c.parts)
+            for (int i = 0; i < part.records; ++i) {
+                set.samples.push_back({t, part.hundredths / 100.0f, 50.0f, 600.0f});
+                set.intervals.push_back(part.interval);
+                set.alarms.push_back(1000);
+                weighed.emplace_back(part.hundredths / 100.0, part.interval);
+                t += part.interval;
+            }
+        set.header = {static_cast<std::uint16_t>(set.samples.size()), 1000, 60, kT0};
+        double sum = 0, seconds = 0, boltzmann = 0;
+        for (const auto& [v, w] : weighed) {
+            sum += v * w;
+            seconds += w;
+            boltzmann += w * std::exp(-10000.0 / (v + 273.15));
+        }
+        const double mean = sum / seconds;
+        double squares = 0;
+        for (const auto& [v, w] : weighed) squares += w * (v - mean) * (v - mean);
+        const RecordStatistics s = ComputeStatistics(set, Celsius, {});
+        EXPECT_NEAR(s.channels[kCurveTemperature].mean, mean, 1e-5);
+        EXPECT_NEAR(s.channels[kCurveTemperature].standardDeviation, std::sqrt(squares / seconds),
+                    1e-5);
+        EXPECT_NEAR(s.mkt, -10000.0 / std::log(boltzmann / seconds) - 273.15, 1e-5);
+        EXPECT_EQ(s.coveredSeconds, static_cast<std::uint64_t>(seconds));
+    }
+    // The issue's own figures: 25.00 by records, 29.84 and an MKT of 29.90 by time.
+    const RecordStatistics first = [] {
+        DisplaySampleSet set;
+        for (int i = 0; i < 20; ++i) {
+            const bool hourly = i >= 10;
+            set.samples.push_back({kT0 + (hourly ? 600u + 3600u * (i - 10) : 60u * i),
+                                   hourly ? 30.0f : 20.0f, 50.0f, 600.0f});
+            set.intervals.push_back(hourly ? 3600 : 60);
+        }
+        set.header = {20, 1000, 60, kT0};
+        return ComputeStatistics(set, Celsius, {});
+    }();
+    EXPECT_EQ(FormatFixed(first.channels[kCurveTemperature].mean, 2), "29.84");
+    EXPECT_EQ(FormatFixed(first.mkt, 2), "29.90");
+}
+
+// Records of one regular download weigh alike: their figures are the plain ones, to the bit.
+TEST(Statistics, ARegularDownloadKeepsItsPlainFigures) {
+    std::vector<Reading> readings;
+    for (int i = 0; i < 997; ++i)
+        readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i),
+                            static_cast<std::uint16_t>(400 + (i * 37) % 1900),
+                            static_cast<std::uint16_t>(1500 + (i * 13) % 1100),
+                            static_cast<std::uint16_t>(3000 + (i * 7) % 4000)});
+    const DisplaySampleSet set = Set(readings);
+    const RecordStatistics s = ComputeStatistics(set, Celsius, {});
+    for (int c = 0; c < kCurveCount; ++c) {
+        SCOPED_TRACE(c);
+        double sum = 0;
+        std::vector<double> values;
+        for (const DisplaySample& sample : set.samples) {
+            const double v = DisplayValues(sample, Celsius, set.kind)[static_cast<std::size_t>(c)];
+            values.push_back(v);
+            sum += v;
+        }
+        const double mean = sum / static_cast<double>(values.size());
+        double squares = 0;
+        for (double v : values) squares += (v - mean) * (v - mean);
+        EXPECT_EQ(s.channels[static_cast<std::size_t>(c)].mean, mean);
+        EXPECT_EQ(s.channels[static_cast<std::size_t>(c)].standardDeviation,
+                  std::sqrt(squares / static_cast<double>(values.size())));
+    }
+    std::vector<float> temperatures;
+    for (const DisplaySample& sample : set.samples) temperatures.push_back(sample.temperature);
+    double plain = 0;
+    ASSERT_TRUE(MeanKineticTemperature(temperatures, Celsius, kDefaultActivationOverR, plain));
+    EXPECT_EQ(s.mkt, plain);
 }
 
 }  // namespace
