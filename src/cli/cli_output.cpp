@@ -248,20 +248,55 @@ bool ChooseOutput(const ParsedArgs& args, const char* command,
     return true;
 }
 
-TimePlacer::TimePlacer(const OutputChoice& choice, bool allowRepeatedTimes)
-    : active_(choice.hasZone), placer_(choice.zone, allowRepeatedTimes) {}
+namespace {
+
+// Said after a refusal: how to get the rows all the same.
+constexpr const char* kWallClockInstead =
+    " (without a zone, leaving out --tz or giving --tz '' where the archive knows one, the "
+    "times are written as the logger's wall clock)";
+
+}  // namespace
+
+TimePlacer::TimePlacer(const OutputChoice& choice)
+    : active_(choice.hasZone), placer_(choice.zone, false) {}
 
 bool TimePlacer::Place(OutputRow& row, const char* command) {
     if (!active_) return true;
     for (OutputField& f : row) {
         if (f.kind != OutputField::Time) continue;
         if (const Result placed = placer_.Place(f.time, f.instant, f.offset); !placed) {
-            Say("kelvo-cli %s: %s\n", command, placed.Reason().c_str());
+            Say("kelvo-cli %s: %s%s\n", command, placed.Reason().c_str(), kWallClockInstead);
             return false;
         }
         f.placed = true;
     }
     return true;
+}
+
+bool DownloadPlacement::Place(const OutputChoice& choice, const std::vector<std::uint32_t>& times,
+                              const char* command) {
+    instants_.clear();
+    offsets_.clear();
+    if (!choice.hasZone) return true;
+    WallClockPlacer placer(choice.zone, false);
+    instants_.resize(times.size());
+    offsets_.resize(times.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+        if (const Result placed = placer.Place(times[i], instants_[i], offsets_[i]); !placed) {
+            Say("kelvo-cli %s: %s%s\n", command, placed.Reason().c_str(), kWallClockInstead);
+            return false;
+        }
+    return true;
+}
+
+void DownloadPlacement::Apply(OutputRow& row, std::size_t index) const {
+    if (index >= instants_.size()) return;
+    for (OutputField& f : row)
+        if (f.kind == OutputField::Time) {
+            f.instant = instants_[index];
+            f.offset = offsets_[index];
+            f.placed = true;
+        }
 }
 
 void PlaceLoneTimes(OutputRow& row, const OutputChoice& choice) {

@@ -134,16 +134,32 @@ bool ChooseOutput(const ParsedArgs& args, const char* command,
                   const std::string& knownZone = {});
 
 // Places each row's times in the chosen zone, in row order (a repeated hour resolved by that
-// order); false after saying which time cannot be placed. Without a zone it does nothing.
+// order); false after saying which time cannot be placed. Two records on one instant are refused
+// in every form, never written twice or merged. Without a zone it does nothing.
 class TimePlacer {
 public:
-    TimePlacer(const OutputChoice& choice, bool allowRepeatedTimes);
+    explicit TimePlacer(const OutputChoice& choice);
     bool Place(std::vector<OutputRow>& rows, const char* command);
     bool Place(OutputRow& row, const char* command);
 
 private:
     bool active_;
     WallClockPlacer placer_;
+};
+
+// The instants of every record of a download, placed in the download's own order before any row
+// is written, so that rows of a part of it (alarm records only) get the instants the whole
+// download gives them. The same refusals as TimePlacer.
+class DownloadPlacement {
+public:
+    bool Place(const OutputChoice& choice, const std::vector<std::uint32_t>& times,
+               const char* command);
+    // Gives a row's time field the instant of record `index`.
+    void Apply(OutputRow& row, std::size_t index) const;
+
+private:
+    std::vector<std::int64_t> instants_;
+    std::vector<int> offsets_;
 };
 
 // The times of a row that stand alone (a minimum's time, a start time), each with its own offset

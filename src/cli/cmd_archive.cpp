@@ -371,8 +371,7 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
     RowSink sink;
     if (!sink.Open(output)) return kExitFailure;
     std::FILE* out = sink.Out();
-    // Line protocol keys points by time; the history holds each time once.
-    TimePlacer placer(choice, choice.format != OutputFormat::Influx);
+    TimePlacer placer(choice);
     HistoryReader reader(archive, request.logger, request.from, request.to);
     ArchiveSpan page;
     RowWriter writer(out, choice.format, {{"logger", request.logger}});

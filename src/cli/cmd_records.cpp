@@ -170,19 +170,12 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
                   const SampleWindow& window = {}, int fileRecords = 0) {
     const AlarmFlags alarms = ComputeAlarmFlags(set);
     const RecordRows rows(set, alarms, filter, unit);
-    // Line protocol keys points by time: a time the logger gave twice cannot be written.
-    const bool repeats = choice.format != OutputFormat::Influx;
-    // A time the zone cannot place is refused before a row is written: a first look places the
-    // times alone.
-    if (choice.hasZone) {
-        TimePlacer look(choice, repeats);
-        for (std::size_t r = 0; r < rows.Rows(); ++r) {
-            const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
-            OutputRow time{TimeField("time", set.samples[sample].time)};
-            if (!look.Place(time, "show")) return false;
-        }
-    }
-    TimePlacer placer(choice, repeats);
+    // Every record is placed, in the download's order, before a row is written: a time the zone
+    // cannot place is refused with nothing written.
+    std::vector<std::uint32_t> times(set.samples.size());
+    for (std::size_t i = 0; i < times.size(); ++i) times[i] = set.samples[i].time;
+    DownloadPlacement placement;
+    if (!placement.Place(choice, times, "show")) return false;
     if (choice.format == OutputFormat::Json) {
         // A window says which period of which file it holds, and its own counts.
         OutputRow summary = SummaryRow(set, alarms.count, window.given, fileRecords);
@@ -203,7 +196,7 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
     RowWriter writer(out, choice.format, {{"logger", LoggerName(path)}});
     for (std::size_t r = 0; r < rows.Rows(); ++r) {
         OutputRow row = RecordRow(rows, set, alarms, r);
-        if (!placer.Place(row, "show")) return false;
+        placement.Apply(row, static_cast<std::size_t>(rows.Frame().rowSample[r]));
         writer.Write(row);
     }
     writer.Finish(RecordRowShape());

@@ -137,7 +137,7 @@ bool WriteStatistics(const OutputChoice& choice, const RecordStatistics& stats,
         }
         case OutputFormat::Influx: {
             std::vector<OutputRow> line{StatisticsLine(stats, lastTime)};
-            if (!TimePlacer(choice, false).Place(line, command)) return false;
+            if (!TimePlacer(choice).Place(line, command)) return false;
             WriteInflux(stdout, line, {{"logger", logger}, {"kind", "statistics"}});
             return true;
         }

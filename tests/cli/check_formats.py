@@ -155,6 +155,28 @@ def main():
             CLI, "show", autumn, "--format", "influx", "--tz", "Europe/Berlin",
             env=env).stdout.decode().splitlines()]
         expect(stamps == [i * 10**9 for i in instants], f"autumn: {stamps}")
+        # The alarm records alone keep the instants the whole download gives them: the second
+        # 02:00 is still the later offset when the first is left out.
+        alarmed = os.path.join(tmp, "autumn alarms.CRec")
+        write_file(alarmed, [(w, 1500 if i in (9, 10) else 800, 2000, 5000)
+                             for i, w in enumerate(walls)])
+        shown = json.loads(run(CLI, "show", alarmed, "--format", "json", "--tz", "Europe/Berlin",
+                               "--alarms", env=env).stdout)["records"]
+        expect([r["time"] for r in shown] == [iso(walls[9]) + "+01:00", iso(walls[10]) + "+01:00"],
+               f"alarm rows of the autumn hour: {[r['time'] for r in shown]}")
+
+        # Two records on one instant (the clock set back) are refused the same way in every form,
+        # naming the time and how to get the wall-clock times; without --tz every row is written.
+        back = os.path.join(tmp, "set back.CRec")
+        write_file(back, [(t0 - 86400 + s, 800, 2000, 5000) for s in (0, 1800, 3600, 1800, 3600)])
+        for form in ("json", "ndjson", "csv", "influx"):
+            twice = run(CLI, "show", back, "--format", form, "--tz", "+02:00", env=env, check=False)
+            expect(twice.returncode == 1 and twice.stdout in (b"", b"[") and
+                   b"appears twice" in twice.stderr and b"wall clock" in twice.stderr,
+                   f"{form}: a shared instant {twice.returncode} {twice.stdout!r} {twice.stderr!r}")
+            if form != "influx":
+                plain = run(CLI, "show", back, "--format", form, env=env).stdout.decode()
+                expect(plain.count(iso(t0 - 86400 + 1800)) == 2, f"{form}: wall clock rows")
         refused = run(CLI, "show", record, "--format", "influx", env=env, check=False)
         expect(refused.returncode == 2 and b"--tz" in refused.stderr, "influx needs --tz")
         refused = run(CLI, "show", record, "--format", "influx", "--tz", "Mars/Olympus", env=env,
