@@ -273,6 +273,14 @@
         <translation>Unbenannt</translation>
     </message>
     <message>
+        <source>%1 holds %2 of the %3 records its header announces: the file was cut short. %4 records are shown.</source>
+        <translation>%1 enthält %2 der %3 Datensätze, die sein Kopf ankündigt: Die Datei wurde abgeschnitten. %4 Datensätze werden angezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 records; the first %3 are shown, as many as a record file holds.</source>
+        <translation>%1 enthält %2 Datensätze; die ersten %3 werden angezeigt, so viele, wie eine Datensatzdatei fasst.</translation>
+    </message>
+    <message>
         <source>File:%1
 Can not be opened!</source>
         <translation>Datei:%1

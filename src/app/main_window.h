@@ -32,6 +32,8 @@ class QSystemTrayIcon;
 
 namespace kelvo {
 
+struct RecordCounts;
+
 class RecordView;
 class AssessmentPanel;
 class DownloadProgressDialog;
@@ -74,6 +76,8 @@ public:
     // --- operations other parts use ---
     void ActivateRecordView();
     int OpenRecordFile(const std::string& path);
+    // What is said of a file whose header announces records it does not give.
+    static std::string ShortFileWords(const std::string& path, const RecordCounts& counts);
     int SaveRecordFile(RecordSet& set);
     void OpenFromCommandLine(const std::string& path);
     void OnFileOpen();

@@ -57,7 +57,8 @@ void MainWindow::ShowSamples() {
 }
 
 int MainWindow::OpenRecordFile(const std::string& path) {
-    const Result read = ReadRecordFile(path, recordBuffer_.get());
+    RecordCounts counts;
+    const Result read = ReadRecordFile(path, recordBuffer_.get(), &counts);
     if (!read) {
         // The Part's two lines, then why: a missing file and a damaged one need different help.
         prompts_->ShowWarning(Message(text::kCannotOpen, path) + "\n" +
@@ -69,7 +70,26 @@ int MainWindow::OpenRecordFile(const std::string& path) {
     app_.Settings().DatRecFile = recordFile_;
     dataLoaded_ = true;
     ShowSamples();
+    // Shown as far as it goes, and said to be cut: a reader must not take it for the whole.
+    if (counts.Short()) prompts_->ShowWarning(ShortFileWords(path, counts));
     return 1;
+}
+
+std::string MainWindow::ShortFileWords(const std::string& path, const RecordCounts& counts) {
+    const QString name = QString::fromStdString(path);
+    if (counts.held < counts.announced)
+        return tr("%1 holds %2 of the %3 records its header announces: the file was cut short. "
+                  "%4 records are shown.")
+            .arg(name)
+            .arg(counts.held)
+            .arg(counts.announced)
+            .arg(counts.read)
+            .toStdString();
+    return tr("%1 holds %2 records; the first %3 are shown, as many as a record file holds.")
+        .arg(name)
+        .arg(counts.announced)
+        .arg(counts.read)
+        .toStdString();
 }
 
 int MainWindow::SaveRecordFile(RecordSet& set) {

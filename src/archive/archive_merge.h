@@ -13,7 +13,8 @@ namespace kelvo {
 
 // What adding a download did, record by record.
 struct ImportReport {
-    int records = 0;    // in the download
+    int records = 0;    // in the download, as read
+    int announced = 0;  // by its header: more than `records` for a file cut short
     int added = 0;      // readings at times not held before
     int unchanged = 0;  // readings held already (from an overlapping download, or twice in it)
     int conflicts = 0;  // readings kept beside a different reading at the same time

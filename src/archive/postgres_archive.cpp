@@ -180,6 +180,8 @@ constexpr const char* kInstantFunctionV4 =
     " WHEN zone ~ '^[+-]' THEN NULL"
     " ELSE (to_timestamp(wall) AT TIME ZONE 'UTC') AT TIME ZONE zone END $$;";
 
+constexpr const char* kImportsV4 = "ALTER TABLE imports ADD COLUMN announced integer;";
+
 // A result, cleared with its scope.
 class Reply {
 public:
@@ -238,11 +240,12 @@ ArchivedImport ImportRow(const Reply& rows, int row, int at) {
     import.last = static_cast<std::uint32_t>(rows.Int(row, at + 8));
     import.sha256 = rows.Text(row, at + 9);
     import.rebuilt = rows.Text(row, at + 10) == "t";
+    import.announced = static_cast<int>(rows.Int(row, at + 11));
     return import;
 }
 #define KELVO_IMPORT_COLUMNS                                                                    \
     "i.id, i.imported_at, i.download_time, i.start_time, i.interval_s, i.alarm_ppm, i.records," \
-    " i.first_time, i.last_time, i.sha256, i.rebuilt"
+    " i.first_time, i.last_time, i.sha256, i.rebuilt, COALESCE(i.announced, i.records)"
 
 class PostgresArchive final : public RecordArchive {
 public:
@@ -355,13 +358,13 @@ protected:
         Reply added(
             Query("INSERT INTO imports(logger_id, imported_at, download_time,"
                   " start_time, interval_s, alarm_ppm, records, first_time, last_time,"
-                  " sha256, rebuilt) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
-                  " RETURNING id",
+                  " sha256, rebuilt, announced) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10,"
+                  " $11, $12) RETURNING id",
                   {std::to_string(loggerId), std::to_string(std::time(nullptr)),
                    std::to_string(row.downloadTime), std::to_string(row.startTime),
                    std::to_string(row.intervalS), std::to_string(row.alarmPpm),
                    std::to_string(row.records), std::to_string(row.first), std::to_string(row.last),
-                   row.sha256, row.rebuilt ? "t" : "f"}));
+                   row.sha256, row.rebuilt ? "t" : "f", std::to_string(row.announced)}));
         if (!added.Ok() || added.Rows() != 1) return Error("cannot be written");
         id = added.Int(0, 0);
         // The bytes as a binary parameter: no escaping, no size growth.
@@ -777,6 +780,8 @@ private:
             return Error("cannot be brought up to date");
         if (version < 3) {
             if (Result tables = UpgradeToV3(version); !tables) return tables;
+        } else if (!Exec(kImportsV4)) {
+            return Error("cannot be brought up to date");
         }
         if (!Exec(kInstantFunctionV4)) return Error("cannot be brought up to date");
         if (Result zones = StoreZonesCanonically(); !zones) return zones;
@@ -797,7 +802,7 @@ private:
                      " imports_v2_pkey; ALTER TABLE records_v2 RENAME CONSTRAINT records_pkey TO"
                      " records_v2_pkey; ALTER SEQUENCE imports_id_seq RENAME TO"
                      " imports_v2_id_seq") &&
-                 Exec(kTablesV3);
+                 Exec(kTablesV3) && Exec(kImportsV4);
         if (!ok) return Error("cannot be brought up to date");
         if (Result moved = ImportLegacy(); !moved) return moved;
         if (!Exec("DROP TABLE records_v2; DROP TABLE imports_v2"))

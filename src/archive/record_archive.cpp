@@ -122,6 +122,9 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
                                           std::string_view original, bool rebuilt,
                                           ImportReport& report) {
     const std::string sha = Sha256Hex(original);
+    // A file cut short, or announcing more than a set holds, keeps its header's word beside what
+    // was read of it.
+    report.announced = std::max(report.records, AnnouncedRecordCount(original));
     long long importId = 0;
     if (Result found = FindImport(loggerId, sha, importId); !found) return found;
     if (importId) {
@@ -136,6 +139,7 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
     row.intervalS = set.recordIntervalS;
     row.alarmPpm = set.co2AlarmPpm;
     row.records = std::min<int>(set.recordCount, kMaxRecords);
+    row.announced = report.announced;
     row.sha256 = sha;
     row.rebuilt = rebuilt;
     RecordTimeSpan(set, row.first, row.last);

@@ -38,7 +38,8 @@ struct ArchivedImport {
     std::uint32_t startTime = 0;
     std::uint16_t intervalS = 0;
     std::uint16_t alarmPpm = 0;
-    int records = 0;
+    int records = 0;                    // read of it: at most 20000, at most those its bytes hold
+    int announced = 0;                  // by its header; more than `records` for a file cut short
     std::uint32_t first = 0, last = 0;  // wall-clock times of its earliest and latest record
     std::string sha256;                 // of the original bytes
     bool rebuilt = false;  // made from an older archive's records, not from a file's bytes

@@ -46,6 +46,9 @@ constexpr const char* kLoggerFiguresV3 =
     "ALTER TABLE loggers ADD COLUMN imports INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE loggers ADD COLUMN first_time INTEGER;"
     "ALTER TABLE loggers ADD COLUMN last_time INTEGER;";
+// Version 4: what a download's header announced beside what was read of it; null for the
+// downloads kept before, which kept only what was read.
+constexpr const char* kImportsV4 = "ALTER TABLE imports ADD COLUMN announced INTEGER;";
 constexpr const char* kTablesV3 =
     "CREATE TABLE imports(id INTEGER PRIMARY KEY, logger_id INTEGER NOT NULL REFERENCES"
     " loggers(id), imported_at INTEGER NOT NULL, download_time INTEGER NOT NULL,"
@@ -129,11 +132,12 @@ ArchivedImport ImportRow(const Statement& row, int at) {
     import.last = static_cast<std::uint32_t>(row.Int(at + 8));
     import.sha256 = row.Text(at + 9);
     import.rebuilt = row.Int(at + 10) != 0;
+    import.announced = static_cast<int>(row.Int(at + 11));
     return import;
 }
 #define KELVO_IMPORT_COLUMNS                                                                    \
     "i.id, i.imported_at, i.download_time, i.start_time, i.interval_s, i.alarm_ppm, i.records," \
-    " i.first_time, i.last_time, i.sha256, i.rebuilt"
+    " i.first_time, i.last_time, i.sha256, i.rebuilt, COALESCE(i.announced, i.records)"
 
 class SqliteArchive final : public RecordArchive {
 public:
@@ -246,8 +250,8 @@ protected:
                      long long& id) override {
         Statement add(db_,
                       "INSERT INTO imports(logger_id, imported_at, download_time, start_time,"
-                      " interval_s, alarm_ppm, records, first_time, last_time, sha256, rebuilt)"
-                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                      " interval_s, alarm_ppm, records, first_time, last_time, sha256, rebuilt,"
+                      " announced) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
         if (!add) return SqliteError(db_, "cannot be written");
         add.Bind(1, loggerId)
             .Bind(2, static_cast<long long>(std::time(nullptr)))
@@ -259,7 +263,8 @@ protected:
             .Bind(8, row.first)
             .Bind(9, row.last)
             .Bind(10, row.sha256)
-            .Bind(11, row.rebuilt ? 1 : 0);
+            .Bind(11, row.rebuilt ? 1 : 0)
+            .Bind(12, row.announced);
         if (add.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
         id = sqlite3_last_insert_rowid(db_);
         Statement keep(db_, "INSERT INTO originals(import_id, bytes) VALUES(?1, ?2)");
@@ -524,23 +529,24 @@ private:
     Result Upgrade(int version) {
         if (version < 1) {
             if (!Exec("CREATE TABLE loggers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);") ||
-                !Exec(kLoggerFiguresV3) || !Exec(kTablesV3))
+                !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kImportsV4))
                 return SqliteError(db_, "cannot be brought up to date");
-            return Result::Ok();
-        }
-        if (version < 3) {
+        } else if (version < 3) {
             if (Result tables = UpgradeToV3(version); !tables) return tables;
+        } else if (!Exec(kImportsV4)) {
+            return SqliteError(db_, "cannot be brought up to date");
         }
         return StoreZonesCanonically();
     }
 
+    // From version 1 or 2 to 4's tables, with the older records kept as downloads.
     Result UpgradeToV3(int version) {
         // The records an older archive held become downloads made again from them.
         if (version < 2 && !Exec(kMigrateV1ToV2))
             return SqliteError(db_, "cannot be brought up to date");
         if (!Exec("ALTER TABLE imports RENAME TO imports_v2; ALTER TABLE records RENAME TO"
                   " records_v2;") ||
-            !Exec(kLoggerFiguresV3) || !Exec(kTablesV3))
+            !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kImportsV4))
             return SqliteError(db_, "cannot be brought up to date");
         std::vector<LegacyDownload> downloads;
         if (Result read = LegacyDownloads(downloads); !read) return read;

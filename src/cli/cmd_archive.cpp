@@ -85,8 +85,9 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
     auto set = std::make_unique<RecordSet>();
     for (const std::string& file : files) {
         std::string bytes;
+        RecordCounts counts;
         Result read = ReadRecordFileBytes(file, bytes);
-        if (read) read = ParseRecordImage(bytes, set.get());
+        if (read) read = ParseRecordImage(bytes, set.get(), &counts);
         if (!read) {
             Say("File:%s\nCan not be opened!\n%s\n", file.c_str(), read.Reason().c_str());
             status = kExitFailure;
@@ -99,6 +100,10 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
             status = kExitFailure;
             continue;
         }
+        // Every byte is kept; what could not be read of them is said, even when quiet.
+        if (counts.Short())
+            Say("kelvo-cli archive add: %s %s; every byte of it is kept\n",
+                WithControlsEscaped(file).c_str(), RecordCountsNote(counts).c_str());
         if (args.Has("quiet")) continue;
         if (report.alreadyHeld)
             std::printf("%s: already in the archive as download %lld of '%s': nothing changed\n",
@@ -194,20 +199,25 @@ int Imports(const ParsedArgs& args) {
         rows.push_back({IntegerField("download", i.id), TextField("logger", i.logger), downloaded,
                         IntegerField("interval_s", i.intervalS),
                         IntegerField("alarm_ppm", i.alarmPpm), IntegerField("records", i.records),
-                        TimeField("first", i.first), TimeField("last", i.last),
-                        BoolField("rebuilt", i.rebuilt), TextField("sha256", i.sha256)});
+                        IntegerField("announced", i.announced), TimeField("first", i.first),
+                        TimeField("last", i.last), BoolField("rebuilt", i.rebuilt),
+                        TextField("sha256", i.sha256)});
     }
     if (choice.format != OutputFormat::Table) {
         WriteRows(choice, rows);
         return kExitOk;
     }
-    for (const ArchivedImport& i : imports)
-        std::printf("%6lld  %-24s  downloaded %s UTC  %5u s  %5u ppm  %5d records  %s .. %s%s\n",
+    for (const ArchivedImport& i : imports) {
+        const std::string announced =
+            i.announced > i.records ? "  (its header announces " + std::to_string(i.announced) + ")"
+                                    : std::string();
+        std::printf("%6lld  %-24s  downloaded %s UTC  %5u s  %5u ppm  %5d records  %s .. %s%s%s\n",
                     i.id, WithControlsEscaped(i.logger).c_str(),
                     FormatWallClock(i.downloadTime, kTimeFormat).c_str(), i.intervalS, i.alarmPpm,
                     i.records, FormatWallClock(i.first, kTimeFormat).c_str(),
-                    FormatWallClock(i.last, kTimeFormat).c_str(),
+                    FormatWallClock(i.last, kTimeFormat).c_str(), announced.c_str(),
                     i.rebuilt ? "  (rebuilt from an older archive)" : "");
+    }
     return kExitOk;
 }
 

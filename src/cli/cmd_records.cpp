@@ -55,12 +55,17 @@ bool WindowOf(const ParsedArgs& args, const char* command, SampleWindow& window)
 bool LoadSamples(const std::string& path, SampleWindow& window, DisplaySampleSet& samples,
                  int* fileRecords = nullptr) {
     auto set = std::make_unique<RecordSet>();
-    const Result read =
-        path == "-" ? ReadRecordStream(STDIN_FILENO, set.get()) : ReadRecordFile(path, set.get());
+    RecordCounts counts;
+    const Result read = path == "-" ? ReadRecordStream(STDIN_FILENO, set.get(), &counts)
+                                    : ReadRecordFile(path, set.get(), &counts);
     if (!read) {
         Say("File:%s\nCan not be opened!\n%s\n", path.c_str(), read.Reason().c_str());
         return false;
     }
+    // A file cut short is read as far as it goes, and said to be so.
+    if (counts.Short())
+        Say("kelvo-cli: %s %s\n", WithControlsEscaped(path).c_str(),
+            RecordCountsNote(counts).c_str());
     samples = ConvertRecordSet(*set, kDevType);
     if (fileRecords) *fileRecords = static_cast<int>(samples.samples.size());
     if (!window.given) return true;

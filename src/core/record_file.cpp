@@ -71,11 +71,50 @@ static Result OpenRegularFile(const std::string& path, int& fd) {
     return Result::Ok();
 }
 
-Result ReadRecordFile(const std::string& path, RecordSet* set) {
+std::string RecordCountsNote(const RecordCounts& counts) {
+    if (!counts.Short()) return {};
+    const std::string read = std::to_string(counts.read);
+    if (counts.held < counts.announced) {
+        std::string note = "holds " + std::to_string(counts.held) + " of the " +
+                           std::to_string(counts.announced) + " records its header announces";
+        if (counts.read < counts.held)
+            note += "; the first " + read + " are read, as many as a record set holds";
+        return note;
+    }
+    return "holds " + std::to_string(counts.announced) + " records; the first " + read +
+           " are read, as many as a record set holds";
+}
+
+namespace {
+
+// The set an image's first `size` bytes give, and what its header announced; false when they
+// are no record file.
+Result TakeImage(RecordSet& image, std::size_t size, RecordSet* set, RecordCounts* counts) {
+    // A file too short for its header cannot come from a download: refuse it rather than keep
+    // header fields of whatever the set held before.
+    if (size < kRecordHeaderSize)
+        return Result::Failure("The file is too short to be a record file");
+    if (image.magic != kRecordMagic)
+        return Result::Failure("It is not a record file (unknown header)");
+    RecordCounts seen;
+    seen.announced = image.recordCount;
+    seen.held = static_cast<long long>((size - kRecordHeaderSize) / kRecordSize);
+    seen.read =
+        static_cast<int>(std::min<long long>({static_cast<long long>(image.recordCount), seen.held,
+                                              static_cast<long long>(kMaxRecords)}));
+    image.recordCount = static_cast<std::uint16_t>(seen.read);
+    std::memcpy(static_cast<void*>(set), &image, RecordImageSize(image.recordCount));
+    if (counts) *counts = seen;
+    return Result::Ok();
+}
+
+}  // namespace
+
+Result ReadRecordFile(const std::string& path, RecordSet* set, RecordCounts* counts) {
     if (!set) return Result::SystemError(EINVAL);
     int fd = -1;
     if (Result opened = OpenRegularFile(path, fd); !opened) return opened;
-    Result read = ReadRecordStream(fd, set);
+    Result read = ReadRecordStream(fd, set, counts);
     ::close(fd);
     return read;
 }
@@ -84,7 +123,8 @@ Result ReadRecordFileBytes(const std::string& path, std::string& bytes) {
     bytes.clear();
     int fd = -1;
     if (Result opened = OpenRegularFile(path, fd); !opened) return opened;
-    bytes.resize(kRecordSetImageSize);
+    // One byte more than any record file: a larger file is refused, never kept in part.
+    bytes.resize(kLargestRecordFile + 1);
     const long got = ReadUpTo(fd, bytes.data(), bytes.size());
     const int error = errno;
     ::close(fd);
@@ -92,25 +132,28 @@ Result ReadRecordFileBytes(const std::string& path, std::string& bytes) {
         bytes.clear();
         return Result::SystemError(error);
     }
+    if (static_cast<std::size_t>(got) > kLargestRecordFile) {
+        bytes.clear();
+        return Result::Failure("The file is larger than any record file can be (" +
+                               std::to_string(kLargestRecordFile) + " bytes)");
+    }
     bytes.resize(static_cast<std::size_t>(got));
     return Result::Ok();
 }
 
-Result ParseRecordImage(std::string_view bytes, RecordSet* set) {
+Result ParseRecordImage(std::string_view bytes, RecordSet* set, RecordCounts* counts) {
     if (!set) return Result::SystemError(EINVAL);
-    if (bytes.size() < kRecordHeaderSize)
-        return Result::Failure("The file is too short to be a record file");
     auto image = std::make_unique<RecordSet>();
     std::memcpy(static_cast<void*>(image.get()), bytes.data(),
                 std::min(bytes.size(), kRecordSetImageSize));
-    if (image->magic != kRecordMagic)
-        return Result::Failure("It is not a record file (unknown header)");
-    const auto wholeRecords =
-        (std::min(bytes.size(), kRecordSetImageSize) - kRecordHeaderSize) / kRecordSize;
-    image->recordCount = static_cast<std::uint16_t>(
-        std::min<std::size_t>({image->recordCount, wholeRecords, std::size_t{kMaxRecords}}));
-    std::memcpy(static_cast<void*>(set), image.get(), RecordImageSize(image->recordCount));
-    return Result::Ok();
+    return TakeImage(*image, bytes.size(), set, counts);
+}
+
+int AnnouncedRecordCount(std::string_view bytes) {
+    std::uint16_t count = 0;
+    if (bytes.size() < kRecordHeaderSize) return 0;
+    std::memcpy(&count, bytes.data() + offsetof(RecordSet, recordCount), sizeof count);
+    return count;
 }
 
 std::string RecordImageBytes(const RecordSet& set) {
@@ -122,23 +165,23 @@ std::string RecordImageBytes(const RecordSet& set) {
     return bytes;
 }
 
-Result ReadRecordStream(int fd, RecordSet* set) {
+Result ReadRecordStream(int fd, RecordSet* set, RecordCounts* counts) {
     if (!set) return Result::SystemError(EINVAL);
     // Read into a scratch image so a bad file never disturbs the set on screen.
     auto image = std::make_unique_for_overwrite<RecordSet>();
     const long got = ReadUpTo(fd, reinterpret_cast<char*>(image.get()), kRecordSetImageSize);
     if (got < 0) return Result::SystemError(errno);
-    // A file too short for its header cannot come from a download: refuse it rather than keep
-    // header fields of whatever the set held before.
-    if (got < static_cast<long>(kRecordHeaderSize))
-        return Result::Failure("The file is too short to be a record file");
-    if (image->magic != kRecordMagic)
-        return Result::Failure("It is not a record file (unknown header)");
-    const auto wholeRecords = (static_cast<std::size_t>(got) - kRecordHeaderSize) / kRecordSize;
-    image->recordCount = static_cast<std::uint16_t>(
-        std::min<std::size_t>({image->recordCount, wholeRecords, std::size_t{kMaxRecords}}));
-    std::memcpy(static_cast<void*>(set), image.get(), RecordImageSize(image->recordCount));
-    return Result::Ok();
+    std::size_t size = static_cast<std::size_t>(got);
+    // Records a header announces beyond a set's 20000 are counted, not kept: read on as far as
+    // the header announces, never further.
+    if (size == kRecordSetImageSize && image->magic == kRecordMagic &&
+        image->recordCount > kMaxRecords) {
+        std::string beyond(RecordImageSize(image->recordCount) - kRecordSetImageSize, '\0');
+        const long more = ReadUpTo(fd, beyond.data(), beyond.size());
+        if (more < 0) return Result::SystemError(errno);
+        size += static_cast<std::size_t>(more);
+    }
+    return TakeImage(*image, size, set, counts);
 }
 
 }  // namespace kelvo

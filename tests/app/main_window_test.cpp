@@ -503,6 +503,29 @@ private slots:
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[a.b]"));
     }
 
+    // A file cut short opens with the records it holds, and the window says it was cut.
+    void aFileCutShortIsShownAndSaidToBe() {
+        Program p;
+        const std::string path = WriteRecordFixture(p.folder.File("whole.CRec"));
+        std::string bytes = test::ReadBytes(path);
+        const std::uint16_t announced = 3000;
+        std::memcpy(bytes.data() + offsetof(RecordSet, recordCount), &announced, sizeof announced);
+        const std::string cut = p.folder.File("cut.CRec");
+        std::ofstream(cut, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const long long held =
+            static_cast<long long>((bytes.size() - kRecordHeaderSize) / kRecordSize);
+        QCOMPARE(p.frame->OpenRecordFile(cut), 1);
+        QCOMPARE(static_cast<long long>(p.frame->View()->ShownCount()), held);
+        QCOMPARE(p.prompts.said.back(),
+                 "warning: " + cut + " holds " + std::to_string(held) +
+                     " of the 3000 records its header announces: the file was cut short. " +
+                     std::to_string(held) + " records are shown.");
+        const auto said = p.prompts.said.size();
+        QCOMPARE(p.frame->OpenRecordFile(path), 1);
+        QCOMPARE(p.prompts.said.size(), said);  // a whole file opens without a word
+    }
+
     void recentFiles() {
         Program p;
         const std::string a = WriteRecordFixture(p.folder.File("a.CRec"));

@@ -10,12 +10,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "core/record_file.h"
+#include "core/sha256.h"
 #include "support/file_size_limit.h"
 #include "support/process.h"
 #include "support/record_fixtures.h"
@@ -78,6 +82,92 @@ TEST_F(CliArchive, DownloadsAreKeptAsTheyCame) {
                   .exitCode,
               0);
     EXPECT_EQ(test::ReadBytes(dir.File("back.CRec")), test::ReadBytes(file));
+}
+
+// A file whose header announces records it does not give is read as far as the rules allow and
+// said to be so by every command; the archive keeps every byte of it, with the digest of the
+// whole, and says what was read beside what was announced.
+TEST_F(CliArchive, AFileThatIsNotWhatItsHeaderSaysIsSaidSo) {
+    const struct {
+        const char* name;
+        int records;            // written
+        int announced;          // in the header
+        std::size_t keepBytes;  // the file cut to this many bytes; 0 keeps it whole
+        int read;
+        const char* note;
+    } cases[] = {
+        {"cut", 3000, 3000, 1000, 98, "holds 98 of the 3000 records its header announces"},
+        {"header over", 100, 300, 0, 100, "holds 100 of the 300 records its header announces"},
+        {"thirty thousand", 30000, 30000, 0, 20000,
+         "holds 30000 records; the first 20000 are read, as many as a record set holds"},
+        {"one too many", 20001, 20001, 0, 20000, "holds 20001 records; the first 20000 are read"},
+    };
+    int download = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes(kRecordHeaderSize + kRecordSize * static_cast<std::size_t>(c.records),
+                          '\0');
+        const std::uint32_t magic = kRecordMagic;
+        std::memcpy(bytes.data(), &magic, sizeof magic);
+        const auto announced = static_cast<std::uint16_t>(c.announced);
+        std::memcpy(bytes.data() + offsetof(RecordSet, recordCount), &announced, sizeof announced);
+        const std::uint16_t interval = 60;
+        std::memcpy(bytes.data() + offsetof(RecordSet, recordIntervalS), &interval,
+                    sizeof interval);
+        for (int i = 0; i < c.records; ++i) {
+            const MeasurementRecord r{
+                static_cast<std::int32_t>(kT0 + 60u * static_cast<std::uint32_t>(i)),
+                static_cast<std::uint16_t>(500 + i % 900), 2100, 4500};
+            std::memcpy(
+                bytes.data() + kRecordHeaderSize + kRecordSize * static_cast<std::size_t>(i), &r,
+                sizeof r);
+        }
+        if (c.keepBytes) bytes.resize(c.keepBytes);
+        const std::string file = dir.File(std::string(c.name) + ".CRec");
+        std::ofstream(file, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{kCli, "show", file, "--format", "csv"},
+              {kCli, "stats", file, "--format", "json"},
+              {kCli, "export", file, "-o", dir.File("out.txt"), "--quiet"}}) {
+            const ProcessResult r = RunProcess(command);
+            EXPECT_EQ(r.exitCode, 0) << command[1] << ": " << r.err;
+            EXPECT_TRUE(Contains(r.err, c.note)) << command[1] << ": " << r.err;
+        }
+        const ProcessResult shown = RunProcess({kCli, "show", file, "--format", "ndjson"});
+        EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), c.read);
+
+        const ProcessResult added = RunProcess({kCli, "archive", "add", file, "--logger", c.name});
+        EXPECT_EQ(added.exitCode, 0) << added.err;
+        EXPECT_TRUE(Contains(added.err, c.note)) << added.err;
+        EXPECT_TRUE(Contains(added.out, std::to_string(c.read) + " records as")) << added.out;
+        ++download;
+        const std::string back = dir.File("back.CRec");
+        EXPECT_EQ(RunProcess(
+                      {kCli, "archive", "export", "--import", std::to_string(download), "-o", back})
+                      .exitCode,
+                  0);
+        EXPECT_EQ(test::ReadBytes(back), bytes) << "every byte is kept";
+        const ProcessResult listed =
+            RunProcess({kCli, "archive", "imports", "--logger", c.name, "--format", "json"});
+        EXPECT_TRUE(Contains(listed.out, "\"records\": " + std::to_string(c.read))) << listed.out;
+        EXPECT_TRUE(Contains(listed.out, "\"announced\": " + std::to_string(c.announced)))
+            << listed.out;
+        EXPECT_TRUE(Contains(listed.out, Sha256Hex(bytes))) << "the digest of the whole file";
+    }
+    // A file larger than any header can announce is refused, not kept in part.
+    const std::string huge = dir.File("huge.CRec");
+    {
+        std::string bytes(kLargestRecordFile + 1, '\0');
+        const std::uint32_t magic = kRecordMagic;
+        std::memcpy(bytes.data(), &magic, sizeof magic);
+        std::ofstream(huge, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const ProcessResult refused = RunProcess({kCli, "archive", "add", huge});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Contains(refused.err, "larger than any record file")) << refused.err;
 }
 
 // A span of a logger's history says where it comes from and which span it is, in every document

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "core/record_file.h"
 #include "core/safe_file.h"
@@ -34,6 +35,14 @@ std::unique_ptr<RecordSet> MakeSet(std::uint16_t count) {
         set->records[i] = {1709647629 + 60 * i, static_cast<std::uint16_t>(400 + i),
                            static_cast<std::uint16_t>(2345), static_cast<std::uint16_t>(5012)};
     return set;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 std::string Header(std::uint32_t magic, std::uint16_t count) {
@@ -81,25 +90,31 @@ TEST(RecordFile, CountCapsOnWrite) {
 }
 
 // What a reader makes of files this program did not write.
+// Only whole records are read, never more than a set holds; what the header announced beside
+// that is counted, from a file and from a pipe alike.
 TEST(RecordFile, ReaderTrustsOnlyWholeRecords) {
     struct Case {
         const char* name;
         std::string bytes;
         int result;
         std::uint16_t count;  // after a successful read
+        int announced;
+        long long held;
     };
     const std::string magic = Header(kRecordMagic, 0).substr(0, 4);
     const Case cases[] = {
-        {"other magic", Header(0x21210713, 0), 0, 0},
-        {"three bytes", magic.substr(0, 3), 0, 0},
-        {"empty", "", 0, 0},
-        {"header cut short", magic + std::string(6, '\0'), 0, 0},
+        {"other magic", Header(0x21210713, 0), 0, 0, 0, 0},
+        {"three bytes", magic.substr(0, 3), 0, 0, 0, 0},
+        {"empty", "", 0, 0, 0, 0},
+        {"header cut short", magic + std::string(6, '\0'), 0, 0, 0, 0},
         {"count beyond the records held", Header(kRecordMagic, 50) + std::string(10 * 7 + 4, 'r'),
-         kDevType, 7},
+         kDevType, 7, 50, 7},
         {"count beyond the cap", Header(kRecordMagic, 30000) + std::string(10 * 20000, 'r'),
-         kDevType, 20000},
+         kDevType, 20000, 30000, 20000},
+        {"count beyond the cap, all held",
+         Header(kRecordMagic, 30000) + std::string(10 * 30000, 'r'), kDevType, 20000, 30000, 30000},
         {"longer than any image", Header(kRecordMagic, 3) + std::string(300000 - 18, 'r'), kDevType,
-         3},
+         3, 3, 20000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,13 +122,36 @@ TEST(RecordFile, ReaderTrustsOnlyWholeRecords) {
         WriteBytes(dir.File("f.CRec"), c.bytes);
         auto set = MakeSet(12);
         auto before = MakeSet(12);
-        EXPECT_EQ(ReadRecordFile(dir.File("f.CRec"), set.get()).ok ? kDevType : 0, c.result);
+        RecordCounts counts;
+        EXPECT_EQ(ReadRecordFile(dir.File("f.CRec"), set.get(), &counts).ok ? kDevType : 0,
+                  c.result);
         if (c.result == 0) {
             EXPECT_EQ(std::memcmp(set.get(), before.get(), sizeof(RecordSet)), 0)
                 << "a refused file must not touch the set";
-        } else {
-            EXPECT_EQ(set->recordCount, c.count);
+            continue;
         }
+        EXPECT_EQ(set->recordCount, c.count);
+        EXPECT_EQ(counts.announced, c.announced);
+        EXPECT_EQ(counts.held, c.held);
+        EXPECT_EQ(counts.read, c.count);
+        EXPECT_EQ(counts.Short(), c.count < c.announced);
+        EXPECT_EQ(RecordCountsNote(counts).empty(), !counts.Short());
+        // The same from a pipe, written by another thread as a pipeline would; the reader stops
+        // where the records end, so the writer meets a closed pipe, as `head` would leave it.
+        std::signal(SIGPIPE, SIG_IGN);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([&] {
+            WriteAll(fds[1], c.bytes);
+            ::close(fds[1]);
+        });
+        RecordCounts piped;
+        EXPECT_TRUE(ReadRecordStream(fds[0], set.get(), &piped).ok);
+        ::close(fds[0]);
+        writer.join();
+        EXPECT_EQ(piped.announced, counts.announced);
+        EXPECT_EQ(piped.read, counts.read);
+        EXPECT_EQ(piped.held, counts.held);
     }
 }
 
