@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/utf8.h"
 
@@ -16,14 +17,14 @@ namespace {
 constexpr int kPositionBits = 15;     // 20000 records fit
 constexpr int kFingerprintBits = 16;  // of the download's SHA-256
 
+// Within one place: the values tell readings apart.
 struct ReadingKey {
-    std::uint32_t time;
     std::uint16_t co2, temperature, humidity;
     bool operator==(const ReadingKey&) const = default;
 };
 
 ReadingKey KeyOf(const MeasurementRecord& r) {
-    return {static_cast<std::uint32_t>(r.time), r.co2, r.temperature, r.humidity};
+    return {r.co2, r.temperature, r.humidity};
 }
 
 // One reading at a time the download touches: as held, and as it will be.
@@ -59,39 +60,63 @@ bool RecordTimeSpan(const RecordSet& set, std::uint32_t& first, std::uint32_t& l
     return true;
 }
 
-MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime, const std::string& sha256Hex,
-                     long long importId, const std::vector<HeldReading>& held) {
-    MergePlan plan;
+DownloadPlaces PlaceDownload(const RecordSet& set, const ClockZone* zone) {
+    DownloadPlaces placed;
     const int count = std::min<int>(set.recordCount, kMaxRecords);
+    placed.places.resize(static_cast<std::size_t>(count));
+    placed.instants = zone != nullptr;
+    std::optional<WallClockPlacer> placer;
+    if (zone) placer.emplace(*zone, true);
+    for (int i = 0; i < count; ++i) {
+        const auto wall = static_cast<std::uint32_t>(set.records[i].time);
+        std::int64_t place = wall;
+        if (placer) {
+            int offset = 0;
+            bool skipped = false;
+            place = placer->PlaceAlways(wall, offset, skipped);
+            placed.skipped += skipped ? 1 : 0;
+        }
+        placed.places[static_cast<std::size_t>(i)] = place;
+        if (i == 0 || place < placed.first) placed.first = place;
+        if (i == 0 || place > placed.last) placed.last = place;
+    }
+    return placed;
+}
+
+MergePlan PlanImport(const RecordSet& set, const DownloadPlaces& places, std::uint32_t downloadTime,
+                     const std::string& sha256Hex, long long importId,
+                     const std::vector<HeldReading>& held) {
+    MergePlan plan;
+    const int count =
+        std::min<int>({int{set.recordCount}, kMaxRecords, static_cast<int>(places.places.size())});
     plan.report.records = count;
     plan.report.importId = importId;
+    plan.report.skipped = places.skipped;
     plan.figures.any = RecordTimeSpan(set, plan.figures.first, plan.figures.last);
     const std::int64_t firstRank = ReadingRank(downloadTime, sha256Hex, 0);
 
-    // Time by time: the download's records in their order, beside what is held at that time.
-    // Only records of one time meet, so each time is settled on its own, in a few readings.
+    // Place by place: the download's records in their order, beside what is held at that place.
+    // Only records of one place meet, so each place is settled on its own, in a few readings.
     std::vector<int> order(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
-    const auto timeOf = [&set](int i) { return static_cast<std::uint32_t>(set.records[i].time); };
+    const auto placeOf = [&places](int i) { return places.places[static_cast<std::size_t>(i)]; };
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return timeOf(a) < timeOf(b); });
-    std::vector<const HeldReading*> byTime(held.size());
-    for (std::size_t i = 0; i < held.size(); ++i) byTime[i] = &held[i];
-    std::sort(byTime.begin(), byTime.end(), [](const HeldReading* a, const HeldReading* b) {
-        return static_cast<std::uint32_t>(a->record.time) <
-               static_cast<std::uint32_t>(b->record.time);
-    });
+                     [&](int a, int b) { return placeOf(a) < placeOf(b); });
+    std::vector<const HeldReading*> byPlace(held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) byPlace[i] = &held[i];
+    std::sort(byPlace.begin(), byPlace.end(),
+              [](const HeldReading* a, const HeldReading* b) { return a->place < b->place; });
 
     std::vector<Slot> slots;
     std::size_t h = 0;
     for (std::size_t i = 0; i < order.size();) {
-        const std::uint32_t time = timeOf(order[i]);
-        while (h < byTime.size() && static_cast<std::uint32_t>(byTime[h]->record.time) < time) ++h;
+        const std::int64_t place = placeOf(order[i]);
+        while (h < byPlace.size() && byPlace[h]->place < place) ++h;
         slots.clear();
-        for (; h < byTime.size() && static_cast<std::uint32_t>(byTime[h]->record.time) == time; ++h)
-            slots.push_back({*byTime[h], false});
+        for (; h < byPlace.size() && byPlace[h]->place == place; ++h)
+            slots.push_back({*byPlace[h], false});
         const std::size_t before = slots.size();
-        for (; i < order.size() && timeOf(order[i]) == time; ++i) {
+        for (; i < order.size() && placeOf(order[i]) == place; ++i) {
             const int position = order[i];
             const MeasurementRecord& r = set.records[position];
             const ReadingKey key = KeyOf(r);
@@ -109,9 +134,9 @@ MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime, const std
                 continue;
             }
             ++(slots.empty() ? plan.report.added : plan.report.conflicts);
-            slots.push_back({HeldReading{r, rank, importId, true}, true});
+            slots.push_back({HeldReading{r, place, places.instants, rank, importId, true}, true});
         }
-        // The newest download's reading is the one shown at this time.
+        // The newest download's reading is the one shown at this place.
         const auto best = std::max_element(
             slots.begin(), slots.end(),
             [](const Slot& a, const Slot& b) { return a.reading.rank < b.reading.rank; });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock_zone.h"
 #include "core/record_set.h"
 
 namespace kelvo {
@@ -18,22 +19,27 @@ struct ImportReport {
     int added = 0;      // readings at times not held before
     int unchanged = 0;  // readings held already (from an overlapping download, or twice in it)
     int conflicts = 0;  // readings kept beside a different reading at the same time
+    int skipped = 0;    // at times the logger's zone skips: placed at the offset before it
     bool alreadyHeld = false;  // these very bytes were added before: nothing changed
     long long importId = 0;
 };
 
-// A reading as the archive keeps it: one row per logger, time and values.
+// A reading as the archive keeps it: one row per logger, place and values.
 struct HeldReading {
     MeasurementRecord record{};
-    std::int64_t rank = 0;   // of the newest download holding it (ReadingRank)
-    long long importId = 0;  // that download
-    bool chosen = true;      // the reading views by time show at its time
+    // Its place in time order: its instant (UTC seconds) where its logger's zone is known, else
+    // its wall-clock time. Readings at one place are alternatives.
+    std::int64_t place = 0;
+    bool hasInstant = false;  // `place` is an instant
+    std::int64_t rank = 0;    // of the newest download holding it (ReadingRank)
+    long long importId = 0;   // that download
+    bool chosen = true;       // the reading views by time show at its time
 };
 
 // A change to a logger's figures, which the archive keeps so that listing never counts readings.
 struct LoggerFigures {
-    long long times = 0;         // times held
-    long long alternatives = 0;  // times with more than one reading
+    long long times = 0;         // places held
+    long long alternatives = 0;  // places with more than one reading
     long long imports = 0;
     bool any = false;  // first and last mean something
     std::uint32_t first = 0, last = 0;
@@ -44,15 +50,30 @@ struct LoggerFigures {
 // alike; within one download (a clock set back) the later record. Never the order of adding.
 std::int64_t ReadingRank(std::uint32_t downloadTime, const std::string& sha256Hex, int position);
 
+// Where each record of a download goes on its logger's timeline: with the logger's zone, its
+// instant, resolved from the download's own record order (the second run through a repeated hour
+// takes the later offset; a time the zone skips takes the offset in force before the change, and
+// is counted); without one, its wall-clock time.
+struct DownloadPlaces {
+    std::vector<std::int64_t> places;  // per record of the set
+    bool instants = false;
+    int skipped = 0;
+    std::int64_t first = 0, last = 0;  // the smallest and largest place; none without records
+};
+DownloadPlaces PlaceDownload(const RecordSet& set, const ClockZone* zone);
+// A place lies within this of its reading's wall-clock time (offsets reach 18 hours).
+inline constexpr std::int64_t kPlaceFromWallClock = 86400;
+
 // The readings to write for one download, given what the archive holds between its first and last
-// times: new readings, held ones it makes newer, and the choice at each of its times.
+// places: new readings, held ones it makes newer, and the choice at each of its places.
 struct MergePlan {
     std::vector<HeldReading> writes;
     ImportReport report;
     LoggerFigures figures;
 };
-MergePlan PlanImport(const RecordSet& set, std::uint32_t downloadTime, const std::string& sha256Hex,
-                     long long importId, const std::vector<HeldReading>& held);
+MergePlan PlanImport(const RecordSet& set, const DownloadPlaces& places, std::uint32_t downloadTime,
+                     const std::string& sha256Hex, long long importId,
+                     const std::vector<HeldReading>& held);
 
 // The records of an archive from before downloads were kept whole, grouped as they were added
 // (or, where that was not kept, by logger in sets of 20000).

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -180,7 +181,31 @@ constexpr const char* kInstantFunctionV4 =
     " WHEN zone ~ '^[+-]' THEN NULL"
     " ELSE (to_timestamp(wall) AT TIME ZONE 'UTC') AT TIME ZONE zone END $$;";
 
-constexpr const char* kImportsV4 = "ALTER TABLE imports ADD COLUMN announced integer;";
+// Version 4: each reading at its place in time order, its instant where its logger's zone is
+// known (kept in `at`, which the view shows and an index serves), else its wall-clock time: two
+// runs through a repeated hour are two places. A download keeps what its header announced.
+constexpr const char* kTablesV4 =
+    "ALTER TABLE imports ADD COLUMN announced integer;"
+    "DROP VIEW kelvo_readings;"
+    "ALTER TABLE readings RENAME TO readings_v3;"
+    "ALTER TABLE readings_v3 RENAME CONSTRAINT readings_pkey TO readings_v3_pkey;"
+    "DROP INDEX readings_chosen;"
+    "CREATE TABLE readings(logger_id bigint NOT NULL, place bigint NOT NULL, time bigint NOT NULL,"
+    " co2 integer NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL, at bigint,"
+    " rank bigint NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL,"
+    " PRIMARY KEY(logger_id, place, co2, temperature, humidity));"
+    "INSERT INTO readings SELECT logger_id, time, time, co2, temperature, humidity, NULL, rank,"
+    " import_id, chosen FROM readings_v3;"
+    "DROP TABLE readings_v3;"
+    "CREATE INDEX readings_chosen ON readings(logger_id, time) WHERE chosen;"
+    "CREATE INDEX readings_at ON readings(to_timestamp(at)) WHERE chosen;"
+    "CREATE VIEW kelvo_readings AS SELECT l.name AS logger,"
+    " to_timestamp(r.time) AT TIME ZONE 'UTC' AS wall_clock,"
+    " to_timestamp(r.at) AS at, round(r.temperature / 100.0, 2) AS temperature_c,"
+    " round(r.humidity / 100.0, 2) AS humidity_rh, r.co2 AS co2_ppm,"
+    " kelvo_dew_point(r.temperature / 100.0, r.humidity / 100.0) AS dew_point_c,"
+    " i.interval_s, i.alarm_ppm, r.import_id AS download_id FROM readings r"
+    " JOIN loggers l ON l.id = r.logger_id JOIN imports i ON i.id = r.import_id WHERE r.chosen;";
 
 // A result, cleared with its scope.
 class Reply {
@@ -441,28 +466,41 @@ protected:
         return Result::Ok();
     }
 
+    Result LoggerZone(long long loggerId, std::string& zone) override {
+        zone.clear();
+        Reply row(Query("SELECT zone FROM loggers WHERE id = $1", {std::to_string(loggerId)}));
+        if (!row.Ok()) return Error("cannot be read");
+        if (row.Rows() == 1) zone = row.Text(0, 0);
+        return Result::Ok();
+    }
+
     Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
-                          std::size_t limit, std::vector<HeldReading>& readings) override {
+                          std::int64_t after, std::size_t limit,
+                          std::vector<HeldReading>& readings) override {
         readings.clear();
-        Reply rows(
-            Query("SELECT time, co2, temperature, humidity, import_id FROM readings"
-                  " WHERE logger_id = $1 AND time BETWEEN $2 AND $3 AND chosen"
-                  " ORDER BY time LIMIT $4",
-                  {std::to_string(loggerId), std::to_string(from), std::to_string(to),
-                   std::to_string(limit)}));
+        // The place lies within a day of the wall time: bounding it lets the key's order serve.
+        Reply rows(Query(
+            "SELECT time, co2, temperature, humidity, import_id, place, at IS NOT NULL FROM"
+            " readings WHERE logger_id = $1 AND place > $5 AND place BETWEEN $2::bigint - $6"
+            " AND $3::bigint + $6 AND time BETWEEN $2 AND $3 AND chosen ORDER BY place"
+            " LIMIT $4",
+            {std::to_string(loggerId), std::to_string(from), std::to_string(to),
+             std::to_string(limit), std::to_string(after), std::to_string(kPlaceFromWallClock)}));
         if (!rows.Ok()) return Error("cannot be read");
         readings.reserve(static_cast<std::size_t>(rows.Rows()));
         for (int i = 0; i < rows.Rows(); ++i)
-            readings.push_back({Record(rows, i, 0), 0, rows.Int(i, 4), true});
+            readings.push_back({Record(rows, i, 0), rows.Int(i, 5), rows.Text(i, 6) == "t", 0,
+                                rows.Int(i, 4), true});
         return Result::Ok();
     }
 
     Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
-                            long long& times) override {
-        Reply count(
-            Query("SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = $1 AND"
-                  " time BETWEEN $2 AND $3 AND NOT chosen",
-                  {std::to_string(loggerId), std::to_string(from), std::to_string(to)}));
+                            std::int64_t after, std::int64_t last, long long& times) override {
+        Reply count(Query(
+            "SELECT COUNT(DISTINCT place) FROM readings WHERE logger_id = $1 AND place > $4 AND"
+            " place <= $5 AND time BETWEEN $2 AND $3 AND NOT chosen",
+            {std::to_string(loggerId), std::to_string(from), std::to_string(to),
+             std::to_string(after), std::to_string(last)}));
         if (!count.Ok()) return Error("cannot be read");
         times = count.Int(0, 0);
         return Result::Ok();
@@ -473,8 +511,8 @@ protected:
         Reply rows(
             Query("SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
                   " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
-                  " WHERE r.logger_id = $1 AND r.time IN (SELECT time FROM readings WHERE"
-                  " logger_id = $1 AND NOT chosen) ORDER BY r.time, r.rank DESC",
+                  " WHERE r.logger_id = $1 AND r.place IN (SELECT place FROM readings WHERE"
+                  " logger_id = $1 AND NOT chosen) ORDER BY r.place, r.rank DESC",
                   {std::to_string(loggerId)}));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i)
@@ -493,18 +531,18 @@ protected:
         return Result::Ok();
     }
 
-    Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
+    Result HeldReadings(long long loggerId, std::int64_t first, std::int64_t last,
                         std::vector<HeldReading>& held) override {
         held.clear();
-        Reply rows(
-            Query("SELECT time, co2, temperature, humidity, rank, import_id, chosen FROM"
-                  " readings WHERE logger_id = $1 AND time BETWEEN $2 AND $3",
-                  {std::to_string(loggerId), std::to_string(first), std::to_string(last)}));
+        Reply rows(Query(
+            "SELECT time, co2, temperature, humidity, rank, import_id, chosen, place, at IS NOT"
+            " NULL FROM readings WHERE logger_id = $1 AND place BETWEEN $2 AND $3",
+            {std::to_string(loggerId), std::to_string(first), std::to_string(last)}));
         if (!rows.Ok()) return Error("cannot be read");
         held.reserve(static_cast<std::size_t>(rows.Rows()));
         for (int i = 0; i < rows.Rows(); ++i)
-            held.push_back(
-                {Record(rows, i, 0), rows.Int(i, 4), rows.Int(i, 5), rows.Text(i, 6) == "t"});
+            held.push_back({Record(rows, i, 0), rows.Int(i, 7), rows.Text(i, 8) == "t",
+                            rows.Int(i, 4), rows.Int(i, 5), rows.Text(i, 6) == "t"});
         return Result::Ok();
     }
 
@@ -515,23 +553,23 @@ protected:
         // in by COPY.
         if (allNew)
             return Copy(
-                       "COPY readings(time, co2, temperature, humidity, rank, import_id, chosen,"
-                       " logger_id) FROM STDIN",
+                       "COPY readings(place, time, co2, temperature, humidity, at, rank,"
+                       " import_id, chosen, logger_id) FROM STDIN",
                        CopyRows(readings, LoggerColumn(loggerId)))
                        ? Result::Ok()
                        : Error("cannot be written");
         // Else by COPY into a scratch table, then one statement: row-by-row statements to a
         // server cost a round trip each.
-        if (!Exec("CREATE TEMP TABLE IF NOT EXISTS incoming(time bigint NOT NULL, co2 integer"
-                  " NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL, rank bigint"
-                  " NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL)"
-                  " ON COMMIT DELETE ROWS; TRUNCATE incoming"))
+        if (!Exec("CREATE TEMP TABLE IF NOT EXISTS incoming(place bigint NOT NULL, time bigint"
+                  " NOT NULL, co2 integer NOT NULL, temperature integer NOT NULL, humidity"
+                  " integer NOT NULL, at bigint, rank bigint NOT NULL, import_id bigint NOT NULL,"
+                  " chosen boolean NOT NULL) ON COMMIT DELETE ROWS; TRUNCATE incoming"))
             return Error("cannot be written");
         if (!Copy("COPY incoming FROM STDIN", CopyRows(readings, "")))
             return Error("cannot be written");
-        if (!Query("INSERT INTO readings(logger_id, time, co2, temperature, humidity, rank,"
-                   " import_id, chosen) SELECT $1, time, co2, temperature, humidity, rank,"
-                   " import_id, chosen FROM incoming ON CONFLICT (logger_id, time, co2,"
+        if (!Query("INSERT INTO readings(logger_id, place, time, co2, temperature, humidity, at,"
+                   " rank, import_id, chosen) SELECT $1, place, time, co2, temperature, humidity,"
+                   " at, rank, import_id, chosen FROM incoming ON CONFLICT (logger_id, place, co2,"
                    " temperature, humidity) DO UPDATE SET rank = excluded.rank, import_id ="
                    " excluded.import_id, chosen = excluded.chosen",
                    {std::to_string(loggerId)})
@@ -654,23 +692,30 @@ private:
         return column;
     }
 
-    // Readings as COPY text rows: time, values, rank, download, choice, then `tail`.
+    // Readings as COPY text rows: place, time, values, instant, rank, download, choice, then
+    // `tail`. Numbers go straight into the text: no string per field.
     static std::string CopyRows(const std::vector<HeldReading>& readings, const std::string& tail) {
         std::string rows;
-        rows.reserve(readings.size() * (56 + tail.size()));
+        rows.reserve(readings.size() * (80 + tail.size()));
+        char field[24];
+        const auto put = [&](auto value, char after) {
+            const auto end = std::to_chars(field, field + sizeof field, value).ptr;
+            rows.append(field, end);
+            rows += after;
+        };
         for (const HeldReading& r : readings) {
-            rows += std::to_string(static_cast<std::uint32_t>(r.record.time));
-            rows += '\t';
-            rows += std::to_string(r.record.co2);
-            rows += '\t';
-            rows += std::to_string(r.record.temperature);
-            rows += '\t';
-            rows += std::to_string(r.record.humidity);
-            rows += '\t';
-            rows += std::to_string(r.rank);
-            rows += '\t';
-            rows += std::to_string(r.importId);
-            rows += r.chosen ? "\tt" : "\tf";
+            put(r.place, '\t');
+            put(static_cast<std::uint32_t>(r.record.time), '\t');
+            put(r.record.co2, '\t');
+            put(r.record.temperature, '\t');
+            put(r.record.humidity, '\t');
+            if (r.hasInstant)
+                put(r.place, '\t');
+            else
+                rows += "\\N\t";
+            put(r.rank, '\t');
+            put(r.importId, '\t');
+            rows += r.chosen ? 't' : 'f';
             rows += tail;
             rows += '\n';
         }
@@ -780,11 +825,11 @@ private:
             return Error("cannot be brought up to date");
         if (version < 3) {
             if (Result tables = UpgradeToV3(version); !tables) return tables;
-        } else if (!Exec(kImportsV4)) {
+        } else if (!Exec(kTablesV4)) {
             return Error("cannot be brought up to date");
         }
         if (!Exec(kInstantFunctionV4)) return Error("cannot be brought up to date");
-        if (Result zones = StoreZonesCanonically(); !zones) return zones;
+        if (Result zones = PlaceZonedLoggers(); !zones) return zones;
         const std::string stamp =
             "UPDATE kelvo_schema SET version = " + std::to_string(kArchiveSchemaVersion);
         if (!Exec(stamp.c_str())) return Error("cannot be brought up to date");
@@ -802,7 +847,7 @@ private:
                      " imports_v2_pkey; ALTER TABLE records_v2 RENAME CONSTRAINT records_pkey TO"
                      " records_v2_pkey; ALTER SEQUENCE imports_id_seq RENAME TO"
                      " imports_v2_id_seq") &&
-                 Exec(kTablesV3) && Exec(kImportsV4);
+                 Exec(kTablesV3) && Exec(kTablesV4);
         if (!ok) return Error("cannot be brought up to date");
         if (Result moved = ImportLegacy(); !moved) return moved;
         if (!Exec("DROP TABLE records_v2; DROP TABLE imports_v2"))

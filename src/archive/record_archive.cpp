@@ -56,11 +56,22 @@ Result RecordArchive::SetZone(const std::string& logger, const std::string& zone
     if (Result began = BeginWrite(); !began) return began;
     long long id = 0;
     Result done = LoggerId(StorableLoggerName(logger), true, id);
-    if (done) done = SetLoggerZone(id, zone.empty() ? std::string() : parsed.Name());
+    std::string before;
+    if (done) done = LoggerZone(id, before);
+    const std::string after = zone.empty() ? std::string() : parsed.Name();
+    if (done) done = SetLoggerZone(id, after);
+    // Every reading takes its place from the new zone, each from its own download's order.
+    if (done && after != before) done = ReplaceReadings(id);
     return Finish(done, EndWrite(done.ok));
 }
 
-Result RecordArchive::StoreZonesCanonically() {
+Result RecordArchive::ReplaceReadings(long long loggerId) {
+    std::vector<ArchivedImport> imports;
+    if (Result listed = ImportsOfLogger(loggerId, imports); !listed) return listed;
+    return imports.empty() ? Result::Ok() : RebuildLogger(loggerId);
+}
+
+Result RecordArchive::PlaceZonedLoggers() {
     std::vector<std::pair<long long, std::string>> zones;
     if (Result listed = LoggerZones(zones); !listed) return listed;
     for (const auto& [id, zone] : zones) {
@@ -70,33 +81,39 @@ Result RecordArchive::StoreZonesCanonically() {
         // the server, where one unknown name fails every query over the view.
         const std::string canonical =
             ClockZone::Parse(zone, parsed, why) ? parsed.Name() : std::string();
-        if (canonical == zone) continue;
-        if (Result set = SetLoggerZone(id, canonical); !set) return set;
+        if (canonical != zone)
+            if (Result set = SetLoggerZone(id, canonical); !set) return set;
+        if (Result placed = ReplaceReadings(id); !placed) return placed;
     }
     return Result::Ok();
 }
 
 Result RecordArchive::Span(const std::string& logger, std::uint32_t from, std::uint32_t to,
-                           std::size_t limit, ArchiveSpan& span) {
+                           std::size_t limit, ArchiveSpan& span, std::int64_t after) {
     span = {};
     long long loggerId = 0;
     if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found) return found;
     if (!loggerId) return Result::Ok();
+    if (Result zoned = LoggerZone(loggerId, span.zone); !zoned) return zoned;
     std::vector<ArchivedImport> list;
     if (Result listed = ImportsOfLogger(loggerId, list); !listed) return listed;
     std::map<long long, ArchivedImport> imports;
     for (ArchivedImport& import : list) imports[import.id] = std::move(import);
     std::vector<HeldReading> rows;
-    if (Result read = ChosenReadings(loggerId, from, to, limit + 1, rows); !read) return read;
+    if (Result read = ChosenReadings(loggerId, from, to, after, limit + 1, rows); !read)
+        return read;
     span.more = rows.size() > limit;
     rows.resize(std::min(rows.size(), limit));
     if (rows.empty()) return Result::Ok();
     span.records.reserve(rows.size());
+    span.places.reserve(rows.size());
     span.intervals.reserve(rows.size());
     span.alarms.reserve(rows.size());
+    span.instants = rows.front().hasInstant;
     for (const HeldReading& row : rows) {
         const ArchivedImport& import = imports[row.importId];
         span.records.push_back(row.record);
+        span.places.push_back(row.place);
         span.intervals.push_back(import.intervalS);
         span.alarms.push_back(import.alarmPpm);
     }
@@ -106,8 +123,7 @@ Result RecordArchive::Span(const std::string& logger, std::uint32_t from, std::u
     span.intervalS = first.intervalS;
     span.alarmPpm = first.alarmPpm;
     span.startTime = static_cast<std::uint32_t>(span.records.front().time);
-    return AlternativeTimes(loggerId, from, static_cast<std::uint32_t>(span.records.back().time),
-                            span.alternatives);
+    return AlternativeTimes(loggerId, from, to, after, span.places.back(), span.alternatives);
 }
 
 Result RecordArchive::Alternatives(const std::string& logger,
@@ -145,10 +161,26 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
     RecordTimeSpan(set, row.first, row.last);
     if (Result added = AddImport(loggerId, row, original, importId); !added) return added;
 
+    const int announced = report.announced;
+    if (Result merged = MergeDownload(loggerId, set, sha, importId, report); !merged) return merged;
+    report.announced = announced;
+    return Result::Ok();
+}
+
+Result RecordArchive::MergeDownload(long long loggerId, const RecordSet& set,
+                                    const std::string& sha256Hex, long long importId,
+                                    ImportReport& report) {
+    std::string zoneName;
+    if (Result read = LoggerZone(loggerId, zoneName); !read) return read;
+    ClockZone zone;
+    Result why;
+    const bool zoned = !zoneName.empty() && ClockZone::Parse(zoneName, zone, why);
+    const DownloadPlaces places = PlaceDownload(set, zoned ? &zone : nullptr);
     std::vector<HeldReading> held;
-    if (row.records > 0)
-        if (Result read = HeldReadings(loggerId, row.first, row.last, held); !read) return read;
-    MergePlan plan = PlanImport(set, set.downloadTime, sha, importId, held);
+    if (!places.places.empty())
+        if (Result read = HeldReadings(loggerId, places.first, places.last, held); !read)
+            return read;
+    MergePlan plan = PlanImport(set, places, set.downloadTime, sha256Hex, importId, held);
     plan.figures.imports = 1;
     if (Result written = WriteReadings(loggerId, plan.writes, held.empty()); !written)
         return written;
@@ -169,15 +201,10 @@ Result RecordArchive::RebuildLogger(long long loggerId) {
         std::string bytes;
         if (Result read = Original(import.id, bytes); !read) return read;
         if (Result parsed = ParseRecordImage(bytes, set.get()); !parsed) return parsed;
-        std::vector<HeldReading> held;
-        if (import.records > 0)
-            if (Result r = HeldReadings(loggerId, import.first, import.last, held); !r) return r;
-        MergePlan plan = PlanImport(*set, set->downloadTime, import.sha256, import.id, held);
-        plan.figures.imports = 1;
-        if (Result written = WriteReadings(loggerId, plan.writes, held.empty()); !written)
-            return written;
-        if (Result counted = SetImportFigures(import.id, plan.report); !counted) return counted;
-        if (Result figured = AddLoggerFigures(loggerId, plan.figures); !figured) return figured;
+        ImportReport report;
+        if (Result merged = MergeDownload(loggerId, *set, import.sha256, import.id, report);
+            !merged)
+            return merged;
     }
     return Result::Ok();
 }

@@ -45,10 +45,14 @@ struct ArchivedImport {
     bool rebuilt = false;  // made from an older archive's records, not from a file's bytes
 };
 
-// Records of one logger between two times (both inclusive), one per time, in time order, each
-// with the interval and alarm value of the download it came from.
+// Records of one logger between two wall-clock times (both inclusive), one per place, in the
+// order of their places (their instants where the logger's zone is known), each with the interval
+// and alarm value of the download it came from.
 struct ArchiveSpan {
     std::vector<MeasurementRecord> records;
+    std::vector<std::int64_t> places;      // per record: its instant, or its wall-clock time
+    bool instants = false;                 // `places` are instants, from `zone`
+    std::string zone;                      // the logger's zone; empty when not known
     std::vector<std::uint16_t> intervals;  // per record
     std::vector<std::uint16_t> alarms;     // per record
     bool more = false;                     // the span holds more records than were asked for
@@ -70,6 +74,7 @@ struct AlternativeReading {
 
 inline constexpr std::uint32_t kArchiveEarliest = 0;
 inline constexpr std::uint32_t kArchiveLatest = 0xFFFFFFFF;
+inline constexpr std::int64_t kBeforeEveryPlace = INT64_MIN;
 // 4: every logger's zone in the one form ClockZone names it; the server's instant function reads
 // offsets by their sign.
 inline constexpr int kArchiveSchemaVersion = 4;
@@ -98,9 +103,10 @@ public:
     virtual Result Imports(const std::string& logger, std::vector<ArchivedImport>& imports) = 0;
     // A download's bytes exactly as it came.
     virtual Result Original(long long importId, std::string& bytes) = 0;
-    // At most `limit` records, in time order; `more` says when the span holds others.
+    // At most `limit` records placed after `after`, in the order of their places; `more` says
+    // when the span holds others.
     Result Span(const std::string& logger, std::uint32_t from, std::uint32_t to, std::size_t limit,
-                ArchiveSpan& span);
+                ArchiveSpan& span, std::int64_t after = kBeforeEveryPlace);
     // Every reading at the times of a logger that hold more than one, by time.
     Result Alternatives(const std::string& logger, std::vector<AlternativeReading>& readings);
     // The schema version the archive is at.
@@ -123,19 +129,25 @@ protected:
     virtual Result DropImport(long long importId) = 0;
     virtual Result RenameLogger(long long loggerId, const std::string& name) = 0;
     virtual Result SetLoggerZone(long long loggerId, const std::string& zone) = 0;
+    // One logger's zone as stored; empty when not known.
+    virtual Result LoggerZone(long long loggerId, std::string& zone) = 0;
     // Every logger that has a zone, with or without downloads.
     virtual Result LoggerZones(std::vector<std::pair<long long, std::string>>& zones) = 0;
-    // The shown readings between two times (both inclusive), in time order, at most `limit`.
+    // The shown readings whose wall-clock times lie between two (both inclusive), placed after
+    // `after`, in the order of their places, at most `limit`.
     virtual Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
-                                  std::size_t limit, std::vector<HeldReading>& readings) = 0;
-    // Times between the two that hold more than one reading.
+                                  std::int64_t after, std::size_t limit,
+                                  std::vector<HeldReading>& readings) = 0;
+    // Places after `after` and up to `last`, at wall-clock times between `from` and `to`, that
+    // hold more than one reading.
     virtual Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
-                                    long long& times) = 0;
-    // Every reading at such times, by time, the shown one first.
+                                    std::int64_t after, std::int64_t last, long long& times) = 0;
+    // Every reading at such places, by place, the shown one first.
     virtual Result AlternativeReadings(long long loggerId,
                                        std::vector<AlternativeReading>& readings) = 0;
     virtual Result ImportsOfLogger(long long loggerId, std::vector<ArchivedImport>& imports) = 0;
-    virtual Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
+    // Every reading placed between two places (both inclusive).
+    virtual Result HeldReadings(long long loggerId, std::int64_t first, std::int64_t last,
                                 std::vector<HeldReading>& held) = 0;
     // Writes each reading with its rank, download and choice, over one with the same key;
     // `allNew` when the logger held nothing in their span, so none can meet one held.
@@ -150,10 +162,17 @@ protected:
     // The download into the open transaction: the merge, its figures, the import's own row.
     Result ImportInTransaction(long long loggerId, const RecordSet& set, std::string_view original,
                                bool rebuilt, ImportReport& report);
+    // One download's records merged into its logger's readings, each at the place the logger's
+    // zone gives it.
+    Result MergeDownload(long long loggerId, const RecordSet& set, const std::string& sha256Hex,
+                         long long importId, ImportReport& report);
     // Every reading of a logger made again from its downloads' bytes.
     Result RebuildLogger(long long loggerId);
-    // The step to version 4, inside the upgrade's transaction: each logger's zone in its one form.
-    Result StoreZonesCanonically();
+    // The same for a logger that keeps its row without downloads (its zone).
+    Result ReplaceReadings(long long loggerId);
+    // The step to version 4, inside the upgrade's transaction: each logger's zone in its one form,
+    // and its readings placed by it.
+    Result PlaceZonedLoggers();
     // An older archive's records, kept as downloads made again from them.
     Result ImportLegacyDownloads(const std::vector<LegacyDownload>& downloads);
 };

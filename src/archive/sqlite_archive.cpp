@@ -46,9 +46,21 @@ constexpr const char* kLoggerFiguresV3 =
     "ALTER TABLE loggers ADD COLUMN imports INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE loggers ADD COLUMN first_time INTEGER;"
     "ALTER TABLE loggers ADD COLUMN last_time INTEGER;";
-// Version 4: what a download's header announced beside what was read of it; null for the
-// downloads kept before, which kept only what was read.
-constexpr const char* kImportsV4 = "ALTER TABLE imports ADD COLUMN announced INTEGER;";
+// Version 4: each reading at its place in time order, its instant where its logger's zone is
+// known (kept in `at` too), else its wall-clock time: two runs through a repeated hour are two
+// places. A download keeps what its header announced beside what was read of it (null for the
+// downloads kept before, which kept only what was read).
+constexpr const char* kTablesV4 =
+    "ALTER TABLE imports ADD COLUMN announced INTEGER;"
+    "ALTER TABLE readings RENAME TO readings_v3;"
+    "CREATE TABLE readings(logger_id INTEGER NOT NULL, place INTEGER NOT NULL,"
+    " time INTEGER NOT NULL, co2 INTEGER NOT NULL, temperature INTEGER NOT NULL,"
+    " humidity INTEGER NOT NULL, at INTEGER, rank INTEGER NOT NULL, import_id INTEGER NOT NULL,"
+    " chosen INTEGER NOT NULL, PRIMARY KEY(logger_id, place, co2, temperature, humidity))"
+    " WITHOUT ROWID;"
+    "INSERT INTO readings SELECT logger_id, time, time, co2, temperature, humidity, NULL, rank,"
+    " import_id, chosen FROM readings_v3;"
+    "DROP TABLE readings_v3;";
 constexpr const char* kTablesV3 =
     "CREATE TABLE imports(id INTEGER PRIMARY KEY, logger_id INTEGER NOT NULL REFERENCES"
     " loggers(id), imported_at INTEGER NOT NULL, download_time INTEGER NOT NULL,"
@@ -86,6 +98,10 @@ public:
                           SQLITE_TRANSIENT);
         return *this;
     }
+    Statement& BindNull(int index) {
+        sqlite3_bind_null(stmt_, index);
+        return *this;
+    }
     Statement& BindBlob(int index, std::string_view bytes) {
         sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
                           SQLITE_STATIC);
@@ -101,6 +117,7 @@ public:
         const auto* text = sqlite3_column_text(stmt_, column);
         return text ? reinterpret_cast<const char*>(text) : "";
     }
+    bool Null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     std::string Blob(int column) const {
         const void* bytes = sqlite3_column_blob(stmt_, column);
         const int size = sqlite3_column_bytes(stmt_, column);
@@ -327,6 +344,16 @@ protected:
                    : SqliteError(db_, "cannot be written");
     }
 
+    Result LoggerZone(long long loggerId, std::string& zone) override {
+        zone.clear();
+        Statement query(db_, "SELECT zone FROM loggers WHERE id = ?1");
+        if (!query) return SqliteError(db_, "cannot be read");
+        const int step = query.Bind(1, loggerId).Step();
+        if (step == SQLITE_ROW) zone = query.Text(0);
+        return step == SQLITE_ROW || step == SQLITE_DONE ? Result::Ok()
+                                                         : SqliteError(db_, "cannot be read");
+    }
+
     Result LoggerZones(std::vector<std::pair<long long, std::string>>& zones) override {
         zones.clear();
         Statement query(db_, "SELECT id, zone FROM loggers WHERE zone <> ''");
@@ -337,26 +364,40 @@ protected:
     }
 
     Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
-                          std::size_t limit, std::vector<HeldReading>& readings) override {
+                          std::int64_t after, std::size_t limit,
+                          std::vector<HeldReading>& readings) override {
         readings.clear();
+        // The place lies within a day of the wall time: bounding it lets the key's order serve.
         Statement query(db_,
-                        "SELECT time, co2, temperature, humidity, import_id FROM readings"
-                        " WHERE logger_id = ?1 AND time BETWEEN ?2 AND ?3 AND chosen = 1"
-                        " ORDER BY time LIMIT ?4");
+                        "SELECT time, co2, temperature, humidity, import_id, place, at FROM"
+                        " readings WHERE logger_id = ?1 AND place > ?5 AND place BETWEEN ?2 - ?6"
+                        " AND ?3 + ?6 AND time BETWEEN ?2 AND ?3 AND chosen = 1 ORDER BY place"
+                        " LIMIT ?4");
         if (!query) return SqliteError(db_, "cannot be read");
-        query.Bind(1, loggerId).Bind(2, from).Bind(3, to).Bind(4, static_cast<long long>(limit));
+        query.Bind(1, loggerId)
+            .Bind(2, from)
+            .Bind(3, to)
+            .Bind(4, static_cast<long long>(limit))
+            .Bind(5, static_cast<long long>(after))
+            .Bind(6, kPlaceFromWallClock);
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
-            readings.push_back({Record(query, 0), 0, query.Int(4), true});
+            readings.push_back(
+                {Record(query, 0), query.Int(5), !query.Null(6), 0, query.Int(4), true});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
     Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
-                            long long& times) override {
+                            std::int64_t after, std::int64_t last, long long& times) override {
         Statement query(db_,
-                        "SELECT COUNT(DISTINCT time) FROM readings WHERE logger_id = ?1 AND"
-                        " time BETWEEN ?2 AND ?3 AND chosen = 0");
-        if (!query || query.Bind(1, loggerId).Bind(2, from).Bind(3, to).Step() != SQLITE_ROW)
+                        "SELECT COUNT(DISTINCT place) FROM readings WHERE logger_id = ?1 AND"
+                        " place > ?4 AND place <= ?5 AND time BETWEEN ?2 AND ?3 AND chosen = 0");
+        if (!query || query.Bind(1, loggerId)
+                              .Bind(2, from)
+                              .Bind(3, to)
+                              .Bind(4, static_cast<long long>(after))
+                              .Bind(5, static_cast<long long>(last))
+                              .Step() != SQLITE_ROW)
             return SqliteError(db_, "cannot be read");
         times = query.Int(0);
         return Result::Ok();
@@ -367,8 +408,8 @@ protected:
         Statement query(db_,
                         "SELECT r.time, r.co2, r.temperature, r.humidity, r.chosen, r.import_id,"
                         " i.download_time FROM readings r JOIN imports i ON i.id = r.import_id"
-                        " WHERE r.logger_id = ?1 AND r.time IN (SELECT time FROM readings WHERE"
-                        " logger_id = ?1 AND chosen = 0) ORDER BY r.time, r.rank DESC");
+                        " WHERE r.logger_id = ?1 AND r.place IN (SELECT place FROM readings WHERE"
+                        " logger_id = ?1 AND chosen = 0) ORDER BY r.place, r.rank DESC");
         if (!query) return SqliteError(db_, "cannot be read");
         query.Bind(1, loggerId);
         int step;
@@ -389,47 +430,47 @@ protected:
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
-    Result HeldReadings(long long loggerId, std::uint32_t first, std::uint32_t last,
+    Result HeldReadings(long long loggerId, std::int64_t first, std::int64_t last,
                         std::vector<HeldReading>& held) override {
         held.clear();
         Statement query(db_,
-                        "SELECT time, co2, temperature, humidity, rank, import_id, chosen FROM"
-                        " readings WHERE logger_id = ?1 AND time BETWEEN ?2 AND ?3");
+                        "SELECT time, co2, temperature, humidity, rank, import_id, chosen, place,"
+                        " at FROM readings WHERE logger_id = ?1 AND place BETWEEN ?2 AND ?3");
         if (!query) return SqliteError(db_, "cannot be read");
-        query.Bind(1, loggerId).Bind(2, first).Bind(3, last);
+        query.Bind(1, loggerId)
+            .Bind(2, static_cast<long long>(first))
+            .Bind(3, static_cast<long long>(last));
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
-            held.push_back(
-                {{static_cast<std::int32_t>(query.Int(0)), static_cast<std::uint16_t>(query.Int(1)),
-                  static_cast<std::uint16_t>(query.Int(2)),
-                  static_cast<std::uint16_t>(query.Int(3))},
-                 query.Int(4),
-                 query.Int(5),
-                 query.Int(6) != 0});
+            held.push_back({Record(query, 0), query.Int(7), !query.Null(8), query.Int(4),
+                            query.Int(5), query.Int(6) != 0});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
     Result WriteReadings(long long loggerId, const std::vector<HeldReading>& readings,
                          bool allNew) override {
         // Readings new to a span that held nothing need no look for one of the same key.
-        Statement write(db_, allNew ? "INSERT INTO readings(logger_id, time, co2, temperature,"
-                                      " humidity, rank, import_id, chosen) VALUES(?1, ?2, ?3, ?4,"
-                                      " ?5, ?6, ?7, ?8)"
-                                    : "INSERT INTO readings(logger_id, time, co2, temperature,"
-                                      " humidity, rank, import_id, chosen) VALUES(?1, ?2, ?3, ?4,"
-                                      " ?5, ?6, ?7, ?8) ON CONFLICT DO UPDATE SET rank ="
-                                      " excluded.rank, import_id = excluded.import_id, chosen ="
-                                      " excluded.chosen");
+        Statement write(db_, allNew ? "INSERT INTO readings(logger_id, place, time, co2,"
+                                      " temperature, humidity, at, rank, import_id, chosen)"
+                                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"
+                                    : "INSERT INTO readings(logger_id, place, time, co2,"
+                                      " temperature, humidity, at, rank, import_id, chosen)"
+                                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON"
+                                      " CONFLICT DO UPDATE SET rank = excluded.rank, import_id ="
+                                      " excluded.import_id, chosen = excluded.chosen");
         if (!write) return SqliteError(db_, "cannot be written");
         for (const HeldReading& r : readings) {
             write.Bind(1, loggerId)
-                .Bind(2, static_cast<std::uint32_t>(r.record.time))
-                .Bind(3, r.record.co2)
-                .Bind(4, r.record.temperature)
-                .Bind(5, r.record.humidity)
-                .Bind(6, r.rank)
-                .Bind(7, r.importId)
-                .Bind(8, r.chosen ? 1 : 0);
+                .Bind(2, static_cast<long long>(r.place))
+                .Bind(3, static_cast<std::uint32_t>(r.record.time))
+                .Bind(4, r.record.co2)
+                .Bind(5, r.record.temperature)
+                .Bind(6, r.record.humidity);
+            if (r.hasInstant)
+                write.Bind(7, static_cast<long long>(r.place));
+            else
+                write.BindNull(7);
+            write.Bind(8, r.rank).Bind(9, r.importId).Bind(10, r.chosen ? 1 : 0);
             if (write.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
             write.Reset();
         }
@@ -529,14 +570,13 @@ private:
     Result Upgrade(int version) {
         if (version < 1) {
             if (!Exec("CREATE TABLE loggers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);") ||
-                !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kImportsV4))
+                !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kTablesV4))
                 return SqliteError(db_, "cannot be brought up to date");
-        } else if (version < 3) {
-            if (Result tables = UpgradeToV3(version); !tables) return tables;
-        } else if (!Exec(kImportsV4)) {
-            return SqliteError(db_, "cannot be brought up to date");
+            return Result::Ok();
         }
-        return StoreZonesCanonically();
+        if (version < 3) return UpgradeToV3(version);
+        if (!Exec(kTablesV4)) return SqliteError(db_, "cannot be brought up to date");
+        return PlaceZonedLoggers();
     }
 
     // From version 1 or 2 to 4's tables, with the older records kept as downloads.
@@ -546,7 +586,7 @@ private:
             return SqliteError(db_, "cannot be brought up to date");
         if (!Exec("ALTER TABLE imports RENAME TO imports_v2; ALTER TABLE records RENAME TO"
                   " records_v2;") ||
-            !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kImportsV4))
+            !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kTablesV4))
             return SqliteError(db_, "cannot be brought up to date");
         std::vector<LegacyDownload> downloads;
         if (Result read = LegacyDownloads(downloads); !read) return read;

@@ -276,13 +276,12 @@ bool TimePlacer::Place(OutputRow& row, const char* command) {
 bool DownloadPlacement::Place(const OutputChoice& choice, const std::vector<std::uint32_t>& times,
                               const char* command) {
     instants_.clear();
-    offsets_.clear();
     if (!choice.hasZone) return true;
     WallClockPlacer placer(choice.zone, false);
     instants_.resize(times.size());
-    offsets_.resize(times.size());
+    int offset = 0;
     for (std::size_t i = 0; i < times.size(); ++i)
-        if (const Result placed = placer.Place(times[i], instants_[i], offsets_[i]); !placed) {
+        if (const Result placed = placer.Place(times[i], instants_[i], offset); !placed) {
             Say("kelvo-cli %s: %s%s\n", command, placed.Reason().c_str(), kWallClockInstead);
             return false;
         }
@@ -290,11 +289,14 @@ bool DownloadPlacement::Place(const OutputChoice& choice, const std::vector<std:
 }
 
 void DownloadPlacement::Apply(OutputRow& row, std::size_t index) const {
-    if (index >= instants_.size()) return;
+    if (index < instants_.size()) PlaceAt(row, instants_[index]);
+}
+
+void PlaceAt(OutputRow& row, std::int64_t instant) {
     for (OutputField& f : row)
         if (f.kind == OutputField::Time) {
-            f.instant = instants_[index];
-            f.offset = offsets_[index];
+            f.instant = instant;
+            f.offset = static_cast<int>(static_cast<std::int64_t>(f.time) - instant);
             f.placed = true;
         }
 }

@@ -159,8 +159,10 @@ public:
 
 private:
     std::vector<std::int64_t> instants_;
-    std::vector<int> offsets_;
 };
+
+// Gives a row's time field a known instant (its offset is the wall time's distance from it).
+void PlaceAt(OutputRow& row, std::int64_t instant);
 
 // The times of a row that stand alone (a minimum's time, a start time), each with its own offset
 // (ClockZone::OffsetOf), the instant where it has one. Without a zone it does nothing.

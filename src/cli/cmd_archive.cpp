@@ -269,20 +269,20 @@ DisplaySampleSet SpanSamples(const ArchiveSpan& span) {
     return set;
 }
 
-// A logger's history between two times, page by page, in time order.
+// A logger's history between two times, page by page, in the order of its places (its instants
+// where its zone is known).
 class HistoryReader {
 public:
     HistoryReader(RecordArchive& archive, std::string logger, std::uint32_t from, std::uint32_t to)
-        : archive_(archive), logger_(std::move(logger)), next_(from), to_(to) {}
+        : archive_(archive), logger_(std::move(logger)), from_(from), to_(to) {}
     // The next page; false at the end or after a failure (see Status).
     bool Next(ArchiveSpan& page) {
         if (done_) return false;
-        status_ = archive_.Span(logger_, next_, to_, kPageRecords, page);
+        status_ = archive_.Span(logger_, from_, to_, kPageRecords, page, after_);
         if (!status_ || page.records.empty()) return done_ = true, false;
         alternatives_ += page.alternatives;
-        const auto last = static_cast<std::uint32_t>(page.records.back().time);
-        if (!page.more || last == to_) done_ = true;
-        next_ = last + 1;
+        if (!page.more) done_ = true;
+        after_ = page.places.back();
         return true;
     }
     const Result& Status() const { return status_; }
@@ -291,7 +291,8 @@ public:
 private:
     RecordArchive& archive_;
     std::string logger_;
-    std::uint32_t next_, to_;
+    std::uint32_t from_, to_;
+    std::int64_t after_ = kBeforeEveryPlace;
     bool done_ = false;
     Result status_;
     long long alternatives_ = 0;
@@ -315,7 +316,28 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
     if (archive.Loggers(loggers))
         for (const ArchivedLogger& l : loggers)
             if (l.name == StorableLoggerName(request.logger)) request.zone = l.zone;
+    // The archive's instants come from the zone kept with the logger, each reading from its own
+    // download's order: another zone for one command would place them otherwise than the views
+    // and the other commands do.
+    if (args.Has("tz") && !args.Value("tz").empty() && !request.zone.empty()) {
+        ClockZone typed;
+        Result why;
+        if (ClockZone::Parse(args.Value("tz"), typed, why) && typed.Name() != request.zone) {
+            Say("kelvo-cli archive %s: the archive places '%s' on %s; --tz %s would place it "
+                "otherwise than its views do (kelvo-cli archive zone --logger NAME --tz ZONE "
+                "changes its zone and places every reading again)\n",
+                command, WithControlsEscaped(request.logger).c_str(), request.zone.c_str(),
+                typed.Name().c_str());
+            return false;
+        }
+    }
     return true;
+}
+
+// The instants the archive keeps for a page's readings, where the logger's zone placed them and
+// the rows' zone is that one.
+bool UseKeptInstants(const ArchiveSpan& page, const OutputChoice& choice) {
+    return page.instants && choice.hasZone && choice.zone.Name() == page.zone;
 }
 
 void SayAlternatives(long long alternatives, const std::string& logger) {
@@ -392,7 +414,11 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
         rows.reserve(tables.records.Rows());
         for (std::size_t r = 0; r < tables.records.Rows(); ++r)
             rows.push_back(ReadingRow(tables, samples, r));
-        if (!placer.Place(rows, "archive export")) {
+        if (UseKeptInstants(page, choice)) {
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                PlaceAt(rows[r],
+                        page.places[static_cast<std::size_t>(tables.records.rowSample[r])]);
+        } else if (!placer.Place(rows, "archive export")) {
             sink.Abandon();
             return kExitFailure;
         }

@@ -136,15 +136,10 @@ int ClockZone::OffsetAtInstant(std::int64_t unixSeconds) const {
     return static_cast<int>(info.offset.count());
 }
 
-Result WallClockPlacer::Place(std::uint32_t wallClock, std::int64_t& unixSeconds, int& offset) {
-    const std::int64_t wall = wallClock;
+bool WallClockPlacer::Resolve(std::int64_t wall, std::int64_t& instant, int& offset) {
     int offsets[2];
     const int count = zone_.OffsetsAt(wall, offsets);
-    if (count == 0)
-        return Result::Failure(WallText(wall) + " does not exist in " + zone_.Name() +
-                               " (the clocks went forward): the logger's clock does not follow "
-                               "that zone; give its offset, such as " +
-                               OffsetText(zone_.OffsetAtInstant(wall - kDay)));
+    if (count == 0) return false;
     int chosen = 0;
     if (count == 2 && havePrevious_) {
         // The second run through a repeated hour: the clock has been at or past this time in
@@ -152,13 +147,39 @@ Result WallClockPlacer::Place(std::uint32_t wallClock, std::int64_t& unixSeconds
         const std::int64_t earlier = wall - offsets[0], later = wall - offsets[1];
         if (previous_ >= earlier && previous_ < later) chosen = 1;
     }
-    const std::int64_t instant = wall - offsets[chosen];
+    offset = offsets[chosen];
+    instant = wall - offset;
+    return true;
+}
+
+std::int64_t WallClockPlacer::PlaceAlways(std::uint32_t wallClock, int& offset, bool& skipped) {
+    const std::int64_t wall = wallClock;
+    std::int64_t instant = 0;
+    skipped = !Resolve(wall, instant, offset);
+    if (skipped) {
+        offset = zone_.OffsetAtInstant(wall - kDay);
+        instant = wall - offset;
+    }
+    previous_ = instant;
+    havePrevious_ = true;
+    return instant;
+}
+
+Result WallClockPlacer::Place(std::uint32_t wallClock, std::int64_t& unixSeconds, int& offset) {
+    const std::int64_t wall = wallClock;
+    std::int64_t instant = 0;
+    int chosenOffset = 0;
+    if (!Resolve(wall, instant, chosenOffset))
+        return Result::Failure(WallText(wall) + " does not exist in " + zone_.Name() +
+                               " (the clocks went forward): the logger's clock does not follow "
+                               "that zone; give its offset, such as " +
+                               OffsetText(zone_.OffsetAtInstant(wall - kDay)));
     const bool repeatsWallTime = !wallSeen_.insert(wall).second;
     if (!taken_.insert(instant).second) {
         if (!repeatsWallTime)
             return Result::Failure(WallText(wall) + " falls on an instant another record has in " +
                                    zone_.Name() + ": give the logger's offset, such as " +
-                                   OffsetText(offsets[chosen]));
+                                   OffsetText(chosenOffset));
         if (!allowRepeats_)
             return Result::Failure(WallText(wall) +
                                    " appears twice (the logger's clock was set back): its records "
@@ -171,7 +192,7 @@ Result WallClockPlacer::Place(std::uint32_t wallClock, std::int64_t& unixSeconds
         wallSeen_.erase(wallSeen_.begin(), wallSeen_.lower_bound(wall - kCloseEnough));
     }
     unixSeconds = instant;
-    offset = offsets[chosen];
+    offset = chosenOffset;
     previous_ = instant;
     havePrevious_ = true;
     return Result::Ok();

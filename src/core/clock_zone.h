@@ -54,8 +54,16 @@ public:
         : zone_(zone), allowRepeats_(allowRepeatedTimes) {}
     // The next record's instant and offset, or why it has none.
     Result Place(std::uint32_t wallClock, std::int64_t& unixSeconds, int& offset);
+    // The same, never refusing, for a history that must hold every reading: a time the zone skips
+    // takes the offset in force a day before (the clock had not gone forward), and says so in
+    // `skipped`; records that meet on one instant share it.
+    std::int64_t PlaceAlways(std::uint32_t wallClock, int& offset, bool& skipped);
 
 private:
+    // The instant the order gives a time the zone has (the second run through a repeated hour
+    // takes the later offset); false for a time it skips.
+    bool Resolve(std::int64_t wall, std::int64_t& instant, int& offset);
+
     ClockZone zone_;
     bool allowRepeats_;
     bool havePrevious_ = false;

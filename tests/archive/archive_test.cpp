@@ -807,6 +807,128 @@ TEST_P(Archive, AReaderOfAnOlderArchiveIsToldWhoUpgradesIt) {
     EXPECT_EQ(backend_->Column(path, "SELECT zone FROM loggers"), "+1\n");
 }
 
+// Where the clocks go back, a download runs through an hour twice: each run keeps its own
+// instant, from the download's order, whether the zone was known when it was added or set after;
+// forgetting the zone makes the second run alternatives again. The server's view gives the same
+// instants.
+TEST_P(Archive, AnHourTheClocksRepeatKeepsBothRuns) {
+    const struct {
+        const char* zone;
+        int y, mo, d, h;  // the first wall hour of the repeated hour's day that the download holds
+        std::vector<std::int64_t> utc;  // each record's instant, worked out by hand
+    } cases[] = {
+        // 01:30 02:00 02:30 | 02:00 02:30 03:00: CEST, then CET from 01:00 UTC.
+        {"Europe/Berlin",
+         2025,
+         10,
+         26,
+         1,
+         {1761435000, 1761436800, 1761438600, 1761440400, 1761442200, 1761444000}},
+        // 00:30 01:00 01:30 | 01:00 01:30 02:00: EDT, then EST from 06:00 UTC.
+        {"America/New_York",
+         2025,
+         11,
+         2,
+         0,
+         {1762057800, 1762059600, 1762061400, 1762063200, 1762065000, 1762066800}},
+        // 01:30 02:00 02:30 | 02:00 02:30 03:00: AEDT, then AEST from 16:00 UTC the day before.
+        {"Australia/Sydney",
+         2025,
+         4,
+         6,
+         1,
+         {1743863400, 1743865200, 1743867000, 1743868800, 1743870600, 1743872400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const std::uint32_t base = test::At(c.y, c.mo, c.d, c.h, 30, 0);
+        const std::uint32_t walls[] = {base,        base + 1800, base + 3600,
+                                       base + 1800, base + 3600, base + 5400};
+        std::vector<Reading> readings;
+        for (int i = 0; i < 6; ++i)
+            readings.push_back({walls[i], static_cast<std::uint16_t>(800 + i), 2000, 5000});
+        // Runs with the same values too: a reading at each run, never one for both.
+        readings[3].co2 = readings[1].co2;
+        const auto download = Download(readings, kDownloadedAt, 1800);
+        for (const bool zoneFirst : {true, false}) {
+            SCOPED_TRACE(zoneFirst ? "zone, then the download" : "the download, then the zone");
+            const std::string path = backend_->Fresh();
+            auto archive = Open(path);
+            ASSERT_TRUE(archive);
+            if (zoneFirst) {
+                ASSERT_TRUE(archive->SetZone("room", c.zone).ok);
+            }
+            const ImportReport report = Add(*archive, "room", *download);
+            if (!zoneFirst) {
+                ASSERT_TRUE(archive->SetZone("room", c.zone).ok);
+            }
+            if (zoneFirst) {
+                EXPECT_EQ(report.added, 6);
+                EXPECT_EQ(report.conflicts, 0);
+            }
+            const ArchiveSpan span = Whole(*archive, "room");
+            ASSERT_EQ(span.records.size(), 6u);
+            EXPECT_TRUE(span.instants);
+            EXPECT_EQ(span.places, c.utc);
+            for (int i = 0; i < 6; ++i) EXPECT_EQ(span.records[i].co2, readings[i].co2);
+            EXPECT_EQ(span.alternatives, 0);
+            EXPECT_EQ(Figures(*archive, "room").records, 6);
+            EXPECT_EQ(Figures(*archive, "room").alternatives, 0);
+            if (IsPostgres()) {
+                std::string utc;
+                for (std::int64_t t : c.utc) utc += std::to_string(t) + "\n";
+                EXPECT_EQ(backend_->Column(path,
+                                           "SELECT extract(epoch FROM at)::bigint FROM"
+                                           " kelvo_readings ORDER BY at"),
+                          utc);
+            }
+            // Without the zone the runs meet on their wall times again, and nothing is lost.
+            ASSERT_TRUE(archive->SetZone("room", "").ok);
+            const ArchiveSpan wall = Whole(*archive, "room");
+            EXPECT_FALSE(wall.instants);
+            EXPECT_EQ(wall.records.size(), 4u);
+            EXPECT_EQ(Figures(*archive, "room").alternatives, 1) << "02:00 holds two readings";
+        }
+    }
+}
+
+// A time the zone skips is placed by a stated rule, the offset in force before the change, and
+// counted; a page boundary inside a repeated hour loses and repeats nothing.
+TEST_P(Archive, SkippedTimesAreCountedAndPagesFollowPlaces) {
+    const std::string path = backend_->Fresh();
+    auto archive = Open(path);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(archive->SetZone("room", "Europe/Berlin").ok);
+    // 2025-03-30 02:30 does not exist in Berlin; a clock that kept +01:00 still gives it.
+    const std::uint32_t spring = test::At(2025, 3, 30, 1, 30, 0);
+    const ImportReport skipped = Add(
+        *archive, "room",
+        *Download({{spring, 800, 2000, 5000}, {spring + 3600, 810, 2000, 5000}}, kDownloadedAt));
+    EXPECT_EQ(skipped.skipped, 1);
+    EXPECT_EQ(Whole(*archive, "room").places.back(), std::int64_t{spring} + 3600 - 3600);
+
+    const std::uint32_t autumn = test::At(2025, 10, 26, 0, 0, 0);
+    std::vector<Reading> readings;
+    std::vector<std::int64_t> instants;
+    for (int i = 0; i < 24; ++i) {  // 00:00 .. 05:45 UTC+2/+1 every quarter of an hour of real time
+        const std::int64_t instant = 1761429600 + 900 * i;  // 2025-10-25 22:00 UTC
+        const int offset = instant < 1761440400 ? 7200 : 3600;
+        readings.push_back({static_cast<std::uint32_t>(instant + offset),
+                            static_cast<std::uint16_t>(900 + i), 2000, 5000});
+        instants.push_back(instant);
+    }
+    Add(*archive, "room", *Download(readings, kDownloadedAt + 1, 900));
+    std::vector<std::int64_t> paged;
+    for (std::int64_t after = kBeforeEveryPlace;;) {
+        ArchiveSpan page;
+        ASSERT_TRUE(archive->Span("room", autumn, autumn + 86400, 5, page, after).ok);
+        paged.insert(paged.end(), page.places.begin(), page.places.end());
+        if (!page.more) break;
+        after = page.places.back();
+    }
+    EXPECT_EQ(paged, instants);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Archive, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return std::string(info.param); });
 
