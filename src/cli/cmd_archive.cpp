@@ -104,6 +104,12 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
         if (counts.Short())
             Say("kelvo-cli archive add: %s %s; every byte of it is kept\n",
                 WithControlsEscaped(file).c_str(), RecordCountsNote(counts).c_str());
+        if (report.skipped)
+            Say("kelvo-cli archive add: %s: %s at times the zone of '%s' skips (the clocks went "
+                "forward) are placed at the offset in force before the change; if the logger's "
+                "clock keeps one offset, give it that offset (kelvo-cli archive zone)\n",
+                WithControlsEscaped(file).c_str(), Plural(report.skipped, "record", "records").c_str(),
+                WithControlsEscaped(logger).c_str());
         if (args.Has("quiet")) continue;
         if (report.alreadyHeld)
             std::printf("%s: already in the archive as download %lld of '%s': nothing changed\n",

@@ -79,6 +79,9 @@ public:
     virtual std::string SetVersion(int version) = 0;
     // The first column of a query's rows, one per line.
     virtual std::string Column(const std::string& location, const std::string& sql) = 0;
+    // SQL that turns an archive of this version back into one of version 3, as it was kept: the
+    // readings by wall-clock time, no count announced.
+    virtual std::string BackToVersion3() = 0;
 };
 
 class SqliteBackend final : public Backend {
@@ -121,6 +124,17 @@ public:
         sqlite3_free(error);
         sqlite3_close(db);
         return out;
+    }
+    std::string BackToVersion3() override {
+        return "ALTER TABLE readings RENAME TO r4;"
+               "CREATE TABLE readings(logger_id INTEGER NOT NULL, time INTEGER NOT NULL,"
+               " co2 INTEGER NOT NULL, temperature INTEGER NOT NULL, humidity INTEGER NOT NULL,"
+               " rank INTEGER NOT NULL, import_id INTEGER NOT NULL, chosen INTEGER NOT NULL,"
+               " PRIMARY KEY(logger_id, time, co2, temperature, humidity)) WITHOUT ROWID;"
+               "INSERT INTO readings SELECT logger_id, time, co2, temperature, humidity, rank,"
+               " import_id, chosen FROM r4;"
+               "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced;" +
+               SetVersion(3);
     }
     const TempDir& Dir() const { return dir_; }
 
@@ -174,6 +188,21 @@ public:
     }
     std::string SetVersion(int version) override {
         return "UPDATE kelvo_schema SET version = " + std::to_string(version);
+    }
+    std::string BackToVersion3() override {
+        return "DROP VIEW kelvo_readings; ALTER TABLE readings RENAME TO r4;"
+               "ALTER TABLE r4 RENAME CONSTRAINT readings_pkey TO r4_pkey;"
+               "DROP INDEX readings_chosen; DROP INDEX readings_at;"
+               "CREATE TABLE readings(logger_id bigint NOT NULL, time bigint NOT NULL,"
+               " co2 integer NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL,"
+               " rank bigint NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL,"
+               " PRIMARY KEY(logger_id, time, co2, temperature, humidity));"
+               "CREATE INDEX readings_chosen ON readings(logger_id, time) WHERE chosen;"
+               "INSERT INTO readings SELECT logger_id, time, co2, temperature, humidity, rank,"
+               " import_id, chosen FROM r4;"
+               "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced;"
+               "CREATE VIEW kelvo_readings AS SELECT * FROM readings;" +
+               SetVersion(3);
     }
     std::string Column(const std::string& location, const std::string& sql) override {
         PGconn* db = PQconnectdb(location.c_str());
@@ -929,6 +958,40 @@ TEST_P(Archive, SkippedTimesAreCountedAndPagesFollowPlaces) {
     EXPECT_EQ(paged, instants);
 }
 
+// An archive of version 3 kept an autumn hour's two runs as alternatives at one wall time, and a
+// zone as typed: brought up to date, the logger's readings take their places from its downloads
+// again, both runs kept, every download row and byte as it was.
+TEST_P(Archive, UpgradePlacesTheReadingsOfZonedLoggers) {
+    const std::string path = backend_->Fresh();
+    const std::uint32_t base = test::At(2025, 10, 26, 1, 30, 0);
+    std::vector<Reading> readings;
+    for (const std::uint32_t offset : {0u, 1800u, 3600u, 1800u, 3600u, 5400u})
+        readings.push_back(
+            {base + offset, static_cast<std::uint16_t>(800 + readings.size()), 2000, 5000});
+    {
+        auto archive = Open(path);
+        ASSERT_TRUE(archive);
+        Add(*archive, "room", *Download(readings, kDownloadedAt, 1800));
+        Add(*archive, "hall", *Download(readings, kDownloadedAt, 1800));
+        EXPECT_EQ(Whole(*archive, "room").records.size(), 4u);
+    }
+    ASSERT_TRUE(backend_->Exec(path, backend_->BackToVersion3() +
+                                         ";UPDATE loggers SET zone = 'Europe/Berlin' WHERE name"
+                                         " = 'room'"));
+    const std::string imports = backend_->Column(path, "SELECT sha256 FROM imports ORDER BY id");
+    auto archive = Open(path, ArchiveAccess::Read);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
+    const ArchiveSpan room = Whole(*archive, "room");
+    EXPECT_TRUE(room.instants);
+    EXPECT_EQ(room.places, (std::vector<std::int64_t>{1761435000, 1761436800, 1761438600,
+                                                      1761440400, 1761442200, 1761444000}));
+    EXPECT_EQ(Figures(*archive, "room").alternatives, 0);
+    EXPECT_EQ(Whole(*archive, "hall").records.size(), 4u) << "a logger without a zone as it was";
+    EXPECT_EQ(Figures(*archive, "hall").alternatives, 2);
+    EXPECT_EQ(backend_->Column(path, "SELECT sha256 FROM imports ORDER BY id"), imports);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Archive, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -950,6 +1013,65 @@ std::vector<pid_t> ServerProcesses() {
 
 // A server that stops answering ends the work with a message that names it, in bounded time,
 // and nothing half-written.
+// A dashboard's role, granted as the schema document says, reads what the program reads and runs
+// the document's queries; a filter on the instant is served by an index, not a scan of every
+// reading.
+TEST(ArchiveServer, ADashboardReadsWhatTheDocumentPromises) {
+    if (!PostgresBackend::Available())
+        GTEST_SKIP() << "runs beside its own server: tests/support/with_postgres.sh";
+    PostgresBackend backend;
+    const std::string path = backend.Fresh();
+    {
+        auto archive = Open(path);
+        ASSERT_TRUE(archive);
+        ASSERT_TRUE(archive->SetZone("room", "Europe/Berlin").ok);
+        for (int d = 0; d < 10; ++d)
+            Add(*archive, "room", *Download(Series(d * 2000, 2000), kDownloadedAt + d));
+    }
+    const std::string database =
+        path.substr(path.find("@/") + 2, path.find('?') - path.find("@/") - 2);
+    ASSERT_TRUE(backend.Exec(
+        path,
+        "DO $$ BEGIN CREATE ROLE dashboard LOGIN; EXCEPTION WHEN duplicate_object THEN NULL;"
+        " END $$; GRANT CONNECT ON DATABASE " +
+            database +
+            " TO dashboard;"
+            "GRANT USAGE ON SCHEMA public TO dashboard;"
+            "GRANT SELECT ON kelvo_schema, loggers, imports, originals, readings,"
+            " kelvo_readings, kelvo_downloads TO dashboard; ANALYZE readings"));
+    std::string role = path;
+    role.replace(role.find("kelvo@"), 6, "dashboard@");
+    // The document's queries, as the dashboard.
+    const std::uint32_t last = kT0 + 60u * 19999u;
+    const std::string since = "to_timestamp(" + std::to_string(last - 3600 - 3600) + ")";
+    EXPECT_EQ(backend.Column(role,
+                             "SELECT count(*) FROM kelvo_readings WHERE logger = 'room' AND"
+                             " at > " +
+                                 since),
+              "60\n");
+    EXPECT_EQ(backend.Column(role,
+                             "SELECT DISTINCT ON (logger) co2_ppm FROM kelvo_readings"
+                             " ORDER BY logger, wall_clock DESC"),
+              std::to_string(400 + 19999 % 700) + "\n");
+    EXPECT_FALSE(backend
+                     .Column(role,
+                             "SELECT date_trunc('hour', at), avg(co2_ppm) FROM"
+                             " kelvo_readings WHERE at > " +
+                                 since + " GROUP BY 1")
+                     .empty());
+    const std::string plan =
+        backend.Column(path, "EXPLAIN SELECT * FROM kelvo_readings WHERE at > " + since);
+    EXPECT_NE(plan.find("readings_at"), std::string::npos) << plan;
+    // And the program, as the dashboard: it lists, exports and computes.
+    Result why;
+    auto reader = OpenRecordArchive(role, ArchiveAccess::Read, why);
+    ASSERT_TRUE(reader) << why.Reason();
+    EXPECT_EQ(Held(*reader, "room"), 20000);
+    EXPECT_EQ(Whole(*reader, "room").records.size(), 20000u);
+    std::string bytes;
+    EXPECT_TRUE(reader->Original(1, bytes).ok);
+}
+
 TEST(ArchiveServer, AFrozenServerEndsTheWork) {
     if (!PostgresBackend::Available())
         GTEST_SKIP() << "runs beside its own server: tests/support/with_postgres.sh";

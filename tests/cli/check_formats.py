@@ -155,6 +155,33 @@ def main():
             CLI, "show", autumn, "--format", "influx", "--tz", "Europe/Berlin",
             env=env).stdout.decode().splitlines()]
         expect(stamps == [i * 10**9 for i in instants], f"autumn: {stamps}")
+        # The archive places the same readings on the same instants once it keeps the logger's
+        # zone, set before the download or after it, in every form; another zone for one command
+        # is refused, the same zone spelled otherwise is taken.
+        shown = json.loads(run(CLI, "show", autumn, "--format", "json", "--tz", "Europe/Berlin",
+                               env=env).stdout)["records"]
+        for order in ("zone first", "zone after"):
+            zoned = dict(env, KELVO_ARCHIVE=os.path.join(tmp, order + ".sqlite"))
+            steps = [(CLI, "archive", "zone", "--logger", "autumn", "--tz", "Europe/Berlin"),
+                     (CLI, "archive", "add", autumn, "-q")]
+            for step in steps if order == "zone first" else reversed(steps):
+                run(*step, env=zoned)
+            kept = [parse_influx(line)[3] for line in run(
+                CLI, "archive", "export", "--logger", "autumn", "-o", "-", "--format", "influx",
+                env=zoned).stdout.decode().splitlines()]
+            expect(kept == [i * 10**9 for i in instants], f"archive, {order}: {kept}")
+            rows = json.loads(run(CLI, "archive", "export", "--logger", "autumn", "-o", "-",
+                                  "--format", "json", env=zoned).stdout)
+            expect([r["time"] for r in rows] == [r["time"] for r in shown],
+                   f"archive json, {order}: {[r['time'] for r in rows]}")
+            other = run(CLI, "archive", "export", "--logger", "autumn", "-o", "-", "--format",
+                        "json", "--tz", "+01:00", env=zoned, check=False)
+            expect(other.returncode == 2 and b"archive zone" in other.stderr,
+                   f"another zone: {other.returncode} {other.stderr!r}")
+            same = run(CLI, "archive", "export", "--logger", "autumn", "-o", "-", "--format",
+                       "json", "--tz", "Europe/Berlin", env=zoned, check=False)
+            expect(same.returncode == 0 and json.loads(same.stdout) == rows, "the same zone")
+
         # The alarm records alone keep the instants the whole download gives them: the second
         # 02:00 is still the later offset when the first is left out.
         alarmed = os.path.join(tmp, "autumn alarms.CRec")
