@@ -140,10 +140,12 @@ MergePlan PlanImport(const RecordSet& set, const DownloadPlaces& places, std::ui
         const auto best = std::max_element(
             slots.begin(), slots.end(),
             [](const Slot& a, const Slot& b) { return a.reading.rank < b.reading.rank; });
+        const bool shared = slots.size() >= 2;
         for (auto slot = slots.begin(); slot != slots.end(); ++slot) {
             const bool chosen = slot == best;
-            if (slot->reading.chosen != chosen) {
+            if (slot->reading.chosen != chosen || slot->reading.shared != shared) {
                 slot->reading.chosen = chosen;
+                slot->reading.shared = shared;
                 slot->dirty = true;
             }
             if (slot->dirty) plan.writes.push_back(slot->reading);

@@ -33,7 +33,8 @@ struct HeldReading {
     bool hasInstant = false;  // `place` is an instant
     std::int64_t rank = 0;    // of the newest download holding it (ReadingRank)
     long long importId = 0;   // that download
-    bool chosen = true;       // the reading views by time show at its time
+    bool chosen = true;       // the reading views by time show at its place
+    bool shared = false;      // its place holds other readings too
 };
 
 // A change to a logger's figures, which the archive keeps so that listing never counts readings.

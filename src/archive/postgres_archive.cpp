@@ -193,9 +193,10 @@ constexpr const char* kTablesV4 =
     "CREATE TABLE readings(logger_id bigint NOT NULL, place bigint NOT NULL, time bigint NOT NULL,"
     " co2 integer NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL, at bigint,"
     " rank bigint NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL,"
-    " PRIMARY KEY(logger_id, place, co2, temperature, humidity));"
-    "INSERT INTO readings SELECT logger_id, time, time, co2, temperature, humidity, NULL, rank,"
-    " import_id, chosen FROM readings_v3;"
+    " shared boolean NOT NULL, PRIMARY KEY(logger_id, place, co2, temperature, humidity));"
+    "INSERT INTO readings SELECT r.logger_id, r.time, r.time, r.co2, r.temperature, r.humidity,"
+    " NULL, r.rank, r.import_id, r.chosen, count(*) OVER (PARTITION BY r.logger_id, r.time) > 1"
+    " FROM readings_v3 r;"
     "DROP TABLE readings_v3;"
     "CREATE INDEX readings_chosen ON readings(logger_id, time) WHERE chosen;"
     "CREATE INDEX readings_at ON readings(to_timestamp(at)) WHERE chosen;"
@@ -480,8 +481,8 @@ protected:
         readings.clear();
         // The place lies within a day of the wall time: bounding it lets the key's order serve.
         Reply rows(Query(
-            "SELECT time, co2, temperature, humidity, import_id, place, at IS NOT NULL FROM"
-            " readings WHERE logger_id = $1 AND place > $5 AND place BETWEEN $2::bigint - $6"
+            "SELECT time, co2, temperature, humidity, import_id, place, at IS NOT NULL, shared"
+            " FROM readings WHERE logger_id = $1 AND place > $5 AND place BETWEEN $2::bigint - $6"
             " AND $3::bigint + $6 AND time BETWEEN $2 AND $3 AND chosen ORDER BY place"
             " LIMIT $4",
             {std::to_string(loggerId), std::to_string(from), std::to_string(to),
@@ -490,19 +491,7 @@ protected:
         readings.reserve(static_cast<std::size_t>(rows.Rows()));
         for (int i = 0; i < rows.Rows(); ++i)
             readings.push_back({Record(rows, i, 0), rows.Int(i, 5), rows.Text(i, 6) == "t", 0,
-                                rows.Int(i, 4), true});
-        return Result::Ok();
-    }
-
-    Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
-                            std::int64_t after, std::int64_t last, long long& times) override {
-        Reply count(Query(
-            "SELECT COUNT(DISTINCT place) FROM readings WHERE logger_id = $1 AND place > $4 AND"
-            " place <= $5 AND time BETWEEN $2 AND $3 AND NOT chosen",
-            {std::to_string(loggerId), std::to_string(from), std::to_string(to),
-             std::to_string(after), std::to_string(last)}));
-        if (!count.Ok()) return Error("cannot be read");
-        times = count.Int(0, 0);
+                                rows.Int(i, 4), true, rows.Text(i, 7) == "t"});
         return Result::Ok();
     }
 
@@ -536,13 +525,14 @@ protected:
         held.clear();
         Reply rows(Query(
             "SELECT time, co2, temperature, humidity, rank, import_id, chosen, place, at IS NOT"
-            " NULL FROM readings WHERE logger_id = $1 AND place BETWEEN $2 AND $3",
+            " NULL, shared FROM readings WHERE logger_id = $1 AND place BETWEEN $2 AND $3",
             {std::to_string(loggerId), std::to_string(first), std::to_string(last)}));
         if (!rows.Ok()) return Error("cannot be read");
         held.reserve(static_cast<std::size_t>(rows.Rows()));
         for (int i = 0; i < rows.Rows(); ++i)
             held.push_back({Record(rows, i, 0), rows.Int(i, 7), rows.Text(i, 8) == "t",
-                            rows.Int(i, 4), rows.Int(i, 5), rows.Text(i, 6) == "t"});
+                            rows.Int(i, 4), rows.Int(i, 5), rows.Text(i, 6) == "t",
+                            rows.Text(i, 9) == "t"});
         return Result::Ok();
     }
 
@@ -554,7 +544,7 @@ protected:
         if (allNew)
             return Copy(
                        "COPY readings(place, time, co2, temperature, humidity, at, rank,"
-                       " import_id, chosen, logger_id) FROM STDIN",
+                       " import_id, chosen, shared, logger_id) FROM STDIN",
                        CopyRows(readings, LoggerColumn(loggerId)))
                        ? Result::Ok()
                        : Error("cannot be written");
@@ -563,15 +553,17 @@ protected:
         if (!Exec("CREATE TEMP TABLE IF NOT EXISTS incoming(place bigint NOT NULL, time bigint"
                   " NOT NULL, co2 integer NOT NULL, temperature integer NOT NULL, humidity"
                   " integer NOT NULL, at bigint, rank bigint NOT NULL, import_id bigint NOT NULL,"
-                  " chosen boolean NOT NULL) ON COMMIT DELETE ROWS; TRUNCATE incoming"))
+                  " chosen boolean NOT NULL, shared boolean NOT NULL) ON COMMIT DELETE ROWS;"
+                  " TRUNCATE incoming"))
             return Error("cannot be written");
         if (!Copy("COPY incoming FROM STDIN", CopyRows(readings, "")))
             return Error("cannot be written");
         if (!Query("INSERT INTO readings(logger_id, place, time, co2, temperature, humidity, at,"
-                   " rank, import_id, chosen) SELECT $1, place, time, co2, temperature, humidity,"
-                   " at, rank, import_id, chosen FROM incoming ON CONFLICT (logger_id, place, co2,"
-                   " temperature, humidity) DO UPDATE SET rank = excluded.rank, import_id ="
-                   " excluded.import_id, chosen = excluded.chosen",
+                   " rank, import_id, chosen, shared) SELECT $1, place, time, co2, temperature,"
+                   " humidity, at, rank, import_id, chosen, shared FROM incoming ON CONFLICT"
+                   " (logger_id, place, co2, temperature, humidity) DO UPDATE SET rank ="
+                   " excluded.rank, import_id = excluded.import_id, chosen = excluded.chosen,"
+                   " shared = excluded.shared",
                    {std::to_string(loggerId)})
                  .Ok())
             return Error("cannot be written");
@@ -692,8 +684,8 @@ private:
         return column;
     }
 
-    // Readings as COPY text rows: place, time, values, instant, rank, download, choice, then
-    // `tail`. Numbers go straight into the text: no string per field.
+    // Readings as COPY text rows: place, time, values, instant, rank, download, choice, shared,
+    // then `tail`. Numbers go straight into the text: no string per field.
     static std::string CopyRows(const std::vector<HeldReading>& readings, const std::string& tail) {
         std::string rows;
         rows.reserve(readings.size() * (80 + tail.size()));
@@ -716,6 +708,7 @@ private:
             put(r.rank, '\t');
             put(r.importId, '\t');
             rows += r.chosen ? 't' : 'f';
+            rows += r.shared ? "\tt" : "\tf";
             rows += tail;
             rows += '\n';
         }

@@ -27,7 +27,8 @@ Result Finish(Result done, Result ended) {
 }  // namespace
 
 Result RecordArchive::Import(const std::string& name, const RecordSet& set,
-                             std::string_view original, ImportReport& report, bool rebuilt) {
+                             std::string_view original, ImportReport& report, bool rebuilt,
+                             const std::string& sha256Hex) {
     const std::string logger = StorableLoggerName(name);
     report = {};
     report.records = std::min<int>(set.recordCount, kMaxRecords);
@@ -37,7 +38,7 @@ Result RecordArchive::Import(const std::string& name, const RecordSet& set,
     if (Result began = BeginWrite(); !began) return began;
     long long loggerId = 0;
     Result done = LoggerId(logger, true, loggerId);
-    if (done) done = ImportInTransaction(loggerId, set, bytes, rebuilt, report);
+    if (done) done = ImportInTransaction(loggerId, set, bytes, rebuilt, report, sha256Hex);
     done = Finish(done, EndWrite(done.ok));
     if (!done) {
         const int records = report.records;
@@ -63,6 +64,13 @@ Result RecordArchive::SetZone(const std::string& logger, const std::string& zone
     // Every reading takes its place from the new zone, each from its own download's order.
     if (done && after != before) done = ReplaceReadings(id);
     return Finish(done, EndWrite(done.ok));
+}
+
+Result RecordArchive::Zone(const std::string& logger, std::string& zone) {
+    zone.clear();
+    long long id = 0;
+    if (Result found = LoggerId(StorableLoggerName(logger), false, id); !found) return found;
+    return id ? LoggerZone(id, zone) : Result::Ok();
 }
 
 Result RecordArchive::ReplaceReadings(long long loggerId) {
@@ -116,6 +124,7 @@ Result RecordArchive::Span(const std::string& logger, std::uint32_t from, std::u
         span.places.push_back(row.place);
         span.intervals.push_back(import.intervalS);
         span.alarms.push_back(import.alarmPpm);
+        span.alternatives += row.shared ? 1 : 0;
     }
     // The header of the download the first record came from; the span starts at its record.
     const ArchivedImport& first = imports[rows.front().importId];
@@ -123,7 +132,7 @@ Result RecordArchive::Span(const std::string& logger, std::uint32_t from, std::u
     span.intervalS = first.intervalS;
     span.alarmPpm = first.alarmPpm;
     span.startTime = static_cast<std::uint32_t>(span.records.front().time);
-    return AlternativeTimes(loggerId, from, to, after, span.places.back(), span.alternatives);
+    return Result::Ok();
 }
 
 Result RecordArchive::Alternatives(const std::string& logger,
@@ -136,8 +145,8 @@ Result RecordArchive::Alternatives(const std::string& logger,
 
 Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& set,
                                           std::string_view original, bool rebuilt,
-                                          ImportReport& report) {
-    const std::string sha = Sha256Hex(original);
+                                          ImportReport& report, const std::string& sha256Hex) {
+    const std::string sha = sha256Hex.empty() ? Sha256Hex(original) : sha256Hex;
     // A file cut short, or announcing more than a set holds, keeps its header's word beside what
     // was read of it.
     report.announced = std::max(report.records, AnnouncedRecordCount(original));
@@ -277,6 +286,18 @@ Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLog
     if (Result listed = to.Imports({}, remote); !listed) return listed;
     std::set<std::pair<std::string, std::string>> held;
     for (const ArchivedImport& import : remote) held.emplace(import.logger, import.sha256);
+    // A logger's zone travels with it, ahead of its downloads, so that the server places their
+    // readings as this archive does; a zone the server has for the logger already stays.
+    std::set<std::string> zoned;
+    for (const ArchivedImport& import : local) {
+        if (!zoned.insert(import.logger).second) continue;
+        std::string mine, theirs;
+        if (Result read = from.Zone(import.logger, mine); !read) return read;
+        if (mine.empty()) continue;
+        if (Result read = to.Zone(import.logger, theirs); !read) return read;
+        if (theirs.empty())
+            if (Result set = to.SetZone(import.logger, mine); !set) return set;
+    }
     std::map<std::string, std::size_t> byLogger;
     auto set = std::make_unique<RecordSet>();
     for (const ArchivedImport& import : local) {
@@ -288,7 +309,9 @@ Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLog
         if (Result read = from.Original(import.id, bytes); !read) return read;
         if (Result parsed = ParseRecordImage(bytes, set.get()); !parsed) return parsed;
         ImportReport report;
-        if (Result added = to.Import(import.logger, *set, bytes, report, import.rebuilt); !added)
+        if (Result added =
+                to.Import(import.logger, *set, bytes, report, import.rebuilt, import.sha256);
+            !added)
             return added;
         ++done.imports;
         done.report.records += report.records;

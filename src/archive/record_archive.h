@@ -88,8 +88,10 @@ public:
     // Adds a download in one transaction: all of it, or nothing when anything fails. `original`
     // is the file's bytes as they came; empty takes the set's own image. The same bytes again
     // under the same logger change nothing (report.alreadyHeld).
+    // `sha256Hex`, when given, is the digest of `original` as another archive keeps it (a push):
+    // the bytes are not hashed again.
     Result Import(const std::string& logger, const RecordSet& set, std::string_view original,
-                  ImportReport& report, bool rebuilt = false);
+                  ImportReport& report, bool rebuilt = false, const std::string& sha256Hex = {});
     // Renames a logger; onto a name that exists, its downloads join that logger's.
     Result Rename(const std::string& from, const std::string& to);
     // Moves one download to another logger (made when new), as if it had been added there.
@@ -98,6 +100,8 @@ public:
     // form); empty forgets it.
     Result SetZone(const std::string& logger, const std::string& zone);
 
+    // A logger's zone as kept; empty when it has none or is not known.
+    Result Zone(const std::string& logger, std::string& zone);
     virtual Result Loggers(std::vector<ArchivedLogger>& loggers) = 0;
     // One logger's downloads, or every download when `logger` is empty; oldest id first.
     virtual Result Imports(const std::string& logger, std::vector<ArchivedImport>& imports) = 0;
@@ -138,10 +142,6 @@ protected:
     virtual Result ChosenReadings(long long loggerId, std::uint32_t from, std::uint32_t to,
                                   std::int64_t after, std::size_t limit,
                                   std::vector<HeldReading>& readings) = 0;
-    // Places after `after` and up to `last`, at wall-clock times between `from` and `to`, that
-    // hold more than one reading.
-    virtual Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
-                                    std::int64_t after, std::int64_t last, long long& times) = 0;
     // Every reading at such places, by place, the shown one first.
     virtual Result AlternativeReadings(long long loggerId,
                                        std::vector<AlternativeReading>& readings) = 0;
@@ -161,7 +161,8 @@ protected:
 
     // The download into the open transaction: the merge, its figures, the import's own row.
     Result ImportInTransaction(long long loggerId, const RecordSet& set, std::string_view original,
-                               bool rebuilt, ImportReport& report);
+                               bool rebuilt, ImportReport& report,
+                               const std::string& sha256Hex = {});
     // One download's records merged into its logger's readings, each at the place the logger's
     // zone gives it.
     Result MergeDownload(long long loggerId, const RecordSet& set, const std::string& sha256Hex,

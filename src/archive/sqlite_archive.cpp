@@ -56,10 +56,11 @@ constexpr const char* kTablesV4 =
     "CREATE TABLE readings(logger_id INTEGER NOT NULL, place INTEGER NOT NULL,"
     " time INTEGER NOT NULL, co2 INTEGER NOT NULL, temperature INTEGER NOT NULL,"
     " humidity INTEGER NOT NULL, at INTEGER, rank INTEGER NOT NULL, import_id INTEGER NOT NULL,"
-    " chosen INTEGER NOT NULL, PRIMARY KEY(logger_id, place, co2, temperature, humidity))"
-    " WITHOUT ROWID;"
-    "INSERT INTO readings SELECT logger_id, time, time, co2, temperature, humidity, NULL, rank,"
-    " import_id, chosen FROM readings_v3;"
+    " chosen INTEGER NOT NULL, shared INTEGER NOT NULL, PRIMARY KEY(logger_id, place, co2,"
+    " temperature, humidity)) WITHOUT ROWID;"
+    "INSERT INTO readings SELECT r.logger_id, r.time, r.time, r.co2, r.temperature, r.humidity,"
+    " NULL, r.rank, r.import_id, r.chosen, (SELECT COUNT(*) FROM readings_v3 o WHERE"
+    " o.logger_id = r.logger_id AND o.time = r.time) > 1 FROM readings_v3 r;"
     "DROP TABLE readings_v3;";
 constexpr const char* kTablesV3 =
     "CREATE TABLE imports(id INTEGER PRIMARY KEY, logger_id INTEGER NOT NULL REFERENCES"
@@ -368,11 +369,12 @@ protected:
                           std::vector<HeldReading>& readings) override {
         readings.clear();
         // The place lies within a day of the wall time: bounding it lets the key's order serve.
-        Statement query(db_,
-                        "SELECT time, co2, temperature, humidity, import_id, place, at FROM"
-                        " readings WHERE logger_id = ?1 AND place > ?5 AND place BETWEEN ?2 - ?6"
-                        " AND ?3 + ?6 AND time BETWEEN ?2 AND ?3 AND chosen = 1 ORDER BY place"
-                        " LIMIT ?4");
+        Statement query(
+            db_,
+            "SELECT time, co2, temperature, humidity, import_id, place, at, shared"
+            " FROM readings WHERE logger_id = ?1 AND place > ?5 AND place BETWEEN ?2 - ?6"
+            " AND ?3 + ?6 AND time BETWEEN ?2 AND ?3 AND chosen = 1 ORDER BY place"
+            " LIMIT ?4");
         if (!query) return SqliteError(db_, "cannot be read");
         query.Bind(1, loggerId)
             .Bind(2, from)
@@ -382,25 +384,9 @@ protected:
             .Bind(6, kPlaceFromWallClock);
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
-            readings.push_back(
-                {Record(query, 0), query.Int(5), !query.Null(6), 0, query.Int(4), true});
+            readings.push_back({Record(query, 0), query.Int(5), !query.Null(6), 0, query.Int(4),
+                                true, query.Int(7) != 0});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
-    }
-
-    Result AlternativeTimes(long long loggerId, std::uint32_t from, std::uint32_t to,
-                            std::int64_t after, std::int64_t last, long long& times) override {
-        Statement query(db_,
-                        "SELECT COUNT(DISTINCT place) FROM readings WHERE logger_id = ?1 AND"
-                        " place > ?4 AND place <= ?5 AND time BETWEEN ?2 AND ?3 AND chosen = 0");
-        if (!query || query.Bind(1, loggerId)
-                              .Bind(2, from)
-                              .Bind(3, to)
-                              .Bind(4, static_cast<long long>(after))
-                              .Bind(5, static_cast<long long>(last))
-                              .Step() != SQLITE_ROW)
-            return SqliteError(db_, "cannot be read");
-        times = query.Int(0);
-        return Result::Ok();
     }
 
     Result AlternativeReadings(long long loggerId,
@@ -435,7 +421,8 @@ protected:
         held.clear();
         Statement query(db_,
                         "SELECT time, co2, temperature, humidity, rank, import_id, chosen, place,"
-                        " at FROM readings WHERE logger_id = ?1 AND place BETWEEN ?2 AND ?3");
+                        " at, shared FROM readings WHERE logger_id = ?1 AND place BETWEEN ?2 AND"
+                        " ?3");
         if (!query) return SqliteError(db_, "cannot be read");
         query.Bind(1, loggerId)
             .Bind(2, static_cast<long long>(first))
@@ -443,7 +430,7 @@ protected:
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
             held.push_back({Record(query, 0), query.Int(7), !query.Null(8), query.Int(4),
-                            query.Int(5), query.Int(6) != 0});
+                            query.Int(5), query.Int(6) != 0, query.Int(9) != 0});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
@@ -451,13 +438,15 @@ protected:
                          bool allNew) override {
         // Readings new to a span that held nothing need no look for one of the same key.
         Statement write(db_, allNew ? "INSERT INTO readings(logger_id, place, time, co2,"
-                                      " temperature, humidity, at, rank, import_id, chosen)"
-                                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"
+                                      " temperature, humidity, at, rank, import_id, chosen,"
+                                      " shared) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10,"
+                                      " ?11)"
                                     : "INSERT INTO readings(logger_id, place, time, co2,"
-                                      " temperature, humidity, at, rank, import_id, chosen)"
-                                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON"
-                                      " CONFLICT DO UPDATE SET rank = excluded.rank, import_id ="
-                                      " excluded.import_id, chosen = excluded.chosen");
+                                      " temperature, humidity, at, rank, import_id, chosen,"
+                                      " shared) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10,"
+                                      " ?11) ON CONFLICT DO UPDATE SET rank = excluded.rank,"
+                                      " import_id = excluded.import_id, chosen ="
+                                      " excluded.chosen, shared = excluded.shared");
         if (!write) return SqliteError(db_, "cannot be written");
         for (const HeldReading& r : readings) {
             write.Bind(1, loggerId)
@@ -470,7 +459,10 @@ protected:
                 write.Bind(7, static_cast<long long>(r.place));
             else
                 write.BindNull(7);
-            write.Bind(8, r.rank).Bind(9, r.importId).Bind(10, r.chosen ? 1 : 0);
+            write.Bind(8, r.rank)
+                .Bind(9, r.importId)
+                .Bind(10, r.chosen ? 1 : 0)
+                .Bind(11, r.shared ? 1 : 0);
             if (write.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
             write.Reset();
         }

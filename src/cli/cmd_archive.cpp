@@ -108,7 +108,8 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
             Say("kelvo-cli archive add: %s: %s at times the zone of '%s' skips (the clocks went "
                 "forward) are placed at the offset in force before the change; if the logger's "
                 "clock keeps one offset, give it that offset (kelvo-cli archive zone)\n",
-                WithControlsEscaped(file).c_str(), Plural(report.skipped, "record", "records").c_str(),
+                WithControlsEscaped(file).c_str(),
+                Plural(report.skipped, "record", "records").c_str(),
                 WithControlsEscaped(logger).c_str());
         if (args.Has("quiet")) continue;
         if (report.alreadyHeld)
@@ -450,14 +451,19 @@ int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::str
     HistoryReader reader(archive, request.logger, request.from, request.to);
     ArchiveSpan page;
     bool first = true;
+    std::FILE* out = sink.Out();
     while (reader.Next(page)) {
+        // Each row formatted once, straight from the readings, a line at a time.
         const DisplaySampleSet samples = SpanSamples(page);
-        const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
-        std::string text =
-            BuildCsvExport(tables.records, RecordRowTimes(tables.records, samples), style);
-        // The byte-order mark and the titles once, at the top.
-        if (!first) text.erase(0, text.find("\r\n") + 2);
-        std::fwrite(text.data(), 1, text.size(), sink.Out());
+        const AlarmFlags alarms = ComputeAlarmFlags(samples);
+        const RecordRows rows(samples, alarms, AllRecords, Celsius);
+        bool titles = true;
+        WriteCsvExport(rows, samples, style, [&](std::string_view line) {
+            // The byte-order mark and the titles once, at the top.
+            const bool skip = titles && !first;
+            titles = false;
+            if (!skip) std::fwrite(line.data(), 1, line.size(), out);
+        });
         first = false;
     }
     if (!reader.Status()) {

@@ -731,6 +731,25 @@ TEST_P(Archive, PushSendsWhatIsNewAndResumes) {
     }
     ASSERT_TRUE(PushArchive(*local, *server, pushed).ok);
     EXPECT_TRUE(pushed.empty()) << "nothing new to send";
+
+    // A zone travels ahead of its logger's downloads, and the server places them as the archive
+    // that sends them does; a zone the server keeps for a logger stays.
+    const std::uint32_t autumn = test::At(2025, 10, 26, 1, 30, 0);
+    std::vector<Reading> runs;
+    for (const std::uint32_t offset : {0u, 1800u, 3600u, 1800u, 3600u, 5400u})
+        runs.push_back(
+            {autumn + offset, static_cast<std::uint16_t>(700 + runs.size()), 2000, 5000});
+    ASSERT_TRUE(local->SetZone("attic", "Europe/Berlin").ok);
+    Add(*local, "attic", *Download(runs, kDownloadedAt, 1800));
+    ASSERT_TRUE(local->SetZone("cellar", "+01:00").ok);
+    Add(*local, "cellar", *Download(runs, kDownloadedAt, 1800));
+    ASSERT_TRUE(server->SetZone("cellar", "+02:00").ok);
+    ASSERT_TRUE(PushArchive(*local, *server, pushed).ok);
+    EXPECT_EQ(Whole(*server, "attic").places, Whole(*local, "attic").places);
+    EXPECT_EQ(Whole(*server, "attic").records.size(), 6u);
+    std::string zone;
+    ASSERT_TRUE(server->Zone("cellar", zone).ok);
+    EXPECT_EQ(zone, "+02:00");
 }
 
 // A name that is not UTF-8 is stored in a form every backend takes, and blocks nothing after it.
