@@ -175,7 +175,8 @@ void MakeLegacySet(const LegacyDownload& download, RecordSet& set) {
         interval = static_cast<std::uint16_t>(std::min<std::uint32_t>(step, 0xFFFF));
     }
     set.recordIntervalS = interval;
-    set.startTime = set.recordCount ? static_cast<std::uint32_t>(download.records[0].time) : 0;
+    set.startTime =
+        set.recordCount ? static_cast<std::uint32_t>(download.records[0].time) : download.startTime;
     std::copy_n(download.records.begin(), set.recordCount, set.records);
 }
 
@@ -193,6 +194,17 @@ void AddLegacyRow(std::vector<LegacyDownload>& downloads, const long long (&row)
     downloads.back().records.push_back(
         {static_cast<std::int32_t>(row[2]), static_cast<std::uint16_t>(row[3]),
          static_cast<std::uint16_t>(row[4]), static_cast<std::uint16_t>(row[5])});
+}
+
+void AddLegacyEmptyDownload(std::vector<LegacyDownload>& downloads, const long long (&row)[6]) {
+    LegacyDownload download;
+    download.loggerId = row[0];
+    download.importId = row[1];
+    download.downloadTime = static_cast<std::uint32_t>(row[2]);
+    download.intervalS = static_cast<std::uint16_t>(row[3]);
+    download.alarmPpm = static_cast<std::uint16_t>(row[4]);
+    download.startTime = static_cast<std::uint32_t>(row[5]);
+    downloads.push_back(std::move(download));
 }
 
 std::string StorableLoggerName(const std::string& name) {

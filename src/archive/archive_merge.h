@@ -85,6 +85,7 @@ struct LegacyDownload {
     std::uint16_t intervalS = 0;  // 0: not kept
     std::uint16_t alarmPpm = 0;
     std::vector<MeasurementRecord> records;
+    std::uint32_t startTime = 0;  // where no record tells it
 };
 // The record set such a group is kept as: its settings where they were kept, else the step its
 // times show.
@@ -97,6 +98,14 @@ inline constexpr const char* kLegacyRecordsQuery =
     " FROM records_v2 r LEFT JOIN imports_v2 i ON i.id = r.import_id"
     " ORDER BY r.logger_id, COALESCE(r.import_id, 0), r.time";
 void AddLegacyRow(std::vector<LegacyDownload>& downloads, const long long (&row)[9]);
+// The downloads of such an archive that no record names any more (it replaced their readings by
+// later ones): kept as downloads of no records, with their times and settings. Each row goes to
+// AddLegacyEmptyDownload as its six numbers.
+inline constexpr const char* kLegacyEmptyDownloadsQuery =
+    "SELECT i.logger_id, i.id, i.download_time, i.interval_s, i.alarm_ppm, i.start_time FROM"
+    " imports_v2 i WHERE NOT EXISTS (SELECT 1 FROM records_v2 r WHERE r.import_id = i.id)"
+    " ORDER BY i.id";
+void AddLegacyEmptyDownload(std::vector<LegacyDownload>& downloads, const long long (&row)[6]);
 
 // A logger name as every archive can store it: bytes that are not UTF-8 (and NUL) become \xNN,
 // so one odd name never stops a push, and the same name maps alike on every backend.

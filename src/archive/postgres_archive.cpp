@@ -857,6 +857,13 @@ private:
             for (int c = 0; c < 9; ++c) row[c] = rows.Int(i, c);
             AddLegacyRow(downloads, row);
         }
+        Reply empty(Query(kLegacyEmptyDownloadsQuery, {}));
+        if (!empty.Ok()) return Error("cannot be brought up to date");
+        for (int i = 0; i < empty.Rows(); ++i) {
+            long long row[6];
+            for (int c = 0; c < 6; ++c) row[c] = empty.Int(i, c);
+            AddLegacyEmptyDownload(downloads, row);
+        }
         return ImportLegacyDownloads(downloads);
     }
 

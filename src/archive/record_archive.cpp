@@ -167,7 +167,9 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
     row.announced = report.announced;
     row.sha256 = sha;
     row.rebuilt = rebuilt;
-    RecordTimeSpan(set, row.first, row.last);
+    // A download of no records (an older archive's, whose readings it had replaced) spans its
+    // start.
+    if (!RecordTimeSpan(set, row.first, row.last)) row.first = row.last = set.startTime;
     if (Result added = AddImport(loggerId, row, original, importId); !added) return added;
 
     const int announced = report.announced;

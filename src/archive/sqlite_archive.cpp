@@ -597,6 +597,14 @@ private:
             for (int c = 0; c < 9; ++c) row[c] = query.Int(c);
             AddLegacyRow(downloads, row);
         }
+        if (step != SQLITE_DONE) return SqliteError(db_, "cannot be brought up to date");
+        Statement empty(db_, kLegacyEmptyDownloadsQuery);
+        if (!empty) return SqliteError(db_, "cannot be brought up to date");
+        while ((step = empty.Step()) == SQLITE_ROW) {
+            long long row[6];
+            for (int c = 0; c < 6; ++c) row[c] = empty.Int(c);
+            AddLegacyEmptyDownload(downloads, row);
+        }
         return step == SQLITE_DONE ? Result::Ok()
                                    : SqliteError(db_, "cannot be brought up to date");
     }

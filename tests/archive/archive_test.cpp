@@ -589,8 +589,14 @@ TEST_P(Archive, MigratesFromEarlierSchemas) {
              std::to_string(kT0 + 60) +
              ", 813, 2345, 5012, 7);"
              "INSERT INTO records VALUES(1, " +
-             std::to_string(kT0 + 120) + ", 814, 2345, 5012, NULL);",
-         3, 2},
+             std::to_string(kT0 + 120) +
+             ", 814, 2345, 5012, NULL);"
+             // A download whose readings a later one replaced: no record names it any more.
+             "INSERT INTO imports(id, logger_id, imported_at, download_time, start_time, "
+             "interval_s,"
+             " alarm_ppm, records) VALUES(8, 1, 0, 1760000000, " +
+             wall + ", 300, 1400, 5);",
+         3, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
@@ -606,6 +612,17 @@ TEST_P(Archive, MigratesFromEarlierSchemas) {
         EXPECT_EQ(Whole(*archive, "room").records.front().co2, 812);
         if (c.version == 2) {
             EXPECT_EQ(Whole(*archive, "room").alarms.front(), 900);
+            // Every download row is kept, with its times and settings.
+            std::vector<ArchivedImport> imports;
+            ASSERT_TRUE(archive->Imports("room", imports).ok);
+            const auto emptied =
+                std::find_if(imports.begin(), imports.end(),
+                             [](const ArchivedImport& i) { return i.downloadTime == 1760000000; });
+            ASSERT_NE(emptied, imports.end());
+            EXPECT_EQ(emptied->intervalS, 300);
+            EXPECT_EQ(emptied->alarmPpm, 1400);
+            EXPECT_EQ(emptied->records, 0);
+            EXPECT_EQ(emptied->first, kT0);
         }
         archive = Open(path);
         ASSERT_TRUE(archive);
