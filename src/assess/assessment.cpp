@@ -46,8 +46,9 @@ Frame MakeFrame(const DisplaySampleSet& set, const Timetable& timetable) {
     return frame;
 }
 
+// Not a number where there is no time to share: "no data", never 0 %.
 double Share(std::uint64_t part, std::uint64_t whole) {
-    return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
+    return whole == 0 ? kNaN : static_cast<double>(part) / static_cast<double>(whole);
 }
 
 // Shares of the weighted time in the bands between `edges`: below the first, from each edge to
@@ -89,28 +90,32 @@ DailyCo2Result DailyCo2(const Frame& frame, const DailyCo2Rule& rule) {
     double weighted = 0;
     bool inRun = false;
     std::uint32_t runStart = 0;
+    std::size_t runDay = 0;    // the day a run began
     std::size_t previous = n;  // the last occupied record taken
+    // A run that goes on over midnight is one run, and counts, whole, against every day it
+    // touches: none of them passes on a share of it.
     auto closeRun = [&](std::size_t last) {
-        if (!inRun || !day) return;
+        if (!inRun) return;
         const std::uint64_t seconds =
             static_cast<std::uint64_t>(frame.times[last]) + frame.intervals[last] - runStart;
-        if (seconds > day->longestRunSeconds) {
-            day->longestRunSeconds = seconds;
-            day->longestRunStart = runStart;
+        for (std::size_t d = runDay; d < result.days.size(); ++d) {
+            AssessedDay& touched = result.days[d];
+            if (seconds > touched.longestRunSeconds) {
+                touched.longestRunSeconds = seconds;
+                touched.longestRunStart = runStart;
+            }
         }
         inRun = false;
     };
     auto closeDay = [&]() {
-        if (!day) return;
-        if (previous < n) closeRun(previous);
-        day->meanCo2 = weighted / static_cast<double>(day->occupiedSeconds);
-        day->meanPasses = day->meanCo2 < rule.meanBelow;
-        day->runPasses =
-            static_cast<double>(day->longestRunSeconds) <= rule.runMaxMinutes * 60 + 1e-9;
-        if (!day->Passes()) ++result.failed;
+        if (day) day->meanCo2 = weighted / static_cast<double>(day->occupiedSeconds);
     };
     for (std::size_t i = 0; i < n; ++i) {
         if (!frame.occupied[i] || frame.intervals[i] == 0) continue;
+        // A run goes on only over records that follow each other with no gap and no
+        // unoccupied record between them, across midnight too.
+        const bool follows = previous + 1 == i && frame.continues[i];
+        if (inRun && (!follows || frame.co2[i] <= rule.runAbove)) closeRun(previous);
         const std::int64_t date = frame.times[i] / kDaySeconds;
         if (!day || day->day != date) {
             closeDay();
@@ -118,23 +123,24 @@ DailyCo2Result DailyCo2(const Frame& frame, const DailyCo2Rule& rule) {
             day = &result.days.back();
             day->day = date;
             weighted = 0;
-            inRun = false;
-            previous = n;
         }
-        // A run goes on only over records that follow each other with no gap and no
-        // unoccupied record between them.
-        const bool follows = previous + 1 == i && frame.continues[i];
-        if (inRun && (!follows || frame.co2[i] <= rule.runAbove)) closeRun(previous);
         if (frame.co2[i] > rule.runAbove && !inRun) {
             inRun = true;
             runStart = frame.times[i];
+            runDay = result.days.size() - 1;
         }
         ++day->records;
         day->occupiedSeconds += frame.intervals[i];
         weighted += frame.co2[i] * frame.intervals[i];
         previous = i;
     }
+    if (previous < n) closeRun(previous);
     closeDay();
+    for (AssessedDay& d : result.days) {
+        d.meanPasses = d.meanCo2 < rule.meanBelow;
+        d.runPasses = static_cast<double>(d.longestRunSeconds) <= rule.runMaxMinutes * 60 + 1e-9;
+        if (!d.Passes()) ++result.failed;
+    }
     result.verdict = result.days.empty()  ? Verdict::NoData
                      : result.failed == 0 ? Verdict::Pass
                                           : Verdict::Fail;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/calendar.h"
 #include "tables/record_tables.h"
@@ -19,7 +20,13 @@ constexpr const char* kTime = "%Y-%m-%d %H:%M";
 constexpr const char* kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 std::string Percent(double share) {
-    return FormatFixed(share * 100, 1) + " %";
+    return std::isnan(share) ? std::string("no data") : FormatFixed(share * 100, 1) + " %";
+}
+
+// A share beside a verdict decided on it against `requiredPercent`.
+std::string DecidingPercent(double share, double requiredPercent) {
+    return std::isnan(share) ? std::string("no data")
+                             : DecidingFigure(share * 100, 1, requiredPercent) + " %";
 }
 
 std::string Plain(double value, int decimals) {
@@ -81,6 +88,17 @@ TextTable Fitted(TextTable table) {
 }
 
 }  // namespace
+
+std::string DecidingFigure(double value, int decimals, double limit) {
+    constexpr int kMoreDecimals = 4;
+    std::string text = FormatFixed(value, decimals);
+    for (int more = 1; more <= kMoreDecimals; ++more) {
+        const double shown = std::strtod(text.c_str(), nullptr);
+        if ((shown < limit) == (value < limit)) break;
+        text = FormatFixed(value, decimals + more);
+    }
+    return text;
+}
 
 const char* VerdictText(Verdict verdict) {
     switch (verdict) {
@@ -147,9 +165,11 @@ TextTable BuildCriteriaTable(const Assessment& a, TableWords words) {
     if (a.co2Categories) {
         const CategoryResult& c = *a.co2Categories;
         std::string figures;
+        // The first category's share is the one a verdict is read from: its digits decide.
         for (std::size_t k = 0; k < c.shares.size(); ++k)
             figures += (figures.empty() ? "" : ", ") + CategoryName(static_cast<int>(k) + 1) + " " +
-                       Percent(c.shares[k].share);
+                       (k == 0 ? DecidingPercent(c.shares[k].share, c.rule.compliancePercent)
+                               : Percent(c.shares[k].share));
         if (c.best)
             figures += Say(words, "; category %1 met for %2 % of occupied time",
                            {CategoryName(c.best), FormatFixed(c.rule.compliancePercent, 0)});
@@ -159,8 +179,11 @@ TextTable BuildCriteriaTable(const Assessment& a, TableWords words) {
              VerdictText(c.verdict), figures});
     }
     for (const RangeResult& r : a.ranges) {
-        std::string figures = Say(words, "%1 within, %2 excursions",
-                                  {Percent(r.shareWithin), std::to_string(r.excursions.size())});
+        const std::string within = r.rule.requiredPercent
+                                       ? DecidingPercent(r.shareWithin, *r.rule.requiredPercent)
+                                       : Percent(r.shareWithin);
+        std::string figures =
+            Say(words, "%1 within, %2 excursions", {within, std::to_string(r.excursions.size())});
         if (r.hasMkt)
             figures += Say(words, "; highest MKT of %1 h %2 °C",
                            {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(r.worstMkt, 2)}) +
@@ -197,9 +220,10 @@ TextTable BuildDayTable(const DailyCo2Result& daily) {
     TextTable table;
     table.titles = {"Date", "Occupied", "Mean CO2 (ppm)", "Longest run above", "Result"};
     for (const AssessedDay& day : daily.days) {
-        Row(table, {FormatWallClock(static_cast<std::uint32_t>(day.day * 86400), "%Y-%m-%d %a"),
-                    Duration(day.occupiedSeconds), FormatFixed(day.meanCo2, 0),
-                    Duration(day.longestRunSeconds), day.Passes() ? "pass" : "FAIL"});
+        Row(table,
+            {FormatWallClock(static_cast<std::uint32_t>(day.day * 86400), "%Y-%m-%d %a"),
+             Duration(day.occupiedSeconds), DecidingFigure(day.meanCo2, 0, daily.rule.meanBelow),
+             Duration(day.longestRunSeconds), day.Passes() ? "pass" : "FAIL"});
         table.rowBackground.push_back(day.Passes() ? RgbColour(0xFFFFFF) : RgbColour(0xFFD8D8));
     }
     return Fitted(std::move(table));
@@ -221,14 +245,19 @@ TextTable BuildDecayTable(const Assessment& a, TableWords words) {
     TextTable table;
     table.titles = {"Start",         "End", "Records", "Peak (ppm)", "End (ppm)",
                     "Air changes/h", "±",   "R²",      "Result"};
+    // The outdoor air the room took in, where the profile gives the room's volume.
+    const bool flow = a.profile.volumeM3 > 0;
+    if (flow) table.titles.insert(table.titles.end() - 1, "Outdoor air (m³/h)");
     if (!a.decays) return table;
     const double minR2 = a.profile.decay ? a.profile.decay->minRSquared : 0;
-    for (const DecayFit& fit : *a.decays)
+    for (const DecayFit& fit : *a.decays) {
         Row(table, {FormatWallClock(fit.start, kTime), FormatWallClock(fit.end, kTime),
                     std::to_string(fit.records), FormatFixed(fit.peakCo2, 0),
                     FormatFixed(fit.endCo2, 0), FormatFixed(fit.airChangesPerHour, 2),
-                    FormatFixed(fit.standardError, 2), FormatFixed(fit.rSquared, 3),
-                    fit.Accepted() ? "fitted" : RejectionText(fit, minR2, words)});
+                    FormatFixed(fit.standardError, 2), FormatFixed(fit.rSquared, 3)});
+        if (flow) Row(table, {FormatFixed(fit.outdoorFlowM3h, 0)});
+        Row(table, {fit.Accepted() ? "fitted" : RejectionText(fit, minR2, words)});
+    }
     return Fitted(std::move(table));
 }
 

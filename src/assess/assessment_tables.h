@@ -15,6 +15,11 @@ namespace kelvo {
 using TableWords = std::string (*)(const char* english);
 
 // "pass", "fail", "info", "no data".
+// A figure beside a verdict decided against `limit`, with as many decimals (from `decimals`, up to
+// four more) as keep the shown figure on the value's side of the limit: 1499.6 against 1500 shows
+// as "1499.6", not "1500".
+std::string DecidingFigure(double value, int decimals, double limit);
+
 const char* VerdictText(Verdict verdict);
 // "I", "II", ...
 std::string CategoryName(int category);

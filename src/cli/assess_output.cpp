@@ -249,7 +249,8 @@ std::vector<OutputRow> FigureRows(const Assessment& a) {
     }
     if (a.co2Bands)
         for (const BandShare& band : *a.co2Bands)
-            add("co2_bands", BandName(band, "ppm"), Number(band.share), "share", Verdict::Info);
+            add("co2_bands", BandName(band, "ppm"), Number(band.share), "share",
+                std::isnan(band.share) ? Verdict::NoData : Verdict::Info);
     if (a.profile.rebreathed)
         add("rebreathed", "mean_fraction",
             a.rebreathedFraction ? Number(*a.rebreathedFraction) : "", "share",
@@ -305,12 +306,21 @@ std::vector<OutputRow> DetailRows(const Assessment& a, const std::string& kind) 
                                 NumberField("degree_hours", Number(e.degreeHours))});
     } else if (kind == "decays" && a.decays) {
         for (const DecayFit& f : *a.decays)
-            rows.push_back({TimeField("start", f.start), TimeField("end", f.end),
-                            IntegerField("records", f.records),
-                            NumberField("air_changes_per_hour", Number(f.airChangesPerHour)),
-                            NumberField("standard_error", Number(f.standardError)),
-                            NumberField("r_squared", Number(f.rSquared)),
-                            BoolField("accepted", f.Accepted())});
+            rows.push_back(
+                {TimeField("start", f.start), TimeField("end", f.end),
+                 IntegerField("records", f.records), NumberField("peak_co2", Number(f.peakCo2, 1)),
+                 NumberField("end_co2", Number(f.endCo2, 1)),
+                 NumberField("air_changes_per_hour", Number(f.airChangesPerHour)),
+                 NumberField("standard_error", Number(f.standardError)),
+                 NumberField("r_squared", Number(f.rSquared)),
+                 NumberField("outdoor_flow_m3h",
+                             Number(a.profile.volumeM3 > 0 ? f.outdoorFlowM3h : NAN)),
+                 BoolField("accepted", f.Accepted()),
+                 TextField(
+                     "rejected_because",
+                     f.Accepted()
+                         ? std::string()
+                         : RejectionText(f, a.profile.decay ? a.profile.decay->minRSquared : 0))});
     } else if (kind == "heatmap") {
         static const char* const kDays[] = {"sunday",   "monday", "tuesday", "wednesday",
                                             "thursday", "friday", "saturday"};

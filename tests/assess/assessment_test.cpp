@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "assess/assessment.h"
+#include "assess/assessment_tables.h"
 #include "assess/preservation.h"
 #include "support/record_fixtures.h"
 #include "tables/derived_channels.h"
@@ -92,6 +93,71 @@ TEST(DailyCo2, OccupiedTimeOnly) {
     EXPECT_EQ(a.occupiedSeconds, 390u * kMinute);
     EXPECT_EQ(a.dailyCo2->days[0].longestRunSeconds, 390u * kMinute);  // 09:00 to 15:30
     EXPECT_EQ(a.dailyCo2->days[0].longestRunStart, kMonday9);
+}
+
+// A run above the level inside occupied time is not cut at midnight: 23:50 to 00:15 is one run
+// of 25 minutes, and it fails both days it touches, neither passing on its share of it.
+TEST(DailyCo2, ARunOverMidnightIsOneRun) {
+    Profile p = Classroom();
+    p.timetable.days.fill(true);
+    p.timetable.startMinute = 0;
+    p.timetable.endMinute = 24 * 60;
+    // Monday 23:30 to Tuesday 00:30, above 2000 ppm from 23:50 to 00:14 (its last record's
+    // minute ends at 00:15).
+    std::vector<double> co2(60, 800);
+    for (int m = 20; m < 45; ++m) co2[static_cast<std::size_t>(m)] = 2100;
+    const std::uint32_t start = test::At(2024, 3, 4, 23, 30, 0);
+    const Assessment a = Assess(Co2Minutes(start, co2), p);
+    ASSERT_EQ(a.dailyCo2->days.size(), 2u);
+    for (const AssessedDay& day : a.dailyCo2->days) {
+        EXPECT_EQ(day.longestRunSeconds, 25u * kMinute);
+        EXPECT_EQ(day.longestRunStart, start + 20 * kMinute);
+        EXPECT_FALSE(day.runPasses);
+    }
+    EXPECT_EQ(a.dailyCo2->failed, 2);
+    // A record missing at midnight is a gap: two runs, 10 and 14 minutes, both days pass.
+    DisplaySampleSet gap = Co2Minutes(start, co2);
+    gap.samples.erase(gap.samples.begin() + 30);
+    const Assessment split = Assess(gap, p);
+    EXPECT_EQ(split.dailyCo2->failed, 0);
+}
+
+// Where nothing was occupied there is no share to give: "no data", never 0 %.
+TEST(Co2Shares, NoOccupiedTimeIsNoData) {
+    Profile p = Classroom();
+    p.co2Bands = Co2BandsRule{{1000, 2000}};
+    Co2CategoryRule rule;
+    rule.limits = {550, 800};
+    p.co2Categories = rule;
+    // Saturday: not in the timetable.
+    const Assessment a = Assess(Co2Minutes(kMonday9 + 5 * 86400, std::vector<double>(30, 900)), p);
+    for (const BandShare& band : *a.co2Bands) EXPECT_TRUE(std::isnan(band.share));
+    for (const BandShare& share : a.co2Categories->shares) EXPECT_TRUE(std::isnan(share.share));
+    EXPECT_EQ(a.co2Categories->verdict, Verdict::NoData);
+    const TextTable criteria = BuildCriteriaTable(a);
+    for (std::size_t r = 0; r < criteria.Rows(); ++r) {
+        EXPECT_EQ(criteria.Cell(r, 2).find("0.0 %"), std::string::npos) << criteria.Cell(r, 2);
+        if (criteria.Cell(r, 0).rfind("CO2 ", 0) == 0) {
+            EXPECT_NE(criteria.Cell(r, 2).find("no data"), std::string::npos)
+                << criteria.Cell(r, 2);
+        }
+    }
+}
+
+// A figure beside its verdict never says the other side of the limit.
+TEST(Figures, DigitsThatDecide) {
+    const struct {
+        double value;
+        int decimals;
+        double limit;
+        const char* shown;
+    } cases[] = {
+        {1499.6, 0, 1500, "1499.6"},    {1499.96, 0, 1500, "1499.96"}, {1500.0, 0, 1500, "1500"},
+        {1500.4, 0, 1500, "1500"},      {1200.4, 0, 1500, "1200"},     {94.99, 1, 95, "94.99"},
+        {94.96, 1, 95, "94.96"},        {95.0, 1, 95, "95.0"},         {99.96, 1, 100, "99.96"},
+        {99.99996, 1, 100, "99.99996"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecidingFigure(c.value, c.decimals, c.limit), c.shown);
 }
 
 // Bands over occupied time: below 1000, 1000 to 2000 inclusive, above 2000; each record counts
