@@ -70,6 +70,30 @@ echo "statistics of one logger (s, best of 5): $(best "$cli" archive stats --log
   theirs=$(t "$psql" -q "$peer_uri" -c "\copy records FROM '"'"'$work/rows.csv'"'"' WITH (FORMAT csv)")
   echo "first push of 2 000 000 records (s): kelvo-cli archive push $first, psql \\copy $theirs"
   awk -v o="$first" -v t="$theirs" "BEGIN { printf \"  ratio %.2f\\n\", o / t }"
+  # The same rows into a table of the archive'"'"'s own shape (a reading'"'"'s place, instant,
+  # rank, download, choice and whether it is shared; the key that keeps alternatives apart).
+  "$psql" -q "$peer_uri" -c "CREATE TABLE readings(logger_id bigint NOT NULL, place bigint NOT NULL,
+    time bigint NOT NULL, co2 integer NOT NULL, temperature integer NOT NULL, humidity integer
+    NOT NULL, at bigint, rank bigint NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL,
+    shared boolean NOT NULL, PRIMARY KEY(logger_id, place, co2, temperature, humidity))"
+  awk -F, "{ print \$1 \",\" \$2 \",\" \$2 \",\" \$3 \",\" \$4 \",\" \$5 \",,\" NR \",\" \$1 \",t,f\" }" \
+    "$work/rows.csv" > "$work/shaped.csv"
+  shaped=$(t "$psql" -q "$peer_uri" -c "\copy readings FROM '"'"'$work/shaped.csv'"'"' WITH (FORMAT csv)")
+  echo "  psql \\copy into a table of the archive'"'"'s shape: $shaped"
+  awk -v o="$first" -v t="$shaped" "BEGIN { printf \"  ratio %.2f\\n\", o / t }"
   again=$(for run in 1 2 3 4 5; do t "$cli" archive push -q; done | sort -n | head -n 1)
   echo "push with nothing new (s, best of 5): $again"
+  # A dashboard'"'"'s filter on the instant beside one on the wall clock, with every logger'"'"'s zone
+  # kept (its readings placed again on the server): the last two hours of each logger.
+  for l in "$work"/l*.CRec; do
+    KELVO_ARCHIVE=$KELVO_PUSH_TO "$cli" archive zone --logger "$(basename "$l" .CRec)" --tz +01:00
+  done
+  "$psql" -q "$KELVO_PUSH_TO" -c "ANALYZE readings"
+  last=$((1767600000 + 60 * 19999))
+  q() { "$psql" -X -q "$KELVO_PUSH_TO" -c "\timing on" -c "$1" | sed -n "s/^Time: \([0-9.]*\) ms.*/\1/p" | tail -n 1; }
+  best_q() { for run in 1 2 3 4 5; do q "$1"; done | sort -n | head -n 1; }
+  at=$(best_q "SELECT count(*) FROM kelvo_readings WHERE at > to_timestamp($((last - 3600 - 7200)))")
+  wall=$(best_q "SELECT count(*) FROM kelvo_readings WHERE wall_clock > to_timestamp($((last - 7200))) AT TIME ZONE '"'"'UTC'"'"'")
+  echo "filter of 2 000 000 readings by instant (ms, best of 5): at $at, wall_clock $wall"
+  awk -v o="$at" -v t="$wall" "BEGIN { printf \"  ratio %.2f\\n\", o / t }"
 ' bash "$work" "$cli"

@@ -186,6 +186,9 @@ constexpr const char* kInstantFunctionV4 =
 // runs through a repeated hour are two places. A download keeps what its header announced.
 constexpr const char* kTablesV4 =
     "ALTER TABLE imports ADD COLUMN announced integer;"
+    // A download's bytes are small and kept once: storing them as they are saves compressing
+    // them on every push.
+    "ALTER TABLE originals ALTER COLUMN bytes SET STORAGE EXTERNAL;"
     "DROP VIEW kelvo_readings;"
     "ALTER TABLE readings RENAME TO readings_v3;"
     "ALTER TABLE readings_v3 RENAME CONSTRAINT readings_pkey TO readings_v3_pkey;"
@@ -198,8 +201,9 @@ constexpr const char* kTablesV4 =
     " NULL, r.rank, r.import_id, r.chosen, count(*) OVER (PARTITION BY r.logger_id, r.time) > 1"
     " FROM readings_v3 r;"
     "DROP TABLE readings_v3;"
-    "CREATE INDEX readings_chosen ON readings(logger_id, time) WHERE chosen;"
-    "CREATE INDEX readings_at ON readings(to_timestamp(at)) WHERE chosen;"
+    // The key's order serves spans (their places lie within a day of their wall times); the
+    // instant's index serves dashboards, and costs nothing for loggers without a zone.
+    "CREATE INDEX readings_at ON readings(to_timestamp(at)) WHERE chosen AND at IS NOT NULL;"
     "CREATE VIEW kelvo_readings AS SELECT l.name AS logger,"
     " to_timestamp(r.time) AT TIME ZONE 'UTC' AS wall_clock,"
     " to_timestamp(r.at) AS at, round(r.temperature / 100.0, 2) AS temperature_c,"

@@ -192,7 +192,7 @@ public:
     std::string BackToVersion3() override {
         return "DROP VIEW kelvo_readings; ALTER TABLE readings RENAME TO r4;"
                "ALTER TABLE r4 RENAME CONSTRAINT readings_pkey TO r4_pkey;"
-               "DROP INDEX readings_chosen; DROP INDEX readings_at;"
+               "DROP INDEX readings_at;"
                "CREATE TABLE readings(logger_id bigint NOT NULL, time bigint NOT NULL,"
                " co2 integer NOT NULL, temperature integer NOT NULL, humidity integer NOT NULL,"
                " rank bigint NOT NULL, import_id bigint NOT NULL, chosen boolean NOT NULL,"
