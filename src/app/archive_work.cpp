@@ -9,6 +9,8 @@ ArchiveListing ListArchive(const std::string& location) {
     ArchiveListing listing;
     listing.archive = OpenRecordArchive(location, ArchiveAccess::Read, listing.why);
     if (listing.archive) listing.why = listing.archive->Loggers(listing.loggers);
+    // A logger known only by its zone (Set Time) has nothing to open yet.
+    std::erase_if(listing.loggers, [](const ArchivedLogger& l) { return l.imports == 0; });
     return listing;
 }
 

@@ -311,7 +311,7 @@ public:
         loggers.clear();
         Reply rows(
             Query("SELECT name, first_time, last_time, times, imports, alternatives, zone"
-                  " FROM loggers WHERE imports > 0 ORDER BY name",
+                  " FROM loggers WHERE imports > 0 OR zone <> '' ORDER BY name",
                   {}));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i)

@@ -188,7 +188,7 @@ public:
         loggers.clear();
         Statement query(db_,
                         "SELECT name, first_time, last_time, times, imports, alternatives, zone"
-                        " FROM loggers WHERE imports > 0 ORDER BY name");
+                        " FROM loggers WHERE imports > 0 OR zone <> '' ORDER BY name");
         if (!query) return SqliteError(db_, "cannot be read");
         int step;
         while ((step = query.Step()) == SQLITE_ROW)

@@ -165,6 +165,11 @@ int List(const ParsedArgs& args) {
     }
     if (choice.format == OutputFormat::Table) {
         for (const ArchivedLogger& l : loggers) {
+            if (l.imports == 0) {  // known by the zone Set Time or archive zone gave it
+                std::printf("%-24s  no download yet (clock %s)\n",
+                            WithControlsEscaped(l.name).c_str(), l.zone.c_str());
+                continue;
+            }
             std::string extra;
             if (l.alternatives)
                 extra += ", " + Plural(l.alternatives, "time", "times") + " with other readings";
@@ -179,9 +184,10 @@ int List(const ParsedArgs& args) {
     std::vector<OutputRow> rows;
     rows.reserve(loggers.size());
     for (const ArchivedLogger& l : loggers)
-        rows.push_back({TextField("logger", l.name), TimeField("first", l.first),
-                        TimeField("last", l.last), IntegerField("records", l.records),
-                        IntegerField("downloads", l.imports),
+        rows.push_back({TextField("logger", l.name),
+                        l.imports ? TimeField("first", l.first) : NumberField("first", ""),
+                        l.imports ? TimeField("last", l.last) : NumberField("last", ""),
+                        IntegerField("records", l.records), IntegerField("downloads", l.imports),
                         IntegerField("alternatives", l.alternatives), TextField("zone", l.zone)});
     WriteRows(choice, rows);
     return kExitOk;

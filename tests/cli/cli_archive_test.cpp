@@ -170,6 +170,22 @@ TEST_F(CliArchive, AFileThatIsNotWhatItsHeaderSaysIsSaidSo) {
     EXPECT_TRUE(Contains(refused.err, "larger than any record file")) << refused.err;
 }
 
+// A logger known only by the zone Set Time or archive zone gave it is listed, as such; its zone
+// is kept in one form, and a spelling no parser takes is a usage error naming the forms.
+TEST_F(CliArchive, ALoggerKnownByItsZoneIsListed) {
+    EXPECT_EQ(RunProcess({kCli, "archive", "zone", "--logger", "attic", "--tz", "+0100"}).exitCode,
+              0);
+    const ProcessResult refused =
+        RunProcess({kCli, "archive", "zone", "--logger", "attic", "--tz", "+530"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(Contains(refused.err, "+HH:MM")) << refused.err;
+    const ProcessResult listed = RunProcess({kCli, "archive", "list"});
+    EXPECT_TRUE(Contains(listed.out, "attic")) << listed.out;
+    EXPECT_TRUE(Contains(listed.out, "no download yet (clock +01:00)")) << listed.out;
+    const ProcessResult json = RunProcess({kCli, "archive", "list", "--format", "json"});
+    EXPECT_TRUE(Contains(json.out, "\"first\": null")) << json.out;
+}
+
 // A span of a logger's history says where it comes from and which span it is, in every document
 // that has a summary; an open end is the first or last record's time.
 TEST_F(CliArchive, ASpanStatesItsPeriod) {
