@@ -49,8 +49,20 @@ list=$(best "$cli" archive list)
 echo "archive list (s, best of 5): $list, of which the start of kelvo-cli $start"
 peer=$(best sqlite3 "$work/peer.sqlite" "SELECT logger_id, MIN(time), MAX(time), COUNT(*) FROM records GROUP BY logger_id")
 echo "  the same figures counted by sqlite3 over the rows: $peer"
-echo "export of one logger to CSV (s, best of 5): $(best "$cli" archive export --logger l42 -o "$work/l42.csv")," \
-  "sqlite3 -csv $(best sqlite3 -csv "$work/peer.sqlite" "SELECT * FROM records WHERE logger_id = 43 ORDER BY time")"
+# Short commands in milliseconds: the best of 20 runs, timed by the wall clock around each.
+best_ms() {
+  /usr/bin/python3 -c 'import subprocess, sys, time
+runs = []
+for _ in range(20):
+    t = time.perf_counter()
+    subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+    runs.append((time.perf_counter() - t) * 1000)
+print(f"{min(runs):.1f}")' "$@"
+}
+ours=$(best_ms "$cli" archive export --logger l42 -o "$work/l42.csv")
+theirs=$(best_ms sqlite3 -csv "$work/peer.sqlite" "SELECT * FROM records WHERE logger_id = 43 ORDER BY time")
+echo "export of one logger to CSV (ms, best of 20): kelvo-cli $ours, sqlite3 -csv $theirs"
+ratio "$ours" "$theirs"
 echo "statistics of one logger (s, best of 5): $(best "$cli" archive stats --logger l42 --format json)"
 
 # Pushes to a PostgreSQL server of this run's own, beside psql's \copy of the same rows.

@@ -16,11 +16,10 @@ namespace {
 constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 constexpr const char* kCsvTimeFormat = "%Y-%m-%d %H:%M:%S";
 
+// A number as the table writes it, with the style's decimal mark: digits, a sign and a mark never
+// need quotes (a comma as the mark comes with semicolons between fields).
 void AppendNumber(std::string& out, std::string_view text, CsvStyle style) {
-    std::string number(text);
-    for (char& c : number)
-        if (c == '.') c = style.decimalMark;
-    AppendCsvField(out, number);
+    for (char c : text) out += c == '.' ? style.decimalMark : c;
 }
 
 }  // namespace
@@ -39,11 +38,12 @@ void EmitCsv(std::size_t rows, std::size_t columns, const std::vector<ColumnType
     }
     line += '\n';
     sink(line);
+    WallClockText clock;
     for (std::size_t r = 0; r < rows; ++r) {
         line.clear();
         for (std::size_t c = 0; c < columns; ++c) {
             if (c == kColTime && timed)
-                line += FormatWallClock(time(r), kCsvTimeFormat);
+                line += FormatWallClock(time(r), kCsvTimeFormat, clock);
             else if (types[c] == ColumnType::Number)
                 AppendNumber(line, cell(r, c), style);
             else

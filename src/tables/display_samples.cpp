@@ -147,6 +147,24 @@ CurveValues DisplayValues(const DisplaySample& s, TemperatureUnit unit, int kind
     return v;
 }
 
+float DisplayValue(const DisplaySample& s, TemperatureUnit unit, int kind, int curve) {
+    const int mask = KindMask(kind);
+    switch (curve) {
+        case kCurveTemperature:
+            return mask & kKindTemperature ? ToDisplayTemperature(s.temperature, unit) : 0.0f;
+        case kCurveHumidity:
+            return mask & kKindHumidity ? s.humidity : 0.0f;
+        case kCurveDewPoint:
+            return (mask & kKindHumidity) && (mask & kKindTemperature)
+                       ? ToDisplayTemperature(DewPoint(s.temperature, s.humidity), unit)
+                       : 0.0f;
+        case kCurveCo2:
+            return mask & kKindCo2 ? s.co2 : 0.0f;
+        default:
+            return 0.0f;
+    }
+}
+
 std::array<CurveRange, kCurveCount> ComputeCurveRanges(const std::vector<CurveValues>& shown,
                                                        int co2AlarmPpm, int measuredQuantities) {
     std::array<CurveRange, kCurveCount> r;

@@ -101,6 +101,8 @@ float ToDisplayTemperature(float celsius, TemperatureUnit unit);
 // Not a number when the humidity is 0.
 float DewPoint(float celsiusTemperature, float relativeHumidity);
 CurveValues DisplayValues(const DisplaySample& sample, TemperatureUnit unit, int kind = kDevType);
+// One of them, for a caller that needs one cell: the dew point's logarithm only where it is asked.
+float DisplayValue(const DisplaySample& sample, TemperatureUnit unit, int kind, int curve);
 
 // Value ranges of the four curves over the shown samples' display values. The dew point shares
 // the temperature's final range, so it is drawn against the axis that is labelled for it.

@@ -118,13 +118,13 @@ std::string_view RecordRows::Cell(std::size_t row, std::size_t column, CellText&
             return {text.data(), n};
         }
         case kColTemperature:
-            return FormatFixed(DisplayValues(s, unit_, kind_)[kCurveTemperature], 2, text);
+            return FormatFixed(DisplayValue(s, unit_, kind_, kCurveTemperature), 2, text);
         case kColHumidity:
-            return FormatFixed(DisplayValues(s, unit_, kind_)[kCurveHumidity], 2, text);
+            return FormatFixed(DisplayValue(s, unit_, kind_, kCurveHumidity), 2, text);
         case kColDewPoint:
-            return FormatFixed(DisplayValues(s, unit_, kind_)[kCurveDewPoint], 2, text);
+            return FormatFixed(DisplayValue(s, unit_, kind_, kCurveDewPoint), 2, text);
         case kColCo2:
-            return FormatFixed(DisplayValues(s, unit_, kind_)[kCurveCo2], 0, text);
+            return FormatFixed(DisplayValue(s, unit_, kind_, kCurveCo2), 0, text);
         default:
             return alarm_[row] ? kAlarmMark : "";
     }
