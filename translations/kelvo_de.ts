@@ -273,6 +273,10 @@
         <translation>Unbenannt</translation>
     </message>
     <message>
+        <source>; %1 at times the logger&apos;s zone skips, placed at the offset before the change</source>
+        <translation>; %1 zu Zeiten, die die Zone des Loggers überspringt, mit dem Versatz vor der Umstellung eingeordnet</translation>
+    </message>
+    <message>
         <source>%1 holds %2 of the %3 records its header announces: the file was cut short. %4 records are shown.</source>
         <translation>%1 enthält %2 der %3 Datensätze, die sein Kopf ankündigt: Die Datei wurde abgeschnitten. %4 Datensätze werden angezeigt.</translation>
     </message>

@@ -468,11 +468,15 @@ void MainWindow::SayArchived(const ArchivedDownload& done, const std::string& lo
                 .toStdString());
         return;
     }
-    statusBar()->showMessage(tr("Archived as '%1': %2 added, %3 already held, %4 conflicts")
-                                 .arg(QString::fromStdString(logger))
-                                 .arg(done.report.added)
-                                 .arg(done.report.unchanged)
-                                 .arg(done.report.conflicts));
+    QString said = tr("Archived as '%1': %2 added, %3 already held, %4 conflicts")
+                       .arg(QString::fromStdString(logger))
+                       .arg(done.report.added)
+                       .arg(done.report.unchanged)
+                       .arg(done.report.conflicts);
+    if (done.report.skipped)
+        said += tr("; %1 at times the logger's zone skips, placed at the offset before the change")
+                    .arg(done.report.skipped);
+    statusBar()->showMessage(said);
 }
 
 void MainWindow::OnAddToArchive() {

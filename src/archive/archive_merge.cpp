@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/utf8.h"
 
@@ -156,28 +157,35 @@ MergePlan PlanImport(const RecordSet& set, const DownloadPlaces& places, std::ui
     return plan;
 }
 
-void MakeLegacySet(const LegacyDownload& download, RecordSet& set) {
+int MakeLegacySet(const LegacyDownload& download, RecordSet& set) {
     std::memset(static_cast<void*>(&set), 0, sizeof(RecordSet));
     set.magic = kRecordMagic;
     set.downloadTime = download.downloadTime;
     set.recordCount =
         static_cast<std::uint16_t>(std::min<std::size_t>(download.records.size(), kMaxRecords));
     set.co2AlarmPpm = download.alarmPpm;
+    int assumed = 0;
     std::uint16_t interval = download.intervalS;
-    if (interval == 0) {
-        // The smallest step between records: a gap never passes for the interval.
-        std::uint32_t step = 0;
+    if (download.importId == 0) {
+        // Kept before downloads were: the typical step stands for the interval, so neither a
+        // gap nor a short step between two records passes for it.
+        std::vector<std::uint32_t> steps;
         for (std::size_t i = 1; i < set.recordCount; ++i) {
             const auto d = static_cast<std::uint32_t>(download.records[i].time) -
                            static_cast<std::uint32_t>(download.records[i - 1].time);
-            if (d > 0 && (step == 0 || d < step)) step = d;
+            if (d > 0 && d <= 0xFFFF) steps.push_back(d);
         }
-        interval = static_cast<std::uint16_t>(std::min<std::uint32_t>(step, 0xFFFF));
+        if (!steps.empty()) {
+            std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+            interval = static_cast<std::uint16_t>(steps[steps.size() / 2]);
+        }
+        assumed = kIntervalFromSteps | kAlarmNotKept | kDownloadTimeNotKept;
     }
     set.recordIntervalS = interval;
     set.startTime =
         set.recordCount ? static_cast<std::uint32_t>(download.records[0].time) : download.startTime;
     std::copy_n(download.records.begin(), set.recordCount, set.records);
+    return assumed;
 }
 
 void AddLegacyRow(std::vector<LegacyDownload>& downloads, const long long (&row)[9]) {

@@ -78,6 +78,13 @@ MergePlan PlanImport(const RecordSet& set, const DownloadPlaces& places, std::ui
 
 // The records of an archive from before downloads were kept whole, grouped as they were added
 // (or, where that was not kept, by logger in sets of 20000).
+// What an archive of an earlier schema did not keep of a download, and what stands in for it.
+enum LegacyAssumption : int {
+    kIntervalFromSteps = 1,   // the interval is the median step between its records' times
+    kAlarmNotKept = 2,        // no logger alarm value is known (0 stands in)
+    kDownloadTimeNotKept = 4  // no download time is known (0 stands in)
+};
+
 struct LegacyDownload {
     long long loggerId = 0;
     long long importId = 0;  // 0: added before downloads were kept
@@ -87,9 +94,9 @@ struct LegacyDownload {
     std::vector<MeasurementRecord> records;
     std::uint32_t startTime = 0;  // where no record tells it
 };
-// The record set such a group is kept as: its settings where they were kept, else the step its
-// times show.
-void MakeLegacySet(const LegacyDownload& download, RecordSet& set);
+// The record set such a group is kept as: its settings where they were kept, else the median
+// step its times show; the LegacyAssumption flags of what was not kept.
+int MakeLegacySet(const LegacyDownload& download, RecordSet& set);
 // How both backends read an older archive's records (tables renamed records_v2 and imports_v2),
 // in the order the groups need; each row goes to AddLegacyRow as its nine numbers.
 inline constexpr const char* kLegacyRecordsQuery =

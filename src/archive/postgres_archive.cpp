@@ -186,6 +186,7 @@ constexpr const char* kInstantFunctionV4 =
 // runs through a repeated hour are two places. A download keeps what its header announced.
 constexpr const char* kTablesV4 =
     "ALTER TABLE imports ADD COLUMN announced integer;"
+    "ALTER TABLE imports ADD COLUMN assumed integer NOT NULL DEFAULT 0;"
     // A download's bytes are small and kept once: storing them as they are saves compressing
     // them on every push.
     "ALTER TABLE originals ALTER COLUMN bytes SET STORAGE EXTERNAL;"
@@ -271,11 +272,13 @@ ArchivedImport ImportRow(const Reply& rows, int row, int at) {
     import.sha256 = rows.Text(row, at + 9);
     import.rebuilt = rows.Text(row, at + 10) == "t";
     import.announced = static_cast<int>(rows.Int(row, at + 11));
+    import.assumed = static_cast<int>(rows.Int(row, at + 12));
     return import;
 }
 #define KELVO_IMPORT_COLUMNS                                                                    \
     "i.id, i.imported_at, i.download_time, i.start_time, i.interval_s, i.alarm_ppm, i.records," \
-    " i.first_time, i.last_time, i.sha256, i.rebuilt, COALESCE(i.announced, i.records)"
+    " i.first_time, i.last_time, i.sha256, i.rebuilt, COALESCE(i.announced, i.records),"        \
+    " i.assumed"
 
 class PostgresArchive final : public RecordArchive {
 public:
@@ -388,13 +391,14 @@ protected:
         Reply added(
             Query("INSERT INTO imports(logger_id, imported_at, download_time,"
                   " start_time, interval_s, alarm_ppm, records, first_time, last_time,"
-                  " sha256, rebuilt, announced) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10,"
-                  " $11, $12) RETURNING id",
+                  " sha256, rebuilt, announced, assumed) VALUES($1, $2, $3, $4, $5, $6, $7, $8,"
+                  " $9, $10, $11, $12, $13) RETURNING id",
                   {std::to_string(loggerId), std::to_string(std::time(nullptr)),
                    std::to_string(row.downloadTime), std::to_string(row.startTime),
                    std::to_string(row.intervalS), std::to_string(row.alarmPpm),
                    std::to_string(row.records), std::to_string(row.first), std::to_string(row.last),
-                   row.sha256, row.rebuilt ? "t" : "f", std::to_string(row.announced)}));
+                   row.sha256, row.rebuilt ? "t" : "f", std::to_string(row.announced),
+                   std::to_string(row.assumed)}));
         if (!added.Ok() || added.Rows() != 1) return Error("cannot be written");
         id = added.Int(0, 0);
         // The bytes as a binary parameter: no escaping, no size growth.

@@ -28,7 +28,7 @@ Result Finish(Result done, Result ended) {
 
 Result RecordArchive::Import(const std::string& name, const RecordSet& set,
                              std::string_view original, ImportReport& report, bool rebuilt,
-                             const std::string& sha256Hex) {
+                             const std::string& sha256Hex, int assumed) {
     const std::string logger = StorableLoggerName(name);
     report = {};
     report.records = std::min<int>(set.recordCount, kMaxRecords);
@@ -38,7 +38,7 @@ Result RecordArchive::Import(const std::string& name, const RecordSet& set,
     if (Result began = BeginWrite(); !began) return began;
     long long loggerId = 0;
     Result done = LoggerId(logger, true, loggerId);
-    if (done) done = ImportInTransaction(loggerId, set, bytes, rebuilt, report, sha256Hex);
+    if (done) done = ImportInTransaction(loggerId, set, bytes, rebuilt, report, sha256Hex, assumed);
     done = Finish(done, EndWrite(done.ok));
     if (!done) {
         const int records = report.records;
@@ -125,6 +125,13 @@ Result RecordArchive::Span(const std::string& logger, std::uint32_t from, std::u
         span.intervals.push_back(import.intervalS);
         span.alarms.push_back(import.alarmPpm);
         span.alternatives += row.shared ? 1 : 0;
+        if (import.assumed) {
+            ++span.assumedRecords;
+            span.assumed |= import.assumed;
+            if (std::find(span.assumedIntervals.begin(), span.assumedIntervals.end(),
+                          import.intervalS) == span.assumedIntervals.end())
+                span.assumedIntervals.push_back(import.intervalS);
+        }
     }
     // The header of the download the first record came from; the span starts at its record.
     const ArchivedImport& first = imports[rows.front().importId];
@@ -145,7 +152,8 @@ Result RecordArchive::Alternatives(const std::string& logger,
 
 Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& set,
                                           std::string_view original, bool rebuilt,
-                                          ImportReport& report, const std::string& sha256Hex) {
+                                          ImportReport& report, const std::string& sha256Hex,
+                                          int assumed) {
     const std::string sha = sha256Hex.empty() ? Sha256Hex(original) : sha256Hex;
     // A file cut short, or announcing more than a set holds, keeps its header's word beside what
     // was read of it.
@@ -167,6 +175,7 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
     row.announced = report.announced;
     row.sha256 = sha;
     row.rebuilt = rebuilt;
+    row.assumed = assumed;
     // A download of no records (an older archive's, whose readings it had replaced) spans its
     // start.
     if (!RecordTimeSpan(set, row.first, row.last)) row.first = row.last = set.startTime;
@@ -223,10 +232,10 @@ Result RecordArchive::RebuildLogger(long long loggerId) {
 Result RecordArchive::ImportLegacyDownloads(const std::vector<LegacyDownload>& downloads) {
     auto set = std::make_unique<RecordSet>();
     for (const LegacyDownload& d : downloads) {
-        MakeLegacySet(d, *set);
+        const int assumed = MakeLegacySet(d, *set);
         ImportReport report;
-        if (Result added =
-                ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set), true, report);
+        if (Result added = ImportInTransaction(d.loggerId, *set, RecordImageBytes(*set), true,
+                                               report, {}, assumed);
             !added)
             return added;
     }
@@ -311,8 +320,8 @@ Result PushArchive(RecordArchive& from, RecordArchive& to, std::vector<PushedLog
         if (Result read = from.Original(import.id, bytes); !read) return read;
         if (Result parsed = ParseRecordImage(bytes, set.get()); !parsed) return parsed;
         ImportReport report;
-        if (Result added =
-                to.Import(import.logger, *set, bytes, report, import.rebuilt, import.sha256);
+        if (Result added = to.Import(import.logger, *set, bytes, report, import.rebuilt,
+                                     import.sha256, import.assumed);
             !added)
             return added;
         ++done.imports;

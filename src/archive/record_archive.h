@@ -43,6 +43,7 @@ struct ArchivedImport {
     std::uint32_t first = 0, last = 0;  // wall-clock times of its earliest and latest record
     std::string sha256;                 // of the original bytes
     bool rebuilt = false;  // made from an older archive's records, not from a file's bytes
+    int assumed = 0;       // LegacyAssumption flags: what such an archive had not kept
 };
 
 // Records of one logger between two wall-clock times (both inclusive), one per place, in the
@@ -62,6 +63,11 @@ struct ArchiveSpan {
     std::uint32_t startTime = 0;
     std::uint16_t intervalS = 0;
     std::uint16_t alarmPpm = 0;
+    // Records from downloads of an earlier schema's archive that kept no settings, and the
+    // LegacyAssumption flags of what stands in for them.
+    long long assumedRecords = 0;
+    int assumed = 0;
+    std::vector<std::uint16_t> assumedIntervals;  // the intervals that stand in, each once
 };
 
 // One reading at a time that holds several, with the download that makes it the newest.
@@ -90,8 +96,10 @@ public:
     // under the same logger change nothing (report.alreadyHeld).
     // `sha256Hex`, when given, is the digest of `original` as another archive keeps it (a push):
     // the bytes are not hashed again.
+    // `assumed`: the LegacyAssumption flags another archive keeps for it.
     Result Import(const std::string& logger, const RecordSet& set, std::string_view original,
-                  ImportReport& report, bool rebuilt = false, const std::string& sha256Hex = {});
+                  ImportReport& report, bool rebuilt = false, const std::string& sha256Hex = {},
+                  int assumed = 0);
     // Renames a logger; onto a name that exists, its downloads join that logger's.
     Result Rename(const std::string& from, const std::string& to);
     // Moves one download to another logger (made when new), as if it had been added there.
@@ -162,7 +170,7 @@ protected:
     // The download into the open transaction: the merge, its figures, the import's own row.
     Result ImportInTransaction(long long loggerId, const RecordSet& set, std::string_view original,
                                bool rebuilt, ImportReport& report,
-                               const std::string& sha256Hex = {});
+                               const std::string& sha256Hex = {}, int assumed = 0);
     // One download's records merged into its logger's readings, each at the place the logger's
     // zone gives it.
     Result MergeDownload(long long loggerId, const RecordSet& set, const std::string& sha256Hex,

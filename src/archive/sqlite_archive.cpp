@@ -52,6 +52,7 @@ constexpr const char* kLoggerFiguresV3 =
 // downloads kept before, which kept only what was read).
 constexpr const char* kTablesV4 =
     "ALTER TABLE imports ADD COLUMN announced INTEGER;"
+    "ALTER TABLE imports ADD COLUMN assumed INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE readings RENAME TO readings_v3;"
     "CREATE TABLE readings(logger_id INTEGER NOT NULL, place INTEGER NOT NULL,"
     " time INTEGER NOT NULL, co2 INTEGER NOT NULL, temperature INTEGER NOT NULL,"
@@ -151,11 +152,13 @@ ArchivedImport ImportRow(const Statement& row, int at) {
     import.sha256 = row.Text(at + 9);
     import.rebuilt = row.Int(at + 10) != 0;
     import.announced = static_cast<int>(row.Int(at + 11));
+    import.assumed = static_cast<int>(row.Int(at + 12));
     return import;
 }
 #define KELVO_IMPORT_COLUMNS                                                                    \
     "i.id, i.imported_at, i.download_time, i.start_time, i.interval_s, i.alarm_ppm, i.records," \
-    " i.first_time, i.last_time, i.sha256, i.rebuilt, COALESCE(i.announced, i.records)"
+    " i.first_time, i.last_time, i.sha256, i.rebuilt, COALESCE(i.announced, i.records),"        \
+    " i.assumed"
 
 class SqliteArchive final : public RecordArchive {
 public:
@@ -269,7 +272,8 @@ protected:
         Statement add(db_,
                       "INSERT INTO imports(logger_id, imported_at, download_time, start_time,"
                       " interval_s, alarm_ppm, records, first_time, last_time, sha256, rebuilt,"
-                      " announced) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+                      " announced, assumed) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
+                      " ?12, ?13)");
         if (!add) return SqliteError(db_, "cannot be written");
         add.Bind(1, loggerId)
             .Bind(2, static_cast<long long>(std::time(nullptr)))
@@ -282,7 +286,8 @@ protected:
             .Bind(9, row.last)
             .Bind(10, row.sha256)
             .Bind(11, row.rebuilt ? 1 : 0)
-            .Bind(12, row.announced);
+            .Bind(12, row.announced)
+            .Bind(13, row.assumed);
         if (add.Step() != SQLITE_DONE) return SqliteError(db_, "cannot be written");
         id = sqlite3_last_insert_rowid(db_);
         Statement keep(db_, "INSERT INTO originals(import_id, bytes) VALUES(?1, ?2)");

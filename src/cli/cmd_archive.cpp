@@ -205,16 +205,20 @@ int Imports(const ParsedArgs& args) {
     }
     std::vector<OutputRow> rows;
     for (const ArchivedImport& i : imports) {
-        // The download time is the computer's, in UTC: an instant, not the logger's clock.
+        // The download time is the computer's, in UTC: an instant, not the logger's clock. What
+        // an archive of an earlier schema did not keep is null, never 1970 or 0 ppm.
         OutputField downloaded = TimeField("downloaded", i.downloadTime);
         downloaded.placed = true;
         downloaded.instant = i.downloadTime;
+        if (i.assumed & kDownloadTimeNotKept) downloaded = NumberField("downloaded", "");
         rows.push_back({IntegerField("download", i.id), TextField("logger", i.logger), downloaded,
                         IntegerField("interval_s", i.intervalS),
-                        IntegerField("alarm_ppm", i.alarmPpm), IntegerField("records", i.records),
-                        IntegerField("announced", i.announced), TimeField("first", i.first),
-                        TimeField("last", i.last), BoolField("rebuilt", i.rebuilt),
-                        TextField("sha256", i.sha256)});
+                        BoolField("interval_assumed", (i.assumed & kIntervalFromSteps) != 0),
+                        (i.assumed & kAlarmNotKept) ? NumberField("alarm_ppm", "")
+                                                    : IntegerField("alarm_ppm", i.alarmPpm),
+                        IntegerField("records", i.records), IntegerField("announced", i.announced),
+                        TimeField("first", i.first), TimeField("last", i.last),
+                        BoolField("rebuilt", i.rebuilt), TextField("sha256", i.sha256)});
     }
     if (choice.format != OutputFormat::Table) {
         WriteRows(choice, rows);
@@ -224,9 +228,15 @@ int Imports(const ParsedArgs& args) {
         const std::string announced =
             i.announced > i.records ? "  (its header announces " + std::to_string(i.announced) + ")"
                                     : std::string();
-        std::printf("%6lld  %-24s  downloaded %s UTC  %5u s  %5u ppm  %5d records  %s .. %s%s%s\n",
-                    i.id, WithControlsEscaped(i.logger).c_str(),
-                    FormatWallClock(i.downloadTime, kTimeFormat).c_str(), i.intervalS, i.alarmPpm,
+        const std::string downloaded =
+            i.assumed & kDownloadTimeNotKept
+                ? std::string("download time not kept ")
+                : "downloaded " + FormatWallClock(i.downloadTime, kTimeFormat) + " UTC";
+        const std::string alarm = i.assumed & kAlarmNotKept ? std::string("  ? ppm")
+                                                            : std::to_string(i.alarmPpm) + " ppm";
+        std::printf("%6lld  %-24s  %s  %5u s%s  %8s  %5d records  %s .. %s%s%s\n", i.id,
+                    WithControlsEscaped(i.logger).c_str(), downloaded.c_str(), i.intervalS,
+                    i.assumed & kIntervalFromSteps ? " (median step)" : "", alarm.c_str(),
                     i.records, FormatWallClock(i.first, kTimeFormat).c_str(),
                     FormatWallClock(i.last, kTimeFormat).c_str(), announced.c_str(),
                     i.rebuilt ? "  (rebuilt from an older archive)" : "");
@@ -351,6 +361,21 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
 // the rows' zone is that one.
 bool UseKeptInstants(const ArchiveSpan& page, const OutputChoice& choice) {
     return page.instants && choice.hasZone && choice.zone.Name() == page.zone;
+}
+
+// Figures over records whose settings an older archive did not keep rest on what stands in for
+// them: said, so that nobody reads the guess as a measurement.
+void SayAssumptions(const char* command, long long records, int assumed,
+                    const std::vector<std::uint16_t>& intervals) {
+    if (!records) return;
+    std::string steps;
+    for (std::uint16_t interval : intervals)
+        steps += (steps.empty() ? "" : ", ") + std::to_string(interval) + " s";
+    Say("kelvo-cli %s: %s come from an archive of an earlier schema that kept no settings: "
+        "each stands for the median step between its download's records (%s)%s\n",
+        command, Plural(records, "record", "records").c_str(), steps.c_str(),
+        assumed & kAlarmNotKept ? "; no logger alarm value is known for them (0 ppm stands in)"
+                                : "");
 }
 
 void SayAlternatives(long long alternatives, const std::string& logger) {
@@ -605,7 +630,16 @@ bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char*
                  DisplaySampleSet& samples) {
     HistoryReader reader(archive, request.logger, request.from, request.to);
     ArchiveSpan page;
+    long long assumedRecords = 0;
+    int assumed = 0;
+    std::vector<std::uint16_t> assumedIntervals;
     while (reader.Next(page)) {
+        assumedRecords += page.assumedRecords;
+        assumed |= page.assumed;
+        for (std::uint16_t interval : page.assumedIntervals)
+            if (std::find(assumedIntervals.begin(), assumedIntervals.end(), interval) ==
+                assumedIntervals.end())
+                assumedIntervals.push_back(interval);
         if (samples.samples.empty())
             samples = SpanSamples(page);
         else {
@@ -628,6 +662,7 @@ bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char*
     }
     if (!samples.alarms.empty()) samples.header.co2AlarmPpm = samples.alarms.back();
     SayAlternatives(reader.Alternatives(), request.logger);
+    SayAssumptions(command, assumedRecords, assumed, assumedIntervals);
     return true;
 }
 

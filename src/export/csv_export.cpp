@@ -3,6 +3,9 @@
 
 #include "csv_export.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/calendar.h"
 #include "core/safe_file.h"
 #include "core/text_formats.h"
@@ -16,10 +19,19 @@ namespace {
 constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 constexpr const char* kCsvTimeFormat = "%Y-%m-%d %H:%M:%S";
 
-// A number as the table writes it, with the style's decimal mark: digits, a sign and a mark never
-// need quotes (a comma as the mark comes with semicolons between fields).
+// A number as the table writes it, with the style's decimal mark, quoted as any field; the
+// mark goes in without a string of its own.
 void AppendNumber(std::string& out, std::string_view text, CsvStyle style) {
-    for (char c : text) out += c == '.' ? style.decimalMark : c;
+    std::array<char, 64> marked;
+    if (text.size() > marked.size()) {
+        std::string number(text);
+        std::replace(number.begin(), number.end(), '.', style.decimalMark);
+        AppendCsvField(out, number);
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        marked[i] = text[i] == '.' ? style.decimalMark : text[i];
+    AppendCsvField(out, std::string_view(marked.data(), text.size()));
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ public:
                " PRIMARY KEY(logger_id, time, co2, temperature, humidity)) WITHOUT ROWID;"
                "INSERT INTO readings SELECT logger_id, time, co2, temperature, humidity, rank,"
                " import_id, chosen FROM r4;"
-               "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced;" +
+               "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced; ALTER TABLE imports DROP "
+               "COLUMN assumed;" +
                SetVersion(3);
     }
     const TempDir& Dir() const { return dir_; }
@@ -200,7 +201,8 @@ public:
                "CREATE INDEX readings_chosen ON readings(logger_id, time) WHERE chosen;"
                "INSERT INTO readings SELECT logger_id, time, co2, temperature, humidity, rank,"
                " import_id, chosen FROM r4;"
-               "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced;"
+               "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced; ALTER TABLE imports DROP "
+               "COLUMN assumed;"
                "CREATE VIEW kelvo_readings AS SELECT * FROM readings;" +
                SetVersion(3);
     }
@@ -1026,6 +1028,34 @@ TEST_P(Archive, UpgradePlacesTheReadingsOfZonedLoggers) {
     EXPECT_EQ(Whole(*archive, "hall").records.size(), 4u) << "a logger without a zone as it was";
     EXPECT_EQ(Figures(*archive, "hall").alternatives, 2);
     EXPECT_EQ(backend_->Column(path, "SELECT sha256 FROM imports ORDER BY id"), imports);
+}
+
+// Records an archive of version 1 kept without their download: the median step between them
+// stands for their interval (not the shortest, which a single close pair would set), and what was
+// not kept is marked as such, on every backend and on a server they are pushed to.
+TEST_P(Archive, AnOldArchivesGuessesAreMarked) {
+    const std::string path = backend_->Fresh();
+    std::string rows = "INSERT INTO loggers(id, name) VALUES(1, 'room');";
+    for (const std::uint32_t offset : {0u, 30u, 90u, 150u, 210u, 4000u})
+        rows +=
+            "INSERT INTO records VALUES(1, " + std::to_string(kT0 + offset) + ", 900, 2100, 5000);";
+    ASSERT_TRUE(backend_->Exec(path, backend_->Schema(1) + rows));
+    auto archive = Open(path);
+    ASSERT_TRUE(archive);
+    std::vector<ArchivedImport> imports;
+    ASSERT_TRUE(archive->Imports("room", imports).ok);
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].intervalS, 60);
+    EXPECT_EQ(imports[0].assumed, kIntervalFromSteps | kAlarmNotKept | kDownloadTimeNotKept);
+    const ArchiveSpan span = Whole(*archive, "room");
+    EXPECT_EQ(span.assumedRecords, 6);
+    EXPECT_EQ(span.assumedIntervals, std::vector<std::uint16_t>{60});
+    TempDir dir;
+    auto other = Open(dir.File("other.sqlite"));
+    std::vector<PushedLogger> pushed;
+    ASSERT_TRUE(PushArchive(*archive, *other, pushed).ok);
+    ASSERT_TRUE(other->Imports("room", imports).ok);
+    EXPECT_EQ(imports[0].assumed, kIntervalFromSteps | kAlarmNotKept | kDownloadTimeNotKept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Archive, ::testing::Values("SQLite", "PostgreSQL"),
