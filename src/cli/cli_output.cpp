@@ -135,6 +135,11 @@ void PrintAligned(const TextTable& table, bool withTitles) {
 }
 
 OutputField NumberField(std::string key, std::string number) {
+    // "-0.00" is the table's text for a value just below zero; a machine form gives the number,
+    // which has no sign at zero (as a database's numeric has none).
+    if (number.size() > 1 && number[0] == '-' &&
+        number.find_first_not_of("0.,", 1) == std::string::npos)
+        number.erase(0, 1);
     OutputField field;
     field.key = std::move(key);
     field.kind = number.empty() ? OutputField::Null : OutputField::Number;

@@ -210,6 +210,16 @@ def main():
                       check=False)
         expect(refused.returncode == 2, "an unknown zone is refused")
 
+        # A dew point just below zero is "-0.00" in the record table; the machine forms give the
+        # number, 0.00, as the server's view does.
+        chilly = os.path.join(tmp, "chilly.CRec")
+        write_file(chilly, [(t0, 800, 501, 6995)])
+        table = run(CLI, "show", chilly, env=env).stdout.decode()
+        expect("-0.00" in table, f"the table keeps its text: {table!r}")
+        for form in ("json", "csv", "ndjson"):
+            out = run(CLI, "show", chilly, "--format", form, env=env).stdout.decode()
+            expect("-0.00" not in out and "0.00" in out, f"{form}: {out!r}")
+
         # stats: every form says what the JSON says.
         stats = json.loads(run(CLI, "stats", record, "--format", "json", env=env).stdout)
         rows = list(csv.DictReader(io.StringIO(
