@@ -425,12 +425,14 @@ std::unique_ptr<RecordSet> RecordSetSpan(RecordArchive& archive, const SpanReque
     return SpanRecordSet(span);
 }
 
-OutputRow ReadingRow(const ViewTables& tables, const DisplaySampleSet& samples, std::size_t r) {
-    const DisplaySample& s = samples.samples[static_cast<std::size_t>(tables.records.rowSample[r])];
+// One reading as fields, with the record table's own texts, formatted as it is written.
+OutputRow ReadingRow(const RecordRows& rows, const DisplaySampleSet& samples, std::size_t r) {
+    const DisplaySample& s = samples.samples[static_cast<std::size_t>(rows.Frame().rowSample[r])];
     OutputRow row{TimeField("time", s.time)};
+    RecordRows::CellText text;
     for (int c = 0; c < kCurveCount; ++c)
         row.push_back(
-            NumberField(kChannelKeys[c], std::string(tables.records.Cell(r, kColTemperature + c))));
+            NumberField(kChannelKeys[c], std::string(rows.Cell(r, kColTemperature + c, text))));
     AppendDerivedFields(row, s);
     return row;
 }
@@ -447,15 +449,16 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
     RowWriter writer(out, choice.format, {{"logger", request.logger}});
     while (reader.Next(page)) {
         const DisplaySampleSet samples = SpanSamples(page);
-        const ViewTables tables = BuildViewTables(samples, AllRecords, Celsius);
+        const AlarmFlags alarms = ComputeAlarmFlags(samples);
+        const RecordRows records(samples, alarms, AllRecords, Celsius);
         std::vector<OutputRow> rows;
-        rows.reserve(tables.records.Rows());
-        for (std::size_t r = 0; r < tables.records.Rows(); ++r)
-            rows.push_back(ReadingRow(tables, samples, r));
+        rows.reserve(records.Rows());
+        for (std::size_t r = 0; r < records.Rows(); ++r)
+            rows.push_back(ReadingRow(records, samples, r));
         if (UseKeptInstants(page, choice)) {
             for (std::size_t r = 0; r < rows.size(); ++r)
                 PlaceAt(rows[r],
-                        page.places[static_cast<std::size_t>(tables.records.rowSample[r])]);
+                        page.places[static_cast<std::size_t>(records.Frame().rowSample[r])]);
         } else if (!placer.Place(rows, "archive export")) {
             sink.Abandon();
             return kExitFailure;
