@@ -190,7 +190,6 @@ constexpr const char* kTablesV4 =
     // A download's bytes are small and kept once: storing them as they are saves compressing
     // them on every push.
     "ALTER TABLE originals ALTER COLUMN bytes SET STORAGE EXTERNAL;"
-    "DROP VIEW kelvo_readings;"
     "ALTER TABLE readings RENAME TO readings_v3;"
     "ALTER TABLE readings_v3 RENAME CONSTRAINT readings_pkey TO readings_v3_pkey;"
     "DROP INDEX readings_chosen;"
@@ -201,17 +200,18 @@ constexpr const char* kTablesV4 =
     "INSERT INTO readings SELECT r.logger_id, r.time, r.time, r.co2, r.temperature, r.humidity,"
     " NULL, r.rank, r.import_id, r.chosen, count(*) OVER (PARTITION BY r.logger_id, r.time) > 1"
     " FROM readings_v3 r;"
-    "DROP TABLE readings_v3;"
     // The key's order serves spans (their places lie within a day of their wall times); the
     // instant's index serves dashboards, and costs nothing for loggers without a zone.
     "CREATE INDEX readings_at ON readings(to_timestamp(at)) WHERE chosen AND at IS NOT NULL;"
-    "CREATE VIEW kelvo_readings AS SELECT l.name AS logger,"
+    // Replaced in place, with the same columns: a team's own views over it stay as they are.
+    "CREATE OR REPLACE VIEW kelvo_readings AS SELECT l.name AS logger,"
     " to_timestamp(r.time) AT TIME ZONE 'UTC' AS wall_clock,"
     " to_timestamp(r.at) AS at, round(r.temperature / 100.0, 2) AS temperature_c,"
     " round(r.humidity / 100.0, 2) AS humidity_rh, r.co2 AS co2_ppm,"
     " kelvo_dew_point(r.temperature / 100.0, r.humidity / 100.0) AS dew_point_c,"
     " i.interval_s, i.alarm_ppm, r.import_id AS download_id FROM readings r"
-    " JOIN loggers l ON l.id = r.logger_id JOIN imports i ON i.id = r.import_id WHERE r.chosen;";
+    " JOIN loggers l ON l.id = r.logger_id JOIN imports i ON i.id = r.import_id WHERE r.chosen;"
+    "DROP TABLE readings_v3;";
 
 // A result, cleared with its scope.
 class Reply {

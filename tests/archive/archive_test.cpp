@@ -191,7 +191,8 @@ public:
         return "UPDATE kelvo_schema SET version = " + std::to_string(version);
     }
     std::string BackToVersion3() override {
-        return "DROP VIEW kelvo_readings; ALTER TABLE readings RENAME TO r4;"
+        return "DROP VIEW IF EXISTS team_view; DROP VIEW kelvo_readings; ALTER TABLE readings "
+               "RENAME TO r4;"
                "ALTER TABLE r4 RENAME CONSTRAINT readings_pkey TO r4_pkey;"
                "DROP INDEX readings_at;"
                "CREATE TABLE readings(logger_id bigint NOT NULL, time bigint NOT NULL,"
@@ -203,7 +204,16 @@ public:
                " import_id, chosen FROM r4;"
                "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced; ALTER TABLE imports DROP "
                "COLUMN assumed;"
-               "CREATE VIEW kelvo_readings AS SELECT * FROM readings;" +
+               // Version 3's view, and a team's own view over it, which an upgrade keeps.
+               "CREATE VIEW kelvo_readings AS SELECT l.name AS logger,"
+               " to_timestamp(r.time) AT TIME ZONE 'UTC' AS wall_clock,"
+               " kelvo_instant(r.time, l.zone) AS at, round(r.temperature / 100.0, 2) AS"
+               " temperature_c, round(r.humidity / 100.0, 2) AS humidity_rh, r.co2 AS co2_ppm,"
+               " kelvo_dew_point(r.temperature / 100.0, r.humidity / 100.0) AS dew_point_c,"
+               " i.interval_s, i.alarm_ppm, r.import_id AS download_id FROM readings r"
+               " JOIN loggers l ON l.id = r.logger_id JOIN imports i ON i.id = r.import_id"
+               " WHERE r.chosen;"
+               "CREATE VIEW team_view AS SELECT logger, at FROM kelvo_readings;" +
                SetVersion(3);
     }
     std::string Column(const std::string& location, const std::string& sql) override {
@@ -1028,6 +1038,11 @@ TEST_P(Archive, UpgradePlacesTheReadingsOfZonedLoggers) {
     EXPECT_EQ(Whole(*archive, "hall").records.size(), 4u) << "a logger without a zone as it was";
     EXPECT_EQ(Figures(*archive, "hall").alternatives, 2);
     EXPECT_EQ(backend_->Column(path, "SELECT sha256 FROM imports ORDER BY id"), imports);
+    if (IsPostgres()) {
+        // A team's own view over the readings stays, and reads the instants.
+        EXPECT_EQ(backend_->Column(path, "SELECT count(*) FROM team_view WHERE at IS NOT NULL"),
+                  "6\n");
+    }
 }
 
 // Records an archive of version 1 kept without their download: the median step between them
