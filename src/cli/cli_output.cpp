@@ -278,23 +278,19 @@ bool TimePlacer::Place(OutputRow& row, const char* command) {
     return true;
 }
 
-bool DownloadPlacement::Place(const OutputChoice& choice, const std::vector<std::uint32_t>& times,
-                              const char* command) {
-    instants_.clear();
+bool PlaceSamples(const OutputChoice& choice, DisplaySampleSet& set, const char* command) {
+    set.instants.clear();
     if (!choice.hasZone) return true;
     WallClockPlacer placer(choice.zone, false);
-    instants_.resize(times.size());
+    std::vector<std::int64_t> instants(set.samples.size());
     int offset = 0;
-    for (std::size_t i = 0; i < times.size(); ++i)
-        if (const Result placed = placer.Place(times[i], instants_[i], offset); !placed) {
+    for (std::size_t i = 0; i < instants.size(); ++i)
+        if (const Result placed = placer.Place(set.samples[i].time, instants[i], offset); !placed) {
             Say("kelvo-cli %s: %s%s\n", command, placed.Reason().c_str(), kWallClockInstead);
             return false;
         }
+    set.instants = std::move(instants);
     return true;
-}
-
-void DownloadPlacement::Apply(OutputRow& row, std::size_t index) const {
-    if (index < instants_.size()) PlaceAt(row, instants_[index]);
 }
 
 void PlaceAt(OutputRow& row, std::int64_t instant) {
@@ -309,7 +305,7 @@ void PlaceAt(OutputRow& row, std::int64_t instant) {
 void PlaceLoneTimes(OutputRow& row, const OutputChoice& choice) {
     if (!choice.hasZone) return;
     for (OutputField& f : row)
-        if (f.kind == OutputField::Time && choice.zone.OffsetOf(f.time, f.offset)) {
+        if (f.kind == OutputField::Time && !f.placed && choice.zone.OffsetOf(f.time, f.offset)) {
             f.instant = static_cast<std::int64_t>(f.time) - f.offset;
             f.placed = true;
         }

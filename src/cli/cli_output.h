@@ -147,19 +147,11 @@ private:
     WallClockPlacer placer_;
 };
 
-// The instants of every record of a download, placed in the download's own order before any row
-// is written, so that rows of a part of it (alarm records only) get the instants the whole
-// download gives them. The same refusals as TimePlacer.
-class DownloadPlacement {
-public:
-    bool Place(const OutputChoice& choice, const std::vector<std::uint32_t>& times,
-               const char* command);
-    // Gives a row's time field the instant of record `index`.
-    void Apply(OutputRow& row, std::size_t index) const;
-
-private:
-    std::vector<std::int64_t> instants_;
-};
+// The instants of every sample of a download (set.instants), placed in the download's own order
+// before any part of it is taken, so that rows of a part (alarm records, a time window) get the
+// instants the whole download gives them. The same refusals as TimePlacer; without a zone it
+// places nothing.
+bool PlaceSamples(const OutputChoice& choice, DisplaySampleSet& set, const char* command);
 
 // Gives a row's time field a known instant (its offset is the wall time's distance from it).
 void PlaceAt(OutputRow& row, std::int64_t instant);

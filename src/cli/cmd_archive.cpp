@@ -289,6 +289,7 @@ DisplaySampleSet SpanSamples(const ArchiveSpan& span) {
     for (const MeasurementRecord& r : span.records) set.samples.push_back(ToDisplaySample(r));
     set.intervals = span.intervals;
     set.alarms = span.alarms;
+    if (span.instants) set.instants = span.places;
     return set;
 }
 
@@ -651,6 +652,8 @@ bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char*
             samples.intervals.insert(samples.intervals.end(), more.intervals.begin(),
                                      more.intervals.end());
             samples.alarms.insert(samples.alarms.end(), more.alarms.begin(), more.alarms.end());
+            samples.instants.insert(samples.instants.end(), more.instants.begin(),
+                                    more.instants.end());
             // The logger's alarm level is its newest setting.
             samples.header.co2AlarmPpm = more.header.co2AlarmPpm;
         }
@@ -682,8 +685,11 @@ int Stats(const ParsedArgs& args) {
     const RecordStatistics stats =
         ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius,
                           settings.Co2Thresholds, settings.MktActivationK);
+    // The archive's own instants where its zone is the one the times are given in.
+    const bool kept = choice.hasZone && choice.zone.Name() == request.zone &&
+                      samples.instants.size() == samples.samples.size();
     return WriteStatistics(choice, stats, samples.samples.back().time, request.logger,
-                           "archive stats")
+                           "archive stats", kept ? &samples.instants : nullptr)
                ? kExitOk
                : kExitUsage;
 }

@@ -53,7 +53,8 @@ bool WindowOf(const ParsedArgs& args, const char* command, SampleWindow& window)
 // The file's records as the record view shows them, within the window; false after saying why
 // not.
 bool LoadSamples(const std::string& path, SampleWindow& window, DisplaySampleSet& samples,
-                 int* fileRecords = nullptr) {
+                 int* fileRecords = nullptr, const OutputChoice* placeBy = nullptr,
+                 const char* command = "") {
     auto set = std::make_unique<RecordSet>();
     RecordCounts counts;
     const Result read = path == "-" ? ReadRecordStream(STDIN_FILENO, set.get(), &counts)
@@ -67,6 +68,9 @@ bool LoadSamples(const std::string& path, SampleWindow& window, DisplaySampleSet
         Say("kelvo-cli: %s %s\n", WithControlsEscaped(path).c_str(),
             RecordCountsNote(counts).c_str());
     samples = ConvertRecordSet(*set, kDevType);
+    // Placed whole, before a window is taken: its records keep the instants the download's own
+    // order gives them.
+    if (placeBy && !PlaceSamples(*placeBy, samples, command)) return false;
     if (fileRecords) *fileRecords = static_cast<int>(samples.samples.size());
     if (!window.given) return true;
     const bool anyRecords = !samples.samples.empty();
@@ -175,12 +179,7 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
                   const SampleWindow& window = {}, int fileRecords = 0) {
     const AlarmFlags alarms = ComputeAlarmFlags(set);
     const RecordRows rows(set, alarms, filter, unit);
-    // Every record is placed, in the download's order, before a row is written: a time the zone
-    // cannot place is refused with nothing written.
-    std::vector<std::uint32_t> times(set.samples.size());
-    for (std::size_t i = 0; i < times.size(); ++i) times[i] = set.samples[i].time;
-    DownloadPlacement placement;
-    if (!placement.Place(choice, times, "show")) return false;
+
     if (choice.format == OutputFormat::Json) {
         // A window says which period of which file it holds, and its own counts.
         OutputRow summary = SummaryRow(set, alarms.count, window.given, fileRecords);
@@ -201,7 +200,8 @@ bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string&
     RowWriter writer(out, choice.format, {{"logger", LoggerName(path)}});
     for (std::size_t r = 0; r < rows.Rows(); ++r) {
         OutputRow row = RecordRow(rows, set, alarms, r);
-        placement.Apply(row, static_cast<std::size_t>(rows.Frame().rowSample[r]));
+        const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
+        if (sample < set.instants.size()) PlaceAt(row, set.instants[sample]);
         writer.Write(row);
     }
     writer.Finish(RecordRowShape());
@@ -250,7 +250,9 @@ int RunShow(const ParsedArgs& args) {
     if (!WindowOf(args, "show", window)) return kExitUsage;
     DisplaySampleSet samples;
     int fileRecords = 0;
-    if (!LoadSamples(path, window, samples, &fileRecords)) return kExitFailure;
+    // The table writes wall-clock times: only the machine forms place them.
+    const OutputChoice* placeBy = choice.format != OutputFormat::Table ? &choice : nullptr;
+    if (!LoadSamples(path, window, samples, &fileRecords, placeBy, "show")) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (choice.format != OutputFormat::Table)
@@ -389,12 +391,15 @@ int RunStats(const ParsedArgs& args) {
     SampleWindow window;
     if (!WindowOf(args, "stats", window)) return kExitUsage;
     DisplaySampleSet samples;
-    if (!LoadSamples(path, window, samples)) return kExitFailure;
+    const OutputChoice* placeBy = choice.format != OutputFormat::Table ? &choice : nullptr;
+    if (!LoadSamples(path, window, samples, nullptr, placeBy, "stats")) return kExitFailure;
     const RecordStatistics stats =
         ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius, thresholds,
                           settings.MktActivationK);
     const std::uint32_t last = samples.samples.empty() ? 0 : samples.samples.back().time;
-    return WriteStatistics(choice, stats, last, LoggerName(path), "stats") ? kExitOk : kExitUsage;
+    return WriteStatistics(choice, stats, last, LoggerName(path), "stats", &samples.instants)
+               ? kExitOk
+               : kExitUsage;
 }
 
 int RunAssess(const ParsedArgs& args) {

@@ -13,7 +13,19 @@ namespace {
 
 // One row per channel, then one per CO2 level, under one set of columns (blank where a row has
 // no such value), for CSV and NDJSON.
-std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
+std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats,
+                                      const std::vector<std::int64_t>* instants) {
+    // A time of a sample the set placed carries that sample's instant.
+    auto timeOf = [instants](const char* key, std::uint32_t wall, std::size_t sample,
+                             std::uint32_t sampleWall) {
+        OutputField field = TimeField(key, wall);
+        if (instants && sample < instants->size()) {
+            field.offset = static_cast<int>(std::int64_t{sampleWall} - (*instants)[sample]);
+            field.instant = std::int64_t{wall} - field.offset;
+            field.placed = true;
+        }
+        return field;
+    };
     const std::string unit = stats.unit == Fahrenheit ? "F" : "C";
     auto row = [&](const char* kind, const std::string& name) {
         OutputRow r{TextField("kind", kind), TextField("name", name), TextField("unit", "")};
@@ -37,9 +49,9 @@ std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
         set(r, IntegerField("missing", ch.missing));
         if (ch.count) {
             set(r, NumberField("min", FormatFixed(ch.min, kChannelDecimals[c])));
-            set(r, TimeField("min_time", ch.minTime));
+            set(r, timeOf("min_time", ch.minTime, ch.minSample, ch.minTime));
             set(r, NumberField("max", FormatFixed(ch.max, kChannelDecimals[c])));
-            set(r, TimeField("max_time", ch.maxTime));
+            set(r, timeOf("max_time", ch.maxTime, ch.maxSample, ch.maxTime));
             set(r, NumberField("mean", FormatFixed(ch.mean, 6)));
             set(r, NumberField("stddev", FormatFixed(ch.standardDeviation, 6)));
         }
@@ -53,9 +65,9 @@ std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
         set(r, IntegerField("missing", ch.missing));
         if (ch.count) {
             set(r, NumberField("min", FormatFixed(ch.min, kDerivedDecimals[d])));
-            set(r, TimeField("min_time", ch.minTime));
+            set(r, timeOf("min_time", ch.minTime, ch.minSample, ch.minTime));
             set(r, NumberField("max", FormatFixed(ch.max, kDerivedDecimals[d])));
-            set(r, TimeField("max_time", ch.maxTime));
+            set(r, timeOf("max_time", ch.maxTime, ch.maxSample, ch.maxTime));
             set(r, NumberField("mean", FormatFixed(ch.mean, 6)));
             set(r, NumberField("stddev", FormatFixed(ch.standardDeviation, 6)));
         }
@@ -75,8 +87,10 @@ std::vector<OutputRow> StatisticsRows(const RecordStatistics& stats) {
         set(r, NumberField("share_above", FormatFixed(t.shareAbove, 6)));
         set(r, IntegerField("events", t.events));
         set(r, IntegerField("longest_seconds", static_cast<long long>(t.longestSeconds)));
-        if (t.longestRecords) set(r, TimeField("longest_start", t.longestStart));
-        if (t.longestRecords) set(r, TimeField("longest_end", t.longestEnd));
+        if (t.longestRecords)
+            set(r, timeOf("longest_start", t.longestStart, t.longestFirstSample, t.longestStart));
+        if (t.longestRecords)
+            set(r, timeOf("longest_end", t.longestEnd, t.longestLastSample, t.longestLastTime));
         if (t.recordsAbove) set(r, NumberField("peak", FormatFixed(t.peak, 0)));
         rows.push_back(std::move(r));
     }
@@ -118,16 +132,18 @@ OutputRow StatisticsLine(const RecordStatistics& stats, std::uint32_t lastTime) 
 }  // namespace
 
 bool WriteStatistics(const OutputChoice& choice, const RecordStatistics& stats,
-                     std::uint32_t lastTime, const std::string& logger, const char* command) {
+                     std::uint32_t lastTime, const std::string& logger, const char* command,
+                     const std::vector<std::int64_t>* instants) {
     switch (choice.format) {
         case OutputFormat::Json:
-            std::fputs(StatisticsJson(stats, choice.hasZone ? &choice.zone : nullptr).c_str(),
-                       stdout);
+            std::fputs(
+                StatisticsJson(stats, choice.hasZone ? &choice.zone : nullptr, instants).c_str(),
+                stdout);
             return true;
         case OutputFormat::Csv:
         case OutputFormat::Ndjson: {
             // Each time stands alone (minimum, maximum, longest event), as in the JSON.
-            std::vector<OutputRow> rows = StatisticsRows(stats);
+            std::vector<OutputRow> rows = StatisticsRows(stats, instants);
             for (OutputRow& row : rows) PlaceLoneTimes(row, choice);
             if (choice.format == OutputFormat::Csv)
                 WriteCsv(stdout, rows);

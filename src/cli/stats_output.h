@@ -14,7 +14,10 @@ namespace kelvo::cli {
 // The statistics in the chosen form: the two aligned tables, JSON, CSV or NDJSON rows (one per
 // channel, then per CO2 level), or one line-protocol point at `lastTime`. False after saying why
 // the times cannot be placed.
+// `instants`: the set's samples' instants where the set was placed, which give the times their
+// offsets; else each time takes the zone's first offset for it.
 bool WriteStatistics(const OutputChoice& choice, const RecordStatistics& stats,
-                     std::uint32_t lastTime, const std::string& logger, const char* command);
+                     std::uint32_t lastTime, const std::string& logger, const char* command,
+                     const std::vector<std::int64_t>* instants = nullptr);
 
 }  // namespace kelvo::cli

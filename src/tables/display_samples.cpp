@@ -90,6 +90,7 @@ DisplaySampleSet SliceSamples(const DisplaySampleSet& set, std::uint32_t from, s
         out.samples.push_back(s);
         if (i < set.intervals.size()) out.intervals.push_back(set.intervals[i]);
         if (i < set.alarms.size()) out.alarms.push_back(set.alarms[i]);
+        if (i < set.instants.size()) out.instants.push_back(set.instants[i]);
     }
     out.header.recordCount = static_cast<std::uint16_t>(out.samples.size());
     return out;

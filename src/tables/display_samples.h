@@ -44,6 +44,9 @@ struct DisplaySampleSet {
     std::vector<std::uint16_t> alarms;
     // The number the first sample has in its file: a time window keeps the file's numbers.
     std::uint32_t firstRecordNumber = 1;
+    // Each sample's real instant (UTC seconds) where a zone placed it, resolved once from the
+    // whole download's order; empty when no zone is known.
+    std::vector<std::int64_t> instants;
 };
 
 // Records further apart than this many of the earlier record's intervals (or not apart at all)

@@ -32,10 +32,16 @@ double FromKelvin(double k, TemperatureUnit unit) {
     return unit == Fahrenheit ? c * 9.0 / 5.0 + 32.0 : c;
 }
 
-std::string JsonTime(std::uint32_t seconds, const ClockZone* zone) {
+// Where the sample was placed, its own offset; else the zone's first for that wall time.
+std::string JsonTime(std::uint32_t seconds, const ClockZone* zone,
+                     const std::vector<std::int64_t>* instants = nullptr, std::size_t sample = 0,
+                     std::uint32_t sampleWall = 0) {
     std::string text = FormatWallClock(seconds, kIsoTime);
     int offset = 0;
-    if (zone && zone->OffsetOf(seconds, offset)) text += OffsetText(offset);
+    if (zone && instants && sample < instants->size())
+        text += OffsetText(static_cast<int>(std::int64_t{sampleWall} - (*instants)[sample]));
+    else if (zone && zone->OffsetOf(seconds, offset))
+        text += OffsetText(offset);
     return JsonQuoted(text);
 }
 
@@ -133,11 +139,13 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
                 low = v;
                 ch.min = static_cast<float>(v);
                 ch.minTime = set.samples[i].time;
+                ch.minSample = i;
             }
             if (ch.count == 0 || v > high) {
                 high = v;
                 ch.max = static_cast<float>(v);
                 ch.maxTime = set.samples[i].time;
+                ch.maxSample = i;
             }
             sum += weights[i] * v;
             total += weights[i];
@@ -187,6 +195,9 @@ RecordStatistics ComputeStatistics(const DisplaySampleSet& set,
                 level.longestRecords = run.records;
                 level.longestStart = run.start;
                 level.longestEnd = run.end;
+                level.longestFirstSample = run.firstSample;
+                level.longestLastSample = run.lastSample;
+                level.longestLastTime = run.lastTime;
                 level.longestSeconds = run.seconds;
             }
         }
@@ -367,7 +378,8 @@ std::vector<Co2Event> Co2Runs(const DisplaySampleSet& set, const std::vector<flo
             continue;
         }
         const std::uint32_t time = set.samples[i].time, interval = SampleStandsFor(set, i);
-        if (!inEvent || !ContinuesRun(set, i)) events.push_back({time, time, 0, 0, 0, co2[i]});
+        if (!inEvent || !ContinuesRun(set, i))
+            events.push_back({time, time, 0, 0, 0, co2[i], i, i, time});
         inEvent = true;
         Co2Event& event = events.back();
         event.end = time + interval;
@@ -375,6 +387,8 @@ std::vector<Co2Event> Co2Runs(const DisplaySampleSet& set, const std::vector<flo
         event.seconds = event.end - event.start;
         event.secondsAbove += interval;
         event.peak = std::max(event.peak, co2[i]);
+        event.lastSample = i;
+        event.lastTime = time;
     }
     return events;
 }
@@ -399,7 +413,8 @@ TextTable BuildEventTable(const std::vector<Co2Event>& events) {
     return table;
 }
 
-std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone) {
+std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone,
+                           const std::vector<std::int64_t>* instants) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely about a literal joined to a temporary.
     std::string out;
     auto add = [&out](std::initializer_list<std::string_view> parts) {
@@ -412,9 +427,10 @@ std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone)
              std::to_string(ch.count), ", \"missing\": ", std::to_string(ch.missing)});
         if (ch.count) {
             add({", \"min\": ", FormatFixed(ch.min, kChannelDecimals[c]),
-                 ", \"min_time\": ", JsonTime(ch.minTime, zone),
-                 ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]), ", \"max_time\": ",
-                 JsonTime(ch.maxTime, zone), ", \"mean\": ", FormatFixed(ch.mean, 6),
+                 ", \"min_time\": ", JsonTime(ch.minTime, zone, instants, ch.minSample, ch.minTime),
+                 ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]),
+                 ", \"max_time\": ", JsonTime(ch.maxTime, zone, instants, ch.maxSample, ch.maxTime),
+                 ", \"mean\": ", FormatFixed(ch.mean, 6),
                  ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
         }
         add({"}"});
@@ -425,9 +441,10 @@ std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone)
              std::to_string(ch.count), ", \"missing\": ", std::to_string(ch.missing)});
         if (ch.count) {
             add({", \"min\": ", FormatFixed(ch.min, kDerivedDecimals[d]),
-                 ", \"min_time\": ", JsonTime(ch.minTime, zone),
-                 ", \"max\": ", FormatFixed(ch.max, kDerivedDecimals[d]), ", \"max_time\": ",
-                 JsonTime(ch.maxTime, zone), ", \"mean\": ", FormatFixed(ch.mean, 6),
+                 ", \"min_time\": ", JsonTime(ch.minTime, zone, instants, ch.minSample, ch.minTime),
+                 ", \"max\": ", FormatFixed(ch.max, kDerivedDecimals[d]),
+                 ", \"max_time\": ", JsonTime(ch.maxTime, zone, instants, ch.maxSample, ch.maxTime),
+                 ", \"mean\": ", FormatFixed(ch.mean, 6),
                  ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
         }
         add({"}"});
@@ -452,11 +469,15 @@ std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone)
              ", \"longest_seconds\": ",
              std::to_string(t.longestSeconds),
              ", \"longest_start\": ",
-             t.longestRecords ? JsonTime(t.longestStart, zone) : "null",
+             t.longestRecords
+                 ? JsonTime(t.longestStart, zone, instants, t.longestFirstSample, t.longestStart)
+                 : "null",
              ", \"peak\": ",
              t.recordsAbove ? FormatFixed(t.peak, 0) : "null",
              ", \"longest_end\": ",
-             t.longestRecords ? JsonTime(t.longestEnd, zone) : "null",
+             t.longestRecords
+                 ? JsonTime(t.longestEnd, zone, instants, t.longestLastSample, t.longestLastTime)
+                 : "null",
              ", \"longest_records\": ",
              std::to_string(t.longestRecords),
              "}"});

@@ -35,9 +35,10 @@ struct ChannelStatistics {
     int count = 0;    // values taken
     int missing = 0;  // values left out: not a number (a dew point at 0 %RH)
     float min = 0, max = 0;
-    std::uint32_t minTime = 0, maxTime = 0;  // first occurrence
-    double mean = 0;                         // over time
-    double standardDeviation = 0;            // population, over time
+    std::uint32_t minTime = 0, maxTime = 0;    // first occurrence
+    std::size_t minSample = 0, maxSample = 0;  // its sample
+    double mean = 0;                           // over time
+    double standardDeviation = 0;              // population, over time
 };
 
 // Time, not records. Each record stands for the interval of the download it came from, or until
@@ -59,8 +60,10 @@ struct ThresholdStatistics {
     int longestRecords = 0;
     std::uint32_t longestStart = 0;
     std::uint32_t longestEnd = 0;
-    std::uint64_t longestSeconds = 0;  // End - Start of the longest event
-    float peak = 0;                    // the highest value above it; 0 without any
+    std::size_t longestFirstSample = 0, longestLastSample = 0;
+    std::uint32_t longestLastTime = 0;  // its last record's time
+    std::uint64_t longestSeconds = 0;   // End - Start of the longest event
+    float peak = 0;                     // the highest value above it; 0 without any
 };
 
 struct RecordStatistics {
@@ -114,6 +117,8 @@ struct Co2Event {
     std::uint64_t seconds = 0;       // end - start
     std::uint64_t secondsAbove = 0;  // the records' intervals
     float peak = 0;
+    std::size_t firstSample = 0, lastSample = 0;
+    std::uint32_t lastTime = 0;  // the last record's time
 };
 std::vector<Co2Event> Co2Events(const DisplaySampleSet& set, int ppm);
 // The same over CO2 values of the set's samples, in order; `ownAlarm` takes each record's own
@@ -129,7 +134,9 @@ TextTable BuildEventTable(const std::vector<Co2Event>& events);
 std::string Duration(std::uint64_t seconds);
 
 // The statistics as JSON: numbers as numbers, times in ISO 8601 on the logger's wall clock, with
-// their offset when the clock's zone is known.
-std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone = nullptr);
+// their offset when the clock's zone is known: the one its sample's instant gives where the set
+// was placed (`instants`, per sample), else the first the zone has for that time.
+std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone = nullptr,
+                           const std::vector<std::int64_t>* instants = nullptr);
 
 }  // namespace kelvo

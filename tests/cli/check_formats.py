@@ -192,6 +192,28 @@ def main():
         expect([r["time"] for r in shown] == [iso(walls[9]) + "+01:00", iso(walls[10]) + "+01:00"],
                f"alarm rows of the autumn hour: {[r['time'] for r in shown]}")
 
+        # Statistics give a minimum, maximum or event in the repeated hour's second run the offset
+        # of that run, in every form, from a file and from the archive.
+        warm = os.path.join(tmp, "autumn warm.CRec")
+        write_file(warm, [(w, 1500 if i in (9, 10) else 800, 2500 if i == 10 else 2000, 5000)
+                          for i, w in enumerate(walls)])
+        second = iso(walls[10]) + "+01:00"
+        first_above = iso(walls[9]) + "+01:00"
+        zoned = dict(env, KELVO_ARCHIVE=os.path.join(tmp, "warm.sqlite"))
+        run(CLI, "archive", "zone", "--logger", "autumn warm", "--tz", "Europe/Berlin", env=zoned)
+        run(CLI, "archive", "add", warm, "-q", env=zoned)
+        for source, command in (("file", [CLI, "stats", warm, "--tz", "Europe/Berlin"]),
+                                ("archive", [CLI, "archive", "stats", "--logger", "autumn warm"])):
+            got = json.loads(run(*command, "--format", "json", env=zoned).stdout)
+            expect(got["channels"]["temperature"]["max_time"] == second,
+                   f"{source} json max: {got['channels']['temperature']['max_time']}")
+            level = next(t for t in got["thresholds"] if t["ppm"] == 1000)
+            expect(level["longest_start"] == first_above, f"{source} json event: {level}")
+            nd = [json.loads(line) for line in
+                  run(*command, "--format", "ndjson", env=zoned).stdout.decode().splitlines()]
+            row = next(r for r in nd if r["kind"] == "channel" and r["name"] == "temperature")
+            expect(row["max_time"] == second, f"{source} ndjson max: {row['max_time']}")
+
         # Two records on one instant (the clock set back) are refused the same way in every form,
         # naming the time and how to get the wall-clock times; without --tz every row is written.
         back = os.path.join(tmp, "set back.CRec")
