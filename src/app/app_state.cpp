@@ -96,6 +96,13 @@ int RunKelvo(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
+    if (const std::string missing = MissingDisplay(line); !missing.empty()) {
+        std::fprintf(stderr,
+                     "kelvo: there is no display to open the window on (%s); kelvo-cli does the "
+                     "same work without one\n",
+                     missing.c_str());
+        return 1;
+    }
     QApplication qt(argc, argv);
     QGuiApplication::setDesktopFileName(text::kAppId);  // the panel finds the entry and icon
     InstallTranslations(QLocale(), QCoreApplication::applicationDirPath().toStdString());

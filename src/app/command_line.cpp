@@ -3,8 +3,11 @@
 
 #include "command_line.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 #include "core/about.h"
@@ -79,6 +82,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 line.screenshot = taken;
         } else if (Among(kQtValued, name)) {
             if (!value(taken)) return usage("option '" + word + "' needs a value");
+            if (name == "platform") line.platform = taken;
+            if (name == "display") line.display = taken;
         } else if (Among(kQtFlags, name) && !inlineValue) {
             // Qt's
         } else {
@@ -87,6 +92,52 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     if (line.files.size() > 1) return usage("one record file at a time");
     return line;
+}
+
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// An X display on this machine (":0", ":1.0") has its socket in /tmp/.X11-unix; one on another
+// host is taken on trust.
+std::string MissingX(const std::string& display) {
+    if (display.empty()) return "DISPLAY is not set";
+    if (display[0] != ':') return {};
+    const std::string number = display.substr(1, display.find('.') - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return {};
+    return Exists("/tmp/.X11-unix/X" + number) ? std::string()
+                                               : "no X server answers on display " + display;
+}
+
+std::string MissingWayland() {
+    const std::string name = Environment("WAYLAND_DISPLAY");
+    if (name.empty()) return "WAYLAND_DISPLAY is not set";
+    const std::string path = name[0] == '/' ? name : Environment("XDG_RUNTIME_DIR") + "/" + name;
+    return Exists(path) ? std::string() : "no Wayland compositor at " + path;
+}
+
+}  // namespace
+
+std::string MissingDisplay(const CommandLine& line) {
+    const std::string platform =
+        !line.platform.empty() ? line.platform : Environment("QT_QPA_PLATFORM");
+    const std::string display = !line.display.empty() ? line.display : Environment("DISPLAY");
+    const bool x = platform.empty() || platform.find("xcb") != std::string::npos;
+    const bool wayland = platform.empty() || platform.find("wayland") != std::string::npos;
+    if (!x && !wayland) return {};  // offscreen, vnc, eglfs...: Qt's own to judge
+    const std::string noX = x ? MissingX(display) : std::string("-");
+    const std::string noWayland = wayland ? MissingWayland() : std::string("-");
+    if ((x && noX.empty()) || (wayland && noWayland.empty())) return {};
+    if (x && wayland) return noX + " and " + noWayland;
+    return x ? noX : noWayland;
 }
 
 std::string CommandLineUsage() {

@@ -18,10 +18,16 @@ struct CommandLine {
     std::vector<std::string> ports;  // --port DEV, repeatable
     std::optional<std::string> screenshot;
     std::vector<std::string> files;
-    std::string error;  // for Usage
+    std::string error;     // for Usage
+    std::string platform;  // Qt's -platform, where given
+    std::string display;   // Qt's -display, where given
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
+// Why the window system the line asks for (its -platform, else QT_QPA_PLATFORM, else X11 or
+// Wayland) cannot be reached, in a few words; empty when it can, or may be. Asked before Qt
+// opens one, which would abort the program.
+std::string MissingDisplay(const CommandLine& line);
 std::string CommandLineHelp();
 std::string CommandLineUsage();
 

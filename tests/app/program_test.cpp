@@ -5,6 +5,8 @@
 // every run ends, within a bound, with the right status and message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -95,6 +97,43 @@ TEST(Program, CommandLineNeedsNoDisplay) {
             EXPECT_EQ(r.err, "");
         }
     }
+}
+
+// Without a window system to reach, the program says so in one line and ends, where Qt would
+// abort it.
+TEST(Program, NoDisplayIsSaid) {
+    const struct {
+        const char* display;   // null: not set
+        const char* platform;  // QT_QPA_PLATFORM; null: not set
+        const char* why;
+    } cases[] = {
+        {nullptr, nullptr, "(DISPLAY is not set and WAYLAND_DISPLAY is not set)"},
+        {":77", nullptr, "(no X server answers on display :77 and WAYLAND_DISPLAY is not set)"},
+        {nullptr, "xcb", "(DISPLAY is not set)"},
+        {":77.0", "xcb", "(no X server answers on display :77.0)"},
+        {nullptr, "wayland", "(WAYLAND_DISPLAY is not set)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.display ? c.display : "-") + " " +
+                     (c.platform ? c.platform : "-"));
+        ::unsetenv("WAYLAND_DISPLAY");
+        if (c.display)
+            ::setenv("DISPLAY", c.display, 1);
+        else
+            ::unsetenv("DISPLAY");
+        if (c.platform)
+            ::setenv("QT_QPA_PLATFORM", c.platform, 1);
+        else
+            ::unsetenv("QT_QPA_PLATFORM");
+        const test::ProcessResult r =
+            test::RunProcess({"/usr/bin/timeout", "-s", "KILL", kBound, KELVO_APP_PATH});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("kelvo: there is no display to open the window on ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    }
+    ::unsetenv("DISPLAY");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 TEST(Program, StartsUnderHostileSettings) {
