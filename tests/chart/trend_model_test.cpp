@@ -295,11 +295,15 @@ TEST(TrendModel, ValueAxisLabels) {
     }
     EXPECT_EQ(AxisNumber(20.0f, 2), "20");
     EXPECT_EQ(AxisNumber(-0.0f, 1), "-0");
-    // Under a locale with a decimal comma the zeros trim the same way.
+    // The mark is the window's, given to the chart, never the C library's: under a locale with a
+    // decimal comma the zeros trim the same way and the mark stays the one asked for.
+    EXPECT_EQ(AxisNumber(2.5f, 2, ','), "2,5");
+    EXPECT_EQ(AxisNumber(100.0f, 2, ','), "100");
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.utf8")) {
         EXPECT_EQ(AxisNumber(100.0f, 2), "100");
         EXPECT_EQ(AxisNumber(-10.0f, 2), "-10");
-        EXPECT_EQ(AxisNumber(2.5f, 2), "2,5");
+        EXPECT_EQ(AxisNumber(2.5f, 2), "2.5");
+        EXPECT_EQ(AxisNumber(2.5f, 2, ','), "2,5");
         std::setlocale(LC_NUMERIC, "C");
     }
 }
