@@ -3,7 +3,8 @@
 # Entry points; the build itself is CMake + Ninja.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
-JOBS ?= 2
+# Every core the machine has.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean release lint format translations
 

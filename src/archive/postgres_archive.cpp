@@ -57,8 +57,8 @@ const LibPq& Pq() {
 bool LoadLibPq(Result& why) {
     // Once per process, and safely if two threads open archives at once.
     static const Result loaded =
-        SharedLibrary::Load("libpq.so.5", "The PostgreSQL client library", gLibPq,
-                            [](SharedLibrary& library, LibPq& lib) {
+        SharedLibrary::Load("libpq.so.5", "The PostgreSQL client library (Debian package libpq5)",
+                            gLibPq, [](SharedLibrary& library, LibPq& lib) {
                                 library.Find(lib.clear, "PQclear");
                                 library.Find(lib.cmdTuples, "PQcmdTuples");
                                 library.Find(lib.connectdb, "PQconnectdb");
