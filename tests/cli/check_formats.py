@@ -214,6 +214,60 @@ def main():
             row = next(r for r in nd if r["kind"] == "channel" and r["name"] == "temperature")
             expect(row["max_time"] == second, f"{source} ndjson max: {row['max_time']}")
 
+        # One instant per reading, whatever the spelling of the zone, across both changes in both
+        # hemispheres, for a clock that follows its zone and for one that keeps its offset: from
+        # the file (show) and from the archive (its zone set, then export), in line protocol.
+        changes = [("Europe/Berlin", 1774746000 - 7200, 1792890000 - 7200),
+                   ("America/New_York", 1772953200 - 7200, 1793512800 - 7200),
+                   ("Australia/Sydney", 1775318400 - 7200, 1791043200 - 7200)]
+        fixed = [("+01:00", 3600), ("+0100", 3600), ("+1", 3600), ("-05:30", -19800),
+                 ("-0530", -19800), ("Z", 0), ("UTC", 0)]
+        cases = []
+        for name, spring, autumn in changes:
+            for start in (spring, autumn):
+                instants = [start + 900 * i for i in range(16)]
+                tz = zoneinfo.ZoneInfo(name)
+                walls = [int((datetime.datetime.fromtimestamp(t, tz).replace(tzinfo=None)
+                              - datetime.datetime(1970, 1, 1)).total_seconds()) for t in instants]
+                cases.append((name, instants, walls))
+        for spelling, offset in fixed:
+            instants = [1792890000 - 7200 + 900 * i for i in range(16)]
+            cases.append((spelling, instants, [t + offset for t in instants]))
+        for n, (spelling, instants, walls) in enumerate(cases):
+            path = os.path.join(tmp, f"placed {n}.CRec")
+            write_file(path, [(w, 800 + i, 2000, 5000) for i, w in enumerate(walls)], interval=900)
+            from_file = [parse_influx(line)[3] // 10**9 for line in run(
+                CLI, "show", path, "--format", "influx", "--tz", spelling,
+                env=env).stdout.decode().splitlines()]
+            placed = dict(env, KELVO_ARCHIVE=os.path.join(tmp, f"placed {n}.sqlite"))
+            run(CLI, "archive", "zone", "--logger", "l", "--tz", spelling, env=placed)
+            run(CLI, "archive", "add", path, "--logger", "l", "-q", env=placed)
+            from_archive = [parse_influx(line)[3] // 10**9 for line in run(
+                CLI, "archive", "export", "--logger", "l", "-o", "-", "--format", "influx",
+                env=placed).stdout.decode().splitlines()]
+            expect(from_file == instants and from_archive == instants,
+                   f"{spelling} from {instants[0]}: file {from_file[:3]}..., "
+                   f"archive {from_archive[:3]}...")
+
+        # A clock that kept +01:00 through Berlin's spring change: the file's times the zone skips
+        # are refused, the archive places them at the offset before the change (which is the
+        # clock's own) and says so. (Its later times the zone reads otherwise: such a clock wants
+        # its offset as its zone, which the table above covers.)
+        instants = [1774746000 - 3600 + 900 * i for i in range(12)]
+        kept = os.path.join(tmp, "kept offset.CRec")
+        write_file(kept, [(t + 3600, 800, 2000, 5000) for t in instants], interval=900)
+        refused = run(CLI, "show", kept, "--format", "influx", "--tz", "Europe/Berlin", env=env,
+                      check=False)
+        expect(refused.returncode == 1 and b"does not exist" in refused.stderr, "spring refused")
+        placed = dict(env, KELVO_ARCHIVE=os.path.join(tmp, "kept.sqlite"))
+        run(CLI, "archive", "zone", "--logger", "k", "--tz", "Europe/Berlin", env=placed)
+        added = run(CLI, "archive", "add", kept, "--logger", "k", "-q", env=placed)
+        expect(b"4 records at times the zone of 'k' skips" in added.stderr, f"{added.stderr!r}")
+        stamps = [parse_influx(line)[3] // 10**9 for line in run(
+            CLI, "archive", "export", "--logger", "k", "-o", "-", "--format", "influx",
+            env=placed).stdout.decode().splitlines()]
+        expect(stamps[:8] == instants[:8], f"kept offset in the archive: {stamps[:8]}")
+
         # Two records on one instant (the clock set back) are refused the same way in every form,
         # naming the time and how to get the wall-clock times; without --tz every row is written.
         back = os.path.join(tmp, "set back.CRec")
