@@ -89,8 +89,10 @@ void CompareWindow::ChooseArchiveSpan() {
             const std::string name = chosen.logger + " " +
                                      FormatWallClock(chosen.from, "%Y-%m-%d %H:%M") + " - " +
                                      FormatWallClock(chosen.to, "%Y-%m-%d %H:%M");
-            view_->AddSource(MakeCompareSource(name, kDevType, chosen.span.intervalS,
-                                               std::move(samples), chosen.span.intervals));
+            view_->AddSource(MakeCompareSource(
+                name, kDevType, chosen.span.intervalS, std::move(samples), chosen.span.intervals,
+                chosen.span.instants ? chosen.span.places : std::vector<std::int64_t>{},
+                chosen.span.zone));
         });
 }
 

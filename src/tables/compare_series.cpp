@@ -28,30 +28,52 @@ std::uint32_t SpacingOf(const std::vector<std::uint32_t>& times) {
 
 CompareSource MakeCompareSource(std::string name, int kind, std::uint32_t intervalS,
                                 std::vector<DisplaySample> samples,
-                                std::vector<std::uint16_t> intervals) {
+                                std::vector<std::uint16_t> intervals,
+                                std::vector<std::int64_t> instants, std::string zone) {
     const bool own = intervals.size() == samples.size();
+    const bool placed = !instants.empty() && instants.size() == samples.size();
+    // The key each sample is ordered and told apart by.
+    const auto key = [&](std::size_t i) {
+        return placed ? instants[i] : static_cast<std::int64_t>(samples[i].time);
+    };
     std::vector<std::size_t> order(samples.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return samples[a].time < samples[b].time;
-    });
-    CompareSource source{std::move(name), kind, intervalS, {}, {}};
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    CompareSource source{
+        std::move(name), kind, intervalS, {}, {}, {}, placed ? std::move(zone) : std::string()};
     source.samples.reserve(order.size());
+    bool any = false;
+    std::int64_t previous = 0;
     for (std::size_t i : order) {
-        if (!source.samples.empty() && source.samples.back().time == samples[i].time) continue;
+        if (any && previous == key(i)) continue;
+        any = true;
+        previous = key(i);
         source.samples.push_back(samples[i]);
         if (own) source.intervals.push_back(intervals[i]);
+        if (placed) source.instants.push_back(instants[i]);
     }
     return source;
 }
 
-CompareSeries SeriesOf(const CompareSource& source, Curve channel, TemperatureUnit unit) {
+bool AllOnInstants(const std::vector<CompareSource>& sources) {
+    return !sources.empty() &&
+           std::all_of(sources.begin(), sources.end(), [](const CompareSource& source) {
+               return !source.instants.empty() && source.instants.size() == source.samples.size();
+           });
+}
+
+CompareSeries SeriesOf(const CompareSource& source, Curve channel, TemperatureUnit unit,
+                       bool onInstants) {
     CompareSeries s;
     s.name = source.name;
     s.times.reserve(source.samples.size());
     s.values.reserve(source.samples.size());
-    for (const DisplaySample& sample : source.samples) {
-        s.times.push_back(sample.time);
+    const bool instants = onInstants && source.instants.size() == source.samples.size();
+    for (std::size_t i = 0; i < source.samples.size(); ++i) {
+        const DisplaySample& sample = source.samples[i];
+        // Instants fit the grid's unsigned seconds until 2106, as the loggers' clocks do.
+        s.times.push_back(instants ? static_cast<std::uint32_t>(source.instants[i]) : sample.time);
         s.values.push_back(DisplayValues(sample, unit, source.kind)[channel]);
     }
     constexpr int kNeeds[kCurveCount] = {kKindTemperature, kKindHumidity,

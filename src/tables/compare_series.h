@@ -25,13 +25,23 @@ struct CompareSource {
     // Each sample's own interval, where they came from downloads of other settings (an archive
     // span); empty when all have `intervalS`.
     std::vector<std::uint16_t> intervals;
+    // Each sample's instant where the archive placed it by its logger's zone (`zone`); empty
+    // otherwise.
+    std::vector<std::int64_t> instants;
+    std::string zone;
 };
 
-// Sorted by time, one sample per time (the first kept). Times need not be sorted in a file whose
-// logger clock was set back while recording.
+// Sorted by time, one sample per time (the first kept); with instants (one per sample), by
+// instant, so that both runs through an hour the clocks repeat stay. Times need not be sorted in
+// a file whose logger clock was set back while recording.
 CompareSource MakeCompareSource(std::string name, int kind, std::uint32_t intervalS,
                                 std::vector<DisplaySample> samples,
-                                std::vector<std::uint16_t> intervals = {});
+                                std::vector<std::uint16_t> intervals = {},
+                                std::vector<std::int64_t> instants = {}, std::string zone = {});
+
+// Whether every source carries instants: the chart then lays them all on real time, which
+// compares loggers in other zones or on either side of a change of the clocks.
+bool AllOnInstants(const std::vector<CompareSource>& sources);
 
 // One channel of a source: ascending distinct times and their display values (not a number
 // where the source has no reading, or does not measure the channel).
@@ -47,7 +57,9 @@ struct CompareSeries {
     }
 };
 
-CompareSeries SeriesOf(const CompareSource& source, Curve channel, TemperatureUnit unit);
+// `onInstants`: the series' times are the samples' instants (UTC seconds), not their wall clock.
+CompareSeries SeriesOf(const CompareSource& source, Curve channel, TemperatureUnit unit,
+                       bool onInstants = false);
 
 // The common grid: `count` times from `start`, `step` seconds apart, and every series' value at
 // each of them. Between two of its records a series is interpolated; where its records are

@@ -182,10 +182,26 @@ void CompareView::UpdateButtons() {
     remove_->setEnabled(!legend_->selectedItems().isEmpty());
 }
 
+std::uint32_t CompareView::ShownTime(std::uint32_t time) const {
+    if (!onInstants_) return time;
+    return static_cast<std::uint32_t>(time + shownZone_.OffsetAtInstant(time));
+}
+
+std::string CompareView::ShownTimeText(std::uint32_t time) const {
+    const std::string wall = FormatWallClock(ShownTime(time), kRecordTimeFormat);
+    return onInstants_ ? wall + " " + OffsetText(shownZone_.OffsetAtInstant(time)) : wall;
+}
+
 void CompareView::Rebuild() {
+    // Loggers the archive placed are compared on real time, shown on the first one's clock;
+    // with any source on its wall clock alone, all are compared on their wall clocks.
+    onInstants_ = AllOnInstants(sources_);
+    Result why;
+    if (!onInstants_ || !ClockZone::Parse(sources_.front().zone, shownZone_, why))
+        onInstants_ = false;
     series_.clear();
     for (const CompareSource& source : sources_)
-        series_.push_back(SeriesOf(source, channel_, unit_));
+        series_.push_back(SeriesOf(source, channel_, unit_, onInstants_));
     grid_ = BuildCompareGrid(series_, kMaxSamples);
     const CurveRange range = CompareRange(series_, channel_);
     const int decimals = kChannelDecimals[channel_];
@@ -198,7 +214,7 @@ void CompareView::Rebuild() {
         m.SetXRange(0, span);
         m.SetVisibleCount(Trunc(span));
         m.SetXGridStep(TimeGridStep(span));
-        for (int i = 0; i < grid_.count; ++i) m.SetSampleTime(i, grid_.TimeAt(i));
+        for (int i = 0; i < grid_.count; ++i) m.SetSampleTime(i, ShownTime(grid_.TimeAt(i)));
         for (int c = 0; c < kChartCurves; ++c) {
             const auto n = static_cast<std::size_t>(c);
             m.SelectCurve(c);
@@ -265,7 +281,7 @@ void CompareView::ShowReadingsAt(int sample) {
                 text = tr("%1 %2 at %3")
                            .arg(static_cast<double>(r.value), 0, 'f', kChannelDecimals[channel_])
                            .arg(QString::fromUtf8(unit),
-                                QString::fromStdString(FormatWallClock(r.time, kRecordTimeFormat)));
+                                QString::fromStdString(ShownTimeText(r.time)));
             }
         }
         item->setText(kColumnReading, text);

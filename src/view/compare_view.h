@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/trend_chart.h"
+#include "core/clock_zone.h"
 #include "tables/compare_series.h"
 
 class QComboBox;
@@ -52,9 +53,16 @@ private:
     void RemoveSelected();
     void UpdateButtons();
 
+    // A grid time as the clock shows it: the wall clock itself, or, where the sources lie on
+    // instants, the first source's zone's clock at that instant.
+    std::uint32_t ShownTime(std::uint32_t time) const;
+    std::string ShownTimeText(std::uint32_t time) const;
+
     std::vector<CompareSource> sources_;
     std::vector<CompareSeries> series_;
     CompareGrid grid_;
+    bool onInstants_ = false;
+    ClockZone shownZone_;
     Curve channel_ = kCurveTemperature;
     TemperatureUnit unit_ = Celsius;
 

@@ -105,6 +105,44 @@ private slots:
                  qPrintable(view.Legend()->topLevelItem(1)->text(2)));
     }
 
+    // Loggers the archive placed in their zones are compared on real time and shown on the first
+    // one's clock: a Berlin room and a New York room read at the same instants line up, and
+    // both runs through Berlin's autumn hour are there; with a source on its wall clock alone,
+    // all go back to their wall clocks.
+    void placedSourcesLineUpOnRealTime() {
+        const std::int64_t first = 1792882800;  // 2026-10-25 01:00 in Berlin (CEST)
+        std::vector<DisplaySample> berlin, newYork;
+        std::vector<std::int64_t> instants;
+        for (int i = 0; i < 16; ++i) {
+            const std::int64_t t = first + 900 * i;
+            const int berlinOffset = t < 1792890000 ? 7200 : 3600;
+            berlin.push_back({static_cast<std::uint32_t>(t + berlinOffset), 20.0f + i, 40, 600});
+            newYork.push_back({static_cast<std::uint32_t>(t - 4 * 3600), 10.0f + i, 40, 600});
+            instants.push_back(t);
+        }
+        CompareView view;
+        view.resize(1000, 640);
+        view.AddSource(
+            MakeCompareSource("berlin", kDevType, 900, berlin, {}, instants, "Europe/Berlin"));
+        view.AddSource(MakeCompareSource("new york", kDevType, 900, newYork, {}, instants,
+                                         "America/New_York"));
+        const CompareGrid& grid = view.Grid();
+        QCOMPARE(grid.count, 16);
+        QCOMPARE(static_cast<std::int64_t>(grid.start), first);
+        for (int i = 0; i < 16; ++i) {
+            QCOMPARE(grid.values[0][static_cast<std::size_t>(i)], 20.0f + static_cast<float>(i));
+            QCOMPARE(grid.values[1][static_cast<std::size_t>(i)], 10.0f + static_cast<float>(i));
+        }
+        view.ShowReadingsAt(5);  // 02:15 on Berlin's clock, its first run
+        QVERIFY2(view.Legend()->topLevelItem(1)->text(2).endsWith("02:15:00 +02:00"),
+                 qPrintable(view.Legend()->topLevelItem(1)->text(2)));
+        view.ShowReadingsAt(9);  // 02:15 again, the second run
+        QVERIFY2(view.Legend()->topLevelItem(1)->text(2).endsWith("02:15:00 +01:00"),
+                 qPrintable(view.Legend()->topLevelItem(1)->text(2)));
+        view.AddSource(Run(0, 10, 0));
+        QCOMPARE(view.Grid().start, kStart);  // the wall clocks again: Run's is the earliest
+    }
+
     void channelUnitAndRemoval() {
         CompareView view;
         view.resize(800, 500);
