@@ -277,6 +277,12 @@
         <translation>; %1 zu Zeiten, die die Zone des Loggers überspringt, mit dem Versatz vor der Umstellung eingeordnet</translation>
     </message>
     <message>
+        <source>%1 entries waiting to be added to the archive were no downloads and were set aside:
+%2</source>
+        <translation>%1 Einträge, die auf die Aufnahme ins Archiv warteten, waren keine Downloads und wurden beiseitegelegt:
+%2</translation>
+    </message>
+    <message>
         <source>%1 holds %2 of the %3 records its header announces: the file was cut short. %4 records are shown.</source>
         <translation>%1 enthält %2 der %3 Datensätze, die sein Kopf ankündigt: Die Datei wurde abgeschnitten. %4 Datensätze werden angezeigt.</translation>
     </message>

@@ -457,6 +457,13 @@ void MainWindow::ArchiveRecords(const RecordSet& set, const std::string& logger)
 
 void MainWindow::SayArchived(const ArchivedDownload& done, const std::string& location,
                              const std::string& logger) {
+    if (done.earlier.setAside)
+        prompts_->ShowWarning(
+            tr("%1 entries waiting to be added to the archive were no downloads and were set "
+               "aside:\n%2")
+                .arg(done.earlier.setAside)
+                .arg(QString::fromStdString(done.earlier.setAsideWhy.Reason()))
+                .toStdString());
     if (!done.result) {
         const QString where = QString::fromStdString(ShownLocation(location));
         const QString why = QString::fromStdString(done.result.Reason());

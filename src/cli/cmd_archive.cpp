@@ -59,6 +59,9 @@ std::unique_ptr<RecordArchive> OpenArchiveOrSay(ArchiveAccess access) {
         if (pending.left)
             Say("%d download(s) still wait to be added: %s\n", pending.left,
                 pending.failure.Reason().c_str());
+        if (pending.setAside)
+            Say("%d entry(s) of the archive's queue were set aside: %s\n", pending.setAside,
+                pending.setAsideWhy.Reason().c_str());
     }
     return archive;
 }

@@ -249,6 +249,9 @@ void SayArchived(const ArchivedDownload& done, const std::string& location,
                  const std::string& logger, bool quiet) {
     if (done.earlier.added)
         Say("%d waiting download(s) were added to the archive\n", done.earlier.added);
+    if (done.earlier.setAside)
+        Say("%d entry(s) of the archive's queue were set aside: %s\n", done.earlier.setAside,
+            done.earlier.setAsideWhy.Reason().c_str());
     if (!done.result) {
         Say("The records were saved, but not added to the archive %s now: %s\n",
             ShownLocation(location).c_str(), done.result.Reason().c_str());
