@@ -77,6 +77,34 @@ std::string Plural(long long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A name a logger can be called by: something besides spaces and control characters.
+bool UsableLoggerName(const std::string& name, const char* command) {
+    const bool usable = std::any_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u > ' ' && u != 0x7F;
+    });
+    if (!usable)
+        Say("kelvo-cli archive %s: a logger's name cannot be empty, or only spaces and control "
+            "characters\n",
+            command);
+    return usable;
+}
+
+// Whether the archive holds `logger`; when it does not, says so with the names it holds.
+bool KnownLogger(RecordArchive& archive, const std::string& logger, const char* command) {
+    std::vector<ArchivedLogger> loggers;
+    if (!archive.Loggers(loggers)) return true;  // the command's own read says what is wrong
+    std::string names;
+    for (const ArchivedLogger& l : loggers) {
+        if (l.name == StorableLoggerName(logger)) return true;
+        names += (names.empty() ? "" : ", ") + WithControlsEscaped(l.name);
+    }
+    Say("kelvo-cli archive %s: the archive holds no logger '%s' (%s)\n", command,
+        WithControlsEscaped(logger).c_str(),
+        names.empty() ? "it holds none yet" : ("it holds: " + names).c_str());
+    return false;
+}
+
 int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
     if (files.empty()) {
         Say("kelvo-cli archive add: name one or more record files\n");
@@ -97,6 +125,7 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
             continue;
         }
         const std::string logger = args.Value("logger", FileBaseName(file).Stem());
+        if (!UsableLoggerName(logger, "add")) return kExitUsage;
         ImportReport report;
         if (const Result added = archive->Import(logger, *set, bytes, report); !added) {
             Say("File:%s\nCan not be archived!\n%s\n", file.c_str(), added.Reason().c_str());
@@ -201,6 +230,8 @@ int Imports(const ParsedArgs& args) {
     if (!ChooseOutput(args, "archive imports", kListFormats, choice)) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
+    if (args.Has("logger") && !KnownLogger(*archive, args.Value("logger"), "imports"))
+        return kExitFailure;
     std::vector<ArchivedImport> imports;
     if (const Result listed = archive->Imports(args.Value("logger"), imports); !listed) {
         Say("%s\n", listed.Reason().c_str());
@@ -256,6 +287,7 @@ int Conflicts(const ParsedArgs& args) {
     if (!ChooseOutput(args, "archive conflicts", kListFormats, choice)) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
+    if (!KnownLogger(*archive, args.Value("logger"), "conflicts")) return kExitFailure;
     std::vector<AlternativeReading> readings;
     if (const Result read = archive->Alternatives(args.Value("logger"), readings); !read) {
         Say("%s\n", read.Reason().c_str());
@@ -327,6 +359,7 @@ private:
 
 struct SpanRequest {
     std::string logger;
+    bool unknown = false;  // the archive holds no such logger: a failure, not a usage error
     std::uint32_t from = 0, to = 0;
     std::string zone;  // the logger's clock, as the archive knows it
 };
@@ -339,6 +372,10 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
     }
     request.logger = args.Value("logger");
     if (!TimeBounds(args, "archive", request.from, request.to)) return false;
+    if (!KnownLogger(archive, request.logger, command)) {
+        request.unknown = true;
+        return false;
+    }
     std::vector<ArchivedLogger> loggers;
     if (archive.Loggers(loggers))
         for (const ArchivedLogger& l : loggers)
@@ -578,7 +615,8 @@ int Export(const ParsedArgs& args) {
     if (!archive) return kExitFailure;
     if (args.Has("import")) return ExportImport(*archive, args.Value("import"), output);
     SpanRequest request;
-    if (!ReadRequest(args, "export", *archive, request)) return kExitUsage;
+    if (!ReadRequest(args, "export", *archive, request))
+        return request.unknown ? kExitFailure : kExitUsage;
 
     const bool toStdout = output == "-";
     if (toStdout || EndsWith(output, ".json") || EndsWith(output, ".ndjson")) {
@@ -679,7 +717,8 @@ int Stats(const ParsedArgs& args) {
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
     SpanRequest request;
-    if (!ReadRequest(args, "stats", *archive, request)) return kExitUsage;
+    if (!ReadRequest(args, "stats", *archive, request))
+        return request.unknown ? kExitFailure : kExitUsage;
     OutputChoice choice;
     if (!ChooseOutput(args, "archive stats", kAllFormats, choice, request.zone)) return kExitUsage;
     DisplaySampleSet samples;
@@ -704,7 +743,8 @@ int Assess(const ParsedArgs& args) {
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
     SpanRequest request;
-    if (!ReadRequest(args, "assess", *archive, request)) return kExitUsage;
+    if (!ReadRequest(args, "assess", *archive, request))
+        return request.unknown ? kExitFailure : kExitUsage;
     DisplaySampleSet samples;
     if (!LoadHistory(*archive, request, "archive assess", samples)) return kExitFailure;
     return WriteAssessment(choice, samples, args.Has("from") || args.Has("to"));
@@ -749,13 +789,26 @@ int Push(const ParsedArgs& args) {
     return kExitOk;
 }
 
-int Rename(const std::vector<std::string>& words) {
+int Rename(const ParsedArgs& args, const std::vector<std::string>& words) {
     if (words.size() != 2) {
         Say("kelvo-cli archive rename: name the logger and its new name\n");
         return kExitUsage;
     }
+    if (!UsableLoggerName(words[1], "rename")) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
+    if (!KnownLogger(*archive, words[0], "rename")) return kExitFailure;
+    // Onto a name in use the two loggers' downloads join: only when asked.
+    std::vector<ArchivedLogger> loggers;
+    if (archive->Loggers(loggers) && !args.Has("merge") &&
+        StorableLoggerName(words[0]) != StorableLoggerName(words[1]))
+        for (const ArchivedLogger& l : loggers)
+            if (l.name == StorableLoggerName(words[1])) {
+                Say("kelvo-cli archive rename: the archive holds a logger '%s' already; --merge "
+                    "joins the downloads of '%s' to it\n",
+                    WithControlsEscaped(words[1]).c_str(), WithControlsEscaped(words[0]).c_str());
+                return kExitUsage;
+            }
     if (const Result renamed = archive->Rename(words[0], words[1]); !renamed) {
         Say("%s\n", renamed.Reason().c_str());
         return kExitFailure;
@@ -770,6 +823,7 @@ int Move(const ParsedArgs& args) {
             "NAME are required\n");
         return kExitUsage;
     }
+    if (!UsableLoggerName(args.Value("logger"), "move")) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
     if (const Result moved = archive->Move(importId, args.Value("logger")); !moved) {
@@ -790,6 +844,7 @@ int Zone(const ParsedArgs& args) {
         Say("kelvo-cli archive zone: %s\n", why.Reason().c_str());
         return kExitUsage;
     }
+    if (!UsableLoggerName(args.Value("logger"), "zone")) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
     if (const Result set = archive->SetZone(args.Value("logger"), zone.Name()); !set) {
@@ -809,7 +864,7 @@ int RunArchive(const ParsedArgs& args) {
     const std::string action = words.front();
     words.erase(words.begin());
     if (action == "add") return Add(args, words);
-    if (action == "rename") return Rename(words);
+    if (action == "rename") return Rename(args, words);
     if (!words.empty()) {
         Say("kelvo-cli archive %s: unexpected argument '%s'\n", action.c_str(),
             words.front().c_str());
@@ -854,7 +909,7 @@ const Command& ArchiveCommand() {
          "       kelvo-cli archive assess --logger NAME [--from T] [--to T] [--profile P]\n"
          "                                [--format table|csv|json|ndjson] [--rows KIND]\n"
          "       kelvo-cli archive push [--to SERVER]   (else KELVO_PUSH_TO)\n"
-         "       kelvo-cli archive rename NAME NEW-NAME\n"
+         "       kelvo-cli archive rename NAME NEW-NAME [--merge]\n"
          "       kelvo-cli archive move --import ID --logger NAME\n"
          "       kelvo-cli archive zone --logger NAME --tz ZONE   (\"\" forgets it)\n"
          "T is \"YYYY-MM-DD HH:MM:SS\" on the logger's clock, both bounds inclusive. OUT ends in\n"
@@ -872,6 +927,7 @@ const Command& ArchiveCommand() {
           kTzOption,
           kProfileOption,
           kRowsOption,
+          {"merge", nullptr, "rename: join the downloads to a logger of the new name"},
           {"quiet", nullptr, "no report of what was added", 'q'}},
          true},
         RunArchive};

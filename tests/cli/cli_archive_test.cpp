@@ -237,6 +237,51 @@ TEST_F(CliArchive, ABadQueueEntryStopsNothing) {
     fs::remove_all(pending);
 }
 
+// Archive commands refuse what makes no sense: a logger with no name, a logger the archive does
+// not hold (named, with those it does), and a rename onto a name in use unless asked to merge.
+TEST_F(CliArchive, NonsenseIsRefused) {
+    ASSERT_EQ(RunProcess({kCli, "archive", "add",
+                          WriteDownload(dir, "room.CRec", 0, 20, 1774000000), "-q"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunProcess({kCli, "archive", "add",
+                          WriteDownload(dir, "hall.CRec", 0, 20, 1774000001), "-q"})
+                  .exitCode,
+              0);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {{"rename", "room", ""}, 2, "cannot be empty"},
+        {{"rename", "room", "  \t "}, 2, "cannot be empty"},
+        {{"move", "--import", "1", "--logger", "\x01"}, 2, "cannot be empty"},
+        {{"zone", "--logger", "", "--tz", "+1"}, 2, "cannot be empty"},
+        {{"add", dir.File("room.CRec"), "--logger", " "}, 2, "cannot be empty"},
+        {{"conflicts", "--logger", "nosuch"}, 1, "holds no logger 'nosuch' (it holds: hall, room)"},
+        {{"imports", "--logger", "nosuch"}, 1, "holds no logger 'nosuch'"},
+        {{"stats", "--logger", "wek"}, 1, "holds no logger 'wek'"},
+        {{"assess", "--logger", "wek"}, 1, "holds no logger 'wek'"},
+        {{"export", "--logger", "nosuch", "-o", dir.File("never.csv")}, 1, "holds no logger"},
+        {{"rename", "nosuch", "attic"}, 1, "holds no logger 'nosuch'"},
+        {{"rename", "room", "hall"}, 2, "--merge joins the downloads of 'room' to it"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {kCli, "archive"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.front() << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, c.said)) << c.args.front() << ": " << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("never.csv")));
+    const ProcessResult listed = RunProcess({kCli, "archive", "list", "--format", "csv"});
+    EXPECT_TRUE(Contains(listed.out, "hall,") && Contains(listed.out, "room,")) << listed.out;
+    EXPECT_FALSE(Contains(listed.out, "\n,")) << "no logger without a name: " << listed.out;
+    EXPECT_EQ(RunProcess({kCli, "archive", "rename", "room", "hall", "--merge"}).exitCode, 0);
+    const ProcessResult merged = RunProcess({kCli, "archive", "list", "--format", "csv"});
+    EXPECT_FALSE(Contains(merged.out, "room,")) << merged.out;
+}
+
 // A span of a logger's history says where it comes from and which span it is, in every document
 // that has a summary; an open end is the first or last record's time.
 TEST_F(CliArchive, ASpanStatesItsPeriod) {
