@@ -39,8 +39,28 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            });
 }
 
-bool IsUri(const std::string& location) {
-    return StartsWithNoCase(location, "postgresql://") || StartsWithNoCase(location, "postgres://");
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (StartsWithNoCase(text.substr(i), part)) return true;
+    return false;
+}
+
+bool IsServerKeyword(std::string_view word) {
+    return std::any_of(std::begin(kServerKeywords), std::end(kServerKeywords), [&](const char* k) {
+        return word.size() == std::char_traits<char>::length(k) && StartsWithNoCase(word, k);
+    });
+}
+
+// Whether a libpq keyword and '=' begin at `at` (spaces before the '=' allowed).
+bool KeywordAt(const std::string& location, std::size_t at) {
+    std::size_t end = at;
+    while (end < location.size() &&
+           (std::isalnum(static_cast<unsigned char>(location[end])) || location[end] == '_'))
+        ++end;
+    std::size_t equals = end;
+    while (equals < location.size() && location[equals] == ' ') ++equals;
+    return end > at && equals < location.size() && location[equals] == '=' &&
+           IsServerKeyword(std::string_view(location).substr(at, end - at));
 }
 
 // A region of the location that holds a password: [begin, end).
@@ -49,50 +69,62 @@ struct Region {
 };
 
 // Every place a password may stand, read leniently: a mistyped location must still not show it.
+// Everything between the scheme and the last '@' (a password may hold '@', '?', '/' or '%');
+// every password value, to where the next keyword begins or to the end.
 std::vector<Region> SecretRegions(const std::string& location) {
     std::vector<Region> regions;
-    std::size_t queryStart = std::string::npos;
-    if (IsUri(location)) {
-        const std::size_t scheme = location.find("://") + 3;
-        queryStart = location.find('?', scheme);
-        // The user information runs to the last '@' before the query: a password may hold '@'.
-        const std::size_t at =
-            location.rfind('@', queryStart == std::string::npos ? std::string::npos : queryStart);
-        if (at != std::string::npos && at >= scheme) {
-            const std::size_t colon = location.find(':', scheme);
-            if (colon < at) regions.push_back({colon + 1, at});
-        }
+    const std::size_t at = location.rfind('@');
+    const std::size_t scheme = location.find("://");
+    if (at != std::string::npos) {
+        std::size_t begin = 0;
+        if (scheme != std::string::npos && scheme < at)
+            begin = scheme + 3;
+        else if (const std::size_t colon = location.find(':'); colon < at)
+            begin = colon + 1;
+        if (begin < at) regions.push_back({begin, at});
     }
+    const std::size_t queryFrom = at != std::string::npos       ? at
+                                  : scheme != std::string::npos ? scheme + 3
+                                                                : 0;
+    const std::size_t queryStart = location.find('?', queryFrom);
     // password=… in a query or in the keyword form, in any case, quoted or not.
     for (std::size_t from = 0;;) {
         std::size_t found = std::string::npos;
-        for (std::size_t i = from; i + 9 <= location.size(); ++i)
+        for (std::size_t i = from; i + 8 <= location.size(); ++i)
             if (StartsWithNoCase(std::string_view(location).substr(i), "password")) {
                 found = i;
                 break;
             }
         if (found == std::string::npos) break;
-        std::size_t at = found + 8;
-        while (at < location.size() && location[at] == ' ') ++at;
-        if (at >= location.size() || location[at] != '=') {
+        std::size_t value = found + 8;
+        while (value < location.size() && location[value] == ' ') ++value;
+        if (value >= location.size() || location[value] != '=') {
             from = found + 8;
             continue;
         }
-        ++at;
-        while (at < location.size() && location[at] == ' ') ++at;
-        std::size_t end = at;
-        if (at < location.size() && location[at] == '\'') {
-            for (end = at + 1; end < location.size() && location[end] != '\''; ++end)
+        ++value;
+        while (value < location.size() && location[value] == ' ') ++value;
+        std::size_t end = location.size();
+        if (value < location.size() && location[value] == '\'') {
+            for (end = value + 1; end < location.size() && location[end] != '\''; ++end)
                 if (location[end] == '\\') ++end;
             end = std::min(end + 1, location.size());
         } else {
+            // To the separator that a keyword follows: a password may hold '&' or a space.
             const bool inQuery = queryStart != std::string::npos && found > queryStart;
-            const char* stops = inQuery ? "&" : " \t";
-            end = location.find_first_of(stops, at);
-            if (end == std::string::npos) end = location.size();
+            const char* separators = inQuery ? "&" : " \t";
+            for (std::size_t cut = location.find_first_of(separators, value);
+                 cut != std::string::npos; cut = location.find_first_of(separators, cut + 1)) {
+                std::size_t next = cut + 1;
+                while (!inQuery && next < location.size() && location[next] == ' ') ++next;
+                if (KeywordAt(location, next)) {
+                    end = cut;
+                    break;
+                }
+            }
         }
-        if (end > at) regions.push_back({at, end});
-        from = end;
+        if (end > value) regions.push_back({value, end});
+        from = std::max(end, value + 1);
     }
     return regions;
 }
@@ -106,8 +138,22 @@ int HexDigit(char c) {
 // The password as the location spells it, and as libpq reads it (percent-decoded, unquoted).
 std::vector<std::string> SecretSpellings(const std::string& location) {
     std::vector<std::string> spellings;
+    std::vector<std::string> raws;
     for (const Region& r : SecretRegions(location)) {
-        std::string raw = location.substr(r.begin, r.end - r.begin);
+        raws.push_back(location.substr(r.begin, r.end - r.begin));
+        // The user information's password alone, and the pieces a library quotes back when it
+        // reads a password as several words or parameters.
+        const std::string whole = raws.back();
+        if (const std::size_t colon = whole.find(':'); colon != std::string::npos)
+            raws.push_back(whole.substr(colon + 1));
+        for (std::size_t at = 0; at < whole.size();) {
+            const std::size_t cut = whole.find_first_of("&? \t@:'", at);
+            const std::size_t end = cut == std::string::npos ? whole.size() : cut;
+            if (end > at && end - at < whole.size()) raws.push_back(whole.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    for (std::string& raw : raws) {
         if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'')
             spellings.push_back(raw.substr(1, raw.size() - 2));
         std::string decoded;
@@ -156,16 +202,15 @@ std::string DefaultArchiveLocation() {
 }
 
 bool IsServerLocation(const std::string& location) {
-    if (IsUri(location)) return true;
-    std::size_t at = location.find_first_not_of(" \t");
-    if (at == std::string::npos) return false;
-    const std::size_t end = location.find_first_of(" \t=", at);
-    if (end == std::string::npos) return false;
-    const std::string keyword = location.substr(at, end - at);
-    const std::size_t equals = location.find_first_not_of(" \t", end);
-    if (equals == std::string::npos || location[equals] != '=') return false;
-    return std::any_of(std::begin(kServerKeywords), std::end(kServerKeywords),
-                       [&](const char* k) { return keyword == k; });
+    // Read the way that keeps a password out of a file name: any sign of a server is one.
+    if (location.find("://") != std::string::npos || location.find('@') != std::string::npos ||
+        ContainsNoCase(location, "password") || StartsWithNoCase(location, "postgres"))
+        return true;
+    for (std::size_t at = 0; at < location.size(); ++at)
+        if ((at == 0 || location[at - 1] == ' ' || location[at - 1] == '\t') &&
+            KeywordAt(location, at))
+            return true;
+    return false;
 }
 
 std::string ShownLocation(const std::string& location) {
@@ -242,6 +287,12 @@ std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Ar
     }
     if (!exists && access == ArchiveAccess::Read) {
         why = Result::Failure("There is no archive at " + location + " yet", ENOENT);
+        return nullptr;
+    }
+    if (!exists && location.find('=') != std::string::npos) {
+        why = Result::Failure("The archive " + location +
+                              " is neither a file to make (its name holds '=') nor a server "
+                              "(libpq's keywords are host=, dbname=, service=...)");
         return nullptr;
     }
     if (!exists) {

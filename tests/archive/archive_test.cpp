@@ -1245,9 +1245,55 @@ TEST(ArchiveLocation, PasswordsAreNeverShown) {
         EXPECT_TRUE(dir.Names().empty()) << "no file made of it";
     }
     EXPECT_EQ(ShownLocation("postgresql://team:s3cr3t@db.lab:5432/kelvo"),
-              "postgresql://team:***@db.lab:5432/kelvo");
+              "postgresql://***@db.lab:5432/kelvo");
     EXPECT_EQ(ShownLocation("/home/a/.local/share/kelvo/archive.sqlite"),
               "/home/a/.local/share/kelvo/archive.sqlite");
+}
+
+// Mistyped server locations are servers, never files, and no part of a password in them shows:
+// keywords in any case, a scheme misspelt, a '?', '&' or '@' inside the password.
+TEST(ArchiveLocation, MistypedServersKeepTheirPasswords) {
+    TempDir dir;
+    const std::string host = dir.Path().string();
+    const struct {
+        std::string location;
+        std::vector<std::string> secret;  // none of these may show
+    } cases[] = {
+        {"PASSWORD=Xq9Sec host=" + host, {"Xq9Sec"}},
+        {"Host=" + host + " password=Xq9Sec", {"Xq9Sec"}},
+        {"pghost=" + host + " password=Xq9Sec", {"Xq9Sec"}},
+        {"postgresql:kelvo:Xq9Sec@" + host, {"Xq9Sec"}},
+        {"postgresq://kelvo:Xq9Sec@" + host + "/kelvo", {"Xq9Sec"}},
+        {"postgresql:/kelvo:Xq9Sec@" + host, {"Xq9Sec"}},
+        {"postgres//kelvo:Xq9Sec@" + host, {"Xq9Sec"}},
+        {"postgresql://kelvo:Xq9Sec?ret7zz@/kelvo?host=" + host, {"Xq9Sec", "ret7zz"}},
+        {"postgresql://kelvo:Xq9@Sec@/kelvo?host=" + host, {"Xq9", "Sec"}},
+        {"postgresql:///kelvo?host=" + host + "&password=Xq9Sec&ret7zz", {"Xq9Sec", "ret7zz"}},
+        {"postgresql:///kelvo?password=Xq9Sec&ret7zz&host=" + host, {"Xq9Sec", "ret7zz"}},
+        {"host=" + host + " password=Xq9 Sec port=1", {"Xq9", "Sec"}},
+        {"host=" + host + " PassWord = 'Xq9 Sec'", {"Xq9", "Sec"}},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_TRUE(IsServerLocation(c.location));
+        Result why;
+        for (const ArchiveAccess access : {ArchiveAccess::Read, ArchiveAccess::Write})
+            EXPECT_FALSE(OpenRecordArchive(c.location, access, why));
+        for (const std::string& part : c.secret) {
+            EXPECT_EQ(ShownLocation(c.location).find(part), std::string::npos)
+                << ShownLocation(c.location);
+            EXPECT_EQ(why.Reason().find(part), std::string::npos) << why.Reason();
+        }
+    }
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(dir.Names().empty()) << "no file made of any of them";
+    // A name holding '=' that names no server is no file to make either.
+    Result why;
+    EXPECT_FALSE(OpenRecordArchive(dir.File("archive=old.sqlite"), ArchiveAccess::Write, why));
+    EXPECT_NE(why.Reason().find("holds '='"), std::string::npos) << why.Reason();
+    EXPECT_TRUE(dir.Names().empty());
 }
 
 // A download the archive cannot take now waits whole, and goes in at the next chance.

@@ -383,18 +383,23 @@ TEST_F(CliArchive, APasswordStaysOutOfSight) {
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 4), 0);
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    const std::string target =
-        "postgresql://team:s3cr3t-pw@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
-        "/kelvo?connect_timeout=2";
-    test::BackgroundProcess push({kCli, "archive", "push", "--to", target});
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    std::ifstream cmdline("/proc/" + std::to_string(push.Pid()) + "/cmdline");
-    const std::string shown{std::istreambuf_iterator<char>(cmdline), {}};
-    EXPECT_TRUE(Contains(shown, "archive")) << "still running";
-    EXPECT_FALSE(Contains(shown, "s3cr3t")) << shown;
-    EXPECT_EQ(push.Stop(0), 1);
-    EXPECT_FALSE(Contains(push.Errors(), "s3cr3t")) << push.Errors();
-    EXPECT_TRUE(Contains(push.Errors(), "team:***@")) << push.Errors();
+    // A plain password, and one holding a '?' that must not pass for the start of the query.
+    for (const std::string password : {"s3cr3t-pw", "s3cr3t?pw"}) {
+        SCOPED_TRACE(password);
+        const std::string target = "postgresql://team:" + password +
+                                   "@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+                                   "/kelvo?connect_timeout=2";
+        test::BackgroundProcess push({kCli, "archive", "push", "--to", target});
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::ifstream cmdline("/proc/" + std::to_string(push.Pid()) + "/cmdline");
+        const std::string shown{std::istreambuf_iterator<char>(cmdline), {}};
+        EXPECT_TRUE(Contains(shown, "archive")) << "still running";
+        EXPECT_FALSE(Contains(shown, "s3cr3t")) << shown;
+        EXPECT_FALSE(Contains(shown, "pw@")) << shown;
+        EXPECT_EQ(push.Stop(0), 1);
+        EXPECT_FALSE(Contains(push.Errors(), "s3cr3t")) << push.Errors();
+        EXPECT_TRUE(Contains(push.Errors(), "postgresql://***@")) << push.Errors();
+    }
     ::close(listener);
 }
 
