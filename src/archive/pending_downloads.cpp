@@ -80,9 +80,28 @@ void SetAside(const std::string& folder, const std::string& stem) {
     const std::string aside = folder + "/" + kSetAside;
     ::mkdir(aside.c_str(), 0700);
     for (std::string_view ending : {kLoggerEnding, kBytesEnding}) {
-        const std::string name = stem + std::string(ending);
-        ::rename((folder + "/" + name).c_str(), (aside + "/" + name).c_str());
+        std::string from = folder, to = aside;
+        for (std::string* path : {&from, &to}) {
+            *path += '/';
+            *path += stem;
+            *path += ending;
+        }
+        ::rename(from.c_str(), to.c_str());
     }
+}
+
+std::string SetAsideWords(const std::string& folder, const std::string& stem, const Result& why) {
+    std::string words = "The entry ";
+    words += stem;
+    words += " in ";
+    words += folder;
+    words += " is no waiting download (";
+    words += why.Reason();
+    words += "); it was moved to ";
+    words += folder;
+    words += '/';
+    words += kSetAside;
+    return words;
 }
 
 }  // namespace
@@ -124,18 +143,21 @@ PendingOutcome AddPendingDownloads(RecordArchive& archive, const std::string& sk
     auto set = std::make_unique<RecordSet>();
     for (const std::string& stem : WaitingStems()) {
         if (stem == skip) continue;
-        const std::string base = folder + "/" + stem;
+        std::string name = folder, bytesName;
+        name += '/';
+        name += stem;
+        bytesName = name;
+        name += kLoggerEnding;
+        bytesName += kBytesEnding;
         std::string logger, bytes;
-        Result entry = ReadEntry(base + std::string(kLoggerEnding), kLongestLoggerName, logger);
-        if (entry) entry = ReadEntry(base + std::string(kBytesEnding), kLargestRecordFile, bytes);
+        Result entry = ReadEntry(name, kLongestLoggerName, logger);
+        if (entry) entry = ReadEntry(bytesName, kLargestRecordFile, bytes);
         if (entry) entry = ParseRecordImage(bytes, set.get());
         if (!entry) {
             // Not a download that can ever be added: out of the way of those that can.
             SetAside(folder, stem);
             if (outcome.setAside++ == 0)
-                outcome.setAsideWhy = Result::Failure(
-                    "The entry " + stem + " in " + folder + " is no waiting download (" +
-                    entry.Reason() + "); it was moved to " + folder + "/" + kSetAside);
+                outcome.setAsideWhy = Result::Failure(SetAsideWords(folder, stem, entry));
             continue;
         }
         ImportReport report;
