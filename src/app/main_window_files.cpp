@@ -60,7 +60,8 @@ int MainWindow::OpenRecordFile(const std::string& path) {
     RecordCounts counts;
     const Result read = ReadRecordFile(path, recordBuffer_.get(), &counts);
     if (!read) {
-        // The Part's two lines, then why: a missing file and a damaged one need different help.
+        // The two lines the window has always said, then why: a missing file and a damaged one need
+        // different help.
         prompts_->ShowWarning(Message(text::kCannotOpen, path) + "\n" +
                               words::SystemReason(read.Reason()).toStdString());
         return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "core/clock_zone.h"
@@ -181,21 +182,29 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
     if (!RecordTimeSpan(set, row.first, row.last)) row.first = row.last = set.startTime;
     if (Result added = AddImport(loggerId, row, original, importId); !added) return added;
 
+    std::optional<ClockZone> zone;
+    if (Result read = PlacingZone(loggerId, zone); !read) return read;
     const int announced = report.announced;
-    if (Result merged = MergeDownload(loggerId, set, sha, importId, report); !merged) return merged;
+    if (Result merged = MergeDownload(loggerId, set, sha, importId, zone, report); !merged)
+        return merged;
     report.announced = announced;
+    return Result::Ok();
+}
+
+Result RecordArchive::PlacingZone(long long loggerId, std::optional<ClockZone>& zone) {
+    zone.reset();
+    std::string name;
+    if (Result read = LoggerZone(loggerId, name); !read) return read;
+    ClockZone parsed;
+    Result why;
+    if (!name.empty() && ClockZone::Parse(name, parsed, why)) zone = parsed;
     return Result::Ok();
 }
 
 Result RecordArchive::MergeDownload(long long loggerId, const RecordSet& set,
                                     const std::string& sha256Hex, long long importId,
-                                    ImportReport& report) {
-    std::string zoneName;
-    if (Result read = LoggerZone(loggerId, zoneName); !read) return read;
-    ClockZone zone;
-    Result why;
-    const bool zoned = !zoneName.empty() && ClockZone::Parse(zoneName, zone, why);
-    const DownloadPlaces places = PlaceDownload(set, zoned ? &zone : nullptr);
+                                    const std::optional<ClockZone>& zone, ImportReport& report) {
+    const DownloadPlaces places = PlaceDownload(set, zone ? &*zone : nullptr);
     std::vector<HeldReading> held;
     if (!places.places.empty())
         if (Result read = HeldReadings(loggerId, places.first, places.last, held); !read)
@@ -216,13 +225,15 @@ Result RecordArchive::RebuildLogger(long long loggerId) {
     if (Result dropped = DropReadings(loggerId); !dropped) return dropped;
     if (Result reset = ResetLoggerFigures(loggerId); !reset) return reset;
     if (imports.empty()) return DropLogger(loggerId);
+    std::optional<ClockZone> zone;
+    if (Result read = PlacingZone(loggerId, zone); !read) return read;
     auto set = std::make_unique<RecordSet>();
     for (const ArchivedImport& import : imports) {
         std::string bytes;
         if (Result read = Original(import.id, bytes); !read) return read;
         if (Result parsed = ParseRecordImage(bytes, set.get()); !parsed) return parsed;
         ImportReport report;
-        if (Result merged = MergeDownload(loggerId, *set, import.sha256, import.id, report);
+        if (Result merged = MergeDownload(loggerId, *set, import.sha256, import.id, zone, report);
             !merged)
             return merged;
     }

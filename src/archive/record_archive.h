@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive_merge.h"
+#include "core/clock_zone.h"
 #include "core/record_set.h"
 #include "core/result.h"
 
@@ -171,10 +173,13 @@ protected:
     Result ImportInTransaction(long long loggerId, const RecordSet& set, std::string_view original,
                                bool rebuilt, ImportReport& report,
                                const std::string& sha256Hex = {}, int assumed = 0);
-    // One download's records merged into its logger's readings, each at the place the logger's
-    // zone gives it.
+    // The zone a logger's readings are placed by; none when it has no zone (or one no parser
+    // takes), and they sit on their wall clocks.
+    Result PlacingZone(long long loggerId, std::optional<ClockZone>& zone);
+    // One download's records merged into its logger's readings, each at the place `zone` gives it.
     Result MergeDownload(long long loggerId, const RecordSet& set, const std::string& sha256Hex,
-                         long long importId, ImportReport& report);
+                         long long importId, const std::optional<ClockZone>& zone,
+                         ImportReport& report);
     // Every reading of a logger made again from its downloads' bytes.
     Result RebuildLogger(long long loggerId);
     // The same for a logger that keeps its row without downloads (its zone).

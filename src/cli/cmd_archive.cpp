@@ -91,11 +91,17 @@ bool UsableLoggerName(const std::string& name, const char* command) {
 }
 
 // Whether the archive holds `logger`; when it does not, says so with the names it holds.
-bool KnownLogger(RecordArchive& archive, const std::string& logger, const char* command) {
-    std::vector<ArchivedLogger> loggers;
-    if (!archive.Loggers(loggers)) return true;  // the command's own read says what is wrong
+// `loggers` keeps the archive's list for the caller (empty where it could not be read).
+bool KnownLogger(RecordArchive& archive, const std::string& logger, const char* command,
+                 std::vector<ArchivedLogger>* loggers = nullptr) {
+    std::vector<ArchivedLogger> own;
+    std::vector<ArchivedLogger>& listed = loggers ? *loggers : own;
+    if (!archive.Loggers(listed)) {
+        listed.clear();
+        return true;  // the command's own read says what is wrong
+    }
     std::string names;
-    for (const ArchivedLogger& l : loggers) {
+    for (const ArchivedLogger& l : listed) {
         if (l.name == StorableLoggerName(logger)) return true;
         names += (names.empty() ? "" : ", ") + WithControlsEscaped(l.name);
     }
@@ -372,14 +378,13 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
     }
     request.logger = args.Value("logger");
     if (!TimeBounds(args, "archive", request.from, request.to)) return false;
-    if (!KnownLogger(archive, request.logger, command)) {
+    std::vector<ArchivedLogger> loggers;
+    if (!KnownLogger(archive, request.logger, command, &loggers)) {
         request.unknown = true;
         return false;
     }
-    std::vector<ArchivedLogger> loggers;
-    if (archive.Loggers(loggers))
-        for (const ArchivedLogger& l : loggers)
-            if (l.name == StorableLoggerName(request.logger)) request.zone = l.zone;
+    for (const ArchivedLogger& l : loggers)
+        if (l.name == StorableLoggerName(request.logger)) request.zone = l.zone;
     // The archive's instants come from the zone kept with the logger, each reading from its own
     // download's order: another zone for one command would place them otherwise than the views
     // and the other commands do.
@@ -797,11 +802,10 @@ int Rename(const ParsedArgs& args, const std::vector<std::string>& words) {
     if (!UsableLoggerName(words[1], "rename")) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
-    if (!KnownLogger(*archive, words[0], "rename")) return kExitFailure;
-    // Onto a name in use the two loggers' downloads join: only when asked.
     std::vector<ArchivedLogger> loggers;
-    if (archive->Loggers(loggers) && !args.Has("merge") &&
-        StorableLoggerName(words[0]) != StorableLoggerName(words[1]))
+    if (!KnownLogger(*archive, words[0], "rename", &loggers)) return kExitFailure;
+    // Onto a name in use the two loggers' downloads join: only when asked.
+    if (!args.Has("merge") && StorableLoggerName(words[0]) != StorableLoggerName(words[1]))
         for (const ArchivedLogger& l : loggers)
             if (l.name == StorableLoggerName(words[1])) {
                 Say("kelvo-cli archive rename: the archive holds a logger '%s' already; --merge "

@@ -5,7 +5,7 @@
 
 namespace kelvo {
 
-// Toward zero, as the Parts' arithmetic truncates: never rounded, never floored.
+// Toward zero, as the logger's own arithmetic truncates: never rounded, never floored.
 constexpr int Trunc(double value) {
     return static_cast<int>(value);
 }

@@ -1153,7 +1153,8 @@ private slots:
             test::FileSizeLimit full(100);
             QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
         }
-        // The Part's lines and the reason come first; the same full disk stops the rescue too.
+        // The window's own lines and the reason come first; the same full disk stops the rescue
+        // too.
         const std::string expected =
             "warning: File:" + target + "\nCan not be saved!\nFile too large\n";
         QCOMPARE(p.prompts.said.back().substr(0, expected.size()), expected);
