@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "cli_commands.h"
@@ -47,8 +48,20 @@ bool IsSystemFolder(const std::string& folder) {
 struct RuleFile {
     std::string path;
     std::string adapter;             // from its first comment line
+    std::string match;               // what tells the adapter, as AdapterMatch gives it
     std::vector<std::string> links;  // /dev/...
 };
+
+// The keys of a rule's line that pick its adapter (ids and serial number, or place): two rules
+// with the same ones are for one adapter, whatever their links.
+std::string AdapterMatch(const std::string& ruleText) {
+    std::istringstream lines(ruleText);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        return line.substr(0, line.find(", TAG+="));
+    }
+    return {};
+}
 
 // The rule files this command wrote, by name, oldest form ("70-kelvo-logger.rules") included.
 std::vector<RuleFile> ListRuleFiles(const std::string& folder) {
@@ -57,12 +70,13 @@ std::vector<RuleFile> ListRuleFiles(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(kUdevRulePrefix, 0) != 0 || !name.ends_with(".rules")) continue;
-        RuleFile file{entry.path().string(), {}, {}};
+        RuleFile file{entry.path().string(), {}, {}, {}};
         std::ifstream in(file.path);
         const std::string adapterTag = "# The KelvoTest logger's adapter: ";
         for (std::string line; std::getline(in, line);) {
             if (line.rfind(adapterTag, 0) == 0) file.adapter = line.substr(adapterTag.size());
             if (line.empty() || line[0] == '#') continue;
+            if (file.match.empty()) file.match = AdapterMatch(line);
             const std::string key = "SYMLINK+=\"";
             for (std::size_t at = line.find(key); at != std::string::npos;
                  at = line.find(key, at + 1)) {
@@ -152,9 +166,12 @@ int ListRules(const std::string& folder) {
     const std::vector<RuleFile> files = ListRuleFiles(folder);
     if (files.empty()) std::printf("No rule of kelvo-cli is in %s.\n", folder.c_str());
     for (const RuleFile& file : files) {
-        std::printf("%s\n  %s\n ", file.path.c_str(),
-                    file.adapter.empty() ? "(no adapter named)" : file.adapter.c_str());
-        for (const std::string& link : file.links) std::printf(" %s", link.c_str());
+        // Someone may have edited a file: what it holds is shown, never acted on by the terminal.
+        std::printf("%s\n  %s\n ", WithControlsEscaped(file.path).c_str(),
+                    file.adapter.empty() ? "(no adapter named)"
+                                         : WithControlsEscaped(file.adapter).c_str());
+        for (const std::string& link : file.links)
+            std::printf(" %s", WithControlsEscaped(link).c_str());
         std::printf("\n");
     }
     return kExitOk;
@@ -187,6 +204,10 @@ int RemoveRule(const std::string& folder, const std::string& portArgument, CliSe
             return kExitFailure;
         }
         path = folder + "/" + UdevRuleFileName(AdapterRuleId(*found.adapter));
+        // A rule written under an earlier form of the id is still this adapter's.
+        const std::string match = AdapterMatch(UdevRule(*found.adapter, false));
+        for (const RuleFile& file : files)
+            if (file.match == match && !std::filesystem::exists(path)) path = file.path;
     }
     if (NeedsRoot(folder, "--remove" + (portArgument.empty() ? "" : " --port " + portArgument)))
         return kExitFailure;
@@ -224,10 +245,22 @@ int RunUdevRule(const ParsedArgs& args) {
     const std::string id = AdapterRuleId(*found.adapter);
     const std::string target = folder + "/" + UdevRuleFileName(id);
     // /dev/kelvo-logger stays with the adapter that has it; the first adapter given a rule gets it.
+    const std::string match = AdapterMatch(UdevRule(*found.adapter, false));
     bool primary = true;
-    for (const RuleFile& file : ListRuleFiles(folder))
-        if (file.path != target && GivesPrimaryLink(file)) primary = false;
+    const std::vector<RuleFile> files = ListRuleFiles(folder);
+    for (const RuleFile& file : files)
+        if (file.path != target && file.match != match && GivesPrimaryLink(file)) primary = false;
     const std::string rule = UdevRule(*found.adapter, primary);
+    std::vector<std::string> earlier;  // this adapter's rules under an earlier form of the id
+    for (const RuleFile& file : files) {
+        if (file.path == target && file.match != match) {
+            Say("kelvo-cli udev-rule: %s is the rule of another adapter (%s); it is left as it "
+                "is. Remove it first if that adapter is gone.\n",
+                target.c_str(), WithControlsEscaped(file.adapter).c_str());
+            return kExitFailure;
+        }
+        if (file.path != target && file.match == match) earlier.push_back(file.path);
+    }
     if (!install) {
         std::fputs(rule.c_str(), stdout);
         return kExitOk;
@@ -244,6 +277,9 @@ int RunUdevRule(const ParsedArgs& args) {
         Say("kelvo-cli udev-rule: cannot write %s: %s\n", target.c_str(), written.Reason().c_str());
         return kExitFailure;
     }
+    for (const std::string& path : earlier)
+        if (::unlink(path.c_str()) == 0)
+            std::printf("Removed %s, its earlier rule.\n", path.c_str());
     std::printf("Wrote %s.\n", target.c_str());
     if (IsSystemFolder(folder)) TellUdev();  // a test's folder: udev is not asked to read it
     return kExitOk;
@@ -256,10 +292,11 @@ const Command& UdevRuleCommand() {
         {"udev-rule",
          "Prints a udev rule for the USB serial adapter of the logger: the person at this\n"
          "computer may open it without the dialout group, ModemManager leaves it alone, and it\n"
-         "appears as /dev/kelvo-logger-ID (ID: its serial number, else where it is plugged in),\n"
-         "the first adapter given a rule also as /dev/kelvo-logger. With --install (as root) the\n"
-         "rule goes to /etc/udev/rules.d/70-kelvo-logger-ID.rules, one file per adapter, and\n"
-         "udev reads it.\n"
+         "appears as /dev/kelvo-logger-ID (ID: its serial number, with a short hash of it where\n"
+         "it holds other characters than letters, digits, '.' and '-'; else where it is plugged\n"
+         "in), the first adapter given a rule also as /dev/kelvo-logger. With --install (as root)\n"
+         "the rule goes to /etc/udev/rules.d/70-kelvo-logger-ID.rules, one file per adapter\n"
+         "(another adapter's rule there is never replaced), and udev reads it.\n"
          "usage: kelvo-cli udev-rule [--port DEV|COMn] [--install | --remove]\n"
          "       kelvo-cli udev-rule --list",
          {{"port", "DEV|COMn",

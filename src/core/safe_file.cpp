@@ -73,6 +73,27 @@ Result CheckWritable(const std::string& path, const struct stat& st) {
     return Result::Ok();
 }
 
+// A folder anyone may add to but only owners may clear, such as the temporary folder: what lies
+// there may have been put there by someone else to catch a writer.
+bool IsSharedFolder(const struct stat& folder) {
+    return S_ISDIR(folder.st_mode) && (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+}
+
+// What lies in `path` belongs to the writer or to the folder's owner, or the folder is not a
+// shared one. The kernel applies this to links (protected_symlinks) and to files opened for
+// writing (protected_regular) even for root; here it holds whatever the system's setting, since a
+// rename over the file would otherwise pass where opening it would not.
+Result CheckSharedFolderOwner(const std::string& path, const struct stat& entry, bool link) {
+    const std::string folder = FolderOf(path).empty() ? std::string(".") : FolderOf(path);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !IsSharedFolder(st)) return Result::Ok();
+    if (entry.st_uid == ::geteuid() || entry.st_uid == st.st_uid) return Result::Ok();
+    return Result::Failure(link ? "It is a link that someone else put in a shared folder; it is "
+                                  "not followed"
+                                : "It belongs to someone else in a shared folder",
+                           EACCES);
+}
+
 // Follows a chain of symlinks to the path it ends at, which need not exist.
 Result FollowLinks(const std::string& path, std::string& resolved) {
     std::string current = path;
@@ -82,6 +103,7 @@ Result FollowLinks(const std::string& path, std::string& resolved) {
             resolved = current;
             return Result::Ok();
         }
+        if (Result owner = CheckSharedFolderOwner(current, st, true); !owner) return owner;
         char buffer[PATH_MAX];
         const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
         if (n < 0) return Result::SystemError(errno);
@@ -110,6 +132,7 @@ Result ResolveSaveTarget(const std::string& path, std::string& resolved) {
         return Result::SystemError(errno);
     }
     if (!S_ISREG(st.st_mode)) return NotRegular(st.st_mode);
+    if (Result owner = CheckSharedFolderOwner(resolved, st, false); !owner) return owner;
     return CheckWritable(resolved, st);
 }
 

@@ -11,8 +11,10 @@
 namespace kelvo {
 
 // Where a save to `path` really goes, or why it may not: a symlink is followed to the file it
-// names (the link stays), a directory, FIFO, device or socket is refused, and so is a file the
-// user may not write (as cp would refuse it). The file itself need not exist.
+// names (the link stays) unless someone else put it in a shared (sticky, world-writable) folder,
+// as the kernel's protected_symlinks has it; a directory, FIFO, device or socket is refused, and
+// so is a file the user may not write (as cp would refuse it) or someone else's file in a shared
+// folder. The file itself need not exist.
 Result ResolveSaveTarget(const std::string& path, std::string& resolved);
 // ResolveSaveTarget, and a folder that exists and takes new files: for checking a target before
 // long work whose result is to go there.

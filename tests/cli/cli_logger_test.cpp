@@ -137,11 +137,12 @@ TEST(CliUdevRule, PrintsInstallsListsRemovesAndRefuses) {
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(second.exitCode, 0) << second.err;
     const std::string firstFile = dir.File("70-kelvo-logger-A1.rules");
-    const std::string secondFile = dir.File("70-kelvo-logger-B_2.rules");
+    const std::string secondFile = dir.File("70-kelvo-logger-B_2-1d39585d.rules");
     EXPECT_EQ(test::ReadBytes(firstFile), printed.out);
     const std::string secondRule = test::ReadBytes(secondFile);
     EXPECT_NE(secondRule.find("ATTRS{serial}==\"B\\*2\""), std::string::npos) << secondRule;
-    EXPECT_NE(secondRule.find("SYMLINK+=\"kelvo-logger-B_2\"\n"), std::string::npos) << secondRule;
+    EXPECT_NE(secondRule.find("SYMLINK+=\"kelvo-logger-B_2-1d39585d\"\n"), std::string::npos)
+        << secondRule;
     for (const std::string& file : {firstFile, secondFile}) {
         struct stat st {};
         ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
@@ -151,13 +152,32 @@ TEST(CliUdevRule, PrintsInstallsListsRemovesAndRefuses) {
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("/dev/kelvo-logger-A1 /dev/kelvo-logger\n"), std::string::npos)
         << listed.out;
-    EXPECT_NE(listed.out.find("/dev/kelvo-logger-B_2\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("/dev/kelvo-logger-B_2-1d39585d\n"), std::string::npos) << listed.out;
+
+    // Another adapter's rule under the name this one's would take is never written over; a rule's
+    // comment is listed with its control characters shown, not sent to the terminal.
+    const std::string foreign = dir.File("70-kelvo-logger-A1.rules");
+    test::WriteBytes(dir.File("70-kelvo-logger-C3.rules"),
+                     "# The KelvoTest logger's adapter: \x1b[2Jevil\n"
+                     "SUBSYSTEM==\"tty\", ATTRS{serial}==\"C3\", TAG+=\"uaccess\"\n");
+    const ProcessResult escaped = RunProcess({kCli, "udev-rule", "--list"});
+    EXPECT_EQ(escaped.out.find('\x1b'), std::string::npos) << escaped.out;
+    EXPECT_NE(escaped.out.find("evil"), std::string::npos) << escaped.out;
+    std::filesystem::remove(dir.File("70-kelvo-logger-C3.rules"));
+    const std::string own = test::ReadBytes(foreign);
+    test::WriteBytes(foreign, "SUBSYSTEM==\"tty\", ATTRS{serial}==\"A:1\", TAG+=\"uaccess\"\n");
+    const ProcessResult clash =
+        RunProcess({kCli, "udev-rule", "--port", "/dev/ttyUSB0", "--install"});
+    EXPECT_EQ(clash.exitCode, 1);
+    EXPECT_NE(clash.err.find("is the rule of another adapter"), std::string::npos) << clash.err;
+    EXPECT_NE(test::ReadBytes(foreign).find("A:1"), std::string::npos);
+    test::WriteBytes(foreign, own);
 
     // Several rules: --remove must be told which; the link names an unplugged adapter's rule.
     EXPECT_EQ(RunProcess({kCli, "udev-rule", "--remove"}).exitCode, 1);
     EXPECT_EQ(RunProcess({kCli, "udev-rule", "--remove", "--install"}).exitCode, 2);
     const ProcessResult removed =
-        RunProcess({kCli, "udev-rule", "--remove", "--port", "/dev/kelvo-logger-B_2"});
+        RunProcess({kCli, "udev-rule", "--remove", "--port", "/dev/kelvo-logger-B_2-1d39585d"});
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
     EXPECT_FALSE(std::filesystem::exists(secondFile));
     EXPECT_EQ(RunProcess({kCli, "udev-rule", "--remove", "--port", "/dev/ttyUSB0"}).exitCode, 0);

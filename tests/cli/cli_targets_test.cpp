@@ -5,6 +5,9 @@
 // and standard output that cannot be written is a failure.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/record_file.h"
@@ -127,6 +130,33 @@ TEST(CliTargets, SomeoneElsesFileIsRefusedWithTheCause) {
                    r.err.find("Permission denied") != std::string::npos;
         }));
         EXPECT_EQ(test::ReadBytes(target), "theirs");
+    }
+}
+
+// A link someone else put in a shared folder such as /tmp is not followed by any output, for root
+// as for anyone: the file it names stays as it was.
+TEST(CliTargets, ALinkSomeoneElsePutInASharedFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    TempDir dir;
+    const std::string run = dir.File("run.CRec");
+    WriteRun(run);
+    const std::string shared = dir.File("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string victim = dir.File("victim");
+    test::WriteBytes(victim, "victim");
+    for (const char* name : {"evil.xlsx", "evil.xls", "evil.txt", "evil.csv", "evil.json",
+                             "evil.ndjson", "evil.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string link = shared + "/" + name;
+        std::filesystem::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+        const bool pdf = std::string(name) == "evil.pdf";
+        const auto r = RunProcess({kCli, pdf ? "report" : "export", run, "-o", link});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("someone else put in a shared folder"), std::string::npos) << r.err;
+        EXPECT_EQ(test::ReadBytes(victim), "victim");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
     }
 }
 

@@ -162,6 +162,71 @@ TEST(SaveTarget, SymlinksAreWrittenThroughAndKept) {
     }
 }
 
+// A folder like the temporary one, where anyone may put a link or a file: only what belongs to
+// the writer or to the folder's owner is written through, for root as for anyone (the kernel
+// refuses the same to an open; a rename must not get past it).
+TEST(SaveTarget, WhatSomeoneElsePutInASharedFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    constexpr uid_t kOther = 65534;
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        bool linkIsOthers;   // else a regular file of theirs
+        bool chained;        // reached through a link of our own elsewhere
+        const char* reason;  // "" when written through
+    } cases[] = {
+        {"their link", 01777, 0, true, false,
+         "It is a link that someone else put in a shared folder; it is not followed"},
+        {"their link, reached through ours", 01777, 0, true, true,
+         "It is a link that someone else put in a shared folder; it is not followed"},
+        {"their file", 01777, 0, false, false, "It belongs to someone else in a shared folder"},
+        {"their link in their own shared folder", 01777, kOther, true, false, ""},
+        {"their link in a folder without the sticky bit", 0777, 0, true, false, ""},
+    };
+    for (const std::string ending : kEndings) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(ending + ": " + c.name);
+            TempDir dir;
+            const std::string shared = dir.File("shared");
+            fs::create_directory(shared);
+            ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+            ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+            const std::string victim = dir.File("victim" + ending);
+            WriteBytes(victim, "victim");
+            const std::string entry = shared + "/out" + ending;
+            if (c.linkIsOthers) {
+                fs::create_symlink(victim, entry);
+                ASSERT_EQ(::lchown(entry.c_str(), kOther, kOther), 0);
+            } else {
+                WriteBytes(entry, "theirs");
+                ASSERT_EQ(::chown(entry.c_str(), kOther, kOther), 0);
+            }
+            std::string target = entry;
+            if (c.chained) {
+                target = dir.File("mine" + ending);
+                fs::create_symlink(entry, target);
+            }
+            const Result saved = Save(ending, target);
+            const std::string written = c.linkIsOthers ? victim : entry;
+            if (*c.reason) {
+                EXPECT_FALSE(saved.ok);
+                EXPECT_EQ(saved.Reason(), c.reason);
+                EXPECT_EQ(ReadBytes(written), c.linkIsOthers ? "victim" : "theirs");
+            } else {
+                EXPECT_TRUE(saved.ok) << saved.Reason();
+                EXPECT_NE(ReadBytes(written), "victim");
+            }
+            if (c.linkIsOthers) {
+                EXPECT_TRUE(fs::is_symlink(entry));
+            }
+            std::size_t inShared = 0;
+            for ([[maybe_unused]] const auto& e : fs::directory_iterator(shared)) ++inShared;
+            EXPECT_EQ(inShared, 1u) << "no temporary file left";
+        }
+    }
+}
+
 TEST(SaveTarget, LongestLegalNameAndKeptModeAndOwner) {
     for (const std::string ending : kEndings) {
         SCOPED_TRACE(ending);

@@ -6,6 +6,8 @@
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <utility>
 #include <vector>
 
@@ -83,9 +85,9 @@ TEST(UsbAdapter, SerialNumbersCannotShapeTheRule) {
         const char* id;
     } cases[] = {
         {"plain", "A10KXYZ", true, "A10KXYZ"},
-        {"glob characters", "A*1?[x]", true, "A_1__x_"},
+        {"glob characters", "A*1?[x]", true, "A_1__x_-ac2e7d9c"},
         {"a quote", "x\", RUN+=\"/bin/sh", false, "usb-1-1"},
-        {"a comma and a key", "a,RUN+=b", true, "a_RUN__b"},
+        {"a comma and a key", "a,RUN+=b", true, "a_RUN__b-ca435605"},
         {"a newline", "A1\nRUN+=\"/bin/sh\"", false, "usb-1-1"},
         {"a backslash", "ab\\", false, "usb-1-1"},
         {"a bar", "a|b", false, "usb-1-1"},
@@ -130,6 +132,28 @@ TEST(UsbAdapter, SerialNumbersCannotShapeTheRule) {
             EXPECT_EQ(keys[6].second, std::string("kelvo-logger-") + c.id);
         }
     }
+}
+
+// Serial numbers that read alike, and one in the form of an id by place, keep apart: two
+// adapters never share a rule file or a link.
+TEST(UsbAdapter, RuleIdsAreUniquePerAdapter) {
+    const std::vector<std::string> serials = {"AB:12", "AB_12", "AB 12", "AB-12", "usb-1-1",
+                                              "*",     "?",     "]",     "!",     ""};
+    std::set<std::string> ids;
+    for (const std::string& serial : serials) {
+        UsbAdapter adapter;
+        adapter.serial = serial;
+        adapter.usbPath = "1-1";
+        const std::string id = AdapterRuleId(adapter);
+        EXPECT_TRUE(ids.insert(id).second) << serial << " shares " << id;
+        EXPECT_EQ(id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                       "0123456789._-"),
+                  std::string::npos)
+            << id;
+    }
+    UsbAdapter plain;
+    plain.serial = "A10KXYZ";
+    EXPECT_EQ(AdapterRuleId(plain), "A10KXYZ") << "a plain number stays as it was";
 }
 
 TEST(UsbAdapter, RefusedPorts) {

@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -129,9 +131,22 @@ std::string AdapterRuleId(const UsbAdapter& adapter) {
         return "usb-" + path;
     }
     std::string id;
-    for (const char c : adapter.serial)
-        id += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    return id;
+    bool changed = adapter.serial.rfind("usb-", 0) == 0;  // the form of an id by place
+    for (const char c : adapter.serial) {
+        const bool kept = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+        id += kept ? c : '_';
+        changed = changed || !kept;
+    }
+    if (!changed) return id;
+    // FNV-1a of the raw number: "AB:12", "AB_12" and "AB 12" read alike but stay apart.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : adapter.serial) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "-%08x", hash);
+    return id + tail;
 }
 
 std::string UdevRuleFileName(const std::string& ruleId) {

@@ -42,8 +42,10 @@ struct AdapterLookup {
 // its reason.
 AdapterLookup FindUsbAdapter(const std::string& device, const std::string& sysfsRoot = "/sys");
 
-// What tells this adapter's rule file and link from other adapters': its serial number with
-// anything but letters, digits, '.', '_' and '-' made '_', else "usb-" and the USB path.
+// What tells this adapter's rule file and link from other adapters', unique per adapter: its
+// serial number where that holds only letters, digits, '.' and '-' (and does not start "usb-");
+// else the number with every other character made '_' and a short hash of the number as it is;
+// for an adapter without a serial number, "usb-" and the USB path.
 std::string AdapterRuleId(const UsbAdapter& adapter);
 
 // The udev rule for the adapter: the person at the seat may open it (uaccess, no group and no new
