@@ -3,12 +3,16 @@
 
 // Where the archive is, and what of its location may be shown.
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/paths.h"
@@ -281,6 +285,13 @@ std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Ar
     }
     struct stat info {};
     const bool exists = ::stat(location.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        // A link loop, a folder on the way that is a file, one that may not be searched.
+        why = Result::Failure("The archive " + location + " cannot be opened: " +
+                                  std::strerror(errno),
+                              errno);
+        return nullptr;
+    }
     if (exists && S_ISDIR(info.st_mode)) {
         why = Result::Failure("The archive " + location + " is a folder, not a file", EISDIR);
         return nullptr;

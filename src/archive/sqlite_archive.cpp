@@ -3,13 +3,16 @@
 
 #include "sqlite_archive.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <thread>
@@ -23,6 +26,9 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;  // another writer's import takes well under this
 constexpr int kBusyRetryMs = 20;
+// In the database header, so that a file of another program is told from an archive.
+constexpr int kApplicationId = 0x4B4C5654;  // "KLVT"
+constexpr char kSqliteMagic[] = "SQLite format 3";  // and its terminating zero: 16 bytes
 
 // Version 1 kept the records alone, keyed by time; version 2 added the downloads they came from.
 // Both replaced a reading by a differing one: version 3 keeps every download whole and every
@@ -81,6 +87,21 @@ constexpr const char* kTablesV3 =
 Result SqliteError(sqlite3* db, const char* what) {
     return Result::Failure(std::string("The archive ") + what + ": " +
                            (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// A file URI of a path: the characters a URI gives meaning to are escaped.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
 }
 
 // A prepared statement, finalized with its scope.
@@ -162,20 +183,32 @@ ArchivedImport ImportRow(const Statement& row, int at) {
 
 class SqliteArchive final : public RecordArchive {
 public:
-    SqliteArchive(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
+    SqliteArchive(sqlite3* db, bool writable, std::string path)
+        : db_(db), writable_(writable), path_(std::move(path)) {}
     ~SqliteArchive() override { sqlite3_close_v2(db_); }
 
     Result Open() {
+        // Until the file is known to be ours and whole, closing must not write a WAL beside it
+        // into it: that WAL may be another database's.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        if (Result ours = CheckOurs(); !ours) return ours;
         if (writable_) {
             // Switching to WAL takes the file exclusively and does not wait on its own: another
             // program opening it at the same moment is waited for here.
             if (!Retry([&] { return Exec("PRAGMA journal_mode=WAL"); }))
                 return SqliteError(db_, "cannot be opened");
+            if (Result whole = CheckWhole(); !whole) return whole;
         }
         if (!Exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"))
             return SqliteError(db_, "cannot be opened");
-        return Migrate();
+        Result migrated = Migrate();
+        if (migrated && writable_ && ApplicationId() == 0) {
+            const std::string stamp = "PRAGMA application_id = " + std::to_string(kApplicationId);
+            if (!Exec(stamp.c_str())) migrated = SqliteError(db_, "cannot be written");
+        }
+        if (migrated) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return migrated;
     }
 
     int SchemaVersion() override {
@@ -536,6 +569,92 @@ private:
         return true;
     }
 
+    int ApplicationId() {
+        Statement id(db_, "PRAGMA application_id");
+        return id && id.Step() == SQLITE_ROW ? static_cast<int>(id.Int(0)) : -1;
+    }
+
+    // What the file holds without the WAL beside it; for telling whose fault a failed check is.
+    bool FileAloneIs(bool (*check)(sqlite3*)) const {
+        sqlite3* alone = nullptr;
+        const bool opened =
+            sqlite3_open_v2((FileUri(path_) + "?immutable=1").c_str(), &alone,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK;
+        const bool passed = opened && check(alone);
+        sqlite3_close_v2(alone);
+        return passed;
+    }
+    bool WalBeside() const {
+        struct stat wal {};
+        return ::stat((path_ + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+    }
+    Result ForeignWal() const {
+        return Result::Failure("The file " + path_ + "-wal beside the archive belongs to another "
+                               "database; nothing was read from it or written. If no program has "
+                               "the archive open, move " + path_ + "-wal away: the archive "
+                               "without it is whole");
+    }
+
+    // Stamped by this program, or an archive from before the stamp (its tables), or new (empty).
+    static bool HoldsAnArchive(sqlite3* db, std::string* tables) {
+        Statement id(db, "PRAGMA application_id");
+        Statement version(db, "PRAGMA user_version");
+        if (!id || id.Step() != SQLITE_ROW || !version || version.Step() != SQLITE_ROW)
+            return false;
+        if (id.Int(0) == kApplicationId) return true;
+        Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        if (!names) return false;
+        bool loggers = false, any = false;
+        while (names.Step() == SQLITE_ROW) {
+            const std::string name = names.Text(0);
+            if (tables && !name.starts_with("sqlite_")) *tables += (any ? ", " : "") + name;
+            loggers = loggers || name == "loggers";
+            any = true;
+        }
+        return id.Int(0) == 0 && (version.Int(0) == 0 ? !any : loggers);
+    }
+    static bool PassesQuickCheck(sqlite3* db, std::string* problem) {
+        Statement check(db, "PRAGMA quick_check(1)");
+        if (!check) {
+            if (problem) *problem = sqlite3_errmsg(db);
+            return false;
+        }
+        const int step = check.Step();
+        const std::string first = step == SQLITE_ROW ? check.Text(0) : sqlite3_errmsg(db);
+        if (problem) *problem = first;
+        return first == "ok";
+    }
+
+    Result CheckOurs() {
+        std::string tables;
+        if (HoldsAnArchive(db_, &tables)) return Result::Ok();
+        const int code = sqlite3_errcode(db_) & 0xFF;
+        if (code == SQLITE_NOTADB)
+            return Result::Failure("The file " + path_ + " is not an archive (it is no database)");
+        if (code == SQLITE_CANTOPEN || code == SQLITE_BUSY || code == SQLITE_IOERR)
+            return SqliteError(db_, "cannot be opened");
+        if (WalBeside() && FileAloneIs([](sqlite3* db) { return HoldsAnArchive(db, nullptr); }))
+            return ForeignWal();
+        return Result::Failure("The file " + path_ + " is not an archive of this program: it is "
+                               "another program's database (its tables: " +
+                               (tables.empty() ? std::string("none") : tables) +
+                               "); name another file for the archive");
+    }
+
+    // Before the first write of a session: nothing is written into a damaged file.
+    Result CheckWhole() {
+        std::string problem;
+        if (PassesQuickCheck(db_, &problem)) return Result::Ok();
+        if (WalBeside() && FileAloneIs([](sqlite3* db) { return PassesQuickCheck(db, nullptr); }))
+            return ForeignWal();
+        return Result::Failure(
+            "The archive " + path_ + " is damaged (" + problem +
+            "); nothing was written to it. Save what can still be read with kelvo-cli archive "
+            "export --logger NAME -o FILE.csv, or go back to a backup of it, and start a new "
+            "archive");
+    }
+
     Result Migrate() {
         const int seen = SchemaVersion();
         if (seen > kArchiveSchemaVersion)
@@ -556,7 +675,8 @@ private:
             done = Result::Failure("The archive was made by a newer version of this program");
         else if (version < kArchiveSchemaVersion)
             done = Upgrade(version);
-        const std::string stamp = "PRAGMA user_version = " + std::to_string(kArchiveSchemaVersion);
+        const std::string stamp = "PRAGMA user_version = " + std::to_string(kArchiveSchemaVersion) +
+                                  "; PRAGMA application_id = " + std::to_string(kApplicationId);
         if (done && version < kArchiveSchemaVersion && !Exec(stamp.c_str()))
             done = SqliteError(db_, "cannot be brought up to date");
         if (done && !Exec("COMMIT")) done = SqliteError(db_, "cannot be brought up to date");
@@ -616,6 +736,7 @@ private:
 
     sqlite3* db_;
     bool writable_;
+    std::string path_;  // as named, for messages
     bool olderSchema_ = false;
 };
 
@@ -633,15 +754,16 @@ const char* SqliteArchiveSchema(int version) {
 
 namespace {
 
-std::unique_ptr<RecordArchive> OpenWith(const std::string& name, int flags, bool writable,
-                                        Result& why, bool* olderSchema = nullptr) {
+std::unique_ptr<RecordArchive> OpenWith(const std::string& path, const std::string& name,
+                                        int flags, bool writable, Result& why,
+                                        bool* olderSchema = nullptr) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         why = SqliteError(db, "cannot be opened");
         sqlite3_close_v2(db);
         return nullptr;
     }
-    auto archive = std::make_unique<SqliteArchive>(db, writable);
+    auto archive = std::make_unique<SqliteArchive>(db, writable, path);
     why = archive->Open();
     if (olderSchema) *olderSchema = archive->OlderSchema();
     if (!why) return nullptr;
@@ -656,44 +778,90 @@ bool MayWrite(const std::string& path) {
     return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
 }
 
-// A file URI of a path: the characters a URI gives meaning to are escaped.
-std::string FileUri(const std::string& path) {
-    std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            uri += escaped;
-        } else {
-            uri += static_cast<char>(c);
-        }
+std::string OwnerWords(const std::string& path) {
+    struct stat info {};
+    const passwd* owner = ::stat(path.c_str(), &info) == 0 ? ::getpwuid(info.st_uid) : nullptr;
+    return owner ? std::string(" (such as its owner, user ") + owner->pw_name + ")" : std::string();
+}
+
+bool NonEmptyFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// What is at `path` before SQLite opens it: SQLite would wait for ever on a FIFO and take any file
+// as a database to make. Opened without blocking and without becoming a terminal's.
+Result CheckArchiveFile(const std::string& path, bool writable) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return Result::Ok();  // to be made
+        return Result::Failure("The archive " + path + " cannot be opened: " +
+                                   std::strerror(errno),
+                               errno);
     }
-    return uri;
+    struct stat info {};
+    char head[sizeof kSqliteMagic] = {};
+    const bool stated = ::fstat(fd, &info) == 0;
+    const bool regular = stated && S_ISREG(info.st_mode);
+    const ssize_t got = regular && info.st_size > 0 ? ::read(fd, head, sizeof head) : 0;
+    ::close(fd);
+    if (!stated) return Result::SystemError(errno);
+    if (!regular) {
+        const char* kind = S_ISFIFO(info.st_mode)                            ? "a FIFO"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                           : S_ISSOCK(info.st_mode)                          ? "a socket"
+                                                                             : "not a file";
+        return Result::Failure("The archive " + path + " is " + kind + ", not a file", EINVAL);
+    }
+    if (info.st_size == 0) {
+        // A file made and not yet written: an archive being begun, by this program or another.
+        if (writable) return Result::Ok();
+        return Result::Failure("There is no archive at " + path + " yet (the file is empty)",
+                               ENOENT);
+    }
+    if (got != static_cast<ssize_t>(sizeof head) ||
+        std::memcmp(head, kSqliteMagic, sizeof head) != 0)
+        return Result::Failure("The file " + path + " is not an archive (it is no database)",
+                               EINVAL);
+    return Result::Ok();
 }
 
 }  // namespace
 
 std::unique_ptr<RecordArchive> OpenSqliteArchive(const std::string& path, bool writable,
                                                  Result& why) {
-    if (writable) return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, why);
+    why = CheckArchiveFile(path, writable);
+    if (!why) return nullptr;
+    if (writable)
+        return OpenWith(path, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, why);
+    // Commits a writer left in the WAL (it was stopped before writing them into the file) are
+    // written in by the first reader who may, so that no reader after shows the file without them.
+    if (NonEmptyFile(path + "-wal") && MayWrite(path)) {
+        auto archive = OpenWith(path, path, SQLITE_OPEN_READWRITE, true, why);
+        if (archive || why.Reason().find("cannot be opened") == std::string::npos) return archive;
+    }
     bool older = false;
-    auto archive = OpenWith(path, SQLITE_OPEN_READONLY, false, why, &older);
+    auto archive = OpenWith(path, path, SQLITE_OPEN_READONLY, false, why, &older);
     if (archive) return archive;
     // An older archive its reader may write is brought up to date now, as a write would do it,
     // rather than sending the reader off to find a command that writes.
-    if (older && MayWrite(path)) return OpenWith(path, SQLITE_OPEN_READWRITE, true, why);
+    if (older && MayWrite(path)) return OpenWith(path, path, SQLITE_OPEN_READWRITE, true, why);
     if (older) {
-        struct stat info {};
-        const passwd* owner = ::stat(path.c_str(), &info) == 0 ? ::getpwuid(info.st_uid) : nullptr;
-        if (owner)
-            why =
-                Result::Failure(why.Reason() + " (such as its owner, user " + owner->pw_name + ")");
+        why = Result::Failure(why.Reason() + OwnerWords(path));
         return nullptr;
     }
     // A reader who may not write the folder cannot make the WAL index beside the file: read it
-    // as it stands on disk (what its writers have checkpointed).
+    // as it stands on disk, unless commits wait in the WAL, which this reader could not see.
+    if (NonEmptyFile(path + "-wal")) {
+        why = Result::Failure(
+            "The newest changes to the archive " + path + " wait in " + path +
+            "-wal, which can only be read by someone who may write its folder" + OwnerWords(path) +
+            "; the next kelvo-cli archive command they run writes them into the archive. Without "
+            "them it would show older data, so nothing is shown");
+        return nullptr;
+    }
     Result plain = why;
-    archive = OpenWith(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+    archive = OpenWith(path, FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                        false, why);
     if (!archive) why = plain;
     return archive;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -1184,6 +1185,182 @@ TEST(ArchiveServer, AFrozenServerEndsTheWork) {
 }
 
 // Where the archive is: a server in any of libpq's forms, a file never made where nobody asked.
+// A file that is no archive of ours, or one that is damaged, is refused for reading and for
+// writing with what it is, never taken over, never waited on and never called "older".
+TEST(SqliteArchiveFile, WhatIsNotAnArchiveIsRefused) {
+    namespace fs = std::filesystem;
+    const auto foreign = [](const std::string& path, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;        // for reading and writing alike
+        const char* readReason;    // when reading says otherwise
+    } cases[] = {
+        {"another program's database",
+         [&](const std::string& p) {
+             foreign(p, "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('x')");
+         },
+         "is not an archive of this program: it is another program's database (its tables: "
+         "people)",
+         nullptr},
+        {"another program's database with a version of its own",
+         [&](const std::string& p) {
+             foreign(p, "CREATE TABLE people(name TEXT); PRAGMA user_version = 7");
+         },
+         "another program's database (its tables: people)", nullptr},
+        {"random bytes",
+         [](const std::string& p) { test::WriteBytes(p, std::string(8192, '\x5a')); },
+         "is not an archive (it is no database)", nullptr},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is a FIFO, not a file", nullptr},
+        {"a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+         "is a device, not a file", nullptr},
+        {"a link loop", [](const std::string& p) { fs::create_symlink(p, p); },
+         "cannot be opened: Too many levels of symbolic links", nullptr},
+        {"an empty file", [](const std::string& p) { test::WriteBytes(p, ""); }, nullptr,
+         "There is no archive at"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("archive.sqlite");
+        c.make(path);
+        const auto names = dir.Names();
+        std::error_code error;
+        const std::string bytes = fs::is_regular_file(path, error) ? test::ReadBytes(path) : "";
+        for (ArchiveAccess access : {ArchiveAccess::Read, ArchiveAccess::Write}) {
+            const char* reason = access == ArchiveAccess::Read && c.readReason ? c.readReason
+                                                                               : c.reason;
+            if (!reason) continue;  // an empty file is an archive being begun
+            Result why;
+            EXPECT_FALSE(OpenRecordArchive(path, access, why));
+            EXPECT_NE(why.Reason().find(reason), std::string::npos) << why.Reason();
+            EXPECT_EQ(why.Reason().find("version"), std::string::npos) << why.Reason();
+            EXPECT_EQ(dir.Names(), names) << "nothing made beside it";
+            if (!bytes.empty()) {
+                EXPECT_EQ(test::ReadBytes(path), bytes) << "nothing written";
+            }
+        }
+    }
+}
+
+// A WAL beside the archive that another database left, and pages of the archive damaged: nothing
+// of the archive is lost or written over, and the message says what to do.
+TEST(SqliteArchiveFile, AForeignWalAndDamagedPagesAreNotWrittenInto) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string path = dir.File("archive.sqlite");
+    for (int i = 0; i < 5; ++i) {
+        auto archive = Open(path);
+        ASSERT_TRUE(archive);
+        Add(*archive, "room", *Download(Series(i * 500, 500), kDownloadedAt + i));
+    }
+    const std::string whole = test::ReadBytes(path);
+    ASSERT_FALSE(fs::exists(path + "-wal"));
+
+    // Another database's WAL, as its writer left it when it was stopped.
+    const std::string other = dir.File("other.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE notes(x); WITH RECURSIVE n(v) AS "
+                           "(SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 3000) INSERT INTO "
+                           "notes SELECT v FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    fs::copy_file(other + "-wal", path + "-wal");
+    sqlite3_close(db);
+    const std::string wal = test::ReadBytes(path + "-wal");
+    for (ArchiveAccess access : {ArchiveAccess::Write, ArchiveAccess::Read}) {
+        Result why;
+        EXPECT_FALSE(OpenRecordArchive(path, access, why));
+        EXPECT_NE(why.Reason().find("-wal beside the archive belongs to another database"),
+                  std::string::npos)
+            << why.Reason();
+        EXPECT_EQ(test::ReadBytes(path), whole);
+        EXPECT_EQ(test::ReadBytes(path + "-wal"), wal);
+    }
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    {
+        auto archive = Open(path, ArchiveAccess::Read);
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(Figures(*archive, "room").imports, 5);
+    }
+
+    // A page in the middle zeroed: reading goes on as far as it can, writing is refused.
+    std::string damaged = whole;
+    const std::size_t page = 4096, middle = (whole.size() / page / 2) * page;
+    std::fill(damaged.begin() + static_cast<long>(middle),
+              damaged.begin() + static_cast<long>(middle + page), '\0');
+    test::WriteBytes(path, damaged);
+    Result why;
+    EXPECT_FALSE(OpenRecordArchive(path, ArchiveAccess::Write, why));
+    EXPECT_NE(why.Reason().find("is damaged"), std::string::npos) << why.Reason();
+    EXPECT_NE(why.Reason().find("archive export"), std::string::npos) << why.Reason();
+    EXPECT_EQ(test::ReadBytes(path), damaged);
+    EXPECT_TRUE(OpenRecordArchive(path, ArchiveAccess::Read, why)) << why.Reason();
+}
+
+// Commits a stopped writer left in the WAL: a reader who may not write the folder is told, not
+// shown older data; one who may writes them in, and then every reader sees them.
+TEST(SqliteArchiveFile, AReaderIsNeverShownOlderDataSilently) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string first = dir.File("first.sqlite");
+    const std::string shared = dir.File("shared");
+    fs::create_directory(shared);
+    const std::string path = shared + "/archive.sqlite";
+    {
+        auto archive = Open(first);
+        ASSERT_TRUE(archive);
+        Add(*archive, "room", *Download(Series(0, 100), kDownloadedAt));
+        sqlite3* db = nullptr;  // keeps the WAL from being written in when the archive closes
+        ASSERT_EQ(sqlite3_open(first.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "SELECT COUNT(*) FROM loggers", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        Add(*archive, "room", *Download(Series(100, 100), kDownloadedAt + 1));
+        archive.reset();
+        fs::copy_file(first, path);
+        fs::copy_file(first + "-wal", path + "-wal");
+        sqlite3_close(db);
+    }
+    ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+    ::chmod(path.c_str(), 0644);
+    ::chmod(shared.c_str(), 0755);
+    ::chmod(dir.Path().c_str(), 0755);
+    const auto readsAs = [&](long long records, const char* refused) {
+        return test::AsOrdinaryUser([&] {
+            Result why;
+            auto archive = OpenRecordArchive(path, ArchiveAccess::Read, why);
+            if (refused) {
+                std::fprintf(stderr, "refused: %s\n", why.Reason().c_str());
+                return !archive && why.Reason().find(refused) != std::string::npos;
+            }
+            std::vector<ArchivedLogger> loggers;
+            return archive && archive->Loggers(loggers).ok && loggers.size() == 1 &&
+                   loggers[0].records == records;
+        });
+    };
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(readsAs(0, "wait in")) << "the newest commits cannot be read: said";
+    }
+    {
+        auto archive = Open(path, ArchiveAccess::Read);
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(Held(*archive, "room"), 200);
+    }
+    EXPECT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0)
+        << "written into the archive by a reader who may";
+    EXPECT_TRUE(readsAs(200, nullptr));
+}
+
 TEST(ArchiveLocation, ServersFilesAndFolders) {
     const struct {
         const char* location;
