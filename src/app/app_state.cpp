@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "app_ids.h"
+#include "archive_work.h"
 #include "command_line.h"
 #include "core/about.h"
 #include "core/paths.h"
@@ -24,6 +25,7 @@
 #include "main_window.h"
 #include "qt_prompts.h"
 #include "settings/record_folder.h"
+#include "window_end.h"
 
 #ifndef KELVO_DATA_DIR
 #define KELVO_DATA_DIR "/usr/share/kelvo"
@@ -120,7 +122,10 @@ int RunKelvo(int argc, char** argv) {
     frame.setUpdatesEnabled(false);
     frame.show();
     frame.setUpdatesEnabled(true);
-    if (!screenshotRun) frame.StartWatchingPorts();
+    if (!screenshotRun) {
+        frame.StartWatchingPorts();
+        EndWithWindow(frame);
+    }
     if (!line.files.empty()) frame.OpenFromCommandLine(line.files.front());
 
     int result = 0;
@@ -140,9 +145,16 @@ int RunKelvo(int argc, char** argv) {
                          written.Reason().c_str());
         result = saved && !unattended.Warned() ? 0 : 1;
     } else {
+        EventLoopGuard running;
         result = QApplication::exec();
     }
     app.SaveSettings();
+    // Archive work still waiting (a frozen server, a locked file) holds nothing that is not in the
+    // pending queue already: the program ends now rather than when the archive gives up.
+    if (ArchiveWorkRunning().load() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }
 

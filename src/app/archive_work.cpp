@@ -5,6 +5,11 @@
 
 namespace kelvo {
 
+std::atomic<int>& ArchiveWorkRunning() {
+    static std::atomic<int> running{0};
+    return running;
+}
+
 ArchiveListing ListArchive(const std::string& location) {
     ArchiveListing listing;
     listing.archive = OpenRecordArchive(location, ArchiveAccess::Read, listing.why);

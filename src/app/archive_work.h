@@ -16,6 +16,9 @@
 
 namespace kelvo {
 
+// Archive work begun and not yet ended, on any thread: the program's end does not wait for it.
+std::atomic<int>& ArchiveWorkRunning();
+
 // Archive work (a file on a slow share, a server that may not answer) runs off the window's
 // thread: a busy dialog with Cancel shows if it takes a moment, and `done` gets the result on the
 // window's thread. Cancel drops the result; the work ends on its own within the archive's time
@@ -41,6 +44,7 @@ void RunArchiveWork(QWidget* owner, const QString& label, std::function<Result()
     });
     WindowQueue& queue = WindowQueue::Instance();
     const QPointer<QObject> context(dialog);
+    ArchiveWorkRunning().fetch_add(1);
     std::thread([work = std::move(work), done = std::move(done), guard, cancelled, context,
                  &queue]() mutable {
         auto result = std::make_shared<Result>(work());
@@ -49,6 +53,7 @@ void RunArchiveWork(QWidget* owner, const QString& label, std::function<Result()
             guard->deleteLater();
             done(*result);
         });
+        ArchiveWorkRunning().fetch_sub(1);
     }).detach();
 }
 

@@ -57,20 +57,24 @@ QString QtFileFilter(const std::string& barSeparated) {
 }
 
 void QtPrompts::ShowWarning(const std::string& text) {
+    if (ending_) return StderrPrompts().ShowWarning(text);
     RunBox(owner_, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void QtPrompts::ShowInformation(const std::string& text) {
+    if (ending_) return StderrPrompts().ShowInformation(text);
     RunBox(owner_, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool QtPrompts::AskOkCancel(const std::string& text) {
+    if (ending_) return StderrPrompts().AskOkCancel(text);
     return RunBox(owner_, QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel,
                   QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 std::optional<std::string> QtPrompts::AskText(const std::string& text,
                                               const std::string& proposal) {
+    if (ending_) return std::nullopt;
     bool ok = false;
     const QString answer =
         QInputDialog::getText(owner_, text::kAppTitle, QString::fromStdString(text),
@@ -80,6 +84,7 @@ std::optional<std::string> QtPrompts::AskText(const std::string& text,
 }
 
 int QtPrompts::AskChoice(const std::string& text, const std::vector<std::string>& choices) {
+    if (ending_) return StderrPrompts().AskOkCancel(text) ? 0 : -1;
     QMessageBox box(QMessageBox::Question, text::kAppTitle, Q(text), QMessageBox::NoButton, owner_);
     std::vector<QAbstractButton*> buttons;
     buttons.reserve(choices.size());
@@ -107,6 +112,7 @@ bool StderrPrompts::AskOkCancel(const std::string& text) {
 }
 
 std::optional<std::string> QtPrompts::SaveFileName(const FileDialogSpec& spec) {
+    if (ending_) return std::nullopt;
     QFileDialog dialog(owner_, Q(spec.caption), Q(spec.initialPath), QtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(Q(spec.defaultExtension));
@@ -117,6 +123,7 @@ std::optional<std::string> QtPrompts::SaveFileName(const FileDialogSpec& spec) {
 }
 
 std::optional<std::string> QtPrompts::OpenFileName(const FileDialogSpec& spec) {
+    if (ending_) return std::nullopt;
     QFileDialog dialog(owner_, Q(spec.caption), Q(spec.initialPath), QtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a missing file is reported by the open itself

@@ -23,9 +23,13 @@ public:
     int AskChoice(const std::string& text, const std::vector<std::string>& choices) override;
     std::optional<std::string> AskText(const std::string& text,
                                        const std::string& proposal) override;
+    // The window is gone and the program ends: from now on every box is shown on standard error
+    // only, and every question is answered Cancel or No.
+    static void AnswerCancelFromNowOn() { ending_ = true; }
 
 private:
     QWidget* owner_;
+    static inline bool ending_ = false;  // the window's thread only
 };
 
 // For a run without anyone at the screen (--screenshot): messages go to standard error, questions

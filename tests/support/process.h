@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     std::string ReadLine(int limitMs);
     // Sends the signal and waits; returns the exit code (-1 if killed by a signal).
     int Stop(int signal = 15 /* SIGTERM */);
+    // Waits up to the limit for it to end by itself: its exit code (-1 if killed by a signal),
+    // or nothing while it still runs.
+    std::optional<int> WaitForExit(int limitMs);
     // Everything it wrote to stderr so far.
     std::string Errors() const;
     pid_t Pid() const { return pid_; }

@@ -1,0 +1,27 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+class QWidget;
+
+namespace kelvo {
+
+// The program ends with its main window, whichever way the window goes. Destroyed by the window
+// system (not closed: nothing asks first), every question showing is answered Cancel or No, those
+// still to come are too, and the event loops end. Downloads are in the pending queue before the
+// archive is asked to take them, so nothing waits for the archive at the end.
+void EndWithWindow(QWidget& window);
+
+// Held while the window's event loop runs. Qt ends the process with exit() when its display is
+// lost: the end is then made at once, as a kill would make it, instead of running the program's
+// teardown under threads still at work (the pending queue keeps what they had not finished).
+class EventLoopGuard {
+public:
+    EventLoopGuard();
+    ~EventLoopGuard();
+    EventLoopGuard(const EventLoopGuard&) = delete;
+    EventLoopGuard& operator=(const EventLoopGuard&) = delete;
+};
+
+}  // namespace kelvo
