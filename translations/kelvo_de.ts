@@ -1105,6 +1105,26 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>Downloading, please wait...</source>
         <translation>Herunterladen, bitte warten...</translation>
     </message>
+    <message>
+        <source>the request could not be written to the port</source>
+        <translation>die Anfrage konnte nicht an die Schnittstelle geschrieben werden</translation>
+    </message>
+    <message>
+        <source>no complete reply within the time limit</source>
+        <translation>keine vollständige Antwort innerhalb der Frist</translation>
+    </message>
+    <message>
+        <source>the reply does not start like the logger&apos;s</source>
+        <translation>die Antwort beginnt nicht wie die des Loggers</translation>
+    </message>
+    <message>
+        <source>the reply&apos;s checksum does not match</source>
+        <translation>die Prüfsumme der Antwort stimmt nicht</translation>
+    </message>
+    <message>
+        <source>unknown failure</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::tables</name>

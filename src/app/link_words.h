@@ -14,7 +14,9 @@ namespace kelvo::words {
 QString ScanFailure(const ConnectOutcome& outcome);
 QString Clock(const ClockOutcome& outcome);
 // The end of a download that did not complete.
-QString DownloadEnd(int result);
+// "User Break!", or "Download Error!" with the link's last outcome in words when it failed.
+QString DownloadEnd(int result, int linkResult);
+QString LinkFault(int code);
 QString NoRecords();
 QString Capped(int records);
 QString ConfirmDownload(int records);

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -745,10 +746,11 @@ private:
         std::string message = Pq().errorMessage(db_);
         while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
             message.pop_back();
-        if (message.find("permission denied") != std::string::npos)
-            message += " (this needs write access to the archive)";
-        return Result::Failure(std::string("The archive ") + what + ": " +
-                               MaskSecrets(message, location_));
+        const bool denied = message.find("permission denied") != std::string::npos;
+        if (denied) message += " (this needs write access to the archive)";
+        return Result::Failure(
+            std::string("The archive ") + what + ": " + MaskSecrets(message, location_),
+            denied ? EACCES : 0);
     }
 
     Result Migrate() {

@@ -4,6 +4,7 @@
 #include "record_archive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -33,7 +34,7 @@ Result RecordArchive::Import(const std::string& name, const RecordSet& set,
     const std::string logger = StorableLoggerName(name);
     report = {};
     report.records = std::min<int>(set.recordCount, kMaxRecords);
-    if (!Writable()) return Result::Failure(kReadOnly);
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
     const std::string image = original.empty() ? RecordImageBytes(set) : std::string();
     const std::string_view bytes = original.empty() ? std::string_view(image) : original;
     if (Result began = BeginWrite(); !began) return began;
@@ -54,7 +55,7 @@ Result RecordArchive::SetZone(const std::string& logger, const std::string& zone
     ClockZone parsed;
     Result why;
     if (!zone.empty() && !ClockZone::Parse(zone, parsed, why)) return why;
-    if (!Writable()) return Result::Failure(kReadOnly);
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
     if (Result began = BeginWrite(); !began) return began;
     long long id = 0;
     Result done = LoggerId(StorableLoggerName(logger), true, id);
@@ -255,7 +256,7 @@ Result RecordArchive::ImportLegacyDownloads(const std::vector<LegacyDownload>& d
 
 Result RecordArchive::Rename(const std::string& fromName, const std::string& toName) {
     const std::string from = StorableLoggerName(fromName), to = StorableLoggerName(toName);
-    if (!Writable()) return Result::Failure(kReadOnly);
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
     if (from == to) return Result::Ok();
     if (Result began = BeginWrite(); !began) return began;
     long long fromId = 0, toId = 0;
@@ -283,7 +284,7 @@ Result RecordArchive::Rename(const std::string& fromName, const std::string& toN
 
 Result RecordArchive::Move(long long importId, const std::string& name) {
     const std::string logger = StorableLoggerName(name);
-    if (!Writable()) return Result::Failure(kReadOnly);
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
     if (Result began = BeginWrite(); !began) return began;
     ArchivedImport import;
     long long fromId = 0, toId = 0;

@@ -774,7 +774,8 @@ int Push(const ParsedArgs& args) {
     if (server && !server->Writable())
         why = Result::Failure(
             "The server's archive is open for reading only: pushing needs "
-            "write access to it");
+            "write access to it",
+            EACCES);
     else if (server)
         why = PushArchive(*local, *server, pushed);
     if (!args.Has("quiet")) {
@@ -786,9 +787,10 @@ int Push(const ParsedArgs& args) {
         if (why && pushed.empty()) std::printf("The server holds every download already\n");
     }
     if (!why) {
-        Say("Archive:%s\nThe push stopped: %s\nWhat was pushed is kept; push again to "
-            "go on.\n",
-            ShownLocation(target).c_str(), why.Reason().c_str());
+        // Pushing again helps after an interruption, not where the role may not write.
+        Say("Archive:%s\nThe push stopped: %s\n%s", ShownLocation(target).c_str(),
+            why.Reason().c_str(),
+            why.error == EACCES ? "" : "What was pushed is kept; push again to go on.\n");
         return kExitFailure;
     }
     return kExitOk;

@@ -75,7 +75,9 @@ const Command& SimulateCommand() {
              {"link", "PATH", "also reach the device through this symbolic link"},
              {"fault", "F",
               "inject a fault, repeatable: crc-once@I crc-always@I silent@I short@I\n"
-              "                          garbage hangup@K silent-info hangup-info"},
+              "                          garbage hangup@K silent-info hangup-info\n"
+              "                          (I: a record number from 0: the block of 15 that holds\n"
+              "                          it is hit; K: blocks served before the hang-up)"},
              {"verbose", nullptr, "log each request to stderr"},
          }},
         RunSimulate};

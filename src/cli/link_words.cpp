@@ -100,8 +100,11 @@ std::string ClockText(const ClockOutcome& outcome) {
                  std::to_string(LinkCode(outcome.result)), ")"});
 }
 
-std::string DownloadEndText(int result) {
-    return result == kDownloadUserBreak ? "User Break!" : "Download Error!";
+std::string DownloadEndText(int result, int linkResult) {
+    if (result == kDownloadUserBreak) return "User Break!";
+    if (linkResult >= 0) return "Download Error!";
+    return Join({"Download Error! (", std::to_string(linkResult), ": ", LinkResultText(linkResult),
+                 ")"});
 }
 
 std::string NoRecordsText() {

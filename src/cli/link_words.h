@@ -23,7 +23,7 @@ std::string NotAPortText(int number);
 std::string PermissionHint(const std::string& device);
 std::string ClockText(const ClockOutcome& outcome);
 // The end of a download that did not complete.
-std::string DownloadEndText(int result);
+std::string DownloadEndText(int result, int linkResult);
 std::string NoRecordsText();
 std::string CappedText(int records);
 std::string ConfirmDownloadText(int records);

@@ -141,7 +141,9 @@ std::string AutoSaveName(const std::string& pattern, const std::string& logger, 
         name += pattern[i++];
     }
     name = FileNameSafe(name);
-    if (!HasRecordFileEnding(name)) name += ".CRec";
+    // One ending, as the file dialogs, the desktop's file types and scripts' globs expect it.
+    if (HasRecordFileEnding(name)) name.resize(name.size() - std::strlen(kRecordEnding));
+    name += ".CRec";
     // Room for the ending and a counter ("_999") within a file name's 255 bytes.
     const std::size_t ending = name.size() - name.rfind('.');
     const std::size_t room = kMaxFileNameBytes - ending - 4;

@@ -5,7 +5,11 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "core/calendar.h"
 #include "core/safe_file.h"
@@ -145,6 +149,48 @@ bool IsWriteFailure(int error) {
     }
 }
 
+// libxlsxwriter prints its own "[ERROR]" and "[WARNING]" lines, with the temporary file's name, to
+// stderr; the user gets the failure as this program's message instead. While it works, stderr
+// (libc's, which the library writes through) goes to memory; whatever else was written there
+// meanwhile, by another thread, is passed on when it is given back.
+class LibraryLinesHeld {
+public:
+    LibraryLinesHeld() : held_(::open_memstream(&text_, &size_)) {
+        if (!held_) return;
+        std::fflush(stderr);
+        real_ = stderr;
+        stderr = held_;
+    }
+    ~LibraryLinesHeld() { Release(); }
+    LibraryLinesHeld(const LibraryLinesHeld&) = delete;
+    LibraryLinesHeld& operator=(const LibraryLinesHeld&) = delete;
+
+    void Release() {
+        if (!held_) return;
+        const int saved = errno;
+        stderr = real_;
+        std::fclose(held_);
+        held_ = nullptr;
+        std::string_view rest(text_ ? text_ : "", size_);
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+            const std::string_view line = rest.substr(0, end);
+            if (!line.starts_with("[ERROR]") && !line.starts_with("[WARNING]"))
+                std::fwrite(line.data(), 1, line.size(), stderr);
+            rest.remove_prefix(end);
+        }
+        std::free(text_);
+        text_ = nullptr;
+        errno = saved;
+    }
+
+private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    FILE* held_ = nullptr;
+    FILE* real_ = nullptr;
+};
+
 }  // namespace
 
 Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
@@ -157,15 +203,21 @@ Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& s
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go out in order: stream them, no string table
     options.tmpdir = scratch.data();
+    LibraryLinesHeld quiet;
     errno = 0;
     lxw_workbook* book = Lib().newWorkbook(file.TempPath().c_str(), &options);
-    if (!book) return Result::SystemError(errno ? errno : EIO);
+    if (!book) {
+        const int cause = errno ? errno : EIO;
+        quiet.Release();
+        return Result::SystemError(cause);
+    }
     bool ok = true;
     for (const auto& sheet : sheets) ok = ok && WriteSheet(book, sheet);
     // Closing writes the file; it also frees the workbook, whatever happened before.
     errno = 0;
     const lxw_error closed = Lib().close(book);
     const int cause = errno;
+    quiet.Release();
     if (closed != LXW_NO_ERROR || !ok) {
         // The library names its own step ("Zip generic error"); the system's reason for a
         // failed write (a full disk, no permission) is what the user can act on.

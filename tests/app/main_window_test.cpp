@@ -152,9 +152,15 @@ std::vector<OutcomeWords> AllOutcomeWords() {
         {[=] { return words::Clock(clockFailed); },
          "Communication failure,can not set the time!(-2)",
          "Kommunikationsfehler, die Uhrzeit kann nicht gestellt werden! (-2)"},
-        {[] { return words::DownloadEnd(kDownloadError); }, "Download Error!",
+        {[] { return words::DownloadEnd(kDownloadError, 0); }, "Download Error!",
          "Fehler beim Herunterladen!"},
-        {[] { return words::DownloadEnd(kDownloadUserBreak); }, "User Break!",
+        {[] { return words::DownloadEnd(kDownloadError, -4); },
+         "Download Error!\n(-4: the reply's checksum does not match)",
+         "Fehler beim Herunterladen!\n(-4: die Prüfsumme der Antwort stimmt nicht)"},
+        {[] { return words::DownloadEnd(kDownloadError, -2); },
+         "Download Error!\n(-2: no complete reply within the time limit)",
+         "Fehler beim Herunterladen!\n(-2: keine vollständige Antwort innerhalb der Frist)"},
+        {[] { return words::DownloadEnd(kDownloadUserBreak, 0); }, "User Break!",
          "Vom Benutzer abgebrochen!"},
         {[] { return words::NoRecords(); }, "No data record,you cannot download!",
          "Keine Datensätze vorhanden, nichts herunterzuladen!"},
@@ -998,7 +1004,8 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::newRow("stopped by the user") << "" << true << "warning: User Break!";
         QTest::newRow("bad checksum always")
-            << "crc-always@15" << false << "warning: Download Error!";
+            << "crc-always@15" << false
+            << "warning: Download Error!\n(-4: the reply's checksum does not match)";
         QTest::newRow("save cancelled") << "" << false << "";
     }
 

@@ -834,7 +834,9 @@ TEST_P(Archive, AReaderReadsAndIsToldAboutWriting) {
             ImportReport report;
             const Result wrote =
                 archive->Import("room", *Download(Series(0, 5, 9), kDownloadedAt + 5), {}, report);
-            if (wrote || wrote.Reason().find("write access") == std::string::npos) {
+            // Said as a lack of rights (the push does not then ask to be run again).
+            if (wrote || wrote.Reason().find("write access") == std::string::npos ||
+                wrote.error != EACCES) {
                 std::fprintf(stderr, "wrote: %s\n", wrote.Reason().c_str());
                 return false;
             }

@@ -160,6 +160,22 @@ TEST(CliTargets, ALinkSomeoneElsePutInASharedFolder) {
     }
 }
 
+// A workbook that does not fit: the system's reason in the program's words, none of the workbook
+// library's own lines (they name the temporary file).
+TEST(CliTargets, AWorkbookThatDoesNotFitIsSaidOnce) {
+    TempDir dir;
+    const std::string run = dir.File("run.CRec");
+    WriteRun(run);
+    const test::ProcessResult r = RunProcess(
+        {"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" export \"$1\" -o \"$2\"", kCli, run,
+         dir.File("out.xlsx")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[ERROR]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(".out.xlsx."), std::string::npos) << "no temporary name: " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.xlsx")));
+}
+
 TEST(CliTargets, StandardOutput) {
     TempDir dir;
     const std::string run = dir.File("run.CRec");

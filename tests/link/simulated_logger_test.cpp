@@ -75,6 +75,9 @@ TEST(SimulatedLogger, Faults) {
          15,
          {LinkCode(LinkResult::BadChecksum), LinkCode(LinkResult::BadChecksum)}},
         {"crc-once@15", 30, {LinkCode(LinkResult::Ok)}},
+        // A record inside a block: the block holding it is hit, the one before it is not.
+        {"crc-always@20", 15, {LinkCode(LinkResult::BadChecksum)}},
+        {"crc-always@20", 0, {LinkCode(LinkResult::Ok)}},
         {"silent@0", 0, {LinkCode(LinkResult::ShortReply), LinkCode(LinkResult::ShortReply)}},
         {"short@0", 0, {LinkCode(LinkResult::ShortReply)}},
         {"garbage", 0, {LinkCode(LinkResult::BadHeader)}},

@@ -202,7 +202,7 @@ SimulatedLogger::Reply SimulatedLogger::ReadRecords(int start, int count) {
     if (count < 1 || count > kMaxBlockRecords) return {{}, false, note + " [refused]"};
     if (const SimFault* hangup = FaultAt(SimFault::Hangup, blocksServed_); hangup)
         return {{}, true, note + " [hang-up]"};
-    if (FaultAt(SimFault::Silent, start)) return {{}, false, note + " [silent]"};
+    if (FaultIn(SimFault::Silent, start, count)) return {{}, false, note + " [silent]"};
     ++blocksServed_;
 
     std::vector<std::uint8_t> payload(kWireRecordSize * static_cast<std::size_t>(count));
@@ -211,14 +211,14 @@ SimulatedLogger::Reply SimulatedLogger::ReadRecords(int start, int count) {
                 note};
 
     const bool crcOnce =
-        FaultAt(SimFault::CrcOnce, start) &&
+        FaultIn(SimFault::CrcOnce, start, count) &&
         std::find(crcOnceSpent_.begin(), crcOnceSpent_.end(), start) == crcOnceSpent_.end();
     if (crcOnce) crcOnceSpent_.push_back(start);
-    if (crcOnce || FaultAt(SimFault::CrcAlways, start)) {
+    if (crcOnce || FaultIn(SimFault::CrcAlways, start, count)) {
         reply.bytes.back() ^= 0xFF;
         reply.note += " [bad checksum]";
     }
-    if (FaultAt(SimFault::Short, start)) {
+    if (FaultIn(SimFault::Short, start, count)) {
         reply.bytes.resize(reply.bytes.size() / 2);
         reply.note += " [cut short]";
     }
@@ -238,6 +238,12 @@ SimulatedLogger::Reply SimulatedLogger::SetClock(const std::uint8_t* p) {
 const SimFault* SimulatedLogger::FaultAt(SimFault::Kind kind, int at) const {
     for (const auto& fault : options_.faults)
         if (fault.kind == kind && fault.at == at) return &fault;
+    return nullptr;
+}
+
+const SimFault* SimulatedLogger::FaultIn(SimFault::Kind kind, int start, int count) const {
+    for (const auto& fault : options_.faults)
+        if (fault.kind == kind && fault.at >= start && fault.at < start + count) return &fault;
     return nullptr;
 }
 

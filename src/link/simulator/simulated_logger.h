@@ -15,7 +15,7 @@ namespace kelvo {
 struct SimFault {
     enum Kind { CrcOnce, CrcAlways, Silent, Short, Garbage, Hangup, SilentInfo, HangupInfo };
     Kind kind;
-    int at = 0;  // record index of the block, or block count for Hangup
+    int at = 0;  // a record's index (the block holding it is hit), or blocks served for Hangup
 };
 
 // Parses "crc-once@I", "crc-always@I", "silent@I", "short@I", "garbage", "hangup@K",
@@ -71,6 +71,8 @@ private:
     Reply ReadRecords(int start, int count);
     Reply SetClock(const std::uint8_t* payload);
     const SimFault* FaultAt(SimFault::Kind kind, int at) const;
+    // A fault of `kind` set at one of the records `start`..`start + count - 1`.
+    const SimFault* FaultIn(SimFault::Kind kind, int start, int count) const;
     bool HasFault(SimFault::Kind kind) const;
 
     SimOptions options_;
