@@ -192,48 +192,78 @@ TEST_F(CliArchive, ALoggerKnownByItsZoneIsListed) {
 TEST_F(CliArchive, ABadQueueEntryStopsNothing) {
     namespace fs = std::filesystem;
     const std::string pending = std::string(std::getenv("XDG_DATA_HOME")) + "/kelvo/pending";
-    fs::remove_all(pending);
-    fs::create_directories(pending);
     const auto put = [&](const std::string& name, const std::string& bytes) {
         std::ofstream(pending + "/" + name, std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
-    // A download that waits, as an add that failed leaves it.
-    put("waiting.CRec", test::ReadBytes(WriteDownload(dir, "w.CRec", 0, 50, 1774000000)));
-    put("waiting.logger", "room");
     const std::vector<std::string> bad = {"folder", "named-folder", "fifo",
                                           "zero",   "huge",         "garbage"};
-    for (const std::string& stem : bad) put(stem + ".logger", "lab");
-    fs::create_directory(pending + "/folder.CRec");
-    fs::remove(pending + "/named-folder.logger");
-    fs::create_directory(pending + "/named-folder.logger");
-    put("named-folder.CRec", test::ReadBytes(WriteDownload(dir, "n.CRec", 0, 5, 1774000001)));
-    ASSERT_EQ(::mkfifo((pending + "/fifo.CRec").c_str(), 0600), 0);
-    fs::create_symlink("/dev/zero", pending + "/zero.CRec");
-    {
-        std::ofstream huge(pending + "/huge.CRec", std::ios::binary);
-        huge.seekp(300L * 1024 * 1024);
-        huge.put('\0');
-    }
-    put("garbage.CRec", "not a record file at all");
+    // Each command that adds to the archive takes the queue first: none stops at a bad entry.
+    for (const char* command : {"archive add", "download", "watch"}) {
+        SCOPED_TRACE(command);
+        fs::remove_all(pending);
+        fs::remove(dir.File("archive.sqlite"));
+        fs::create_directories(pending);
+        // A download that waits, as an add that failed leaves it.
+        put("waiting.CRec", test::ReadBytes(WriteDownload(dir, "w.CRec", 0, 50, 1774000000)));
+        put("waiting.logger", "room");
+        for (const std::string& stem : bad) put(stem + ".logger", "lab");
+        fs::create_directory(pending + "/folder.CRec");
+        fs::remove(pending + "/named-folder.logger");
+        fs::create_directory(pending + "/named-folder.logger");
+        put("named-folder.CRec", test::ReadBytes(WriteDownload(dir, "n.CRec", 0, 5, 1774000001)));
+        ASSERT_EQ(::mkfifo((pending + "/fifo.CRec").c_str(), 0600), 0);
+        fs::create_symlink("/dev/zero", pending + "/zero.CRec");
+        {
+            std::ofstream huge(pending + "/huge.CRec", std::ios::binary);
+            huge.seekp(300L * 1024 * 1024);
+            huge.put('\0');
+        }
+        put("garbage.CRec", "not a record file at all");
 
-    const std::string other = WriteDownload(dir, "other.CRec", 100, 50, 1774000002);
-    const ProcessResult added =
-        RunProcess({"/usr/bin/timeout", "-s", "KILL", "30", kCli, "archive", "add", other});
-    EXPECT_EQ(added.exitCode, 0) << added.err;
-    EXPECT_TRUE(Contains(added.err, "6 entry(s) of the archive's queue were set aside"))
-        << added.err;
-    EXPECT_TRUE(Contains(added.err, "1 waiting download(s) were added")) << added.err;
-    EXPECT_TRUE(Contains(added.out, "50 records as 'other'")) << added.out;
-    const ProcessResult listed = RunProcess({kCli, "archive", "list", "--format", "csv"});
-    EXPECT_TRUE(Contains(listed.out, "room,")) << listed.out;
-    EXPECT_TRUE(Contains(listed.out, "other,")) << listed.out;
-    for (const std::string& stem : bad) {
-        EXPECT_FALSE(fs::exists(fs::symlink_status(pending + "/" + stem + ".logger"))) << stem;
-        EXPECT_TRUE(fs::exists(fs::symlink_status(pending + "/set-aside/" + stem + ".logger")))
-            << stem;
+        std::string err, out;
+        const std::string command_ = command;
+        if (command_ == "archive add") {
+            const std::string other = WriteDownload(dir, "other.CRec", 100, 50, 1774000002);
+            const ProcessResult added = RunProcess(
+                {"/usr/bin/timeout", "-s", "KILL", "30", kCli, "archive", "add", other});
+            EXPECT_EQ(added.exitCode, 0) << added.err;
+            EXPECT_TRUE(Contains(added.out, "50 records as 'other'")) << added.out;
+            err = added.err;
+        } else if (command_ == "download") {
+            test::SimulatorProcess logger({"--records", "30"});
+            const ProcessResult downloaded = RunProcess(
+                {"/usr/bin/timeout", "-s", "KILL", "30", kCli, "download", "--port",
+                 logger.device, "-o", dir.File("other.CRec"), "--logger", "other", "--yes"});
+            EXPECT_EQ(downloaded.exitCode, 0) << downloaded.err;
+            err = downloaded.err;
+        } else {
+            const std::string link = dir.File("logger");
+            test::BackgroundProcess watch({kCli, "watch", "-d", dir.File("watched"), "--port",
+                                           link, "--logger", "other"});
+            fs::create_directories(dir.File("watched"));
+            test::SimulatorProcess logger({"--records", "30", "--link", link});
+            for (std::string line; (line = watch.ReadLine(20000)) != "";) {
+                out += line + "\n";
+                if (Contains(line, "Archived as 'other'")) break;
+            }
+            EXPECT_EQ(watch.Stop(), 0) << out << watch.Errors();
+            err = watch.Errors();
+            EXPECT_TRUE(Contains(out, "Archived as 'other'")) << out << err;
+        }
+        EXPECT_TRUE(Contains(err, "6 entry(s) of the archive's queue were set aside")) << err;
+        EXPECT_TRUE(Contains(err, "1 waiting download(s) were added")) << err << out;
+        const ProcessResult listed = RunProcess({kCli, "archive", "list", "--format", "csv"});
+        EXPECT_TRUE(Contains(listed.out, "room,")) << listed.out;
+        EXPECT_TRUE(Contains(listed.out, "other,")) << listed.out;
+        for (const std::string& stem : bad) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(pending + "/" + stem + ".logger")))
+                << stem;
+            EXPECT_TRUE(fs::exists(fs::symlink_status(pending + "/set-aside/" + stem + ".logger")))
+                << stem;
+        }
+        EXPECT_FALSE(fs::exists(pending + "/waiting.logger"));
     }
-    EXPECT_FALSE(fs::exists(pending + "/waiting.logger"));
     fs::remove_all(pending);
 }
 
