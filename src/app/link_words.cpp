@@ -73,23 +73,23 @@ QString LinkFault(int code) {
             return Say(QT_TRANSLATE_NOOP("kelvo::messages",
                                          "the request could not be written to the port"));
         case LinkResult::ShortReply:
-            return Say(QT_TRANSLATE_NOOP("kelvo::messages",
-                                         "no complete reply within the time limit"));
-        case LinkResult::BadHeader:
-            return Say(QT_TRANSLATE_NOOP("kelvo::messages",
-                                         "the reply does not start like the logger's"));
-        case LinkResult::BadChecksum:
             return Say(
-                QT_TRANSLATE_NOOP("kelvo::messages", "the reply's checksum does not match"));
+                QT_TRANSLATE_NOOP("kelvo::messages", "no complete reply within the time limit"));
+        case LinkResult::BadHeader:
+            return Say(
+                QT_TRANSLATE_NOOP("kelvo::messages", "the reply does not start like the logger's"));
+        case LinkResult::BadChecksum:
+            return Say(QT_TRANSLATE_NOOP("kelvo::messages", "the reply's checksum does not match"));
         default:
-            return code >= 0 ? QString() : Say(QT_TRANSLATE_NOOP("kelvo::messages",
-                                                                 "unknown failure"));
+            return code >= 0 ? QString()
+                             : Say(QT_TRANSLATE_NOOP("kelvo::messages", "unknown failure"));
     }
 }
 
 QString DownloadEnd(int result, int linkResult) {
-    if (result == kDownloadUserBreak) return Say(QT_TRANSLATE_NOOP("kelvo::messages", "User Break!"));
-    const QString error = Say(QT_TRANSLATE_NOOP("kelvo::messages", "Download Error!"));
+    if (result == kDownloadUserBreak)
+        return Say(QT_TRANSLATE_NOOP("kelvo::messages", "User Break!"));
+    QString error = Say(QT_TRANSLATE_NOOP("kelvo::messages", "Download Error!"));
     if (linkResult >= 0) return error;
     return error + '\n' + QString("(%1: %2)").arg(linkResult).arg(LinkFault(linkResult));
 }

@@ -157,8 +157,7 @@ void MainWindow::OnDownloadFinished(const DownloadOutcome& outcome) {
     const QPointer<MainWindow> alive(this);
     // Said while the progress still shows, as the transfer ends: then the lock goes.
     if (outcome.result != kDownloadComplete)
-        prompts_->ShowWarning(
-            words::DownloadEnd(outcome.result, outcome.linkResult).toStdString());
+        prompts_->ShowWarning(words::DownloadEnd(outcome.result, outcome.linkResult).toStdString());
     if (!alive) return;
     SetWork(LoggerWork::Idle);
     setEnabled(true);

@@ -4,9 +4,9 @@
 // Where the archive is, and what of its location may be shown.
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -287,9 +287,8 @@ std::unique_ptr<RecordArchive> OpenRecordArchive(const std::string& location, Ar
     const bool exists = ::stat(location.c_str(), &info) == 0;
     if (!exists && errno != ENOENT) {
         // A link loop, a folder on the way that is a file, one that may not be searched.
-        why = Result::Failure("The archive " + location + " cannot be opened: " +
-                                  std::strerror(errno),
-                              errno);
+        why = Result::Failure(
+            "The archive " + location + " cannot be opened: " + std::strerror(errno), errno);
         return nullptr;
     }
     if (exists && S_ISDIR(info.st_mode)) {

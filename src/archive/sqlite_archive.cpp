@@ -27,7 +27,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;  // another writer's import takes well under this
 constexpr int kBusyRetryMs = 20;
 // In the database header, so that a file of another program is told from an archive.
-constexpr int kApplicationId = 0x4B4C5654;  // "KLVT"
+constexpr int kApplicationId = 0x4B4C5654;          // "KLVT"
 constexpr char kSqliteMagic[] = "SQLite format 3";  // and its terminating zero: 16 bytes
 
 // Version 1 kept the records alone, keyed by time; version 2 added the downloads they came from.
@@ -590,9 +590,12 @@ private:
         return ::stat((path_ + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
     }
     Result ForeignWal() const {
-        return Result::Failure("The file " + path_ + "-wal beside the archive belongs to another "
+        return Result::Failure("The file " + path_ +
+                               "-wal beside the archive belongs to another "
                                "database; nothing was read from it or written. If no program has "
-                               "the archive open, move " + path_ + "-wal away: the archive "
+                               "the archive open, move " +
+                               path_ +
+                               "-wal away: the archive "
                                "without it is whole");
     }
 
@@ -636,7 +639,8 @@ private:
             return SqliteError(db_, "cannot be opened");
         if (WalBeside() && FileAloneIs([](sqlite3* db) { return HoldsAnArchive(db, nullptr); }))
             return ForeignWal();
-        return Result::Failure("The file " + path_ + " is not an archive of this program: it is "
+        return Result::Failure("The file " + path_ +
+                               " is not an archive of this program: it is "
                                "another program's database (its tables: " +
                                (tables.empty() ? std::string("none") : tables) +
                                "); name another file for the archive");
@@ -754,9 +758,8 @@ const char* SqliteArchiveSchema(int version) {
 
 namespace {
 
-std::unique_ptr<RecordArchive> OpenWith(const std::string& path, const std::string& name,
-                                        int flags, bool writable, Result& why,
-                                        bool* olderSchema = nullptr) {
+std::unique_ptr<RecordArchive> OpenWith(const std::string& path, const std::string& name, int flags,
+                                        bool writable, Result& why, bool* olderSchema = nullptr) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         why = SqliteError(db, "cannot be opened");
@@ -795,8 +798,7 @@ Result CheckArchiveFile(const std::string& path, bool writable) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return Result::Ok();  // to be made
-        return Result::Failure("The archive " + path + " cannot be opened: " +
-                                   std::strerror(errno),
+        return Result::Failure("The archive " + path + " cannot be opened: " + std::strerror(errno),
                                errno);
     }
     struct stat info {};
@@ -807,10 +809,10 @@ Result CheckArchiveFile(const std::string& path, bool writable) {
     ::close(fd);
     if (!stated) return Result::SystemError(errno);
     if (!regular) {
-        const char* kind = S_ISFIFO(info.st_mode)                            ? "a FIFO"
+        const char* kind = S_ISFIFO(info.st_mode)                           ? "a FIFO"
                            : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                           : S_ISSOCK(info.st_mode)                          ? "a socket"
-                                                                             : "not a file";
+                           : S_ISSOCK(info.st_mode)                         ? "a socket"
+                                                                            : "not a file";
         return Result::Failure("The archive " + path + " is " + kind + ", not a file", EINVAL);
     }
     if (info.st_size == 0) {

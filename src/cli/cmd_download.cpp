@@ -118,8 +118,7 @@ DownloadOutcome FollowTransfer(CliSession& session, ProgressStyle style, bool in
         if (event && event->kind == SessionEvent::Finished) {
             line.End();
             if (event->value != kDownloadComplete)
-                Say("%s\n",
-                    DownloadEndText(event->value, event->download.linkResult).c_str());
+                Say("%s\n", DownloadEndText(event->value, event->download.linkResult).c_str());
             return event->download;
         }
         if (event && event->kind == SessionEvent::StopAsked) {

@@ -103,8 +103,8 @@ std::string ClockText(const ClockOutcome& outcome) {
 std::string DownloadEndText(int result, int linkResult) {
     if (result == kDownloadUserBreak) return "User Break!";
     if (linkResult >= 0) return "Download Error!";
-    return Join({"Download Error! (", std::to_string(linkResult), ": ", LinkResultText(linkResult),
-                 ")"});
+    return Join(
+        {"Download Error! (", std::to_string(linkResult), ": ", LinkResultText(linkResult), ")"});
 }
 
 std::string NoRecordsText() {

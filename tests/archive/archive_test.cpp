@@ -1200,8 +1200,8 @@ TEST(SqliteArchiveFile, WhatIsNotAnArchiveIsRefused) {
     const struct {
         const char* name;
         std::function<void(const std::string&)> make;
-        const char* reason;        // for reading and writing alike
-        const char* readReason;    // when reading says otherwise
+        const char* reason;      // for reading and writing alike
+        const char* readReason;  // when reading says otherwise
     } cases[] = {
         {"another program's database",
          [&](const std::string& p) {
@@ -1236,8 +1236,8 @@ TEST(SqliteArchiveFile, WhatIsNotAnArchiveIsRefused) {
         std::error_code error;
         const std::string bytes = fs::is_regular_file(path, error) ? test::ReadBytes(path) : "";
         for (ArchiveAccess access : {ArchiveAccess::Read, ArchiveAccess::Write}) {
-            const char* reason = access == ArchiveAccess::Read && c.readReason ? c.readReason
-                                                                               : c.reason;
+            const char* reason =
+                access == ArchiveAccess::Read && c.readReason ? c.readReason : c.reason;
             if (!reason) continue;  // an empty file is an archive being begun
             Result why;
             EXPECT_FALSE(OpenRecordArchive(path, access, why));

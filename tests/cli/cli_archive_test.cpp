@@ -225,22 +225,22 @@ TEST_F(CliArchive, ABadQueueEntryStopsNothing) {
         const std::string command_ = command;
         if (command_ == "archive add") {
             const std::string other = WriteDownload(dir, "other.CRec", 100, 50, 1774000002);
-            const ProcessResult added = RunProcess(
-                {"/usr/bin/timeout", "-s", "KILL", "30", kCli, "archive", "add", other});
+            const ProcessResult added =
+                RunProcess({"/usr/bin/timeout", "-s", "KILL", "30", kCli, "archive", "add", other});
             EXPECT_EQ(added.exitCode, 0) << added.err;
             EXPECT_TRUE(Contains(added.out, "50 records as 'other'")) << added.out;
             err = added.err;
         } else if (command_ == "download") {
             test::SimulatorProcess logger({"--records", "30"});
             const ProcessResult downloaded = RunProcess(
-                {"/usr/bin/timeout", "-s", "KILL", "30", kCli, "download", "--port",
-                 logger.device, "-o", dir.File("other.CRec"), "--logger", "other", "--yes"});
+                {"/usr/bin/timeout", "-s", "KILL", "30", kCli, "download", "--port", logger.device,
+                 "-o", dir.File("other.CRec"), "--logger", "other", "--yes"});
             EXPECT_EQ(downloaded.exitCode, 0) << downloaded.err;
             err = downloaded.err;
         } else {
             const std::string link = dir.File("logger");
-            test::BackgroundProcess watch({kCli, "watch", "-d", dir.File("watched"), "--port",
-                                           link, "--logger", "other"});
+            test::BackgroundProcess watch(
+                {kCli, "watch", "-d", dir.File("watched"), "--port", link, "--logger", "other"});
             fs::create_directories(dir.File("watched"));
             test::SimulatorProcess logger({"--records", "30", "--link", link});
             for (std::string line; (line = watch.ReadLine(20000)) != "";) {
@@ -257,8 +257,7 @@ TEST_F(CliArchive, ABadQueueEntryStopsNothing) {
         EXPECT_TRUE(Contains(listed.out, "room,")) << listed.out;
         EXPECT_TRUE(Contains(listed.out, "other,")) << listed.out;
         for (const std::string& stem : bad) {
-            EXPECT_FALSE(fs::exists(fs::symlink_status(pending + "/" + stem + ".logger")))
-                << stem;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(pending + "/" + stem + ".logger"))) << stem;
             EXPECT_TRUE(fs::exists(fs::symlink_status(pending + "/set-aside/" + stem + ".logger")))
                 << stem;
         }

@@ -166,9 +166,9 @@ TEST(CliTargets, AWorkbookThatDoesNotFitIsSaidOnce) {
     TempDir dir;
     const std::string run = dir.File("run.CRec");
     WriteRun(run);
-    const test::ProcessResult r = RunProcess(
-        {"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" export \"$1\" -o \"$2\"", kCli, run,
-         dir.File("out.xlsx")});
+    const test::ProcessResult r =
+        RunProcess({"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" export \"$1\" -o \"$2\"", kCli, run,
+                    dir.File("out.xlsx")});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[ERROR]"), std::string::npos) << r.err;

@@ -105,7 +105,7 @@ TEST(Paths, AutoSaveNames) {
     const Case cases[] = {
         {"{logger}_{first}_{last}.CRec", "usb-FTDI_A1",
          "usb-FTDI_A1_20261214-083000_20261215-090507.CRec"},
-        {"{logger}.crec", "room", "room.CRec"},                  // an ending of any case: .CRec
+        {"{logger}.crec", "room", "room.CRec"},  // an ending of any case: .CRec
         {"{logger}.crEc", "room", "room.CRec"},
         {"{first}", "x", "20261214-083000.CRec"},                // an ending is added
         {"../{logger}/x", "a/b", ".._a_b_x.CRec"},               // one name, never a path
