@@ -4,6 +4,7 @@
 #include "app_state.h"
 
 #include <unistd.h>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -122,9 +123,10 @@ int RunKelvo(int argc, char** argv) {
     frame.setUpdatesEnabled(false);
     frame.show();
     frame.setUpdatesEnabled(true);
+    std::unique_ptr<QAbstractNativeEventFilter> windowWatch;
     if (!screenshotRun) {
         frame.StartWatchingPorts();
-        EndWithWindow(frame);
+        windowWatch = EndWithWindow(frame);
     }
     if (!line.files.empty()) frame.OpenFromCommandLine(line.files.front());
 

@@ -69,9 +69,11 @@ void EndAtOnceInsideTheLoop() {
 
 }  // namespace
 
-void EndWithWindow(QWidget& window) {
-    if (QGuiApplication::platformName() != "xcb") return;
-    qApp->installNativeEventFilter(new DestroyedWindowFilter(window));
+std::unique_ptr<QAbstractNativeEventFilter> EndWithWindow(QWidget& window) {
+    if (QGuiApplication::platformName() != "xcb") return nullptr;
+    auto filter = std::make_unique<DestroyedWindowFilter>(window);
+    qApp->installNativeEventFilter(filter.get());
+    return filter;
 }
 
 EventLoopGuard::EventLoopGuard() {

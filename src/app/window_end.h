@@ -3,6 +3,9 @@
 
 #pragma once
 
+#include <memory>
+
+class QAbstractNativeEventFilter;
 class QWidget;
 
 namespace kelvo {
@@ -10,8 +13,9 @@ namespace kelvo {
 // The program ends with its main window, whichever way the window goes. Destroyed by the window
 // system (not closed: nothing asks first), every question showing is answered Cancel or No, those
 // still to come are too, and the event loops end. Downloads are in the pending queue before the
-// archive is asked to take them, so nothing waits for the archive at the end.
-void EndWithWindow(QWidget& window);
+// archive is asked to take them, so nothing waits for the archive at the end. The watch lasts as
+// long as what is returned (nothing on a platform other than X11).
+std::unique_ptr<QAbstractNativeEventFilter> EndWithWindow(QWidget& window);
 
 // Held while the window's event loop runs. Qt ends the process with exit() when its display is
 // lost: the end is then made at once, as a kill would make it, instead of running the program's

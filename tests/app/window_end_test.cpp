@@ -115,6 +115,8 @@ TEST(WindowEnd, TheProgramEndsWithItsWindowAndLosesNoDownload) {
         ::setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
         ::setenv("DISPLAY", x.Display().c_str(), 1);
         ::unsetenv("QT_QPA_PLATFORM");
+        // Under the address sanitizer: the X11 platform's D-Bus library leaks on its own.
+        ::setenv("LSAN_OPTIONS", "suppressions=" KELVO_SOURCE_DIR "/tests/lsan.supp", 1);
         const std::string archive = dir.File("data/kelvo/archive.sqlite");
         sqlite3* lock = nullptr;
         if (c.phase == Phase::Archiving) {
