@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -386,6 +387,9 @@ void MainWindow::ApplyStoredOuterSize() {
     const QSize outer = StoredOuterSize();
     resize(std::max(outer.width() - frame.left() - frame.right(), 1),
            std::max(outer.height() - frame.top() - frame.bottom(), 1));
+    // A panel open from the start is placed in the window as it will stay.
+    if (assessmentDock_ && assessmentDock_->isVisible())
+        QTimer::singleShot(0, this, &MainWindow::PlaceAssessmentPanel);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

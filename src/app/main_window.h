@@ -202,6 +202,7 @@ private:
     // The Assessment panel: the profiles to choose from, the chosen one read, the records
     // judged again whenever they change while it shows.
     void BuildAssessmentPanel();
+    void PlaceAssessmentPanel();
     void ListAssessProfiles();
     void ChooseAssessProfile(const std::string& id);
     void RefreshAssessment();
@@ -227,7 +228,7 @@ private:
     RecordExports exports_{*this};
     QDockWidget* assessmentDock_ = nullptr;
     AssessmentPanel* assessment_ = nullptr;
-    bool assessmentSized_ = false;
+    bool assessmentPlaced_ = false;  // the first opening of a run places it; then the user does
     std::optional<Profile> assessProfile_;  // read while the panel shows; none: it cannot be
     std::map<int, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;

@@ -1,20 +1,41 @@
 // SPDX-FileCopyrightText: 2026 Tarnwick
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The main window's Assessment panel: a dock beside the record window, judging the records the
-// record view shows (its time window when one is selected) by the chosen profile.
+// The main window's Assessment panel: a dock below the record window, judging the records the
+// record view shows (its time window when one is selected) by the chosen profile. It never takes
+// the record view's place (PlacePanel).
 #include <QAction>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
 
 #include "app_state.h"
 #include "assess/assessment.h"
 #include "main_window.h"
+#include "panel_placement.h"
 #include "view/assessment_panel.h"
 #include "view/record_view.h"
 
 namespace kelvo {
+
+namespace {
+
+// The panel's height in lines of the window's font: what it would like, its most and its least.
+constexpr int kPanelLines = 16;
+constexpr int kPanelMostLines = 24;
+constexpr int kPanelLeastLines = 9;
+// Of the chart's height without the panel, what it keeps with it: two thirds at least, and a
+// little more so that rounding never takes it below.
+constexpr double kChartKept = 0.7;
+// Without a window manager no frame comes to tell that the stored size is applied.
+constexpr int kPlaceWithoutFrameMs = 300;
+
+}  // namespace
 
 void MainWindow::BuildAssessmentPanel() {
     assessmentDock_ = new QDockWidget(tr("Assessment"), this);
@@ -31,10 +52,11 @@ void MainWindow::BuildAssessmentPanel() {
     connect(assessmentDock_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
         if (shown) {
             ListAssessProfiles();
-            if (!assessmentSized_) {
-                assessmentSized_ = true;
-                resizeDocks({assessmentDock_}, {height() * 2 / 5}, Qt::Vertical);
-            }
+            // Once the layout has settled; a window manager may still apply the stored size
+            // (which places it then), else it is placed in the window as it is.
+            if (!assessmentPlaced_)
+                QTimer::singleShot(outerSizeApplied_ ? 0 : kPlaceWithoutFrameMs, this,
+                                   &MainWindow::PlaceAssessmentPanel);
         }
         RefreshAssessment();
     });
@@ -45,6 +67,39 @@ void MainWindow::BuildAssessmentPanel() {
             view_->ShowSpanOnChart(fit.start, fit.end,
                                    [fit](std::uint32_t time) { return fit.FittedCo2(time); });
     });
+}
+
+void MainWindow::PlaceAssessmentPanel() {
+    if (assessmentPlaced_ || !assessmentDock_->isVisible() || assessmentDock_->isFloating() ||
+        !view_ || !isVisible())
+        return;
+    assessmentPlaced_ = true;
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    // The view as it was before the panel took its share.
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const int taken = assessmentDock_->frameGeometry().height() + separator;
+    const int line = fontMetrics().lineSpacing();
+    PanelRoom room;
+    room.screen = where ? where->availableGeometry() : frameGeometry();
+    room.frame = frameGeometry();
+    room.sizeFixed = isMaximized() || isFullScreen();
+    room.viewHeight = view_->height() + taken;
+    room.separator = separator;
+    room.neededHeight = view_->LeastHeightKeepingChart(room.viewHeight, kChartKept);
+    room.wanted =
+        std::clamp(assessment_->sizeHint().height(), kPanelLines * line, kPanelMostLines * line);
+    room.least = kPanelLeastLines * line;
+    const PanelPlace place = PlacePanel(room);
+    if (place.kind == PanelPlace::Floating) {
+        assessmentDock_->setFloating(true);
+        assessmentDock_->setGeometry(place.floating);
+        return;
+    }
+    resizeDocks({assessmentDock_}, {place.height}, Qt::Vertical);
+    if (place.frame != room.frame) {
+        resize(width(), height() + place.frame.height() - room.frame.height());
+        if (place.frame.top() != room.frame.top()) move(place.frame.topLeft());
+    }
 }
 
 void MainWindow::ListAssessProfiles() {

@@ -448,6 +448,37 @@ void RecordView::ArrangeView() {
     update();
 }
 
+int RecordView::ControlsBottom() const {
+    constexpr int kMargin = 4;  // the frame's own line below its last row
+    return legendFrame_ ? legendFrame_->geometry().bottom() + 1 + kMargin : 0;
+}
+
+int RecordView::ChartHeightFor(int viewHeight) const {
+    if (!showTrend_) return 0;
+    const int cTop = 0, cBottom = viewHeight;
+    if (!showList_ || arrangement_ == kHorizontal)
+        return showList_ ? std::max(cBottom - cTop, kMinArrangeExtent) : cBottom - cTop;
+    // As ArrangeView: below the tables, which give way down to half the view.
+    const int pBottom = placeholder_.top() + placeholder_.height();
+    int tablesBottom = pBottom;
+    if (cBottom - pBottom < kMinArrangeExtent)
+        tablesBottom = std::max(cBottom - kMinArrangeExtent, cTop + (cBottom - cTop) / 2);
+    return cBottom - tablesBottom;
+}
+
+int RecordView::LeastHeightKeepingChart(int viewHeight, double share) const {
+    const double kept = share * ChartHeightFor(viewHeight);
+    int low = std::min(ControlsBottom(), viewHeight), high = viewHeight;
+    while (low < high) {  // the chart grows with the view: the least height that keeps it
+        const int middle = low + (high - low) / 2;
+        if (ChartHeightFor(middle) >= kept)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return high;
+}
+
 // The row pitch of the legend from the first and third check boxes, with the rounding of the
 // layout it was taken from: not simply their distance, and not to be tidied into one.
 int RecordView::LegendPitch() const {

@@ -96,6 +96,15 @@ public:
     void SetFitValuesToVisible(bool fit);
     QWidget* WindowBar() const { return windowBar_; }
 
+    // How far down the form's controls reach (the legend's frame and its curve boxes last): a
+    // view shorter than this cuts them.
+    int ControlsBottom() const;
+    // The chart's height ArrangeView gives a view of this height (0 where no chart shows).
+    int ChartHeightFor(int viewHeight) const;
+    // The least height of the view, at most `viewHeight`, at which the chart keeps `share` of the
+    // height it has at `viewHeight` and the controls stay whole.
+    int LeastHeightKeepingChart(int viewHeight, double share) const;
+
     // --- what tests and the host look at ---
     TrendChart* Chart() const { return chart_; }
     QTableView* RecordList() const { return recordList_; }

@@ -49,6 +49,7 @@
 #include "app/download_progress_dialog.h"
 #include "app/link_words.h"
 #include "app/main_window.h"
+#include "app/panel_placement.h"
 #include "app/qt_prompts.h"
 #include "app/record_exports.h"
 #include "assess/profile.h"
@@ -705,6 +706,158 @@ private slots:
                 }
             }
             QLocale::setDefault(QLocale::c());
+            for (QTranslator* translator : translators) {
+                QCoreApplication::removeTranslator(translator);
+                delete translator;
+            }
+        }
+    }
+
+    // Wherever the panel goes, the record view keeps what it needs, and nothing leaves the screen:
+    // screens from 800 x 600 to 1920 x 1200, windows of the first-run size, grown, maximized.
+    void panelPlacementKeepsTheViewsPlace() {
+        const struct {
+            const char* name;
+            QRect screen, frame;
+            bool fixed;
+            int view, needed;
+            PanelPlace::Kind kind;
+            bool grows;
+        } cases[] = {
+            {"room to spare",
+             {0, 0, 1920, 1200},
+             {100, 100, 1600, 1100},
+             false,
+             1000,
+             500,
+             PanelPlace::Below,
+             false},
+            {"first-run size on a tall screen",
+             {0, 0, 1280, 1024},
+             {140, 160, 1000, 700},
+             false,
+             600,
+             530,
+             PanelPlace::Below,
+             true},
+            {"grown up to the screen's top",
+             {0, 0, 1280, 1024},
+             {140, 300, 1000, 700},
+             false,
+             600,
+             530,
+             PanelPlace::Below,
+             true},
+            {"first-run size filling a laptop",
+             {0, 0, 1366, 738},
+             {0, 0, 1000, 700},
+             false,
+             600,
+             530,
+             PanelPlace::Floating,
+             false},
+            {"maximized on full HD",
+             {0, 0, 1920, 1050},
+             {0, 0, 1920, 1050},
+             true,
+             950,
+             530,
+             PanelPlace::Below,
+             false},
+            {"maximized on 800 x 600",
+             {0, 0, 800, 570},
+             {0, 0, 800, 570},
+             true,
+             470,
+             460,
+             PanelPlace::Floating,
+             false},
+            {"800 x 600, grown to the screen",
+             {0, 0, 800, 600},
+             {0, 0, 800, 560},
+             false,
+             600,
+             420,
+             PanelPlace::Below,
+             true},
+            {"800 x 600 at its height, some room",
+             {0, 0, 800, 600},
+             {0, 0, 800, 600},
+             false,
+             640,
+             420,
+             PanelPlace::Below,
+             false},
+        };
+        for (const auto& c : cases) {
+            PanelRoom room;
+            room.screen = c.screen;
+            room.frame = c.frame;
+            room.sizeFixed = c.fixed;
+            room.viewHeight = c.view;
+            room.neededHeight = c.needed;
+            room.separator = 4;
+            room.wanted = 270;
+            room.least = 130;
+            const PanelPlace place = PlacePanel(room);
+            QVERIFY2(place.kind == c.kind, c.name);
+            QVERIFY2(c.screen.contains(place.frame) || place.frame == c.frame, c.name);
+            QVERIFY2((place.frame != c.frame) == c.grows, c.name);
+            if (place.kind == PanelPlace::Below) {
+                const int viewAfter =
+                    c.view + place.frame.height() - c.frame.height() - place.height - 4;
+                QVERIFY2(viewAfter >= c.needed, c.name);
+                QVERIFY2(place.height >= room.least, c.name);
+                QVERIFY2(place.frame.left() == c.frame.left(), c.name);
+            } else {
+                QVERIFY2(c.screen.contains(place.floating), c.name);
+                QVERIFY2(place.floating.height() >= room.least, c.name);
+            }
+        }
+    }
+
+    // Opening the panel leaves the chart two thirds of its height at least and the form's
+    // controls whole, in both arrangements and both languages.
+    void panelLeavesTheChartItsPlace() {
+        for (const bool german : {false, true}) {
+            std::vector<QTranslator*> translators;
+            if (german)
+                translators =
+                    InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+            for (const int arrangement : {kHorizontal, kVertical}) {
+                const QString where = QString("%1, arrangement %2")
+                                          .arg(german ? "German" : "English")
+                                          .arg(arrangement);
+                Program p;
+                p.frame->show();
+                QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+                const std::string file = WriteRecordFixture(p.folder.File("room.CRec"), 3000);
+                p.frame->OpenFromCommandLine(file);
+                RecordView* view = p.frame->View();
+                view->ArrangementGroup()->button(arrangement)->click();
+                QCoreApplication::processEvents();
+                const int chartClosed = view->Chart()->height();
+                QVERIFY2(chartClosed > 0, qPrintable(where));
+                QDockWidget* dock = p.frame->AssessmentDock();
+                dock->toggleViewAction()->trigger();
+                QTRY_VERIFY(dock->isVisible());
+                QTest::qWait(500);  // placed once the layout has settled
+                QCoreApplication::processEvents();
+                const QString figures = QString("%1: chart %2 of %3, view %4, controls %5, %6")
+                                            .arg(where)
+                                            .arg(view->Chart()->height())
+                                            .arg(chartClosed)
+                                            .arg(view->height())
+                                            .arg(view->ControlsBottom())
+                                            .arg(dock->isFloating() ? "floating" : "below");
+                qInfo("%s", qPrintable(figures));
+                QVERIFY2(3 * view->Chart()->height() >= 2 * chartClosed, qPrintable(figures));
+                QVERIFY2(view->height() >= view->ControlsBottom(), qPrintable(figures));
+                const QRect screen = p.frame->screen()->availableGeometry();
+                QVERIFY2(screen.contains(p.frame->frameGeometry()) ||
+                             p.frame->frameGeometry().size() == screen.size(),
+                         qPrintable(figures));
+            }
             for (QTranslator* translator : translators) {
                 QCoreApplication::removeTranslator(translator);
                 delete translator;
