@@ -10,6 +10,9 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolTip>
@@ -72,6 +75,10 @@ QTableView* NewList(QWidget* parent, TextTableModel*& model) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setStretchLastSection(true);
+    // Titles of several words, and times, on two lines: the columns are then as narrow as
+    // their cells allow, and each row as high as its lines.
+    model->SetTitlesInTwoLines(true);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return view;
 }
 
@@ -184,11 +191,14 @@ AssessmentPanel::AssessmentPanel(QWidget* parent) : QWidget(parent) {
     top->addWidget(profiles_);
     top->addWidget(verdict_, 1);
     layout->addLayout(top);
-    criteria_ = NewList(this, criteriaModel_);
-    auto* body = new QHBoxLayout;
-    body->addWidget(criteria_, 3);
-    layout->addLayout(body, 1);
-    tabs_ = new QTabWidget(this);
+    body_ = new QSplitter(Qt::Horizontal, this);
+    body_->setChildrenCollapsible(false);
+    criteria_ = NewList(body_, criteriaModel_);
+    // The figures take the width the splitter leaves and wrap in it.
+    criteria_->setWordWrap(true);
+    body_->addWidget(criteria_);
+    layout->addWidget(body_, 1);
+    tabs_ = new QTabWidget(body_);
     days_ = NewList(tabs_, daysModel_);
     excursions_ = NewList(tabs_, excursionsModel_);
     decays_ = NewList(tabs_, decaysModel_);
@@ -206,7 +216,8 @@ AssessmentPanel::AssessmentPanel(QWidget* parent) : QWidget(parent) {
     tabs_->addTab(excursions_, tr("Excursions"));
     tabs_->addTab(decays_, tr("CO2 decays"));
     tabs_->addTab(heatMap_, tr("Weekday and hour"));
-    body->addWidget(tabs_, 2);
+    body_->addWidget(tabs_);
+    connect(body_, &QSplitter::splitterMoved, this, [this] { userShared_ = true; });
     connect(profiles_, &QComboBox::activated, this,
             [this](int index) { emit profileChosen(profiles_->itemData(index).toString()); });
     connect(decays_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -226,7 +237,50 @@ void AssessmentPanel::SetProfiles(const std::vector<std::pair<std::string, std::
 
 void AssessmentPanel::ShowTable(QTableView* view, TextTableModel* model, const TextTable& table) {
     model->SetTable(table);
+    QHeaderView* header = view->horizontalHeader();
+    const int last = model->columnCount() - 1;
+    if (view == criteria_) {
+        // The figures take the width the splitter leaves and wrap in it; a long criterion's name
+        // wraps too, so that the tabs beside keep room for their columns.
+        constexpr int kNameMost = 150;
+        for (int c = 0; c < last; ++c) view->resizeColumnToContents(c);
+        if (last > 0) view->setColumnWidth(0, std::min(view->columnWidth(0), kNameMost));
+        if (last >= 0) header->setSectionResizeMode(last, QHeaderView::Stretch);
+        return;
+    }
+    // Measured without the last column's stretch: what the table needs to show every column.
+    header->setStretchLastSection(false);
     view->resizeColumnsToContents();
+    int columns = 0;
+    for (int c = 0; c <= last; ++c) columns += view->columnWidth(c);
+    view->setProperty("columnsWidth", columns);
+    header->setStretchLastSection(true);
+}
+
+void AssessmentPanel::ShareWidth() {
+    if (userShared_ || !body_) return;
+    int wanted = 0;
+    for (const QTableView* view : {days_, excursions_, decays_}) {
+        const int columns = view->property("columnsWidth").toInt();
+        wanted = std::max(wanted, columns + view->verticalScrollBar()->sizeHint().width() +
+                                      2 * view->frameWidth());
+    }
+    wanted += 2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs_) + 4;
+    const int total = body_->width() - body_->handleWidth();
+    // The criteria need their names and results whole and some room for the figures, which wrap;
+    // the tabs' columns cannot.
+    constexpr int kFiguresLeast = 110;
+    int criteria = kFiguresLeast + criteria_->verticalScrollBar()->sizeHint().width() +
+                   2 * criteria_->frameWidth();
+    for (int c = 0; c + 1 < criteria_->model()->columnCount(); ++c)
+        criteria += criteria_->columnWidth(c);
+    const int tabs = std::max(std::min(wanted, total - criteria), total / 3);
+    body_->setSizes({total - tabs, tabs});
+}
+
+void AssessmentPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ShareWidth();
 }
 
 void AssessmentPanel::ShowAssessment(const Assessment& a) {
@@ -247,6 +301,7 @@ void AssessmentPanel::ShowAssessment(const Assessment& a) {
     tabs_->setTabEnabled(tabs_->indexOf(days_), a.dailyCo2.has_value());
     tabs_->setTabEnabled(tabs_->indexOf(excursions_), !a.ranges.empty());
     tabs_->setTabEnabled(tabs_->indexOf(decays_), a.decays.has_value());
+    ShareWidth();
 }
 
 void AssessmentPanel::ShowMessage(const QString& text) {

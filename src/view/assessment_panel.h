@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 
@@ -67,6 +68,7 @@ public:
     QTableView* DayList() const { return days_; }
     QTableView* ExcursionList() const { return excursions_; }
     QTableView* DecayList() const { return decays_; }
+    QSplitter* Body() const { return body_; }
     Co2HeatMapView* HeatMap() const { return heatMap_; }
 
 signals:
@@ -76,11 +78,17 @@ signals:
 
 private:
     void ShowTable(QTableView* view, TextTableModel* model, const TextTable& table);
+    // The tabs get the width of their widest table where the panel has it, until the user moves
+    // the splitter.
+    void ShareWidth();
+    void resizeEvent(QResizeEvent* event) override;
 
     QComboBox* profiles_ = nullptr;
     QLabel* verdict_ = nullptr;
     QTableView* criteria_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    QSplitter* body_ = nullptr;
+    bool userShared_ = false;
     QTableView* days_ = nullptr;
     QTableView* excursions_ = nullptr;
     QTableView* decays_ = nullptr;

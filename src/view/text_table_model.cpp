@@ -193,6 +193,16 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     const std::string_view cell = table_.Cell(static_cast<std::size_t>(index.row()),
                                               static_cast<std::size_t>(index.column()));
     if (IsLabelColumn(index.column())) return OnScreen(std::string(cell));
+    // "2026-01-05 09:00" or "2026-01-05 09:00:00": the date over its time, where titles take
+    // two lines too.
+    constexpr std::size_t kDate = 10, kShortTime = 16, kLongTime = 19;
+    if (twoLines_ && role == Qt::DisplayRole &&
+        (cell.size() == kShortTime || cell.size() == kLongTime) && cell[kDate] == ' ' &&
+        cell[4] == '-' && cell[7] == '-' && cell[13] == ':') {
+        std::string shown(cell);
+        shown[kDate] = '\n';
+        return QString::fromStdString(shown);
+    }
     return InLocale(cell, decimalMark_);
 }
 
@@ -202,8 +212,29 @@ void TextTableModel::SetUnitsBelowTitles(bool below) {
     if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+void TextTableModel::SetTitlesInTwoLines(bool two) {
+    twoLines_ = two;
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     QVariant title = TitleData(table_, section, orientation, role);
+    if (twoLines_ && !unitsBelow_ && role == Qt::DisplayRole && orientation == Qt::Horizontal) {
+        const QString text = title.toString();
+        const qsizetype bracket = text.indexOf('(');
+        qsizetype split = bracket > 0 && text[bracket - 1] == ' ' ? bracket - 1 : -1;
+        if (split < 0) {
+            constexpr qsizetype kShort = 10;  // a title this short stays on one line
+            const qsizetype middle = text.size() / 2;
+            for (qsizetype d = 0; text.size() > kShort && d <= middle && split < 0; ++d) {
+                if (middle + d < text.size() && text[middle + d] == ' ')
+                    split = middle + d;
+                else if (middle - d > 0 && text[middle - d] == ' ')
+                    split = middle - d;
+            }
+        }
+        return split > 0 ? QString(text).replace(split, 1, '\n') : text;
+    }
     if (unitsBelow_ && role == Qt::DisplayRole) {
         QString text = title.toString();
         const qsizetype bracket = text.indexOf('(');

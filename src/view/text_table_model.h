@@ -39,6 +39,10 @@ public:
     }
     // Titles with a unit in brackets show it on a second line: for narrow tables.
     void SetUnitsBelowTitles(bool below);
+    // Titles of several words take two lines, split at the space nearest their middle (the unit
+    // goes below, where there is one), and so do dates with times (the time below): for tables
+    // whose titles are wider than their cells.
+    void SetTitlesInTwoLines(bool two);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,6 +55,7 @@ private:
     std::uint32_t labelColumns_ = 0;  // a bit per column
     QChar decimalMark_ = '.';         // the locale's, read when a table is set
     bool unitsBelow_ = false;
+    bool twoLines_ = false;
 };
 
 // The record table on screen: the same look, each cell formatted when the view asks for it,

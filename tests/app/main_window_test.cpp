@@ -865,6 +865,76 @@ private slots:
         }
     }
 
+    // At the first-run size every column of the panel's tables shows whole, in both languages:
+    // a classroom day with a decay, and the same day judged as a fridge (an excursion).
+    void panelTablesShowEveryColumn() {
+        for (const bool german : {false, true}) {
+            std::vector<QTranslator*> translators;
+            if (german)
+                translators =
+                    InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+            Program p;
+            const std::string own = UserProfileFolder();
+            std::filesystem::create_directories(own);
+            for (const char* name : {"classroom.ini", "cold-chain.ini"})
+                std::filesystem::copy_file(std::string(KELVO_SOURCE_DIR "/res/profiles/") + name,
+                                           own + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+            std::vector<test::Reading> readings;
+            const std::uint32_t t0 = test::At(2024, 3, 4, 8, 0, 0);
+            for (int m = 0; m < 12 * 60; ++m) {
+                const double co2 = m < 60    ? 450
+                                   : m < 450 ? 1600
+                                             : 420 + 1180 * std::exp(-2.0 * (m - 450) / 60);
+                readings.push_back({t0 + 60u * static_cast<std::uint32_t>(m),
+                                    static_cast<std::uint16_t>(std::lround(co2)),
+                                    static_cast<std::uint16_t>(m < 300 ? 500 : 950), 4500});
+            }
+            const std::string file = p.folder.File("monday.CRec");
+            QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
+            p.frame->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+            p.frame->OpenFromCommandLine(file);
+            p.frame->AssessmentDock()->toggleViewAction()->trigger();
+            QTRY_VERIFY(p.frame->AssessmentDock()->isVisible());
+            QTest::qWait(500);
+            AssessmentPanel* panel = p.frame->AssessmentView();
+            QComboBox* profiles = panel->ProfileList();
+            for (const char* id : {"classroom", "cold-chain"}) {
+                emit profiles->activated(profiles->findData(QString(id)));
+                QCoreApplication::processEvents();
+                auto* tabs = panel->findChild<QTabWidget*>();
+                QVERIFY(tabs);
+                for (QTableView* list : {panel->CriteriaList(), panel->DayList(),
+                                         panel->ExcursionList(), panel->DecayList()}) {
+                    const int tab = tabs->indexOf(list);
+                    if (tab >= 0) {
+                        if (!tabs->isTabEnabled(tab)) continue;
+                        tabs->setCurrentIndex(tab);
+                    }
+                    QCoreApplication::processEvents();
+                    const QString what =
+                        QString("%1, %2, %3")
+                            .arg(german ? "German" : "English", id)
+                            .arg(tab < 0 ? QString("criteria") : tabs->tabText(tab));
+                    QVERIFY2(list->model()->rowCount() > 0 || tab < 0, qPrintable(what));
+                    // Every column whole: no scrolling sideways, no cut title.
+                    for (int c = 0; c < list->model()->columnCount(); ++c)
+                        for (const QString& line :
+                             list->model()->headerData(c, Qt::Horizontal).toString().split('\n'))
+                            QVERIFY2(
+                                list->fontMetrics().horizontalAdvance(line) < list->columnWidth(c),
+                                qPrintable(what + ": " + line));
+                    QVERIFY2(list->horizontalScrollBar()->maximum() == 0, qPrintable(what));
+                }
+            }
+            for (QTranslator* translator : translators) {
+                QCoreApplication::removeTranslator(translator);
+                delete translator;
+            }
+        }
+    }
+
     // A window chosen in the record view has the statistics kelvo-cli stats --from --to gives.
     void windowStatisticsAgreeWithTheCommandLine() {
         Program p;
