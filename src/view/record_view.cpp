@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "chart/record_chart.h"
 #include "chart/trend_painter.h"
@@ -111,6 +112,40 @@ const TextTable& RecordView::SummaryTable() const {
     return summaryModel_->Table();
 }
 
+// A translated text longer than the form's place for it widens its control, as far as the
+// control beside it or the edge of its group allows: the form's places are the English texts'.
+namespace {
+
+void FitTextsToTheirControls(const std::vector<std::pair<const FormControl*, QWidget*>>& made,
+                             const DialogUnits& du) {
+    constexpr int kGapUnits = 2;
+    const int gap = du.Rect(0, 0, kGapUnits, 0).width();
+    auto isText = [](FormKind kind) {
+        return kind == FormKind::Radio || kind == FormKind::Check || kind == FormKind::Label ||
+               kind == FormKind::Button;
+    };
+    for (const auto& [control, widget] : made) {
+        if (!isText(control->kind)) continue;
+        const QRect r = widget->geometry();
+        const int needed = widget->sizeHint().width();
+        if (needed <= r.width()) continue;
+        int limit = std::numeric_limits<int>::max();
+        for (const auto& [other, otherWidget] : made) {
+            if (otherWidget == widget) continue;
+            const QRect o = otherWidget->geometry();
+            const bool encloses = o.contains(r);
+            if (encloses && (other->kind == FormKind::Group || other->kind == FormKind::Frame))
+                limit = std::min(limit, o.left() + o.width() - gap);
+            else if (!encloses && o.left() >= r.left() + r.width() - gap && o.top() < r.bottom() &&
+                     o.bottom() > r.top())
+                limit = std::min(limit, o.left() - gap);
+        }
+        widget->resize(std::max(r.width(), std::min(needed, limit - r.left())), r.height());
+    }
+}
+
+}  // namespace
+
 void RecordView::BuildForm() {
     setFont(formFont_);
     const DialogUnits du(formFont_);
@@ -121,10 +156,12 @@ void RecordView::BuildForm() {
     // Over the window's style: a proxy without a base would use the desktop's default instead.
     auto* groupStyle = new EtchedGroupStyle(QStyleFactory::create(style()->name()));
     groupStyle->setParent(this);
+    std::vector<std::pair<const FormControl*, QWidget*>> made;
     for (const FormControl& c : kForm) {
         QWidget* widget = MakeControl(c.kind, tr(c.text), this);
         if (c.kind == FormKind::Group) widget->setStyle(groupStyle);
         widget->setGeometry(du.Rect(c.x, c.y, c.width, c.height));
+        made.emplace_back(&c, widget);
         if (c.kind == FormKind::Group || c.kind == FormKind::Frame) widget->lower();  // behind
         // A list is named by the label before it, for screen readers as for Alt+letter.
         if (c.kind == FormKind::Label) lastLabel = static_cast<QLabel*>(widget);
@@ -134,6 +171,7 @@ void RecordView::BuildForm() {
         }
         Keep(c.slot, widget);
     }
+    FitTextsToTheirControls(made, du);
     // The curve boxes have no text of their own (the legend row beside each is unlabelled):
     // screen readers get the curve's name.
     const QString curveNames[kCurveCount] = {tr("Temperature"), tr("Humidity"), tr("Dew point"),

@@ -935,6 +935,47 @@ private slots:
         }
     }
 
+    // Every text of the window's controls fits its control, in English and German: no label,
+    // radio button, check box or button shows its text cut.
+    void formTextsFitTheirControls() {
+        for (const bool german : {false, true}) {
+            std::vector<QTranslator*> translators;
+            if (german)
+                translators =
+                    InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+            Program p;
+            p.frame->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+            p.frame->OpenFromCommandLine(WriteRecordFixture(p.folder.File("room.CRec"), 30));
+            p.frame->AssessmentDock()->toggleViewAction()->trigger();
+            QTRY_VERIFY(p.frame->AssessmentDock()->isVisible());
+            QCoreApplication::processEvents();
+            int seen = 0;
+            for (QWidget* widget : p.frame->findChildren<QWidget*>()) {
+                if (!widget->isVisibleTo(p.frame.get())) continue;
+                QString text;
+                if (auto* label = qobject_cast<QLabel*>(widget)) {
+                    if (label->wordWrap() || !label->pixmap().isNull()) continue;
+                    text = label->text();
+                } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                    text = button->text();
+                }
+                if (text.isEmpty() || qobject_cast<QStatusBar*>(widget->parentWidget())) continue;
+                ++seen;
+                QVERIFY2(widget->sizeHint().width() <= widget->width(),
+                         qPrintable(QString("%1: \"%2\" needs %3, has %4")
+                                        .arg(german ? "German" : "English", text)
+                                        .arg(widget->sizeHint().width())
+                                        .arg(widget->width())));
+            }
+            QVERIFY(seen > 10);
+            for (QTranslator* translator : translators) {
+                QCoreApplication::removeTranslator(translator);
+                delete translator;
+            }
+        }
+    }
+
     // A window chosen in the record view has the statistics kelvo-cli stats --from --to gives.
     void windowStatisticsAgreeWithTheCommandLine() {
         Program p;
