@@ -78,6 +78,7 @@ QTableView* NewList(QWidget* parent, TextTableModel*& model) {
     // Titles of several words, and times, on two lines: the columns are then as narrow as
     // their cells allow, and each row as high as its lines.
     model->SetTitlesInTwoLines(true);
+    model->SetRowsOnPalette(true);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return view;
 }

@@ -188,6 +188,12 @@ int TextTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
+    if (onPalette_ && (role == Qt::BackgroundRole || role == Qt::ForegroundRole)) {
+        // A white row is the palette's own; a coloured one keeps its colour, with black text.
+        const auto r = static_cast<std::size_t>(index.row());
+        if (r >= table_.rowBackground.size() || table_.rowBackground[r] == RgbColour(0xFFFFFF))
+            return {};
+    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return CellLook(table_, index.row(), role, font_);
     const std::string_view cell = table_.Cell(static_cast<std::size_t>(index.row()),

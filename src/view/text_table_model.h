@@ -43,6 +43,9 @@ public:
     // goes below, where there is one), and so do dates with times (the time below): for tables
     // whose titles are wider than their cells.
     void SetTitlesInTwoLines(bool two);
+    // Rows the table gives a white background show the palette's instead (a dark theme stays
+    // dark); rows of another colour keep it.
+    void SetRowsOnPalette(bool onPalette) { onPalette_ = onPalette; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -56,6 +59,7 @@ private:
     QChar decimalMark_ = '.';         // the locale's, read when a table is set
     bool unitsBelow_ = false;
     bool twoLines_ = false;
+    bool onPalette_ = false;
 };
 
 // The record table on screen: the same look, each cell formatted when the view asks for it,

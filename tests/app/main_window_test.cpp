@@ -976,6 +976,48 @@ private slots:
         }
     }
 
+    // Under a dark palette the panel's tables are dark: only a row the table colours (a day that
+    // fails) keeps its colour, with text readable on it.
+    void panelTablesFollowThePalette() {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(dark);
+        Program p;
+        const std::string own = UserProfileFolder();
+        std::filesystem::create_directories(own);
+        std::filesystem::copy_file(KELVO_SOURCE_DIR "/res/profiles/classroom.ini",
+                                   own + "/classroom.ini",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::vector<test::Reading> readings;
+        const std::uint32_t t0 = test::At(2024, 3, 4, 8, 0, 0);  // a Monday that fails, a Tuesday
+        for (int m = 0; m < 2 * 24 * 60; m += 5)
+            readings.push_back({t0 + 60u * static_cast<std::uint32_t>(m),
+                                static_cast<std::uint16_t>(m < 24 * 60 ? 1700 : 600), 2100, 4500});
+        const std::string file = p.folder.File("two-days.CRec");
+        QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
+        p.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+        p.frame->OpenFromCommandLine(file);
+        p.frame->AssessmentDock()->toggleViewAction()->trigger();
+        QTRY_VERIFY(p.frame->AssessmentDock()->isVisible());
+        QCoreApplication::processEvents();
+        const QAbstractItemModel* days = p.frame->AssessmentView()->DayList()->model();
+        QCOMPARE(days->rowCount(), 2);
+        const QVariant failed = days->index(0, 0).data(Qt::BackgroundRole);
+        QVERIFY(failed.isValid());
+        QVERIFY(failed.value<QBrush>().color().lightness() > 150);
+        QCOMPARE(days->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(Qt::black));
+        QVERIFY(!days->index(1, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!days->index(1, 0).data(Qt::ForegroundRole).isValid());
+        const QAbstractItemModel* criteria = p.frame->AssessmentView()->CriteriaList()->model();
+        for (int r = 0; r < criteria->rowCount(); ++r)
+            QVERIFY(!criteria->index(r, 0).data(Qt::BackgroundRole).isValid());
+        QApplication::setPalette(before);
+    }
+
     // A window chosen in the record view has the statistics kelvo-cli stats --from --to gives.
     void windowStatisticsAgreeWithTheCommandLine() {
         Program p;
