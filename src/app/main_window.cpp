@@ -20,7 +20,9 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -407,17 +409,41 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     ApplyStoredOuterSize();
 }
 
+// The desktop's opener reports success as soon as it starts, whether or not a program takes the
+// file: the desktop is asked first which program shows PDF files, off the window's thread, and
+// where none does the user is told where the guide is.
+void MainWindow::OpenUserGuide(const QString& path) {
+    const QString noViewer = tr("No program to show PDF files was found. The user guide is %1.")
+                                 .arg(QDir::toNativeSeparators(path));
+    const QString query = QStandardPaths::findExecutable("xdg-mime");
+    if (query.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            prompts_->ShowWarning(noViewer.toStdString());
+        return;
+    }
+    auto* asking = new QProcess(this);
+    connect(asking, &QProcess::finished, this, [this, asking, path, noViewer](int code) {
+        asking->deleteLater();
+        const bool viewer = code == 0 && !asking->readAllStandardOutput().trimmed().isEmpty();
+        if (!viewer || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            prompts_->ShowWarning(noViewer.toStdString());
+    });
+    connect(asking, &QProcess::errorOccurred, this,
+            [this, asking, path, noViewer](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart) return;
+                asking->deleteLater();
+                if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                    prompts_->ShowWarning(noViewer.toStdString());
+            });
+    asking->start(query, {"query", "default", "application/pdf"});
+}
+
 void MainWindow::OnHelp() {
     if (Downloading()) return;
     for (const std::string& folder : DataFolders(app_.ProgramFolder())) {
         const QString path = QString::fromStdString(folder + "/" + text::kHelpFile);
         if (QFileInfo::exists(path)) {
-            // Without a program for PDF files nothing would open: say where the guide is.
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-                prompts_->ShowWarning(tr("No program to show PDF files was found. The user "
-                                         "guide is %1.")
-                                          .arg(QDir::toNativeSeparators(path))
-                                          .toStdString());
+            OpenUserGuide(path);
             return;
         }
     }

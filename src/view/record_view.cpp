@@ -179,6 +179,7 @@ void RecordView::BuildForm() {
     for (int k = 0; k < kCurveCount; ++k) {
         auto* box = new QCheckBox(this);
         box->setAccessibleName(curveNames[k]);
+        box->setToolTip(curveNames[k]);
         box->setGeometry(
             du.Rect(kCurveBoxX, kCurveBoxY + kCurveBoxPitch * k, kCurveBoxWidth, kCurveBoxPitch));
         box->hide();

@@ -1018,6 +1018,31 @@ private slots:
         QApplication::setPalette(before);
     }
 
+    // Help › Help without a program for PDF files says where the guide is: the desktop is asked
+    // which program shows them, since its opener reports success as soon as it starts.
+    void helpWithoutAPdfViewerSaysWhereTheGuideIs() {
+        Program p;
+        const std::string guide = p.folder.File(text::kHelpFile);
+        test::WriteBytes(guide, "%PDF-1.4");
+        const std::string bin = p.folder.File("bin");
+        std::filesystem::create_directories(bin);
+        const std::string asked = p.folder.File("asked"), opened = p.folder.File("opened");
+        test::WriteBytes(bin + "/xdg-mime", "#!/bin/sh\necho \"$*\" > " + asked + "\n");
+        test::WriteBytes(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > " + opened + "\n");
+        for (const char* tool : {"/xdg-mime", "/xdg-open"})
+            std::filesystem::permissions(bin + tool, std::filesystem::perms::owner_all);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+        p.frame->OnHelp();
+        QTRY_VERIFY(Said(p.prompts,
+                         "warning: No program to show PDF files was found. The user "
+                         "guide is " +
+                             guide + "."));
+        qputenv("PATH", path);
+        QCOMPARE(test::ReadBytes(asked), std::string("query default application/pdf\n"));
+        QVERIFY(!std::filesystem::exists(opened));
+    }
+
     // A window chosen in the record view has the statistics kelvo-cli stats --from --to gives.
     void windowStatisticsAgreeWithTheCommandLine() {
         Program p;
