@@ -199,8 +199,10 @@ std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::strin
 }
 
 void MainWindow::Notify(const QString& text) {
-    // Until the next event, and in the log that View › Plug and Go Log shows.
+    // Until the next event, whole in the bar's tooltip where the port's label cuts it, and in
+    // the log that View › Plug and Go Log shows.
     statusBar()->showMessage(text);
+    statusBar()->setToolTip(text);
     AppendToEventLog(text);
     // A desktop notification where the desktop has a tray to show it from.
     if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {

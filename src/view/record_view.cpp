@@ -359,6 +359,7 @@ void RecordView::ShowSampleSet(const DisplaySampleSet* set) {
     UpdateViewTitle();
     for (int k = 0; k < kCurveCount; ++k)
         curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
+    ShowWindowInBar();  // this set's, not the one shown before
 }
 
 void RecordView::ClearView() {

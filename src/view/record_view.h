@@ -146,6 +146,7 @@ protected:
 
 private:
     void BuildForm();
+    void ShowWindowInBar();
     void Keep(FormSlot slot, QWidget* widget);
     void SetUpChart();
     void ShowState();

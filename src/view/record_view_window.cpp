@@ -67,6 +67,19 @@ void RecordView::ClearTimeWindow() {
     hasWindow_ = false;
     chart_->SetSelection(-1, -1);
     RefreshStatistics();
+    ShowWindowInBar();
+}
+
+// The bar shows the window applied, else the whole span of the records shown, as a proposal.
+void RecordView::ShowWindowInBar() {
+    if (!fromEdit_ || !sampleSet_ || sampleSet_->samples.empty()) return;
+    const auto [lo, hi] = std::minmax_element(
+        sampleSet_->samples.begin(), sampleSet_->samples.end(),
+        [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
+    const std::uint32_t from = hasWindow_ ? windowFrom_ : lo->time;
+    const std::uint32_t to = hasWindow_ ? windowTo_ : hi->time;
+    fromEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(from, Qt::UTC));
+    toEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(to, Qt::UTC));
 }
 
 // The window's rows on the chart, and the record table brought to the first of them.
@@ -171,15 +184,7 @@ void RecordView::BuildWindowBar() {
 
 void RecordView::ShowWindowBar(bool show) {
     if (!windowBar_) BuildWindowBar();
-    if (show && sampleSet_ && !sampleSet_->samples.empty()) {
-        const auto [lo, hi] = std::minmax_element(
-            sampleSet_->samples.begin(), sampleSet_->samples.end(),
-            [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
-        const std::uint32_t from = hasWindow_ ? windowFrom_ : lo->time;
-        const std::uint32_t to = hasWindow_ ? windowTo_ : hi->time;
-        fromEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(from, Qt::UTC));
-        toEdit_->setDateTime(QDateTime::fromSecsSinceEpoch(to, Qt::UTC));
-    }
+    if (show) ShowWindowInBar();
     windowBar_->setVisible(show);
     ArrangeView();  // the chart gives the bar its top strip, and takes it back
     if (show) fromEdit_->setFocus(Qt::OtherFocusReason);

@@ -1232,6 +1232,10 @@ private slots:
             QTRY_COMPARE(p.frame->View()->ShownCount(), 30);
             QVERIFY2(p.frame->SparePaneText().endsWith(" connected"),
                      qPrintable(p.frame->SparePaneText()));
+            // The whole message where the port's label may cut it short.
+            QVERIFY2(p.frame->statusBar()->toolTip().startsWith("Saved 30 records in ") &&
+                         p.frame->statusBar()->toolTip().contains(QString::fromStdString(folder)),
+                     qPrintable(p.frame->statusBar()->toolTip()));
             // Added off the window's thread: there soon after.
             const auto archived = [] {
                 Result why;

@@ -296,9 +296,14 @@ private slots:
             if (button->text() == "&Apply") button->click();
         QCOMPARE(m.Selection(), (SampleSpan{10, 19}));
         QCOMPARE(f.view.WindowTo(), set.samples[19].time + 30);
-        f.view.ShowSampleSet(&set);
+        // Other records while the bar shows: it shows their span, not the window that ended.
+        const DisplaySampleSet other = Samples(40);
+        f.view.ShowSampleSet(&other);
         QVERIFY(!f.view.HasTimeWindow());
         QVERIFY(m.Selection().Empty());
+        QCOMPARE(edits[0]->dateTime().toSecsSinceEpoch(), qint64{other.samples.front().time});
+        QCOMPARE(edits[1]->dateTime().toSecsSinceEpoch(), qint64{other.samples.back().time});
+        f.view.ShowSampleSet(&set);
         f.view.ShowWindowBar(false);
         QCOMPARE(f.view.Chart()->geometry(), chartAlone);
     }
