@@ -147,7 +147,11 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     const float pps = m.PxPerSample();
-    const int r = m.NodeRadius();
+    // A tag on every record where the records lie a tag's width apart; none where tags would
+    // overlap into a smear.
+    const int r = m.NodeRadius() > 0 && pps >= static_cast<float>(2 * m.NodeRadius() + 1)
+                      ? m.NodeRadius()
+                      : 0;
     // A solid column span is a plain rectangle: far cheaper than stroking a wide pen.
     const bool solid = curve.penStyle == 0;
     const int width = std::max(curve.penWidth, 1);
@@ -190,9 +194,7 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
             columnX = px;
             columnMin = columnMax = py;
         }
-        const bool circle = r > 0 && (!havePrevious || std::abs(prevX - px) > r ||
-                                      (prevX == px && std::abs(prevY - py) > r));
-        if (circle) p.drawEllipse(QRect(px - r, py - r, 2 * r, 2 * r));
+        if (r > 0) p.drawEllipse(QRect(px - r, py - r, 2 * r, 2 * r));
         if (i == m.CursorIndex()) {
             cursorX = px;
             cursorY = py;

@@ -315,6 +315,41 @@ private slots:
         QCOMPARE(stepped.BackBuffer(), direct.BackBuffer());
     }
 
+    // Node tags: one on every record where the records lie a tag's width apart or more, none
+    // where tags would overlap; counted along the row the tags' tops cross.
+    void nodeTagsWhereTheyStandApart() {
+        TrendChart w;
+        w.resize(600, 400);
+        w.show();
+        Fill(w, 1000);
+        constexpr int kRadius = 3;
+        w.Update([&](TrendModel& m) { m.SetNodeRadius(kRadius); });
+        for (const int visible : {10, 40, 80, 200, 999}) {
+            w.Update([&](TrendModel& m) { m.SetVisibleCount(visible); });
+            const TrendModel& m = w.Model();
+            const QImage shown = w.Render(w.size());
+            const TrendCurve& curve = m.Curve(0);
+            const int row = m.ValueY(curve, 15.0f) - kRadius;
+            const QRgb colour = QColor(ToQColor(curve.color)).rgb();
+            int tags = 0;
+            bool inTag = false;
+            for (int x = m.Plot().left; x < m.Plot().right; ++x) {
+                const bool on = (shown.pixel(x, row) & 0xFFFFFF) == (colour & 0xFFFFFF);
+                tags += on && !inTag;
+                inTag = on;
+            }
+            const bool apart = m.PxPerSample() >= 2 * kRadius + 1;
+            const QString where = QString("%1 records in view, %2 px apart, %3 tags")
+                                      .arg(m.VisibleSamples())
+                                      .arg(m.PxPerSample())
+                                      .arg(tags);
+            if (apart)
+                QVERIFY2(tags >= m.VisibleSamples() - 2, qPrintable(where));
+            else
+                QVERIFY2(tags == 0, qPrintable(where));
+        }
+    }
+
     void smallWindowShowsOnlyBackground() {
         TrendChart w;
         w.resize(100, 80);
