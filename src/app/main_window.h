@@ -202,6 +202,7 @@ private:
     // The Assessment panel: the profiles to choose from, the chosen one read, the records
     // judged again whenever they change while it shows.
     void BuildAssessmentPanel();
+    void MakeAssessmentPanel();
     void OpenUserGuide(const QString& path);
     void PlaceAssessmentPanel();
     void ListAssessProfiles();

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -40,17 +41,15 @@ constexpr int kPlaceWithoutFrameMs = 300;
 void MainWindow::BuildAssessmentPanel() {
     assessmentDock_ = new QDockWidget(tr("Assessment"), this);
     assessmentDock_->setObjectName("assessment");
-    assessment_ = new AssessmentPanel(assessmentDock_);
-    assessmentDock_->setWidget(assessment_);
     // Below the record window, where its tables have the window's width.
     addDockWidget(Qt::BottomDockWidgetArea, assessmentDock_);
     // Kept as the user leaves it; not from visibilityChanged, which also fires as the program
     // closes.
-    assessmentDock_->setVisible(app_.Settings().AssessShown == 1);
     connect(assessmentDock_->toggleViewAction(), &QAction::triggered, this,
             [this](bool shown) { app_.Settings().AssessShown = shown ? 1 : 0; });
     connect(assessmentDock_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
         if (shown) {
+            MakeAssessmentPanel();
             ListAssessProfiles();
             // Once the layout has settled; a window manager may still apply the stored size
             // (which places it then), else it is placed in the window as it is.
@@ -60,6 +59,14 @@ void MainWindow::BuildAssessmentPanel() {
         }
         RefreshAssessment();
     });
+    assessmentDock_->setVisible(app_.Settings().AssessShown == 1);
+}
+
+// The panel's tables and their fonts are made when it first shows, not with the window.
+void MainWindow::MakeAssessmentPanel() {
+    if (assessment_) return;
+    assessment_ = new AssessmentPanel(assessmentDock_);
+    assessmentDock_->setWidget(assessment_);
     connect(assessment_, &AssessmentPanel::profileChosen, this,
             [this](const QString& id) { ChooseAssessProfile(id.toStdString()); });
     connect(assessment_, &AssessmentPanel::decayChosen, this, [this](const DecayFit& fit) {
@@ -70,14 +77,16 @@ void MainWindow::BuildAssessmentPanel() {
 }
 
 void MainWindow::PlaceAssessmentPanel() {
-    if (assessmentPlaced_ || !assessmentDock_->isVisible() || assessmentDock_->isFloating() ||
-        !view_ || !isVisible())
+    if (assessmentPlaced_ || !assessment_ || !assessmentDock_->isVisible() ||
+        assessmentDock_->isFloating() || !view_ || !isVisible())
         return;
     assessmentPlaced_ = true;
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
-    // The view as it was before the panel took its share.
+    // The view as it was before the panel took its share: what the window's height leaves below
+    // its menu and above its status bar is the central area's without a dock.
     const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-    const int taken = assessmentDock_->frameGeometry().height() + separator;
+    const int taken = std::max(
+        0, height() - menuBar()->height() - statusBar()->height() - centralWidget()->height());
     const int line = fontMetrics().lineSpacing();
     PanelRoom room;
     room.screen = where ? where->availableGeometry() : frameGeometry();

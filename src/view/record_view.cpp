@@ -259,6 +259,7 @@ void RecordView::BuildForm() {
     panelTabs_->hide();
     connect(panelTabs_, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab != kWindowTab) host_.SetPanelTab(tab);  // a window is not there at the next start
+        if (tab != kSummaryTab) EnsureStatistics();
         ArrangePanel();
     });
 
@@ -603,39 +604,46 @@ void RecordView::SetMktActivation(double kelvin) {
 }
 
 void RecordView::RefreshStatistics() {
-    if (!sampleSet_ || sampleCount_ <= 0) {
-        statsModel_->SetTable({});
-        levelsModel_->SetTable({});
-        windowModel_->SetTable({});
-    } else {
-        // All records shown: the table's values are the whole set's, computed once.
-        const bool haveValues = shownValuesAll_ && shownValuesUnit_ == unit_ &&
-                                shownValues_.size() == sampleSet_->samples.size();
-        const RecordStatistics stats =
-            haveValues ? ComputeStatistics(*sampleSet_, shownValues_, unit_, co2Thresholds_,
-                                           mktActivation_)
-                       : ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
-        statsModel_->SetTable(BuildStatisticsPanel(stats));
-        levelsModel_->SetTable(BuildThresholdPanel(stats));
-        windowModel_->SetTable(
-            hasWindow_ ? BuildWindowPanel(
-                             ComputeStatistics(SliceSamples(*sampleSet_, windowFrom_, windowTo_),
-                                               unit_, co2Thresholds_, mktActivation_),
-                             windowFrom_, windowTo_)
-                       : TextTable{});
-        windowList_->clearSpans();
-        if (hasWindow_) {
-            windowList_->setSpan(0, 1, 1, 2);  // the period's first time
-            windowList_->setSpan(0, 3, 1, 2);  // and its last
-        }
-        FitPanel();
-    }
-    const bool showWindow = windowModel_->rowCount() > 0;
+    statisticsStale_ = true;
+    const bool showWindow = hasWindow_ && sampleSet_ && sampleCount_ > 0;
     if (!showWindow && panelTabs_->currentIndex() == kWindowTab)
         panelTabs_->setCurrentIndex(kStatisticsTab);
     panelTabs_->setTabVisible(kWindowTab, showWindow);
     ArrangePanel();
     emit recordsChanged();
+}
+
+void RecordView::EnsureStatistics() {
+    if (!statisticsStale_) return;
+    statisticsStale_ = false;
+    if (!sampleSet_ || sampleCount_ <= 0) {
+        statsModel_->SetTable({});
+        levelsModel_->SetTable({});
+        windowModel_->SetTable({});
+        return;
+    }
+    ++statisticsComputed_;
+    // All records shown: the table's values are the whole set's, computed once.
+    const bool haveValues = shownValuesAll_ && shownValuesUnit_ == unit_ &&
+                            shownValues_.size() == sampleSet_->samples.size();
+    const RecordStatistics stats =
+        haveValues
+            ? ComputeStatistics(*sampleSet_, shownValues_, unit_, co2Thresholds_, mktActivation_)
+            : ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
+    statsModel_->SetTable(BuildStatisticsPanel(stats));
+    levelsModel_->SetTable(BuildThresholdPanel(stats));
+    windowModel_->SetTable(
+        hasWindow_
+            ? BuildWindowPanel(ComputeStatistics(SliceSamples(*sampleSet_, windowFrom_, windowTo_),
+                                                 unit_, co2Thresholds_, mktActivation_),
+                               windowFrom_, windowTo_)
+            : TextTable{});
+    windowList_->clearSpans();
+    if (hasWindow_) {
+        windowList_->setSpan(0, 1, 1, 2);  // the period's first time
+        windowList_->setSpan(0, 3, 1, 2);  // and its last
+    }
+    FitPanel();
 }
 
 // The vertical arrangement gives the panel height but little width, the horizontal the reverse:
@@ -655,10 +663,11 @@ void RecordView::ArrangePanel() {
     const int headerHeight = summaryList_->horizontalHeader()->sizeHint().height();
     const int tabsHeight = panelTabs_->sizeHint().height();
     const int rowsBottom = summary.top() + 2 + headerHeight + summaryModel_->rowCount() * rowHeight;
-    const bool shown = !summaryList_->isHidden() && statsModel_->rowCount() > 0 &&
+    const bool shown = !summaryList_->isHidden() && sampleSet_ && sampleCount_ > 0 &&
                        summary.bottom() - tabsHeight >= rowsBottom;
     panelTabs_->setVisible(shown);
     const int tab = shown ? panelTabs_->currentIndex() : kSummaryTab;
+    if (tab != kSummaryTab) EnsureStatistics();  // shown now: figures for the records shown
     const QRect area(summary.left(), summary.top(), summary.width(), summary.height() - tabsHeight);
     const std::pair<QTableView*, int> lists[] = {
         {statsList_, kStatisticsTab}, {levelsList_, kLevelsTab}, {windowList_, kWindowTab}};

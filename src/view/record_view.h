@@ -109,9 +109,21 @@ public:
     TrendChart* Chart() const { return chart_; }
     QTableView* RecordList() const { return recordList_; }
     QTableView* SummaryList() const { return summaryList_; }
-    QTableView* StatisticsList() const { return statsList_; }
-    QTableView* LevelsList() const { return levelsList_; }
-    QTableView* WindowStatisticsList() const { return windowList_; }
+    // The figures' tables, computed first where they have not been for the records shown.
+    QTableView* StatisticsList() {
+        EnsureStatistics();
+        return statsList_;
+    }
+    QTableView* LevelsList() {
+        EnsureStatistics();
+        return levelsList_;
+    }
+    QTableView* WindowStatisticsList() {
+        EnsureStatistics();
+        return windowList_;
+    }
+    // How often the statistics were computed: they are when their tab shows, not before.
+    int StatisticsComputed() const { return statisticsComputed_; }
     QTabBar* PanelTabs() const { return panelTabs_; }
     enum PanelTab { kSummaryTab, kStatisticsTab, kLevelsTab, kWindowTab };
     TextTable RecordTable() const;  // every cell: made when asked
@@ -170,7 +182,10 @@ private:
     void OnNodeTag(bool on);
     void OnFilter(int filter);
     void OnUnit(int unit);
+    // The records or their window changed: the figures are computed again at once where their
+    // tab shows, else when it is first chosen.
     void RefreshStatistics();
+    void EnsureStatistics();
     void ArrangePanel();
     void FitPanel();
     void OnRecordDoubleClicked(const QModelIndex& index);
@@ -220,6 +235,8 @@ private:
 
     // View state.
     int arrangement_ = 0;
+    bool statisticsStale_ = false;
+    int statisticsComputed_ = 0;
     bool showList_ = true;
     bool showTrend_ = true;
     bool nodeTag_ = false;

@@ -112,6 +112,37 @@ private slots:
         }
     }
 
+    // The figures are computed when their tab shows, and for the records shown then: opening
+    // records with the summary in front computes none.
+    void statisticsWaitForTheirTab() {
+        Fixture f;
+        f.view.show();
+        const DisplaySampleSet set = Samples(300);
+        f.Show(set);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.view.StatisticsComputed(), 0);
+        QTabBar* tabs = f.view.PanelTabs();
+        QVERIFY(tabs->isVisible());
+        tabs->setCurrentIndex(RecordView::kStatisticsTab);
+        QCOMPARE(f.view.StatisticsComputed(), 1);
+        tabs->setCurrentIndex(RecordView::kLevelsTab);
+        QCOMPARE(f.view.StatisticsComputed(), 1);  // once for both tabs
+        f.view.SetTimeWindow(set.samples[10].time, set.samples[50].time);
+        QCOMPARE(f.view.StatisticsComputed(), 2);  // the tab in front shows the new figures
+        tabs->setCurrentIndex(RecordView::kSummaryTab);
+        const DisplaySampleSet other = Samples(40);
+        f.Show(other);
+        QCOMPARE(f.view.StatisticsComputed(), 2);
+        tabs->setCurrentIndex(RecordView::kStatisticsTab);
+        QCOMPARE(f.view.StatisticsComputed(), 3);
+        const QAbstractItemModel* figures = f.view.StatisticsList()->model();
+        int values = -1;
+        for (int r = 0; r < figures->rowCount(); ++r)
+            if (figures->index(r, 0).data().toString() == "Values") values = r;
+        QVERIFY(values >= 0);
+        QCOMPARE(figures->index(values, 1).data().toString(), QString("40"));  // shown now
+    }
+
     void zoom() {
         Fixture f;
         const DisplaySampleSet set = Samples(500);
