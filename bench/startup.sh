@@ -40,3 +40,21 @@ for rows in 0 20000; do
     printf "%5d rows: kelvo %.4f s CPU, %d KB peak; bare Qt table %.4f s, %d KB; ratio CPU %.2f (of pairs %.2f), memory %.2f\n",
       r, kc, km, pc, pm, kc / pc, pr, km / pm }'
 done
+
+# The same first paints counted in instructions (callgrind), which no machine's drift moves.
+# Goals: a full record file within 1.5x the bare table's instructions, the empty window 1.2x.
+if command -v valgrind >/dev/null; then
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 |
+      awk '/Collected/ { print $4 }'
+  }
+  for rows in 0 20000; do
+    file=""
+    [ "$rows" -eq 0 ] || file="$work/full.CRec"
+    ki=$(instructions "$build/src/app/kelvo" $file --screenshot "$work/shot.png")
+    pi=$(instructions "$build/bench/startup_peer" "$rows" "$work/peer.png")
+    awk -v r="$rows" -v k="$ki" -v p="$pi" 'BEGIN {
+      printf "%5d rows: kelvo %.1f M instructions, bare Qt table %.1f M; ratio %.2f\n",
+        r, k / 1e6, p / 1e6, k / p }'
+  done
+fi
