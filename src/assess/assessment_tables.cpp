@@ -278,4 +278,186 @@ TextTable BuildHeatMapTable(const Co2HeatMap& map) {
     return Fitted(std::move(table));
 }
 
+namespace {
+
+constexpr const char* kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+
+// "Mon 12 Jan": a day as a reader finds it in a week.
+std::string ShortDay(std::uint32_t seconds) {
+    const WallClock c = SecondsToWallClock(seconds);
+    return std::string(kDayNames[c.weekday]) + " " + std::to_string(c.day) + " " +
+           std::string(kMonthNames[c.month - 1]).substr(0, 3);
+}
+
+std::string Times(std::size_t count) {
+    return count == 1   ? std::string("once")
+           : count == 2 ? std::string("twice")
+                        : std::to_string(count) + " times";
+}
+
+// "2 h 30 min", "45 min", "3 d 2 h": a length of time as a sentence gives it.
+std::string DurationInWords(std::uint64_t seconds) {
+    const std::uint64_t minutes = (seconds + 30) / 60;
+    const std::uint64_t days = minutes / 1440, hours = minutes / 60 % 24, rest = minutes % 60;
+    std::string text;
+    auto part = [&](std::uint64_t value, const char* unit) {
+        if (value == 0) return;
+        text += (text.empty() ? "" : " ") + std::to_string(value) + " " + unit;
+    };
+    part(days, "d");
+    part(hours, "h");
+    if (days == 0) part(rest, "min");
+    return text.empty() ? std::string("under a minute") : text;
+}
+
+std::string HourMinute(int minute) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", minute / 60 % 24, minute % 60);
+    return text;
+}
+
+std::string DailyReason(const DailyCo2Result& d) {
+    const std::size_t days = d.days.size();
+    if (days == 0) return "No occupied day lies in the records.";
+    if (d.failed == 0)
+        return "All " + std::to_string(days) + " occupied days had a mean CO2 below " +
+               FormatFixed(d.rule.meanBelow, 0) + " ppm and no run above " +
+               FormatFixed(d.rule.runAbove, 0) + " ppm longer than " +
+               FormatFixed(d.rule.runMaxMinutes, 0) + " min.";
+    std::string reason = std::to_string(d.failed) + " of " + std::to_string(days) +
+                         (days == 1 ? " occupied day" : " occupied days") + " failed: ";
+    bool first = true;
+    for (const AssessedDay& day : d.days) {
+        if (day.Passes()) continue;
+        reason += first ? "" : "; ";
+        first = false;
+        reason += ShortDay(static_cast<std::uint32_t>(day.day * 86400));
+        if (!day.meanPasses)
+            reason += " mean CO2 " + DecidingFigure(day.meanCo2, 0, d.rule.meanBelow) + " ppm";
+        if (!day.runPasses)
+            reason += std::string(day.meanPasses ? "" : ",") + " " +
+                      FormatFixed(static_cast<double>(day.longestRunSeconds) / 60, 0) +
+                      " min above " + FormatFixed(d.rule.runAbove, 0) + " ppm from " +
+                      FormatWallClock(day.longestRunStart, "%H:%M");
+    }
+    return reason + ".";
+}
+
+std::string RangeReason(const RangeResult& r, TableWords words) {
+    const std::string channel = ChannelTitle(r.rule.channel);
+    const char* unit = ChannelUnit(r.rule.channel);
+    std::string reason;
+    if (r.excursions.empty()) {
+        reason = channel + " stayed within " + Limits(r.rule, words) + " all the time";
+    } else {
+        std::uint64_t seconds = 0;
+        const Excursion* worst = nullptr;
+        for (const Excursion& e : r.excursions) {
+            seconds += e.seconds;
+            const bool worse = !worst || (e.above && !worst->above) ||
+                               (e.above == worst->above && (e.above ? e.extreme > worst->extreme
+                                                                    : e.extreme < worst->extreme));
+            if (worse) worst = &e;
+        }
+        reason = channel + " was outside " + Limits(r.rule, words) + " " +
+                 Times(r.excursions.size()) + ", " + DurationInWords(seconds) + " in all; " +
+                 (worst->above ? "highest " : "lowest ") + FormatFixed(worst->extreme, 2) + " " +
+                 unit + " on " + ShortDay(worst->start);
+    }
+    reason += ". " +
+              (r.rule.requiredPercent ? DecidingPercent(r.shareWithin, *r.rule.requiredPercent)
+                                      : Percent(r.shareWithin)) +
+              " of the time was within";
+    if (r.rule.requiredPercent)
+        reason += "; " + FormatFixed(*r.rule.requiredPercent, 1) + " % is required";
+    reason += ".";
+    if (r.hasMkt) {
+        reason += " The highest " + FormatFixed(r.rule.mktWindowHours, 0) + "-hour MKT, " +
+                  FormatFixed(r.worstMkt, 2) + " " + unit;
+        if (r.rule.mktLimit)
+            reason += std::string(r.worstMkt <= *r.rule.mktLimit ? ", is within " : ", is above ") +
+                      FormatFixed(*r.rule.mktLimit, 2) + " " + unit;
+        reason += r.mktWindowComplete ? "." : " (the records span less than that).";
+    }
+    return reason;
+}
+
+}  // namespace
+
+std::string TimetableInWords(const Timetable& t) {
+    if (!t.given) return "all the time";
+    // Runs of days, Monday first: "Monday to Friday", "Monday, Wednesday".
+    std::vector<std::string> runs;
+    for (int k = 0; k < 7;) {
+        const int day = (k + 1) % 7;
+        if (!t.days[static_cast<std::size_t>(day)]) {
+            ++k;
+            continue;
+        }
+        int end = k;
+        while (end + 1 < 7 && t.days[static_cast<std::size_t>((end + 2) % 7)]) ++end;
+        const std::string from = kWeekdayNames[day];
+        const std::string to = kWeekdayNames[(end + 1) % 7];
+        runs.push_back(end == k ? from : end == k + 1 ? from + ", " + to : from + " to " + to);
+        k = end + 1;
+    }
+    std::string days;
+    for (const std::string& run : runs) days += (days.empty() ? "" : ", ") + run;
+    return days + " " + HourMinute(t.startMinute) + "-" + HourMinute(t.endMinute);
+}
+
+std::string PeriodInWords(std::uint32_t first, std::uint32_t last) {
+    const WallClock a = SecondsToWallClock(first), b = SecondsToWallClock(last);
+    auto day = [](const WallClock& c, bool year) {
+        return std::string(kWeekdayNames[c.weekday]) + " " + std::to_string(c.day) + " " +
+               kMonthNames[c.month - 1] + (year ? " " + std::to_string(c.year) : "");
+    };
+    if (a.year == b.year && a.month == b.month && a.day == b.day) return day(a, true);
+    return day(a, a.year != b.year) + " to " + day(b, true);
+}
+
+std::vector<VerdictLine> BuildVerdictLines(const Assessment& a) {
+    std::vector<VerdictLine> lines;
+    const std::string hours = TimetableInWords(a.profile.timetable);
+    if (a.dailyCo2) {
+        const DailyCo2Result& d = *a.dailyCo2;
+        lines.push_back({"Daily CO2", d.verdict, DailyReason(d),
+                         "Occupied: " + hours + ". A day passes when its mean CO2 is below " +
+                             FormatFixed(d.rule.meanBelow, 0) + " ppm and no run above " +
+                             FormatFixed(d.rule.runAbove, 0) + " ppm lasts longer than " +
+                             FormatFixed(d.rule.runMaxMinutes, 0) + " min."});
+    }
+    if (a.co2Categories && a.co2Categories->rule.target) {
+        const CategoryResult& c = *a.co2Categories;
+        const std::string compliance = FormatFixed(c.rule.compliancePercent, 0);
+        lines.push_back(
+            {"CO2 category", c.verdict,
+             c.best ? "Category " + CategoryName(c.best) + " was met for " + compliance +
+                          " % of the occupied time; the target is category " +
+                          CategoryName(c.rule.target) + "."
+                    : std::string("The records do not show enough occupied time."),
+             "Occupied: " + hours + ". Categories by CO2 above outdoor air (" +
+                 FormatFixed(a.profile.outdoorCo2, 0) + " ppm); a category is met when " +
+                 compliance + " % of the occupied time is within it."});
+    }
+    for (const RangeResult& r : a.ranges) {
+        if (!r.rule.requiredPercent && !r.rule.mktLimit) continue;  // figures only
+        std::string rule = ChannelTitle(r.rule.channel) + " within " + Limits(r.rule, nullptr);
+        if (r.rule.requiredPercent)
+            rule += " for " + FormatFixed(*r.rule.requiredPercent, 1) + " % of the " +
+                    (r.rule.occupiedOnly ? "occupied time" : "time");
+        if (r.rule.mktLimit)
+            rule += std::string(r.rule.requiredPercent ? ", and" : ",") + " the highest " +
+                    FormatFixed(r.rule.mktWindowHours, 0) + "-hour MKT at most " +
+                    FormatFixed(*r.rule.mktLimit, 2) + " " + ChannelUnit(r.rule.channel);
+        lines.push_back(
+            {ChannelTitle(r.rule.channel), r.verdict, RangeReason(r, nullptr), rule + "."});
+    }
+    return lines;
+}
+
 }  // namespace kelvo

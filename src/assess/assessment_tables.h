@@ -3,7 +3,9 @@
 
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "assessment.h"
 #include "tables/text_table.h"
@@ -38,5 +40,21 @@ TextTable BuildExcursionTable(const Assessment& assessment);
 TextTable BuildDecayTable(const Assessment& assessment, TableWords words = nullptr);
 // Hours down, weekdays Monday first across: the mean CO2 of each.
 TextTable BuildHeatMapTable(const Co2HeatMap& map);
+
+// The answer of a criterion that gives a verdict, in sentences for a reader who does not know
+// the rule: what was found and why it passes or fails, and the rule itself.
+struct VerdictLine {
+    std::string criterion;  // "Daily CO2"
+    Verdict verdict = Verdict::NoData;
+    std::string reason;  // "2 of 9 school days failed: Mon 12 Jan mean CO2 1623 ppm; ..."
+    std::string rule;    // "School hours Monday to Friday 09:00-15:30. A day passes when ..."
+};
+// One line per criterion that passes or fails (figures-only criteria stay in the tables).
+std::vector<VerdictLine> BuildVerdictLines(const Assessment& assessment);
+// "Monday 5 January to Thursday 15 January 2026" (the year once where both share it), in
+// wall-clock days; one day alone is "Monday 5 January 2026".
+std::string PeriodInWords(std::uint32_t first, std::uint32_t last);
+// "Monday to Friday 09:00-15:30", or "all the time" without a timetable.
+std::string TimetableInWords(const Timetable& timetable);
 
 }  // namespace kelvo

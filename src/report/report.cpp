@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -31,6 +32,7 @@ namespace {
 constexpr int kPdfResolution = 1200;  // dots per inch of the PDF's coordinates
 constexpr double kMarginMm = 15;
 constexpr double kTitlePt = 16, kHeadingPt = 11, kTextPt = 8.5, kSmallPt = 7.5;
+constexpr double kVerdictPt = 20;     // read across a desk
 constexpr double kRowSpacing = 1.45;  // a table row's height in lines of its font
 constexpr double kSectionGapLines = 1.2;
 // The chart is laid out in its own pixels at this size, then scaled to the page width.
@@ -92,6 +94,69 @@ public:
             painter_->drawText(QPointF(0, y_ + metrics.ascent()), Q(text));
         }
         y_ += metrics.lineSpacing();
+    }
+
+    // Text wrapped at spaces to the page's width (less `indent`), a line at a time.
+    void Paragraph(const std::string& text, double points, double indent = 0,
+                   QColor colour = Qt::black) {
+        const QFontMetricsF metrics = Metrics(points);
+        const QString all = Q(text);
+        const double room = width_ - indent;
+        QString line;
+        auto put = [&](const QString& shown) {
+            NeedRoom(metrics.lineSpacing());
+            if (painter_) {
+                painter_->setFont(Font(points));
+                painter_->setPen(colour);
+                painter_->drawText(QPointF(indent, y_ + metrics.ascent()), shown);
+            }
+            y_ += metrics.lineSpacing();
+        };
+        // A unit stays with its number: "99.7 %" is never split over two lines.
+        QStringList words;
+        for (const QString& word : all.split(' ', Qt::SkipEmptyParts)) {
+            const bool unit = !word[0].isLetterOrNumber() || word == "ppm" || word == "min" ||
+                              word == "h" || word == "d" || word.startsWith("ppm");
+            if (unit && !words.isEmpty())
+                words.back() += ' ' + word;
+            else
+                words.push_back(word);
+        }
+        for (const QString& word : words) {
+            const QString longer = line.isEmpty() ? word : line + ' ' + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+                put(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        if (!line.isEmpty()) put(line);
+    }
+
+    // A criterion's answer: its verdict in large letters beside its name, why below, and the
+    // rule in smaller print; kept together on a page.
+    void Verdict(const VerdictLine& line) {
+        const QFontMetricsF big = Metrics(kVerdictPt, true), text = Metrics(kTextPt);
+        const double indent = big.horizontalAdvance("FAIL") + pt_ * 12;
+        NeedRoom(big.lineSpacing() + text.lineSpacing() * 4);
+        const bool pass = line.verdict == kelvo::Verdict::Pass;
+        const bool fail = line.verdict == kelvo::Verdict::Fail;
+        if (painter_) {
+            painter_->setFont(Font(kVerdictPt, true));
+            painter_->setPen(fail ? QColor(0xB7, 0x1C, 0x1C) : QColor(0x1B, 0x5E, 0x20));
+            painter_->drawText(QPointF(0, y_ + big.ascent()),
+                               pass   ? "PASS"
+                               : fail ? "FAIL"
+                                      : QString::fromUtf8(VerdictText(line.verdict)));
+            painter_->setFont(Font(kHeadingPt, true));
+            painter_->setPen(Qt::black);
+            painter_->drawText(QPointF(indent, y_ + big.ascent()), Q(line.criterion));
+        }
+        y_ += big.lineSpacing();
+        Paragraph(line.reason, kTextPt, indent);
+        Paragraph(line.rule, kSmallPt, indent, QColor(0x44, 0x44, 0x44));
+        y_ += text.lineSpacing() * 0.6;
     }
 
     // A heading kept with at least `following` of what comes after it.
@@ -205,17 +270,31 @@ private:
 
 void Lay(ReportFlow& flow, const ReportContent& content) {
     const double row = flow.RowHeight();
+    // The answer first: what, when, judged by what, and the verdict of each criterion.
     flow.Line("KelvoTest report: " + content.fileName, kTitlePt, true);
+    if (!content.period.empty()) flow.Line(content.period, kHeadingPt);
+    if (content.verdicts) {
+        flow.Line("Judged by the profile " + content.profileTitle, kTextPt);
+        flow.Gap(kSectionGapLines);
+        flow.Line(std::string("Result: ") + (content.overall == Verdict::Pass ? "PASS"
+                                             : content.overall == Verdict::Fail
+                                                 ? "FAIL"
+                                                 : VerdictText(content.overall)),
+                  kTitlePt, true);
+        flow.Gap(0.5);
+        for (const VerdictLine& line : *content.verdicts) flow.Verdict(line);
+    }
     flow.Line("Created " + content.created, kSmallPt);
     flow.Gap(kSectionGapLines);
-    if (content.summary) {
-        flow.Heading("Logger settings", row * 3);
-        flow.Table(*content.summary, false);
-        flow.Gap(kSectionGapLines);
-    }
+    // Then the key figures and the chart.
     if (content.statistics) {
         flow.Heading("Statistics", row * 3);
         flow.Table(*content.statistics, true);
+        flow.Gap(kSectionGapLines);
+    }
+    if (content.chart) {
+        flow.Heading("Trend chart", flow.Width() * kChartHeight / kChartWidth);
+        flow.Chart(*content.chart);
         flow.Gap(kSectionGapLines);
     }
     if (content.thresholds) {
@@ -223,10 +302,22 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
         flow.Table(*content.thresholds, true);
         flow.Gap(kSectionGapLines);
     }
-    if (content.chart) {
-        flow.Heading("Trend chart", flow.Width() * kChartHeight / kChartWidth);
-        flow.Chart(*content.chart);
+    if (content.summary) {
+        flow.Heading("Logger settings", row * 3);
+        flow.Table(*content.summary, false);
         flow.Gap(kSectionGapLines);
+    }
+    // The detail behind the answer.
+    if (content.assessment) {
+        flow.Line("Assessment: " + content.assessmentTitle, kTitlePt, true);
+        for (const auto& [heading, table] : *content.assessment) {
+            flow.Heading(heading, row * 3);
+            if (table.Rows() == 0)
+                flow.Line("None", kTextPt);
+            else
+                flow.Table(table, true);
+            flow.Gap(kSectionGapLines);
+        }
     }
     if (content.events) {
         std::string heading = "CO2 events above the alarm (";
@@ -238,17 +329,6 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
         else
             flow.Table(*content.events, true);
         flow.Gap(kSectionGapLines);
-    }
-    if (content.assessment) {
-        flow.Line("Assessment: " + content.assessmentTitle, kTitlePt, true);
-        for (const auto& [heading, table] : *content.assessment) {
-            flow.Heading(heading, row * 3);
-            if (table.Rows() == 0)
-                flow.Line("None", kTextPt);
-            else
-                flow.Table(table, true);
-            flow.Gap(kSectionGapLines);
-        }
     }
     if (content.records) {
         flow.Heading("Records", row * 3);
@@ -263,6 +343,10 @@ ReportContent RecordReport::Content() const {
     ReportContent content;
     content.fileName = fileName;
     content.created = created;
+    content.period = period;
+    content.profileTitle = profileTitle;
+    content.overall = overall;
+    content.verdicts = profileTitle.empty() ? nullptr : &verdicts;
     content.summary = &summary;
     content.statistics = &statistics;
     content.thresholds = &thresholds;
@@ -284,6 +368,13 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     if (localtime_r(&clock, &local)) std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &local);
     report.created = now;
     report.alarmPpm = set.header.co2AlarmPpm;
+    if (!set.samples.empty()) {
+        const auto [first, last] = std::minmax_element(
+            set.samples.begin(), set.samples.end(),
+            [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
+        report.period = request.window ? PeriodInWords(request.window->from, request.window->to)
+                                       : PeriodInWords(first->time, last->time);
+    }
     const ViewTables tables = BuildViewTables(set, AllRecords, request.unit);
     report.summary = tables.summary;
     if (request.window)
@@ -304,6 +395,9 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
         const Assessment assessment = Assess(set, *request.profile, options);
         report.assessmentTitle =
             request.profile->title + " (" + VerdictText(assessment.Overall()) + ")";
+        report.profileTitle = request.profile->title;
+        report.overall = assessment.Overall();
+        report.verdicts = BuildVerdictLines(assessment);
         report.assessment.emplace_back("Criteria", BuildCriteriaTable(assessment));
         if (assessment.dailyCo2)
             report.assessment.emplace_back("Days", BuildDayTable(*assessment.dailyCo2));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assess/assessment_tables.h"
 #include "assess/profile.h"
 #include "chart/trend_model.h"
 #include "core/result.h"
@@ -26,6 +27,11 @@ enum class PaperSize { A4, Letter };
 struct ReportContent {
     std::string fileName;  // the record file's name, in the title
     std::string created;   // when the report was made, as text
+    std::string period;    // "Monday 5 January to Thursday 15 January 2026"
+    // With an assessment: its answer first, a line per criterion that passes or fails.
+    std::string profileTitle;
+    Verdict overall = Verdict::NoData;
+    const std::vector<VerdictLine>* verdicts = nullptr;
     const TextTable* summary = nullptr;
     const TextTable* statistics = nullptr;
     const TextTable* thresholds = nullptr;
@@ -42,6 +48,10 @@ struct ReportContent {
 struct RecordReport {
     std::string fileName;
     std::string created;
+    std::string period;
+    std::string profileTitle;
+    Verdict overall = Verdict::NoData;
+    std::vector<VerdictLine> verdicts;
     int alarmPpm = 0;
     TextTable summary, statistics, thresholds, events, records;
     std::unique_ptr<TrendModel> chart;

@@ -145,6 +145,42 @@ TEST(Co2Shares, NoOccupiedTimeIsNoData) {
 }
 
 // A figure beside its verdict never says the other side of the limit.
+// The rule and the period in the words a report's first page gives them.
+TEST(Words, TimetablesAndPeriods) {
+    const auto days = [](std::initializer_list<int> on) {
+        Timetable t;
+        t.given = true;
+        for (int d : on) t.days[static_cast<std::size_t>(d)] = true;
+        t.startMinute = 9 * 60;
+        t.endMinute = 15 * 60 + 30;
+        return t;
+    };
+    const struct {
+        Timetable timetable;
+        const char* words;
+    } timetables[] = {
+        {days({1, 2, 3, 4, 5}), "Monday to Friday 09:00-15:30"},
+        {days({1, 3}), "Monday, Wednesday 09:00-15:30"},
+        {days({1, 2}), "Monday, Tuesday 09:00-15:30"},
+        {days({6, 0}), "Saturday, Sunday 09:00-15:30"},  // the week ends on Sunday
+        {days({0, 1, 2, 3, 4, 5, 6}), "Monday to Sunday 09:00-15:30"},
+        {Timetable{}, "all the time"},
+    };
+    for (const auto& t : timetables) EXPECT_EQ(TimetableInWords(t.timetable), t.words);
+
+    const struct {
+        std::uint32_t first, last;
+        const char* words;
+    } periods[] = {
+        {test::At(2026, 1, 5, 8, 0, 0), test::At(2026, 1, 15, 17, 0, 0),
+         "Monday 5 January to Thursday 15 January 2026"},
+        {test::At(2026, 1, 5, 8, 0, 0), test::At(2026, 1, 5, 17, 0, 0), "Monday 5 January 2026"},
+        {test::At(2025, 12, 29, 8, 0, 0), test::At(2026, 1, 2, 8, 0, 0),
+         "Monday 29 December 2025 to Friday 2 January 2026"},
+    };
+    for (const auto& p : periods) EXPECT_EQ(PeriodInWords(p.first, p.last), p.words);
+}
+
 TEST(Figures, DigitsThatDecide) {
     const struct {
         double value;

@@ -123,6 +123,47 @@ def main():
         if result.returncode != 2 or "no profile 'attic'" not in result.stderr:
             failures.append(f"report --profile attic: {result.returncode} {result.stderr!r}")
 
+        # The first page is the answer: the period, the verdict of each criterion, why, and the
+        # rule in words; for a classroom week that passes, one that fails, and a fridge's month.
+        def first_page(readings, profile, interval):
+            path = os.path.join(tmp, f"{profile}.CRec")
+            write_file(path, readings, interval=interval)
+            out = os.path.join(tmp, f"{profile}.pdf")
+            run(CLI, "report", path, "-o", out, "--profile", profile, env=env)
+            page = run("pdftotext", "-l", "1", out, "-").stdout
+            return " ".join(page.split())  # lines joined: wrapping is the page's business
+
+        monday = 1767600000  # 2026-01-05 08:00, a Monday
+        week = [(monday + 60 * m, 700, 2100, 4500) for m in range(0, 5 * 24 * 60, 5)]
+        failing = [(t, 1650 if (t - monday) // 86400 in (1, 2) and
+                    60 <= (t - monday) % 86400 // 60 < 450 else co2, temp, hum)
+                   for t, co2, temp, hum in week]
+        june = 1780012800  # 2026-05-29 00:00, a Friday
+        fridge = [(june + 60 * m, 450, 950 if 3 * 1440 <= m < 3 * 1440 + 90 else 500, 5000)
+                  for m in range(0, 30 * 1440, 10)]
+        cases = [
+            ("classroom", week, 300, [
+                "Monday 5 January to Saturday 10 January 2026",
+                "Judged by the profile Classroom (natural ventilation)", "Result: PASS",
+                "PASS Daily CO2", "All 5 occupied days had a mean CO2 below 1500 ppm and no run "
+                "above 2000 ppm longer than 20 min.", "Occupied: Monday to Friday 09:00-15:30."]),
+            ("classroom", failing, 300, [
+                "Result: FAIL", "FAIL Daily CO2", "2 of 5 occupied days failed: Tue 6 Jan mean "
+                "CO2 1650 ppm; Wed 7 Jan mean CO2 1650 ppm.",
+                "A day passes when its mean CO2 is below 1500 ppm"]),
+            ("cold-chain", fridge, 600, [
+                "Friday 29 May to Saturday 27 June 2026", "Result: FAIL", "FAIL Temperature",
+                "Temperature was outside 2.00 to 8.00 °C once, 1 h 30 min in all; highest 9.50 °C "
+                "on Mon 1 Jun.", "of the time was within; 100.0 % is required.",
+                "The highest 24-hour MKT,", "is within 8.00 °C.",
+                "Temperature within 2.00 to 8.00 °C for 100.0 % of the time"]),
+        ]
+        for profile, readings, interval, wanted in cases:
+            page = first_page(readings, profile, interval)
+            for text in wanted:
+                if text not in page:
+                    failures.append(f"report --profile {profile}: page 1 lacks '{text}': {page}")
+
         # Failures say why and leave nothing behind.
         for target in (tmp, os.path.join(tmp, "missing", "r.pdf")):
             result = run(CLI, "report", record, "-o", target, env=env, check=False)
