@@ -400,9 +400,12 @@ std::string TimetableInWords(const Timetable& t) {
         }
         int end = k;
         while (end + 1 < 7 && t.days[static_cast<std::size_t>((end + 2) % 7)]) ++end;
-        const std::string from = kWeekdayNames[day];
-        const std::string to = kWeekdayNames[(end + 1) % 7];
-        runs.push_back(end == k ? from : end == k + 1 ? from + ", " + to : from + " to " + to);
+        std::string run = kWeekdayNames[day];
+        if (end > k) {
+            run += end == k + 1 ? ", " : " to ";
+            run += kWeekdayNames[(end + 1) % 7];
+        }
+        runs.push_back(std::move(run));
         k = end + 1;
     }
     std::string days;
