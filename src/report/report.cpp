@@ -180,21 +180,25 @@ public:
                                      : 1.0 / static_cast<double>(columns);
             x[c + 1] = x[c] + share * width_;
         }
-        const double row = RowHeight();
         auto titles = [&] {
-            PaintRow(x, row, kTitleRowBackground, true,
+            PaintRow(x, kTitleRowBackground, true,
                      [&](std::size_t c) { return std::string_view(table.titles[c]); });
         };
-        NeedRoom(row * (withTitles ? 2 : 1));
+        const auto titleCell = [&](std::size_t c) { return std::string_view(table.titles[c]); };
+        NeedRoom((withTitles ? RowHeightOf(x, true, titleCell) : 0) +
+                 (table.Rows()
+                      ? RowHeightOf(x, false, [&](std::size_t c) { return table.Cell(0, c); })
+                      : 0));
         if (withTitles) titles();
         for (std::size_t r = 0; r < table.Rows(); ++r) {
-            if (y_ + row > bottom_) {
+            const auto cell = [&](std::size_t c) { return table.Cell(r, c); };
+            if (y_ + RowHeightOf(x, false, cell) > bottom_) {
                 NewPage();
                 if (withTitles) titles();
             }
             const RgbColour background =
                 r < table.rowBackground.size() ? table.rowBackground[r] : RgbColour(0xFFFFFF);
-            PaintRow(x, row, background, false, [&](std::size_t c) { return table.Cell(r, c); });
+            PaintRow(x, background, false, cell);
         }
     }
 
@@ -241,21 +245,68 @@ private:
         painter_->drawText(box, Qt::AlignHCenter | Qt::AlignBottom, number);
     }
 
-    void PaintRow(const std::vector<double>& x, double height, RgbColour background, bool bold,
+    // A cell's text in lines that fit its width: at spaces and line breaks, and inside a word
+    // only where the word alone is wider than the cell. Nothing is cut.
+    static QStringList WrapCell(const QString& text, double width, const QFontMetricsF& metrics) {
+        QStringList lines;
+        for (const QString& paragraph : text.split('\n')) {
+            QString line;
+            for (QString word : paragraph.split(' ', Qt::SkipEmptyParts)) {
+                const QString longer = line.isEmpty() ? word : line + ' ' + word;
+                if (metrics.horizontalAdvance(longer) <= width) {
+                    line = longer;
+                    continue;
+                }
+                if (!line.isEmpty()) lines.push_back(line);
+                line.clear();
+                while (word.size() > 1 && metrics.horizontalAdvance(word) > width) {
+                    qsizetype fits = 1;
+                    while (fits < word.size() &&
+                           metrics.horizontalAdvance(word.left(fits + 1)) <= width)
+                        ++fits;
+                    lines.push_back(word.left(fits));
+                    word = word.mid(fits);
+                }
+                line = word;
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    double CellPad() const { return pt_ * 2; }
+
+    double RowHeightOf(const std::vector<double>& x, bool bold,
+                       const std::function<std::string_view(std::size_t)>& cell) const {
+        const QFontMetricsF metrics = Metrics(kTextPt, bold);
+        qsizetype lines = 1;
+        for (std::size_t c = 0; c + 1 < x.size(); ++c)
+            lines = std::max(lines,
+                             WrapCell(Q(cell(c)), x[c + 1] - x[c] - 2 * CellPad(), metrics).size());
+        return RowHeight() + metrics.lineSpacing() * static_cast<double>(lines - 1);
+    }
+
+    void PaintRow(const std::vector<double>& x, RgbColour background, bool bold,
                   const std::function<std::string_view(std::size_t)>& cell) {
+        const double height = RowHeightOf(x, bold, cell);
         if (painter_) {
             const QRectF band(0, y_, width_, height);
             painter_->fillRect(band, Colour(background));
-            painter_->setPen(QPen(ToQColor(kGridColour), 0));
+            // A rule a printer draws: a quarter point, not a hairline.
+            painter_->setPen(QPen(ToQColor(kGridColour), pt_ * 0.25));
             painter_->drawLine(band.bottomLeft(), band.bottomRight());
             painter_->setFont(Font(kTextPt, bold));
             painter_->setPen(Qt::black);
-            const double pad = pt_ * 2;
             const QFontMetricsF metrics = Metrics(kTextPt, bold);
+            const double top = y_ + (RowHeight() - metrics.lineSpacing()) / 2;
             for (std::size_t c = 0; c + 1 < x.size(); ++c) {
-                const QRectF box(x[c] + pad, y_, x[c + 1] - x[c] - 2 * pad, height);
-                const QString text = metrics.elidedText(Q(cell(c)), Qt::ElideRight, box.width());
-                painter_->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+                const double width = x[c + 1] - x[c] - 2 * CellPad();
+                const QStringList lines = WrapCell(Q(cell(c)), width, metrics);
+                for (qsizetype k = 0; k < lines.size(); ++k)
+                    painter_->drawText(QPointF(x[c] + CellPad(),
+                                               top + metrics.ascent() +
+                                                   metrics.lineSpacing() * static_cast<double>(k)),
+                                       lines[k]);
             }
         }
         y_ += height;

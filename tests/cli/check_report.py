@@ -4,6 +4,7 @@
 """kelvo-cli report read back by poppler: real text with the statistics, numbered pages, the page
 size asked for, repeated table titles, and a chart drawn in the curves' colours."""
 import json
+import math
 import os
 import random
 import re
@@ -163,6 +164,23 @@ def main():
             for text in wanted:
                 if text not in page:
                     failures.append(f"report --profile {profile}: page 1 lacks '{text}': {page}")
+
+        # No cell is cut: the longest texts the assessment's tables hold are found whole.
+        monday_decay = []
+        for m in range(12 * 60):
+            co2 = 450 if m < 60 else 1600 if m < 450 else 420 + 1180 * math.exp(-2.0 * (m - 450) / 60)
+            monday_decay.append((monday + 60 * m, round(co2), 2100, 4500))
+        decay_pdf = os.path.join(tmp, "decay.pdf")
+        decay_file = os.path.join(tmp, "decay.CRec")
+        write_file(decay_file, monday_decay)
+        run(CLI, "report", decay_file, "-o", decay_pdf, "--profile", "classroom", env=env)
+        joined = " ".join(run("pdftotext", decay_pdf, "-").stdout.split())
+        for text in ("0 of 1 days pass (mean below 1500 ppm, no run above 2000 ppm over 20 min)",
+                     "below 1000 ppm 0.0 %, 1000-2000 ppm 100.0 %, above 2000 ppm 0.0 %",
+                     "Rebreathed fraction (occupied)", "2026-01-05 15:30", "2026-01-05 16:44",
+                     "Air changes/h", "Peak (ppm)", "Longest run above"):
+            if text not in joined:
+                failures.append(f"report: '{text}' is not whole in the PDF's text")
 
         # Failures say why and leave nothing behind.
         for target in (tmp, os.path.join(tmp, "missing", "r.pdf")):
