@@ -97,4 +97,22 @@ TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
     return m;
 }
 
+void SetPaperStyle(TrendModel& m) {
+    // Temperature, humidity, dew point, CO2; the colours BGR, as the model keeps them.
+    static constexpr struct {
+        ColorRef color;
+        int style;
+    } kPaperPens[kCurveCount] = {
+        {0x1C1CB7, kSolidStyle}, {0x0066CC, 1}, {0x7A4A00, 2}, {0x000000, 3}};
+    m.SetPlotBkColor(0xFFFFFF);
+    m.SetMarginColor(0xFFFFFF);
+    for (int c = 0; c < m.CurveCount() && c < kCurveCount; ++c) {
+        const auto& pen = kPaperPens[static_cast<std::size_t>(c)];
+        bool changed = false;
+        m.SelectCurve(c);
+        m.SetCurveColor(c, pen.color, changed);
+        m.SetCurvePen(kCurvePenWidth, pen.style);
+    }
+}
+
 }  // namespace kelvo

@@ -53,6 +53,10 @@ float CurveGridStep(const CurveRange& range, float factor, GridStep grid);
 // curves in `unit`). The record view and the pictures made without it both start from it.
 void SetUpRecordChart(TrendModel& m, TemperatureUnit unit);
 
+// The record chart as printed: a white ground, and pens that a grey printer still tells apart
+// (solid, dashed, dotted, dash-dotted), in darker colours of the screen's hues.
+void SetPaperStyle(TrendModel& m);
+
 // The record chart's axes: temperature on the left, CO2 on the right with the logger's alarm
 // value as a dashed line.
 void SetRecordAxes(TrendModel& m, int alarmPpm);

@@ -392,7 +392,33 @@ void PaintTrend(const TrendModel& m, QImage& image, const QFont& font, bool hasF
     PaintTrend(m, p, font, hasFocus);
 }
 
-void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFocus) {
+// The legend of a chart on paper, where the read-out row stands on screen: from the right, each
+// curve shown with a stretch of its own pen, its name and its unit.
+void PaintLegendRow(const TrendModel& m, QPainter& p, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const Rect strip = ReadoutStrip(m);
+    const int middle = (strip.top + strip.bottom) / 2;
+    const int sample = m.CharWidth() * 4, gap = m.CharWidth() * 2;
+    int right = m.Plot().right;
+    p.setFont(font);
+    for (int c = m.CurveCount() - 1; c >= 0; --c) {
+        const TrendCurve& curve = m.Curve(c);
+        if (!curve.visible || curve.values.empty()) continue;
+        const QString label = Text(curve.text.name + " (" + curve.text.unit + ")");
+        const int textWidth = metrics.horizontalAdvance(label);
+        const int left = right - textWidth - sample - m.CharWidth();
+        p.setPen(QPen(ToQColor(curve.color), curve.penWidth, PenStyle(curve.penStyle)));
+        p.drawLine(left, middle, left + sample, middle);
+        p.setPen(ToQColor(kBlack));
+        p.drawText(QRect(left + sample + m.CharWidth() / 2, strip.top, textWidth + m.CharWidth(),
+                         strip.bottom - strip.top),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+        right = left - gap;
+    }
+}
+
+void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFocus,
+                TrendMedium medium) {
     if (!m.PlotBigEnough()) return;
     p.setRenderHint(QPainter::Antialiasing, false);
     PaintMargins(m, p);
@@ -411,6 +437,10 @@ void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFoc
     for (int c = 0; c < m.CurveCount(); ++c) {
         const TrendCurve& curve = m.Curve(c);
         if (curve.visible && !curve.values.empty()) PaintCurve(m, p, curve);
+    }
+    if (medium == TrendMedium::Paper) {
+        PaintLegendRow(m, p, font);
+        return;
     }
     PaintOverlay(m, p);
     PaintReadoutRow(m, p, font, m.HoverIndex());

@@ -27,8 +27,12 @@ bool DrawsGlyph(const QFont& font, char32_t c);
 // Paints the whole picture of the chart into `image`, for a model that PrepareForPaint laid out
 // for the image's size. The model is only read.
 void PaintTrend(const TrendModel& model, QImage& image, const QFont& font, bool hasFocus);
+// Where the picture goes. On paper there is no cursor and no hover: the read-out row gives way to
+// a legend of the curves shown, each with its pen and unit.
+enum class TrendMedium { Screen, Paper };
 // The same on any painter, in its current coordinates: a PDF page gets the chart as vectors.
-void PaintTrend(const TrendModel& model, QPainter& painter, const QFont& font, bool hasFocus);
+void PaintTrend(const TrendModel& model, QPainter& painter, const QFont& font, bool hasFocus,
+                TrendMedium medium = TrendMedium::Screen);
 
 // The read-out row for one sample, painted over an existing picture. `drawn` holds the boxes
 // the picture shows (empty when unknown) and becomes the new ones; a hover whose boxes stay in

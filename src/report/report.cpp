@@ -207,6 +207,7 @@ public:
         NeedRoom(height);
         if (painter_) {
             TrendModel chart = model;
+            SetPaperStyle(chart);
             const Rect client{0, 0, kChartWidth, kChartHeight};
             chart.Layout(client);
             chart.SetUpScrollBar();
@@ -216,8 +217,9 @@ public:
             painter_->translate(0, y_);
             painter_->scale(width_ / kChartWidth, height / kChartHeight);
             painter_->setClipRect(QRect(0, 0, kChartWidth, kChartHeight));
-            painter_->fillRect(QRect(0, 0, kChartWidth, kChartHeight), ToQColor(kChartMargin));
-            PaintTrend(chart, *painter_, TrendLabelFont(kChartCharWidth, kChartCharHeight), false);
+            painter_->fillRect(QRect(0, 0, kChartWidth, kChartHeight), Qt::white);
+            PaintTrend(chart, *painter_, TrendLabelFont(kChartCharWidth, kChartCharHeight), false,
+                       TrendMedium::Paper);
             painter_->restore();
         }
         y_ += height;

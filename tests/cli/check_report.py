@@ -15,9 +15,8 @@ import tempfile
 
 CLI = sys.argv[1]
 MAGIC = 0x20210713
-# The curves' colours as the chart draws them: temperature, humidity, dew point, CO2.
-CURVE_RGB = {"Temp": (0x80, 0, 0), "Humi": (0xFF, 0x80, 0), "DP": (0, 0, 0xFF),
-             "CO2": (0, 0, 0x80)}
+# The curves' colours as the chart is printed: temperature, humidity, dew point (CO2 is black).
+CURVE_RGB = {"Temp": (0xB7, 0x1C, 0x1C), "Humi": (0xCC, 0x66, 0x00), "DP": (0x00, 0x4A, 0x7A)}
 
 
 def write_file(path, readings, alarm=1000, interval=60):
@@ -39,8 +38,8 @@ def pages_text(pdf):
             for n in range(1, count + 1)]
 
 
-def colours_on_page(pdf, page, tmp):
-    """The set of exact RGB colours on a page rendered at 100 dpi without smoothing."""
+def pixels_of_page(pdf, page, tmp):
+    """The RGB pixels of a page rendered at 100 dpi without smoothing."""
     stem = os.path.join(tmp, "page")
     run("pdftoppm", "-r", "100", "-aa", "no", "-aaVector", "no", "-f", str(page), "-l",
         str(page), pdf, stem)
@@ -50,7 +49,7 @@ def colours_on_page(pdf, page, tmp):
     os.remove(path)
     header = data.split(maxsplit=4)  # P6 width height maxval pixels
     pixels = header[4]
-    return {tuple(pixels[i:i + 3]) for i in range(0, len(pixels), 3)}
+    return [tuple(pixels[i:i + 3]) for i in range(0, len(pixels), 3)]
 
 
 def main():
@@ -83,10 +82,18 @@ def main():
             # pdftotext may drop the spaces around the slash.
             if not re.search(rf"(^|\s){n}\s*/\s*{len(pages)}\s*$", text.rstrip("\f"), re.M):
                 failures.append(f"report: page {n} has no number '{n} / {len(pages)}'")
-        colours = colours_on_page(pdf, 1, tmp)
+        pixels = pixels_of_page(pdf, 1, tmp)
+        colours = set(pixels)
         for curve, rgb in CURVE_RGB.items():
             if rgb not in colours:
                 failures.append(f"report: no {curve} curve colour {rgb} on the chart page")
+        dark = sum(1 for p in pixels if p == (0, 0, 0)) / len(pixels)
+        if dark > 0.05:  # the screen's black ground was a sixth of the page
+            failures.append(f"report: {dark:.0%} of page 1 is black: the chart's ground is dark")
+        # A legend names each curve with its unit; no record's read-out is printed.
+        for text in ("Temp (℃)", "Humi (%RH)", "DP (℃)", "CO2 (PPM)"):
+            if text not in pages[0]:
+                failures.append(f"report: the chart's legend lacks '{text}'")
 
         letter = os.path.join(tmp, "letter.pdf")
         run(CLI, "report", record, "-o", letter, "--page", "letter", "--with-records", env=env)
