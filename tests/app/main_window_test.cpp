@@ -179,6 +179,31 @@ std::vector<OutcomeWords> AllOutcomeWords() {
     };
 }
 
+// The window in German for one case, else in English: the translations (and, where asked, the
+// German locale's conventions) from here to the end of the scope, whichever way it is left.
+class WindowLanguage {
+public:
+    explicit WindowLanguage(bool german, bool locale = false) : locale_(german && locale) {
+        if (german)
+            translators_ =
+                InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+        if (locale_) QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    ~WindowLanguage() {
+        if (locale_) QLocale::setDefault(QLocale::c());
+        for (QTranslator* translator : translators_) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+    WindowLanguage(const WindowLanguage&) = delete;
+    WindowLanguage& operator=(const WindowLanguage&) = delete;
+
+private:
+    bool locale_;
+    std::vector<QTranslator*> translators_;
+};
+
 // A program as start-up builds it, with its own program folder.
 struct Program {
     explicit Program(std::vector<std::string> ports = {}) {
@@ -644,12 +669,7 @@ private slots:
     // its whole table without a scroll bar, and the tabs fit side by side.
     void panelReadableAtTheDefaultSize() {
         for (const bool german : {false, true}) {
-            std::vector<QTranslator*> translators;
-            if (german) {
-                translators =
-                    InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
-                QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-            }
+            const WindowLanguage language(german, true);
             for (const int arrangement : {kHorizontal, kVertical}) {
                 const QString where = QString("%1, arrangement %2")
                                           .arg(german ? "German" : "English")
@@ -704,11 +724,6 @@ private slots:
                         }
                     QVERIFY2(list->verticalScrollBar()->maximum() == 0, qPrintable(what));
                 }
-            }
-            QLocale::setDefault(QLocale::c());
-            for (QTranslator* translator : translators) {
-                QCoreApplication::removeTranslator(translator);
-                delete translator;
             }
         }
     }
@@ -820,10 +835,7 @@ private slots:
     // controls whole, in both arrangements and both languages.
     void panelLeavesTheChartItsPlace() {
         for (const bool german : {false, true}) {
-            std::vector<QTranslator*> translators;
-            if (german)
-                translators =
-                    InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+            const WindowLanguage language(german);
             for (const int arrangement : {kHorizontal, kVertical}) {
                 const QString where = QString("%1, arrangement %2")
                                           .arg(german ? "German" : "English")
@@ -858,10 +870,6 @@ private slots:
                              p.frame->frameGeometry().size() == screen.size(),
                          qPrintable(figures));
             }
-            for (QTranslator* translator : translators) {
-                QCoreApplication::removeTranslator(translator);
-                delete translator;
-            }
         }
     }
 
@@ -869,10 +877,7 @@ private slots:
     // a classroom day with a decay, and the same day judged as a fridge (an excursion).
     void panelTablesShowEveryColumn() {
         for (const bool german : {false, true}) {
-            std::vector<QTranslator*> translators;
-            if (german)
-                translators =
-                    InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+            const WindowLanguage language(german);
             Program p;
             const std::string own = UserProfileFolder();
             std::filesystem::create_directories(own);
@@ -928,10 +933,6 @@ private slots:
                     QVERIFY2(list->horizontalScrollBar()->maximum() == 0, qPrintable(what));
                 }
             }
-            for (QTranslator* translator : translators) {
-                QCoreApplication::removeTranslator(translator);
-                delete translator;
-            }
         }
     }
 
@@ -939,10 +940,7 @@ private slots:
     // radio button, check box or button shows its text cut.
     void formTextsFitTheirControls() {
         for (const bool german : {false, true}) {
-            std::vector<QTranslator*> translators;
-            if (german)
-                translators =
-                    InstallTranslations(QLocale(QLocale::German, QLocale::Germany), KELVO_APP_DIR);
+            const WindowLanguage language(german);
             Program p;
             p.frame->show();
             QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
@@ -969,10 +967,6 @@ private slots:
                                         .arg(widget->width())));
             }
             QVERIFY(seen > 10);
-            for (QTranslator* translator : translators) {
-                QCoreApplication::removeTranslator(translator);
-                delete translator;
-            }
         }
     }
 
