@@ -306,7 +306,10 @@ std::string DurationInWords(std::uint64_t seconds) {
     std::string text;
     auto part = [&](std::uint64_t value, const char* unit) {
         if (value == 0) return;
-        text += (text.empty() ? "" : " ") + std::to_string(value) + " " + unit;
+        if (!text.empty()) text += ' ';
+        text += std::to_string(value);
+        text += ' ';
+        text += unit;
     };
     part(days, "d");
     part(hours, "h");
@@ -416,8 +419,16 @@ std::string TimetableInWords(const Timetable& t) {
 std::string PeriodInWords(std::uint32_t first, std::uint32_t last) {
     const WallClock a = SecondsToWallClock(first), b = SecondsToWallClock(last);
     auto day = [](const WallClock& c, bool year) {
-        return std::string(kWeekdayNames[c.weekday]) + " " + std::to_string(c.day) + " " +
-               kMonthNames[c.month - 1] + (year ? " " + std::to_string(c.year) : "");
+        std::string text = kWeekdayNames[c.weekday];
+        text += ' ';
+        text += std::to_string(c.day);
+        text += ' ';
+        text += kMonthNames[c.month - 1];
+        if (year) {
+            text += ' ';
+            text += std::to_string(c.year);
+        }
+        return text;
     };
     if (a.year == b.year && a.month == b.month && a.day == b.day) return day(a, true);
     return day(a, a.year != b.year) + " to " + day(b, true);
