@@ -541,4 +541,10 @@ Result CopyProfile(const std::string& id, const std::string& newId, const Profil
     return WriteFileSafely(written, text.data(), text.size());
 }
 
+bool Profile::NamesCo2() const {
+    if (dailyCo2 || co2Bands || rebreathed || co2Categories || decay) return true;
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [](const RangeRule& r) { return r.channel == AssessChannel::Co2; });
+}
+
 }  // namespace kelvo

@@ -102,6 +102,8 @@ struct Profile {
 
     // The title in `language` ("de"), else the English one.
     const std::string& Title(const std::string& language) const;
+    // Whether any of its criteria is about CO2: a report by it shows the CO2 sections then only.
+    bool NamesCo2() const;
 };
 
 // Reads a profile's text; `fileName` names it in the messages ("classroom.ini:12: hours: ...").

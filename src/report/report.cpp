@@ -336,6 +336,10 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
                   kTitlePt, true);
         flow.Gap(0.5);
         for (const VerdictLine& line : *content.verdicts) flow.Verdict(line);
+        if (content.leading) {
+            flow.Heading(content.leadingTitle, row * 3);
+            flow.Table(*content.leading, true);
+        }
     }
     flow.Line("Created " + content.created, kSmallPt);
     flow.Gap(kSectionGapLines);
@@ -361,9 +365,11 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
         flow.Gap(kSectionGapLines);
     }
     // The detail behind the answer.
+    if (content.assessment || content.events || content.records) flow.Heading("Appendix", row * 3);
     if (content.assessment) {
         flow.Line("Assessment: " + content.assessmentTitle, kTitlePt, true);
         for (const auto& [heading, table] : *content.assessment) {
+            if (&table == content.leading) continue;  // on the first page already
             flow.Heading(heading, row * 3);
             if (table.Rows() == 0)
                 flow.Line("None", kTextPt);
@@ -400,6 +406,11 @@ ReportContent RecordReport::Content() const {
     content.profileTitle = profileTitle;
     content.overall = overall;
     content.verdicts = profileTitle.empty() ? nullptr : &verdicts;
+    for (const auto& [heading, table] : assessment)
+        if (heading == "Days" && table.Rows() > 0) {
+            content.leading = &table;
+            content.leadingTitle = "Days";
+        }
     content.summary = &summary;
     content.statistics = &statistics;
     content.thresholds = &thresholds;
@@ -409,6 +420,11 @@ ReportContent RecordReport::Content() const {
     content.records = withRecords ? &records : nullptr;
     content.assessmentTitle = assessmentTitle;
     content.assessment = assessment.empty() ? nullptr : &assessment;
+    // A profile that judges no CO2 (a fridge, a collection): its report has no CO2 sections.
+    if (!co2Asked) {
+        content.thresholds = nullptr;
+        content.events = nullptr;
+    }
     return content;
 }
 
@@ -449,6 +465,7 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
         report.assessmentTitle =
             request.profile->title + " (" + VerdictText(assessment.Overall()) + ")";
         report.profileTitle = request.profile->title;
+        report.co2Asked = request.profile->NamesCo2();
         report.overall = assessment.Overall();
         report.verdicts = BuildVerdictLines(assessment);
         report.assessment.emplace_back("Criteria", BuildCriteriaTable(assessment));
@@ -458,7 +475,7 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
             report.assessment.emplace_back("Excursions", BuildExcursionTable(assessment));
         if (assessment.decays)
             report.assessment.emplace_back("CO2 decays", BuildDecayTable(assessment));
-        if (assessment.hasCo2 && assessment.records)
+        if (assessment.hasCo2 && assessment.records && report.co2Asked)
             report.assessment.emplace_back("Mean CO2 (ppm) by weekday and hour",
                                            BuildHeatMapTable(assessment.heatMap));
     }

@@ -32,6 +32,9 @@ struct ReportContent {
     std::string profileTitle;
     Verdict overall = Verdict::NoData;
     const std::vector<VerdictLine>* verdicts = nullptr;
+    // The table the answer rests on, right after it (a classroom's days), when there is one.
+    const TextTable* leading = nullptr;
+    std::string leadingTitle;
     const TextTable* summary = nullptr;
     const TextTable* statistics = nullptr;
     const TextTable* thresholds = nullptr;
@@ -52,6 +55,7 @@ struct RecordReport {
     std::string profileTitle;
     Verdict overall = Verdict::NoData;
     std::vector<VerdictLine> verdicts;
+    bool co2Asked = true;  // false for a profile that judges no CO2: its sections are left out
     int alarmPpm = 0;
     TextTable summary, statistics, thresholds, events, records;
     std::unique_ptr<TrendModel> chart;

@@ -171,6 +171,17 @@ def main():
             for text in wanted:
                 if text not in page:
                     failures.append(f"report --profile {profile}: page 1 lacks '{text}': {page}")
+        # Only what the question asks: a classroom's days follow its answer; a fridge's report
+        # has no CO2 section.
+        if "Days Date Occupied" not in first_page(failing, "classroom", 300):
+            failures.append("report --profile classroom: the day table is not on page 1")
+        fridge_text = " ".join(run("pdftotext", os.path.join(tmp, "cold-chain.pdf"),
+                                   "-").stdout.split())
+        for text in ("Time above CO2 levels", "CO2 events", "by weekday and hour"):
+            if text in fridge_text:
+                failures.append(f"report --profile cold-chain: shows '{text}'")
+        if "Appendix" not in fridge_text:
+            failures.append("report --profile cold-chain: no appendix")
 
         # No cell is cut: the longest texts the assessment's tables hold are found whole.
         monday_decay = []
