@@ -340,6 +340,7 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
             flow.Heading(content.leadingTitle, row * 3);
             flow.Table(*content.leading, true);
         }
+        flow.Gap(0.5);
     }
     flow.Line("Created " + content.created, kSmallPt);
     flow.Gap(kSectionGapLines);
