@@ -34,9 +34,9 @@ _kelvo_cli()
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet --from --to" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
-        report) options="-o --output --fahrenheit --threshold --with-records --page --from --to" ;;
+        report) options="-o --output --fahrenheit --threshold --with-records --page --profile --from --to" ;;
         assess) options="--profile --format --rows --from --to" ;;
-        profiles) options="--copy --as" ;;
+        profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install --remove --list" ;;
         watch) options="-d --folder --port --report --logger" ;;
@@ -76,7 +76,7 @@ _kelvo_cli()
             return
             ;;
         --profile | --copy)
-            COMPREPLY=($(compgen -W "$(kelvo-cli profiles 2>/dev/null | awk '$2 == "shipped" || $2 == "own" { print $1 }')" -- "$cur"))
+            COMPREPLY=($(compgen -W "$(kelvo-cli profiles --names 2>/dev/null)" -- "$cur"))
             return
             ;;
         --rows)

@@ -16,7 +16,7 @@ function __kelvo_cli_loggers
 end
 
 function __kelvo_cli_profiles
-    kelvo-cli profiles 2>/dev/null | awk '$2 == "shipped" || $2 == "own" { print $1 }'
+    kelvo-cli profiles --names 2>/dev/null
 end
 
 # Files with one of the endings given, and folders to go through.
@@ -92,6 +92,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l with-records -d
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l page -x -a 'a4 letter' -d 'Page size'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l rows -x -a 'figures days excursions decays heatmap' -d 'Rows of csv and ndjson'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l names -d 'Only the names, one a line'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l copy -x -a '(__kelvo_cli_profiles)' -d 'Profile to copy'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l as -x -d 'Name of the copy'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l import -x -d 'Download number'

@@ -431,6 +431,11 @@ int RunProfiles(const ParsedArgs& args) {
         Say("kelvo-cli profiles: --as goes with --copy\n");
         return kExitUsage;
     }
+    if (args.Has("names")) {  // for shells' completions and scripts: the names alone
+        for (const ProfileEntry& entry : ListProfiles(folders))
+            std::printf("%s\n", entry.id.c_str());
+        return FinishStandardOutput("profiles");
+    }
     for (const ProfileEntry& entry : ListProfiles(folders)) {
         Profile profile;
         const Result read = ReadProfile(entry.path, profile);
@@ -551,8 +556,9 @@ const Command& ProfilesCommand() {
         {"profiles",
          "Lists the assessment profiles, shipped and your own, or copies one into your own\n"
          "folder to change it.\n"
-         "usage: kelvo-cli profiles [--copy NAME [--as NEW]]",
-         {{"copy", "NAME", "copy this profile into your own folder"},
+         "usage: kelvo-cli profiles [--names | --copy NAME [--as NEW]]",
+         {{"names", nullptr, "only the profiles' names, one a line"},
+          {"copy", "NAME", "copy this profile into your own folder"},
           {"as", "NEW", "the copy's name (default: the same)"}},
          false},
         RunProfiles};

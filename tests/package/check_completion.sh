@@ -50,6 +50,13 @@ expect "archive actions" "export" "$(complete_words kelvo-cli archive '')"
 expect "page sizes" "letter" "$(complete_words kelvo-cli report --page '')"
 expect "CSV styles" "rfc4180" "$(complete_words kelvo-cli export --csv '')"
 expect "profiles" "cold-chain" "$(complete_words kelvo-cli assess --profile co)"
+expect "report's profiles" "office" "$(complete_words kelvo-cli report --profile '')"
+expect "report options" "--profile" "$(complete_words kelvo-cli report --)"
+# Only profiles' names: never a word of the listing's other lines ("Your own profiles: ...").
+if complete_words kelvo-cli assess --profile '' | grep -qxF Your; then
+  echo "completion of profiles offers 'Your'" >&2
+  failed=1
+fi
 expect "assessment rows" "excursions" "$(complete_words kelvo-cli assess --rows '')"
 expect "archive assess" "assess" "$(complete_words kelvo-cli archive a)"
 
@@ -77,6 +84,11 @@ expect "fish commands" "$(printf '%s' ports)" "$(fish -c "source '$source_dir/re
 expect "fish report -o" "a.pdf " "$(fish_complete 'kelvo-cli report -o ')"
 expect "fish export -o" "b.txt c.csv e.json f.xlsx " "$(fish_complete 'kelvo-cli export -o ')"
 expect "fish loggers" "Room 12 " "$(fish_complete 'kelvo-cli archive stats --logger ')"
+expect "fish profiles" "classroom " "$(fish_complete 'kelvo-cli assess --profile cl' | tr ' ' '\n' | grep -x classroom | tr '\n' ' ')"
+if fish_complete 'kelvo-cli assess --profile ' | tr ' ' '\n' | grep -qxF Your; then
+  echo "fish completion of profiles offers 'Your'" >&2
+  failed=1
+fi
 expect "fish udev-rule options" "--list" "$(fish -c "source '$source_dir/res/completion/kelvo-cli.fish'; complete -C 'kelvo-cli udev-rule --'" | cut -f1)"
 zsh -n "$source_dir/res/completion/_kelvo-cli" || { echo "zsh completion: syntax error" >&2; failed=1; }
 
