@@ -1002,6 +1002,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>, mean %1 air changes/h</source>
         <translation>, im Mittel %1 Luftwechsel/h</translation>
     </message>
+    <message>
+        <source>%1 within, %2 excursion</source>
+        <translation>%1 innerhalb, %2 Abweichung</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::messages</name>

@@ -183,7 +183,9 @@ TextTable BuildCriteriaTable(const Assessment& a, TableWords words) {
                                        ? DecidingPercent(r.shareWithin, *r.rule.requiredPercent)
                                        : Percent(r.shareWithin);
         std::string figures =
-            Say(words, "%1 within, %2 excursions", {within, std::to_string(r.excursions.size())});
+            Say(words,
+                r.excursions.size() == 1 ? "%1 within, %2 excursion" : "%1 within, %2 excursions",
+                {within, std::to_string(r.excursions.size())});
         if (r.hasMkt)
             figures += Say(words, "; highest MKT of %1 h %2 °C",
                            {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(r.worstMkt, 2)}) +

@@ -256,6 +256,32 @@ TEST(Range, ExcursionsAcrossMidnightAndAClockChange) {
     EXPECT_EQ(r.verdict, Verdict::Fail);
 }
 
+// Words agree with their numbers: one excursion, two excursions.
+TEST(Range, ExcursionsCountedInWords) {
+    Profile p;
+    RangeRule rule;
+    rule.min = 2;
+    rule.max = 8;
+    p.ranges.push_back(rule);
+    for (const int runs : {1, 2}) {
+        DisplaySampleSet set;
+        set.header.recordIntervalS = 600;
+        const std::uint32_t t0 = test::At(2024, 3, 1, 0, 0, 0);
+        for (int k = 0; k < 30; ++k) {
+            const bool out = k == 5 || (runs == 2 && k == 20);
+            set.samples.push_back(
+                {t0 + static_cast<std::uint32_t>(k) * 600, out ? 9.0f : 5.0f, 50, 400});
+        }
+        const TextTable criteria = BuildCriteriaTable(Assess(set, p));
+        const std::string figures(criteria.Cell(0, 2));
+        EXPECT_NE(figures.find(runs == 1 ? ", 1 excursion" : ", 2 excursions"), std::string::npos)
+            << figures;
+        if (runs == 1) {
+            EXPECT_EQ(figures.find("1 excursions"), std::string::npos) << figures;
+        }
+    }
+}
+
 // The highest mean kinetic temperature of any 24 hours: a warm day within a cold week.
 TEST(Range, WorstMktWindow) {
     Profile p;
