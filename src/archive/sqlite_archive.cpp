@@ -104,6 +104,11 @@ std::string FileUri(const std::string& path) {
     return uri;
 }
 
+bool NonEmptyFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
 // A prepared statement, finalized with its scope.
 class Statement {
 public:
@@ -585,10 +590,7 @@ private:
         sqlite3_close_v2(alone);
         return passed;
     }
-    bool WalBeside() const {
-        struct stat wal {};
-        return ::stat((path_ + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
-    }
+    bool WalBeside() const { return NonEmptyFile(path_ + "-wal"); }
     Result ForeignWal() const {
         return Result::Failure("The file " + path_ +
                                "-wal beside the archive belongs to another "
@@ -785,11 +787,6 @@ std::string OwnerWords(const std::string& path) {
     struct stat info {};
     const passwd* owner = ::stat(path.c_str(), &info) == 0 ? ::getpwuid(info.st_uid) : nullptr;
     return owner ? std::string(" (such as its owner, user ") + owner->pw_name + ")" : std::string();
-}
-
-bool NonEmptyFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
 }
 
 // What is at `path` before SQLite opens it: SQLite would wait for ever on a FIFO and take any file

@@ -69,7 +69,7 @@ struct TrendCurve {
     int axisDecimals = 0;
 };
 
-// The scroll bar as the chart sets it up, in its own units (the Windows convention: positions
+// The scroll bar as the chart sets it up, in its own units (positions
 // run from rangeMin to rangeMax - page + 1).
 struct ScrollBarState {
     bool shown = false;

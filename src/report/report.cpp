@@ -180,25 +180,25 @@ public:
                                      : 1.0 / static_cast<double>(columns);
             x[c + 1] = x[c] + share * width_;
         }
-        auto titles = [&] {
-            PaintRow(x, kTitleRowBackground, true,
-                     [&](std::size_t c) { return std::string_view(table.titles[c]); });
-        };
-        const auto titleCell = [&](std::size_t c) { return std::string_view(table.titles[c]); };
-        NeedRoom((withTitles ? RowHeightOf(x, true, titleCell) : 0) +
-                 (table.Rows()
-                      ? RowHeightOf(x, false, [&](std::size_t c) { return table.Cell(0, c); })
-                      : 0));
+        // Each row is wrapped once: its height decides the page, its lines are painted.
+        const WrappedRow titleRow =
+            WrapRow(x, true, [&](std::size_t c) { return std::string_view(table.titles[c]); });
+        auto titles = [&] { PaintRow(x, titleRow, kTitleRowBackground, true); };
+        WrappedRow next;
+        if (table.Rows()) next = WrapRow(x, false, [&](std::size_t c) { return table.Cell(0, c); });
+        NeedRoom((withTitles ? titleRow.height : 0) + (table.Rows() ? next.height : 0));
         if (withTitles) titles();
         for (std::size_t r = 0; r < table.Rows(); ++r) {
-            const auto cell = [&](std::size_t c) { return table.Cell(r, c); };
-            if (y_ + RowHeightOf(x, false, cell) > bottom_) {
+            const WrappedRow row =
+                r == 0 ? std::move(next)
+                       : WrapRow(x, false, [&](std::size_t c) { return table.Cell(r, c); });
+            if (y_ + row.height > bottom_) {
                 NewPage();
                 if (withTitles) titles();
             }
             const RgbColour background =
                 r < table.rowBackground.size() ? table.rowBackground[r] : RgbColour(0xFFFFFF);
-            PaintRow(x, background, false, cell);
+            PaintRow(x, row, background, false);
         }
     }
 
@@ -278,21 +278,28 @@ private:
 
     double CellPad() const { return pt_ * 2; }
 
-    double RowHeightOf(const std::vector<double>& x, bool bold,
+    // A row's cells in the lines they take, and the row's height.
+    struct WrappedRow {
+        std::vector<QStringList> cells;
+        double height = 0;
+    };
+    WrappedRow WrapRow(const std::vector<double>& x, bool bold,
                        const std::function<std::string_view(std::size_t)>& cell) const {
         const QFontMetricsF metrics = Metrics(kTextPt, bold);
+        WrappedRow row;
         qsizetype lines = 1;
-        for (std::size_t c = 0; c + 1 < x.size(); ++c)
-            lines = std::max(lines,
-                             WrapCell(Q(cell(c)), x[c + 1] - x[c] - 2 * CellPad(), metrics).size());
-        return RowHeight() + metrics.lineSpacing() * static_cast<double>(lines - 1);
+        for (std::size_t c = 0; c + 1 < x.size(); ++c) {
+            row.cells.push_back(WrapCell(Q(cell(c)), x[c + 1] - x[c] - 2 * CellPad(), metrics));
+            lines = std::max(lines, row.cells.back().size());
+        }
+        row.height = RowHeight() + metrics.lineSpacing() * static_cast<double>(lines - 1);
+        return row;
     }
 
-    void PaintRow(const std::vector<double>& x, RgbColour background, bool bold,
-                  const std::function<std::string_view(std::size_t)>& cell) {
-        const double height = RowHeightOf(x, bold, cell);
+    void PaintRow(const std::vector<double>& x, const WrappedRow& row, RgbColour background,
+                  bool bold) {
         if (painter_) {
-            const QRectF band(0, y_, width_, height);
+            const QRectF band(0, y_, width_, row.height);
             painter_->fillRect(band, Colour(background));
             // A rule a printer draws: a quarter point, not a hairline.
             painter_->setPen(QPen(ToQColor(kGridColour), pt_ * 0.25));
@@ -301,9 +308,8 @@ private:
             painter_->setPen(Qt::black);
             const QFontMetricsF metrics = Metrics(kTextPt, bold);
             const double top = y_ + (RowHeight() - metrics.lineSpacing()) / 2;
-            for (std::size_t c = 0; c + 1 < x.size(); ++c) {
-                const double width = x[c + 1] - x[c] - 2 * CellPad();
-                const QStringList lines = WrapCell(Q(cell(c)), width, metrics);
+            for (std::size_t c = 0; c < row.cells.size(); ++c) {
+                const QStringList& lines = row.cells[c];
                 for (qsizetype k = 0; k < lines.size(); ++k)
                     painter_->drawText(QPointF(x[c] + CellPad(),
                                                top + metrics.ascent() +
@@ -311,7 +317,7 @@ private:
                                        lines[k]);
             }
         }
-        y_ += height;
+        y_ += row.height;
     }
 
     QPagedPaintDevice& device_;
