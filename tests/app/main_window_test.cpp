@@ -179,6 +179,38 @@ std::vector<OutcomeWords> AllOutcomeWords() {
     };
 }
 
+// Shipped profiles copied into the user's own folder (all of them without names), where the
+// window finds them whatever its program folder; returns that folder.
+std::string InstallProfiles(std::initializer_list<const char*> names = {}) {
+    const std::string own = UserProfileFolder();
+    std::filesystem::create_directories(own);
+    const std::string shipped = KELVO_SOURCE_DIR "/res/profiles/";
+    std::vector<std::string> files(names.begin(), names.end());
+    if (files.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(shipped))
+            files.push_back(entry.path().filename().string());
+    for (const std::string& name : files)
+        std::filesystem::copy_file(shipped + name, own + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    return own;
+}
+
+// A Monday of a classroom: 1600 ppm from 09:00 to 15:30, then a decay at 2 air changes an hour;
+// the temperature in hundredths of a degree at each minute from 08:00.
+std::vector<test::Reading> MondayWithADecay(
+    const std::function<std::uint16_t(int minute)>& temperature) {
+    std::vector<test::Reading> readings;
+    const std::uint32_t t0 = test::At(2024, 3, 4, 8, 0, 0);
+    for (int m = 0; m < 12 * 60; ++m) {
+        const double co2 = m < 60    ? 450
+                           : m < 450 ? 1600
+                                     : 420 + 1180 * std::exp(-2.0 * (m - 450) / 60);
+        readings.push_back({t0 + 60u * static_cast<std::uint32_t>(m),
+                            static_cast<std::uint16_t>(std::lround(co2)), temperature(m), 4500});
+    }
+    return readings;
+}
+
 // The window in German for one case, else in English: the translations (and, where asked, the
 // German locale's conventions) from here to the end of the scope, whichever way it is left.
 class WindowLanguage {
@@ -362,11 +394,7 @@ private slots:
             for (const OutcomeWords& w : AllOutcomeWords())
                 QCOMPARE(w.said(), QString::fromUtf8(w.german));
             // The assessment's criteria and sentences.
-            const std::string own = UserProfileFolder();
-            std::filesystem::create_directories(own);
-            std::filesystem::copy_file(KELVO_SOURCE_DIR "/res/profiles/classroom.ini",
-                                       own + "/classroom.ini",
-                                       std::filesystem::copy_options::overwrite_existing);
+            const std::string own = InstallProfiles({"classroom.ini"});
             p.frame->show();
             QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
             p.frame->AssessmentDock()->toggleViewAction()->trigger();
@@ -879,22 +907,10 @@ private slots:
         for (const bool german : {false, true}) {
             const WindowLanguage language(german);
             Program p;
-            const std::string own = UserProfileFolder();
-            std::filesystem::create_directories(own);
-            for (const char* name : {"classroom.ini", "cold-chain.ini"})
-                std::filesystem::copy_file(std::string(KELVO_SOURCE_DIR "/res/profiles/") + name,
-                                           own + "/" + name,
-                                           std::filesystem::copy_options::overwrite_existing);
-            std::vector<test::Reading> readings;
-            const std::uint32_t t0 = test::At(2024, 3, 4, 8, 0, 0);
-            for (int m = 0; m < 12 * 60; ++m) {
-                const double co2 = m < 60    ? 450
-                                   : m < 450 ? 1600
-                                             : 420 + 1180 * std::exp(-2.0 * (m - 450) / 60);
-                readings.push_back({t0 + 60u * static_cast<std::uint32_t>(m),
-                                    static_cast<std::uint16_t>(std::lround(co2)),
-                                    static_cast<std::uint16_t>(m < 300 ? 500 : 950), 4500});
-            }
+            InstallProfiles({"classroom.ini", "cold-chain.ini"});
+            // 5 °C, then 9.5 °C from 13:00: a fridge's excursion.
+            const std::vector<test::Reading> readings =
+                MondayWithADecay([](int m) { return std::uint16_t(m < 300 ? 500 : 950); });
             const std::string file = p.folder.File("monday.CRec");
             QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
             p.frame->show();
@@ -979,11 +995,7 @@ private slots:
         dark.setColor(QPalette::Text, Qt::white);
         QApplication::setPalette(dark);
         Program p;
-        const std::string own = UserProfileFolder();
-        std::filesystem::create_directories(own);
-        std::filesystem::copy_file(KELVO_SOURCE_DIR "/res/profiles/classroom.ini",
-                                   own + "/classroom.ini",
-                                   std::filesystem::copy_options::overwrite_existing);
+        InstallProfiles({"classroom.ini"});
         std::vector<test::Reading> readings;
         const std::uint32_t t0 = test::At(2024, 3, 4, 8, 0, 0);  // a Monday that fails, a Tuesday
         for (int m = 0; m < 2 * 24 * 60; m += 5)
@@ -1089,26 +1101,13 @@ private slots:
     // Report takes the assessment while the panel shows.
     void assessmentPanelJudgesTheRecordsShown() {
         Program p;
-        const std::string own = UserProfileFolder();
-        std::filesystem::create_directories(own);
-        for (const auto& entry :
-             std::filesystem::directory_iterator(KELVO_SOURCE_DIR "/res/profiles"))
-            std::filesystem::copy_file(entry.path(), own + "/" + entry.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
+        const std::string own = InstallProfiles();
         {
             std::ofstream broken(own + "/broken.ini");
             broken << "[daily-co2]\nmean_below = lots\n";
         }
-        // Monday: 1600 ppm from 09:00 to 15:30, then a decay at 2 air changes an hour.
-        std::vector<test::Reading> readings;
-        const std::uint32_t t0 = test::At(2024, 3, 4, 8, 0, 0);
-        for (int m = 0; m < 12 * 60; ++m) {
-            const double co2 = m < 60    ? 450
-                               : m < 450 ? 1600
-                                         : 420 + 1180 * std::exp(-2.0 * (m - 450) / 60);
-            readings.push_back({t0 + 60u * static_cast<std::uint32_t>(m),
-                                static_cast<std::uint16_t>(std::lround(co2)), 2100, 4500});
-        }
+        const std::vector<test::Reading> readings = MondayWithADecay([](int) { return 2100; });
+        const std::uint32_t t0 = readings.front().time;
         const std::string file = p.folder.File("monday.CRec");
         QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
         p.frame->show();
