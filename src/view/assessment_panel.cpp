@@ -255,7 +255,7 @@ void AssessmentPanel::ShowTable(QTableView* view, TextTableModel* model, const T
     view->resizeColumnsToContents();
     int columns = 0;
     for (int c = 0; c <= last; ++c) columns += view->columnWidth(c);
-    view->setProperty("columnsWidth", columns);
+    columnsWidth_[view] = columns;
     header->setStretchLastSection(true);
 }
 
@@ -263,7 +263,8 @@ void AssessmentPanel::ShareWidth() {
     if (userShared_ || !body_) return;
     int wanted = 0;
     for (const QTableView* view : {days_, excursions_, decays_}) {
-        const int columns = view->property("columnsWidth").toInt();
+        const auto measured = columnsWidth_.find(view);
+        const int columns = measured == columnsWidth_.end() ? 0 : measured->second;
         wanted = std::max(wanted, columns + view->verticalScrollBar()->sizeHint().width() +
                                       2 * view->frameWidth());
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     QSplitter* body_ = nullptr;
     bool userShared_ = false;
+    std::map<const QTableView*, int> columnsWidth_;  // what each tab's table needs, measured
     QTableView* days_ = nullptr;
     QTableView* excursions_ = nullptr;
     QTableView* decays_ = nullptr;
