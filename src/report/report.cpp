@@ -184,14 +184,15 @@ public:
         const WrappedRow titleRow =
             WrapRow(x, true, [&](std::size_t c) { return std::string_view(table.titles[c]); });
         auto titles = [&] { PaintRow(x, titleRow, kTitleRowBackground, true); };
-        WrappedRow next;
-        if (table.Rows()) next = WrapRow(x, false, [&](std::size_t c) { return table.Cell(0, c); });
-        NeedRoom((withTitles ? titleRow.height : 0) + (table.Rows() ? next.height : 0));
+        const auto wrapRow = [&](std::size_t r) {
+            return WrapRow(x, false, [&](std::size_t c) { return table.Cell(r, c); });
+        };
+        WrappedRow row;
+        if (table.Rows()) row = wrapRow(0);
+        NeedRoom((withTitles ? titleRow.height : 0) + (table.Rows() ? row.height : 0));
         if (withTitles) titles();
         for (std::size_t r = 0; r < table.Rows(); ++r) {
-            const WrappedRow row =
-                r == 0 ? std::move(next)
-                       : WrapRow(x, false, [&](std::size_t c) { return table.Cell(r, c); });
+            if (r > 0) row = wrapRow(r);
             if (y_ + row.height > bottom_) {
                 NewPage();
                 if (withTitles) titles();
