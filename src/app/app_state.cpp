@@ -153,10 +153,7 @@ int RunKelvo(int argc, char** argv) {
     app.SaveSettings();
     // Archive work still waiting (a frozen server, a locked file) holds nothing that is not in the
     // pending queue already: the program ends now rather than when the archive gives up.
-    if (ArchiveWorkRunning().load() > 0) {
-        std::fflush(nullptr);
-        std::_Exit(result);
-    }
+    if (ArchiveWorkRunning().load() > 0) EndWithDownloadsKept(result);
     return result;
 }
 

@@ -3,7 +3,36 @@
 
 #include "archive_work.h"
 
+#include <chrono>
+
 namespace kelvo {
+
+namespace {
+
+std::atomic<int> downloadsBeingKept{0};
+
+}  // namespace
+
+KeepingDownload::KeepingDownload() {
+    downloadsBeingKept.fetch_add(1);
+}
+
+KeepingDownload::~KeepingDownload() {
+    Kept();
+}
+
+void KeepingDownload::Kept() {
+    if (!kept_.exchange(true)) downloadsBeingKept.fetch_sub(1);
+}
+
+bool WaitUntilDownloadsKept(int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (downloadsBeingKept.load() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 std::atomic<int>& ArchiveWorkRunning() {
     static std::atomic<int> running{0};

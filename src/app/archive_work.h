@@ -19,6 +19,24 @@ namespace kelvo {
 // Archive work begun and not yet ended, on any thread: the program's end does not wait for it.
 std::atomic<int>& ArchiveWorkRunning();
 
+// A download handed to a worker and not yet kept on disk (saved, rescued, or waiting in the
+// archive's queue). Made on the window's thread before the worker starts; Kept() by the worker.
+// Only such downloads can be lost at the end, so the end waits for them, a few seconds at most:
+// what is left after that is the archive, which may not answer.
+class KeepingDownload {
+public:
+    KeepingDownload();
+    ~KeepingDownload();
+    KeepingDownload(const KeepingDownload&) = delete;
+    KeepingDownload& operator=(const KeepingDownload&) = delete;
+    void Kept();
+
+private:
+    std::atomic<bool> kept_{false};
+};
+// True when no download waits to be kept; false if some still do after `limitMs`.
+bool WaitUntilDownloadsKept(int limitMs);
+
 // Archive work (a file on a slow share, a server that may not answer) runs off the window's
 // thread: a busy dialog with Cancel shows if it takes a moment, and `done` gets the result on the
 // window's thread. Cancel drops the result; the work ends on its own within the archive's time

@@ -474,13 +474,16 @@ void MainWindow::ArchiveRecords(const RecordSet& set, const std::string& logger)
     const std::string location = ArchiveLocation();
     // The worker gets the download's bytes of its own: the buffer may take the next download.
     std::string bytes = RecordImageBytes(set);
+    auto keeping = std::make_shared<KeepingDownload>();
     RunArchiveWork<ArchivedDownload>(
         this, tr("Adding the records to the archive..."),
-        [location, logger, bytes = std::move(bytes)] {
+        [location, logger, bytes = std::move(bytes), keeping] {
             auto copy = std::make_unique<RecordSet>();
             ArchivedDownload done;
             done.result = ParseRecordImage(bytes, copy.get());
-            return done.result ? ArchiveDownload(location, logger, *copy) : done;
+            if (done.result) done = ArchiveDownload(location, logger, *copy, [&] { keeping->Kept(); });
+            keeping->Kept();
+            return done;
         },
         [this, location, logger](ArchivedDownload& done) { SayArchived(done, location, logger); });
 }

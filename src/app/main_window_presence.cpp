@@ -157,9 +157,14 @@ void MainWindow::CollectPluggedIn() {
     plan.archive = app_.Settings().ArchiveDownloads;
     plan.archiveLocation = ArchiveLocation();
     auto records = std::make_shared<RecordSet>(*recordBuffer_);
+    auto keeping = std::make_shared<KeepingDownload>();
     RunArchiveWork<CollectedDownload>(
         this, tr("Saving the records..."),
-        [plan, records] { return CollectDownload(*records, plan); },
+        [plan, records, keeping] {
+            CollectedDownload done = CollectDownload(*records, plan, [&] { keeping->Kept(); });
+            keeping->Kept();
+            return done;
+        },
         [this, plan, records](CollectedDownload& done) { AfterCollected(done, *records, plan); });
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "archive_work.h"
 #include "qt_prompts.h"
 
 namespace kelvo {
@@ -30,6 +31,10 @@ struct DestroyNotify {
     std::uint32_t window;
 };
 constexpr std::uint8_t kDestroyNotify = 17;
+
+// Long enough to write the largest download to a slow local disk; a share that hangs is not waited
+// out.
+constexpr int kKeepDownloadsMs = 5000;
 
 class DestroyedWindowFilter final : public QAbstractNativeEventFilter {
 public:
@@ -63,11 +68,17 @@ std::atomic<bool> loopRunning{false};
 
 void EndAtOnceInsideTheLoop() {
     if (!loopRunning.load()) return;
-    std::fflush(nullptr);
-    std::_Exit(1);
+    EndWithDownloadsKept(1);
 }
 
 }  // namespace
+
+[[noreturn]] void EndWithDownloadsKept(int status) {
+    if (!WaitUntilDownloadsKept(kKeepDownloadsMs))
+        std::fputs("kelvo: a download was still being saved when the program had to end\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 std::unique_ptr<QAbstractNativeEventFilter> EndWithWindow(QWidget& window) {
     if (QGuiApplication::platformName() != "xcb") return nullptr;

@@ -9,7 +9,8 @@
 
 namespace kelvo {
 
-CollectedDownload CollectDownload(RecordSet& set, const CollectPlan& plan) {
+CollectedDownload CollectDownload(RecordSet& set, const CollectPlan& plan,
+                                  const std::function<void()>& kept) {
     CollectedDownload done;
     const auto first = static_cast<std::uint32_t>(set.records[0].time);
     const auto last = static_cast<std::uint32_t>(set.records[set.recordCount - 1].time);
@@ -18,11 +19,14 @@ CollectedDownload CollectDownload(RecordSet& set, const CollectPlan& plan) {
     if (!done.saved) {
         // A download is never lost: it is kept where only this user can reach it.
         done.rescue = WriteRescueFile(set, done.rescued);
+        if (kept) kept();
         return done;
     }
     if (plan.archive) {
         done.archived = true;
-        done.archive = ArchiveDownload(plan.archiveLocation, plan.logger, set);
+        done.archive = ArchiveDownload(plan.archiveLocation, plan.logger, set, kept);
+    } else if (kept) {
+        kept();
     }
     return done;
 }

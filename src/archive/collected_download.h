@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/record_set.h"
@@ -33,7 +34,10 @@ struct CollectedDownload {
     ArchivedDownload archive;
 };
 
-// Runs the workflow; safe on any thread (it touches no window).
-CollectedDownload CollectDownload(RecordSet& set, const CollectPlan& plan);
+// Runs the workflow; safe on any thread (it touches no window). `kept` is called once the download
+// is saved or rescued, and waits in the archive's queue when it is to be archived: from then on
+// only the archive, which may not answer, is left.
+CollectedDownload CollectDownload(RecordSet& set, const CollectPlan& plan,
+                                  const std::function<void()>& kept = nullptr);
 
 }  // namespace kelvo

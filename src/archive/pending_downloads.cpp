@@ -178,13 +178,14 @@ PendingOutcome AddPendingDownloads(RecordArchive& archive, const std::string& sk
 namespace kelvo {
 
 ArchivedDownload ArchiveDownload(const std::string& location, const std::string& logger,
-                                 const RecordSet& set) {
+                                 const RecordSet& set, const std::function<void()>& queued) {
     ArchivedDownload done;
     try {
         // Waiting first: whatever happens from here on, the download is not lost.
         std::string stem;
         const std::string bytes = RecordImageBytes(set);
         const Result waiting = QueuePendingDownload(logger, bytes, &stem);
+        if (queued) queued();
         auto archive = OpenRecordArchive(location, ArchiveAccess::Write, done.result);
         if (archive && !archive->Writable())
             done.result = Result::Failure(

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,8 @@ namespace kelvo {
 // After a download: puts it in the queue, adds it to the archive at `location` after what already
 // waits, and takes it out of the queue only once the archive holds it, so that nothing between
 // saving and archiving (a kill, a signal, a lost display) can lose it. The one way the window,
-// download and watch hand a download to the archive; it throws nothing.
+// download and watch hand a download to the archive; it throws nothing. `queued` is called once the
+// download waits in the queue (or could not), before the archive, which may not answer, is opened.
 struct ArchivedDownload {
     Result result;  // of adding it now
     ImportReport report;
@@ -52,6 +54,7 @@ struct ArchivedDownload {
     PendingOutcome earlier;
 };
 ArchivedDownload ArchiveDownload(const std::string& location, const std::string& logger,
-                                 const RecordSet& set);
+                                 const RecordSet& set,
+                                 const std::function<void()>& queued = nullptr);
 
 }  // namespace kelvo

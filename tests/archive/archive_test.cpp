@@ -19,6 +19,7 @@
 #include <map>
 #include <thread>
 
+#include "archive/collected_download.h"
 #include "archive/pending_downloads.h"
 #include "archive/postgres_archive.h"
 #include "archive/record_archive.h"
@@ -1499,6 +1500,56 @@ TEST(PendingDownloads, WaitAndGoInLater) {
     EXPECT_EQ(Held(*archive, "room"), 40);
     EXPECT_EQ(Held(*archive, "hall"), 5);
     ::unsetenv("XDG_DATA_HOME");
+}
+
+// The program may be ended at any moment once a download is kept; so `kept` comes only when it is
+// on disk (saved or rescued, and queued when it is to be archived), and before the archive, which
+// may not answer, is asked.
+TEST(PendingDownloads, KeptBeforeTheArchiveIsAsked) {
+    const struct {
+        const char* name;
+        bool archive;
+        bool folderMissing;  // the record file cannot be written
+    } cases[] = {
+        {"saved and archived", true, false},
+        {"saved, no archive", false, false},
+        {"rescued", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
+        std::filesystem::create_directories(dir.File("REC"));
+        CollectPlan plan;
+        plan.folder = dir.File(c.folderMissing ? "REC/gone" : "REC");
+        plan.pattern = "{logger}";
+        plan.logger = "room";
+        plan.archive = c.archive;
+        plan.archiveLocation = dir.File("archive.sqlite");
+        auto set = Download(Series(0, 40), kDownloadedAt);
+        int calls = 0;
+        std::string seen;
+        const CollectedDownload done = CollectDownload(*set, plan, [&] {
+            ++calls;
+            seen = std::filesystem::exists(plan.archiveLocation) ? "archive asked" : "";
+            seen += PendingDownloadCount() == (c.archive && !c.folderMissing ? 1 : 0)
+                        ? ""
+                        : " queue wrong";
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(seen, "");
+        if (c.folderMissing) {
+            EXPECT_FALSE(done.saved.ok);
+            EXPECT_TRUE(done.rescue.ok) << done.rescue.Reason();
+        } else {
+            ASSERT_TRUE(done.saved.ok) << done.saved.Reason();
+            EXPECT_TRUE(std::filesystem::exists(done.path));
+        }
+        EXPECT_EQ(PendingDownloadCount(), 0);
+    }
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace
