@@ -130,6 +130,33 @@ std::string_view RecordRows::Cell(std::size_t row, std::size_t column, CellText&
     }
 }
 
+std::vector<std::size_t> RecordRows::RowsOfLongestCells() const {
+    std::vector<std::size_t> rows;
+    if (Rows() == 0 || !set_) return rows;
+    rows.push_back(0);
+    rows.push_back(Rows() - 1);
+    // A number's text is longest at its largest magnitude, on one side of zero or the other.
+    for (const int curve : {kCurveTemperature, kCurveHumidity, kCurveDewPoint, kCurveCo2}) {
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        std::size_t lowRow = 0, highRow = 0;
+        for (std::size_t row = 0; row < Rows(); ++row) {
+            const auto sample = static_cast<std::size_t>(frame_.rowSample[row]);
+            if (sample >= set_->samples.size()) continue;
+            const double v = DisplayValue(set_->samples[sample], unit_, kind_, curve);
+            if (!std::isfinite(v)) continue;
+            if (v < low) low = v, lowRow = row;
+            if (v > high) high = v, highRow = row;
+        }
+        rows.push_back(lowRow);
+        rows.push_back(highRow);
+    }
+    if (const auto marked = std::find(alarm_.begin(), alarm_.end(), true); marked != alarm_.end())
+        rows.push_back(static_cast<std::size_t>(marked - alarm_.begin()));
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 std::vector<int> RecordOrder(const RecordRows& rows, int column, bool descending) {
     const int n = static_cast<int>(rows.Rows());
     std::vector<int> order(static_cast<std::size_t>(n));

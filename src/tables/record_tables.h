@@ -58,6 +58,9 @@ public:
     // The cell's text, held in `text`; empty outside the table.
     std::string_view Cell(std::size_t row, std::size_t column, CellText& text) const;
     TextTable Table() const;
+    // Rows among which each column's longest text is (a value's extremes, the highest record
+    // number, the first alarm mark): for fitting columns without formatting every cell.
+    std::vector<std::size_t> RowsOfLongestCells() const;
 
 private:
     TextTable frame_;

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -293,8 +294,15 @@ void RecordView::BuildForm() {
     connect(chart_, &TrendChart::timeWindowChanged, this, &RecordView::OnChartWindow);
     chart_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(chart_, &QWidget::customContextMenuRequested, this, &RecordView::OnChartMenu);
-    recordList_->horizontalHeader()->setSortIndicatorShown(true);
     recordList_->sortByColumn(kColRecord, Qt::AscendingOrder);
+    // An arrow only once the rows are sorted otherwise than in the records' own order (its room
+    // goes with it: a narrow list needs that room for the alarm mark).
+    connect(recordList_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                recordList_->horizontalHeader()->setSortIndicatorShown(
+                    column != kColRecord || order != Qt::AscendingOrder);
+                FitRecordColumns();
+            });
 }
 
 bool RecordView::OnInitialUpdate() {
@@ -381,7 +389,8 @@ void RecordView::FillView(RecordFilter filter) {
     // Cells are formatted as the table shows them: the view reads `set` as long as it shows it.
     recordModel_->SetRows(RecordRows(set, alarms_, filter, unit_));
     const TextTable& table = recordModel_->Rows().Frame();
-    SetColumnWidths(recordList_, table);
+    MeasureRecordCells();
+    FitRecordColumns();
     shownCount_ = static_cast<int>(recordModel_->Rows().Rows());
     if (shownCount_ > 0) recordList_->scrollToBottom();
     EnableZoomControls(shownCount_ > 0);
@@ -480,6 +489,7 @@ void RecordView::ArrangeView() {
         recordList_->show();
         summaryList_->show();
     }
+    FitRecordColumns();
     ArrangePanel();
     const int pitch = LegendPitch();
     const QRect frame = legendFrame_->geometry();
@@ -487,6 +497,89 @@ void RecordView::ArrangeView() {
                               kLegendRowsKind7 * pitch + 4);
     PlaceWindowBar();
     update();
+}
+
+// The widest cell of each column, measured as the delegate draws it on the rows that hold the
+// longest texts: measuring every one of 20000 rows would cost the first paint more than the table.
+void RecordView::MeasureRecordCells() {
+    const int columns = recordModel_->columnCount();
+    recordCellWidths_.assign(static_cast<std::size_t>(columns), 0);
+    QStyleOptionViewItem option;
+    option.initFrom(recordList_->viewport());
+    option.font = recordList_->font();
+    const int grid = recordList_->showGrid() ? 1 : 0;
+    for (const std::size_t row : recordModel_->Rows().RowsOfLongestCells()) {
+        const int shown = recordModel_->ShownRow(static_cast<int>(row));
+        for (int c = 0; c < columns; ++c) {
+            const int width = recordList_->itemDelegate()
+                                  ->sizeHint(option, recordModel_->index(shown, c))
+                                  .width();
+            int& widest = recordCellWidths_[static_cast<std::size_t>(c)];
+            widest = std::max(widest, width + grid);
+        }
+    }
+}
+
+// The table's own widths where they fit the list. Where they would push CO2 and the alarm mark
+// out of sight (the first-run size), each column as wide as its cells and its title, the unit
+// below the title's words and room for the sort arrow only where it shows; where even that is
+// too wide (800 x 600), the time's date over its time, in rows of two lines.
+void RecordView::FitRecordColumns() {
+    if (!recordList_ || !recordModel_) return;
+    const TextTable& frame = recordModel_->Rows().Frame();
+    const int columns = static_cast<int>(frame.widths.size());
+    int room = recordList_->width() - 2 * recordList_->frameWidth();
+    if (!recordList_->verticalHeader()->isHidden()) room -= recordList_->verticalHeader()->width();
+    if (recordModel_->rowCount() > 0) room -= recordList_->verticalScrollBar()->sizeHint().width();
+    auto total = [&] {
+        int sum = 0;
+        for (int c = 0; c < columns; ++c) sum += recordList_->columnWidth(c);
+        return sum;
+    };
+    recordModel_->SetUnitsBelowTitles(false);
+    SetTimeInTwoLines(false);
+    SetColumnWidths(recordList_, frame);
+    if (total() <= room || recordCellWidths_.size() != static_cast<std::size_t>(columns)) return;
+    const std::vector<int> partWidths = [&] {
+        std::vector<int> widths;
+        for (int c = 0; c < columns; ++c) widths.push_back(recordList_->columnWidth(c));
+        return widths;
+    }();
+    recordModel_->SetUnitsBelowTitles(true);
+    const QHeaderView* header = recordList_->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    const QStyle* style = header->style();
+    const int margin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int arrow = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    auto fit = [&](int c, int cell) {
+        int width = cell;
+        const QString title =
+            recordModel_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (const QString& line : title.split('\n'))
+            width = std::max(width, metrics.horizontalAdvance(line) + margin +
+                                        (header->isSortIndicatorShown() && c == header->sortIndicatorSection() ? arrow : 0));
+        recordList_->setColumnWidth(c, std::min(width, partWidths[static_cast<std::size_t>(c)]));
+    };
+    for (int c = 0; c < columns; ++c) fit(c, recordCellWidths_[static_cast<std::size_t>(c)]);
+    if (total() <= room || columns <= kColTime) return;
+    SetTimeInTwoLines(true);
+    QStyleOptionViewItem option;
+    option.initFrom(recordList_->viewport());
+    option.font = recordList_->font();
+    const int grid = recordList_->showGrid() ? 1 : 0;
+    fit(kColTime,
+        recordList_->itemDelegate()->sizeHint(option, recordModel_->index(0, kColTime)).width() +
+            grid);
+}
+
+void RecordView::SetTimeInTwoLines(bool two) {
+    if (recordModel_->TimeInTwoLines() == two) return;
+    const QScrollBar* bar = recordList_->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();  // the newest records, as a fill shows them
+    recordModel_->SetTimeInTwoLines(two);
+    const int line = QFontMetrics(viewFont_).height();
+    recordList_->verticalHeader()->setDefaultSectionSize(line * (two ? 2 : 1) + 4);
+    if (atEnd) recordList_->scrollToBottom();
 }
 
 int RecordView::ControlsBottom() const {

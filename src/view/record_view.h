@@ -159,6 +159,9 @@ protected:
 private:
     void BuildForm();
     void ShowWindowInBar();
+    void MeasureRecordCells();
+    void FitRecordColumns();
+    void SetTimeInTwoLines(bool two);
     void Keep(FormSlot slot, QWidget* widget);
     void SetUpChart();
     void ShowState();
@@ -230,6 +233,8 @@ private:
                                     std::end(kDefaultCo2Thresholds)};
     double mktActivation_ = kDefaultActivationOverR;
     RecordTableModel* recordModel_ = nullptr;
+    // The widest cell of each record column, measured once per fill, for FitRecordColumns.
+    std::vector<int> recordCellWidths_;
     TextTableModel* summaryModel_ = nullptr;
     TrendChart* chart_ = nullptr;
 

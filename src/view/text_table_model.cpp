@@ -160,6 +160,13 @@ QVariant CellLook(const TextTable& table, int row, int role, const QFont& font) 
     }
 }
 
+// "Humidity(%RH)" over two lines: "Humidity" above, "(%RH)" below.
+QString UnitBelow(QString text) {
+    const qsizetype bracket = text.indexOf('(');
+    if (bracket > 0) text.insert(text[bracket - 1] == ' ' ? bracket - 1 : bracket, '\n');
+    return text.replace("\n ", "\n");
+}
+
 QVariant TitleData(const TextTable& table, int section, Qt::Orientation orientation, int role) {
     if (orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(table.Columns()))
@@ -241,12 +248,7 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
         }
         return split > 0 ? QString(text).replace(split, 1, '\n') : text;
     }
-    if (unitsBelow_ && role == Qt::DisplayRole) {
-        QString text = title.toString();
-        const qsizetype bracket = text.indexOf('(');
-        if (bracket > 0) text.insert(text[bracket - 1] == ' ' ? bracket - 1 : bracket, '\n');
-        return text.replace("\n ", "\n");
-    }
+    if (unitsBelow_ && role == Qt::DisplayRole) return UnitBelow(title.toString());
     return title;
 }
 
@@ -316,11 +318,30 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     RecordRows::CellText text;
     const std::string_view cell =
         rows_.Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(index.column()), text);
+    if (timeInTwoLines_ && index.column() == kColTime) {
+        QString shown = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+        if (const qsizetype space = shown.lastIndexOf(' '); space > 0) shown[space] = '\n';
+        return shown;
+    }
     return InLocale(cell, decimalMark_);
 }
 
+void RecordTableModel::SetTimeInTwoLines(bool two) {
+    if (two == timeInTwoLines_) return;
+    timeInTwoLines_ = two;
+    if (rowCount() > 0) emit dataChanged(index(0, kColTime), index(rowCount() - 1, kColTime));
+}
+
+void RecordTableModel::SetUnitsBelowTitles(bool below) {
+    if (below == unitsBelow_) return;
+    unitsBelow_ = below;
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    return TitleData(rows_.Frame(), section, orientation, role);
+    QVariant title = TitleData(rows_.Frame(), section, orientation, role);
+    if (unitsBelow_ && role == Qt::DisplayRole) return UnitBelow(title.toString());
+    return title;
 }
 
 }  // namespace kelvo

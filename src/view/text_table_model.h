@@ -74,6 +74,12 @@ public:
     void SetRows(RecordRows rows);
     const RecordRows& Rows() const { return rows_; }
     void SetFont(const QFont& font) { font_ = font; }
+    // Titles with a unit in brackets show it on a second line; the title's text is the same.
+    void SetUnitsBelowTitles(bool below);
+    bool UnitsBelowTitles() const { return unitsBelow_; }
+    // The time's date over its time: for a table too narrow for both on one line.
+    void SetTimeInTwoLines(bool two);
+    bool TimeInTwoLines() const { return timeInTwoLines_; }
     // Between the rows as shown and the table's own rows (the order of Rows()).
     int TableRow(int shownRow) const;
     int ShownRow(int tableRow) const;
@@ -92,6 +98,8 @@ private:
     QChar decimalMark_ = '.';  // the locale's, read when rows are set
     int sortColumn_ = kColRecord;
     bool descending_ = false;
+    bool unitsBelow_ = false;
+    bool timeInTwoLines_ = false;
     // Shown row -> table row and back; both empty in the records' own order, which is how a
     // table is filled, so that 20000 rows are not sorted at each fill.
     std::vector<int> order_, shownOf_;

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -897,6 +898,95 @@ private slots:
                 QVERIFY2(screen.contains(p.frame->frameGeometry()) ||
                              p.frame->frameGeometry().size() == screen.size(),
                          qPrintable(figures));
+            }
+        }
+    }
+
+    // The record table shows every column, CO2 and the alarm mark included, without scrolling
+    // sideways, at every window size from 800 x 600 up, in both arrangements and languages: no
+    // title and no cell cut. Smaller windows down to 0 x 0 only have to survive.
+    void recordTableShowsEveryColumn() {
+        std::vector<test::Reading> readings;
+        for (int i = 0; i < 400; ++i)  // a cold store's -25.50 °C, a full 100 %RH, 5000 ppm
+            readings.push_back(
+                {test::At(2024, 12, 30, 23, 0, 0) + 300u * static_cast<std::uint32_t>(i),
+                 std::uint16_t(i % 7 == 0 ? 5000 : 650), std::uint16_t(i % 5 == 0 ? -2550 : 2345),
+                 std::uint16_t(i % 3 == 0 ? 10000 : 4512)});
+        for (const bool german : {false, true}) {
+            const WindowLanguage language(german, true);
+            Program p;
+            const std::string file = p.folder.File("cold.CRec");
+            QVERIFY(WriteRecordFile(file, test::MakeRecordSet(readings).get()).ok);
+            p.frame->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+            p.frame->OpenFromCommandLine(file);
+            RecordView* view = p.frame->View();
+            QTableView* list = view->RecordList();
+            // A click on a title sorts by it and shows the arrow, which the records' own order
+            // leaves out; the arrow gets its room.
+            QHeaderView* header = list->horizontalHeader();
+            QVERIFY(!header->isSortIndicatorShown());
+            p.frame->resize(1000, 700);
+            QCoreApplication::processEvents();
+            const QRect co2 = {header->sectionViewportPosition(kColCo2), 0,
+                               header->sectionSize(kColCo2), header->height()};
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, co2.center());
+            QVERIFY(header->isSortIndicatorShown());
+            QCOMPARE(list->model()->index(0, kColCo2).data().toString(), QString("650"));
+            QVERIFY(QFontMetrics(header->font()).horizontalAdvance("CO2") +
+                        header->style()->pixelMetric(QStyle::PM_HeaderMarkSize) <
+                    header->sectionSize(kColCo2));
+            list->sortByColumn(kColRecord, Qt::AscendingOrder);
+            QVERIFY(!header->isSortIndicatorShown());
+            for (const int arrangement : {kVertical, kHorizontal}) {
+                view->ArrangementGroup()->button(arrangement)->click();
+                for (const QSize size : {QSize(0, 0), QSize(300, 200), QSize(800, 600),
+                                         QSize(1000, 700), QSize(1100, 800), QSize(1280, 1000)}) {
+                    p.frame->resize(size);
+                    QCoreApplication::processEvents();
+                    if (size.width() < 800) continue;
+                    QString where = QString("%1, arrangement %2, %3 x %4: list %5, columns")
+                                        .arg(german ? "German" : "English")
+                                        .arg(arrangement)
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(list->viewport()->width());
+                    for (int c = 0; c < list->model()->columnCount(); ++c)
+                        where += QString(" %1").arg(list->columnWidth(c));
+                    const QAbstractItemModel* model = list->model();
+                    QCOMPARE(model->columnCount() - 1, int(kColAlarm));
+                    // From the first-run size up every column is whole; at 800 x 600 CO2 is, and
+                    // the alarm mark shows, though a cold store's widest values may cut its title.
+                    const bool roomy = size.width() >= 1000;
+                    const int last = roomy ? int(kColAlarm) : int(kColCo2);
+                    QVERIFY2(list->columnViewportPosition(last) + list->columnWidth(last) <=
+                                 list->viewport()->width(),
+                             qPrintable(where));
+                    const QFontMetrics cells(list->font());
+                    QVERIFY2(list->columnViewportPosition(kColAlarm) + 4 +
+                                     cells.horizontalAdvance(kAlarmMark) <=
+                                 list->viewport()->width(),
+                             qPrintable(where));
+                    QVERIFY2(!roomy || !list->horizontalScrollBar()->isVisible(),
+                             qPrintable(where));
+                    const QFontMetrics titles(header->font());
+                    QStyleOptionViewItem option;
+                    option.initFrom(list->viewport());
+                    option.font = list->font();
+                    for (int c = 0; c <= last; ++c) {
+                        const QString title =
+                            model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                        for (const QString& line : title.split('\n'))
+                            QVERIFY2(titles.horizontalAdvance(line) < list->columnWidth(c),
+                                     qPrintable(where + ": " + title));
+                        for (int r = 0; r < model->rowCount(); ++r) {
+                            const QModelIndex cell = model->index(r, c);
+                            QVERIFY2(list->itemDelegate()->sizeHint(option, cell).width() <
+                                         list->columnWidth(c),
+                                     qPrintable(where + ": " + cell.data().toString()));
+                        }
+                    }
+                }
             }
         }
     }
