@@ -99,6 +99,7 @@ bool TrendModel::InitData(int newCurveCount, int newSampleCount) {
     for (int c = 0; c < newCurveCount; ++c) {
         TrendCurve& curve = curves_[static_cast<std::size_t>(c)];
         if (curve.values.size() != slots) curve.values.assign(slots, 0.0f);
+        curve.readings.clear();
         curve.visible = true;
     }
     for (int c = newCurveCount; c < std::max(curveCount_, newCurveCount); ++c)
@@ -125,6 +126,13 @@ void TrendModel::SetSampleValue(int sample, float value) {
     auto& values = curves_[static_cast<std::size_t>(selectedCurve_)].values;
     if (sample < 0 || sample > capacity_ + 1 || values.empty()) return;
     values[static_cast<std::size_t>(sample)] = value;
+}
+
+void TrendModel::SetSampleReading(int sample, float value) {
+    TrendCurve& curve = curves_[static_cast<std::size_t>(selectedCurve_)];
+    if (sample < 0 || sample > capacity_ + 1 || curve.values.empty()) return;
+    if (curve.readings.empty()) curve.readings = curve.values;
+    curve.readings[static_cast<std::size_t>(sample)] = value;
 }
 
 void TrendModel::SetSampleTime(int sample, std::uint32_t seconds) {
@@ -465,6 +473,13 @@ float TrendModel::ClampedValue(int curve, int sample) const {
     return values[static_cast<std::size_t>(sample)];
 }
 
+float TrendModel::ClampedReading(int curve, int sample) const {
+    const auto& readings = curves_[static_cast<std::size_t>(curve)].readings;
+    if (visibleSamples_ <= 0 || readings.empty()) return ClampedValue(curve, sample);
+    sample = std::clamp(sample, firstVisible_, firstVisible_ + visibleSamples_ - 1);
+    return readings[static_cast<std::size_t>(sample)];
+}
+
 std::uint32_t TrendModel::ClampedTime(int sample) const {
     if (visibleSamples_ <= 0 || times_.empty()) return 0;
     sample = std::clamp(sample, firstVisible_, firstVisible_ + visibleSamples_ - 1);
@@ -666,7 +681,7 @@ std::vector<ReadoutBox> TrendModel::Readout(
     for (int c = 0; c < curveCount_; ++c) {
         const TrendCurve& curve = curves_[static_cast<std::size_t>(c)];
         if (!curve.visible) continue;
-        const float v = ClampedValue(c, h);
+        const float v = ClampedReading(c, h);
         std::string value;
         if (std::isfinite(v)) {  // a missing reading (dew point without humidity) shows nothing
             char number[64];

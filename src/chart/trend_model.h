@@ -57,6 +57,9 @@ struct TrendCurve {
     int penWidth = 1;
     int penStyle = 0;           // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
     std::vector<float> values;  // capacity + 2 slots once set up
+    // What the read-out box says at each sample where the curve drawn is not a record (Compare's
+    // interpolated grid): the recorded value the legend names. Empty: the drawn value.
+    std::vector<float> readings;
     float minValue = -200.0f;
     float maxValue = 200.0f;
     float gridStep = 20.0f;
@@ -160,6 +163,8 @@ public:
     bool InitData(int curveCount, int sampleCount);
     int SelectCurve(int curve);
     void SetSampleValue(int sample, float value);
+    // The selected curve's read-out at `sample`, where it is to differ from the drawn value.
+    void SetSampleReading(int sample, float value);
     void SetSampleTime(int sample, std::uint32_t seconds);
     bool SetXRange(float first, float last);
     void SetVisibleCount(int samples);
@@ -211,6 +216,7 @@ public:
     int SampleAtColumn(int x, int* hoverX = nullptr) const;
     Rect HoverRect() const;
     float ClampedValue(int curve, int sample) const;
+    float ClampedReading(int curve, int sample) const;  // what the read-out box shows
     std::uint32_t ClampedTime(int sample) const;
     int VisibleCurveCount() const;
     int ClampedHoverIndex() const;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "chart/record_chart.h"
@@ -226,8 +227,12 @@ void CompareView::Rebuild() {
             m.SetCurveGridStep(c, CurveGridStep(range, 1, GridStep::Rounded), changed);
             if (n < grid_.values.size()) {
                 const std::vector<float>& values = grid_.values[n];
-                for (int i = 0; i < grid_.count; ++i)
+                for (int i = 0; i < grid_.count; ++i) {
                     m.SetSampleValue(i, values[static_cast<std::size_t>(i)]);
+                    // The box reads out the record the legend names, not the line between two.
+                    const CompareReading r = ReadingAt(series_[n], grid_.TimeAt(i));
+                    m.SetSampleReading(i, r.found ? r.value : std::numeric_limits<float>::quiet_NaN());
+                }
             }
             bool valid = false;
             m.ShowCurve(c, c != kAxisCurve && n < series_.size() && grid_.count > 0, valid);

@@ -508,6 +508,7 @@ void RecordView::MeasureRecordCells() {
     option.initFrom(recordList_->viewport());
     option.font = recordList_->font();
     const int grid = recordList_->showGrid() ? 1 : 0;
+    twoLineTimeWidth_ = 0;
     for (const std::size_t row : recordModel_->Rows().RowsOfLongestCells()) {
         const int shown = recordModel_->ShownRow(static_cast<int>(row));
         for (int c = 0; c < columns; ++c) {
@@ -516,6 +517,16 @@ void RecordView::MeasureRecordCells() {
                                   .width();
             int& widest = recordCellWidths_[static_cast<std::size_t>(c)];
             widest = std::max(widest, width + grid);
+        }
+        if (columns > kColTime) {  // the date over the time: the margins of one line, the wider
+            const QString time = recordModel_->index(shown, kColTime).data().toString();
+            const QFontMetrics cells(option.font);
+            const qsizetype space = time.lastIndexOf(' ');
+            const int lines = std::max(cells.horizontalAdvance(time.left(space)),
+                                       cells.horizontalAdvance(time.mid(space + 1)));
+            twoLineTimeWidth_ =
+                std::max(twoLineTimeWidth_, recordCellWidths_[kColTime] -
+                                                cells.horizontalAdvance(time) + lines);
         }
     }
 }
@@ -531,45 +542,48 @@ void RecordView::FitRecordColumns() {
     int room = recordList_->width() - 2 * recordList_->frameWidth();
     if (!recordList_->verticalHeader()->isHidden()) room -= recordList_->verticalHeader()->width();
     if (recordModel_->rowCount() > 0) room -= recordList_->verticalScrollBar()->sizeHint().width();
-    auto total = [&] {
-        int sum = 0;
-        for (int c = 0; c < columns; ++c) sum += recordList_->columnWidth(c);
-        return sum;
-    };
-    recordModel_->SetUnitsBelowTitles(false);
-    SetTimeInTwoLines(false);
-    SetColumnWidths(recordList_, frame);
-    if (total() <= room || recordCellWidths_.size() != static_cast<std::size_t>(columns)) return;
-    const std::vector<int> partWidths = [&] {
-        std::vector<int> widths;
-        for (int c = 0; c < columns; ++c) widths.push_back(recordList_->columnWidth(c));
-        return widths;
-    }();
-    recordModel_->SetUnitsBelowTitles(true);
     const QHeaderView* header = recordList_->horizontalHeader();
     const QFontMetrics metrics(header->font());
     const QStyle* style = header->style();
     const int margin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const int arrow = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
-    auto fit = [&](int c, int cell) {
-        int width = cell;
-        const QString title =
-            recordModel_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        for (const QString& line : title.split('\n'))
-            width = std::max(width, metrics.horizontalAdvance(line) + margin +
-                                        (header->isSortIndicatorShown() && c == header->sortIndicatorSection() ? arrow : 0));
-        recordList_->setColumnWidth(c, std::min(width, partWidths[static_cast<std::size_t>(c)]));
-    };
-    for (int c = 0; c < columns; ++c) fit(c, recordCellWidths_[static_cast<std::size_t>(c)]);
-    if (total() <= room || columns <= kColTime) return;
-    SetTimeInTwoLines(true);
-    QStyleOptionViewItem option;
-    option.initFrom(recordList_->viewport());
-    option.font = recordList_->font();
-    const int grid = recordList_->showGrid() ? 1 : 0;
-    fit(kColTime,
-        recordList_->itemDelegate()->sizeHint(option, recordModel_->index(0, kColTime)).width() +
-            grid);
+    const int mark = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    // Worked out first and set once: each change of the titles makes the header measure again.
+    std::vector<int> widths(static_cast<std::size_t>(columns));
+    int sum = 0;
+    for (int c = 0; c < columns; ++c) {  // as SetColumnWidths sets them
+        const auto n = static_cast<std::size_t>(c);
+        const int title = metrics.horizontalAdvance(recordModel_->TitleText(c, false)) + mark +
+                          2 * margin;
+        sum += widths[n] = frame.widths[n] > 0 ? std::max(frame.widths[n], title) : frame.widths[n];
+    }
+    bool unitsBelow = false, timeInTwoLines = false;
+    if (sum > room && recordCellWidths_.size() == widths.size()) {
+        unitsBelow = true;
+        sum = 0;
+        for (int c = 0; c < columns; ++c) {
+            const auto n = static_cast<std::size_t>(c);
+            int width = recordCellWidths_[n];
+            const bool arrow = header->isSortIndicatorShown() && c == header->sortIndicatorSection();
+            for (const QString& line : recordModel_->TitleText(c, true).split('\n'))
+                width = std::max(width, metrics.horizontalAdvance(line) + margin +
+                                            (arrow ? mark + margin : 0));
+            sum += widths[n] = std::min(width, widths[n]);
+        }
+        if (sum > room && columns > kColTime) {
+            timeInTwoLines = true;
+            int width = twoLineTimeWidth_;
+            const bool arrow =
+                header->isSortIndicatorShown() && header->sortIndicatorSection() == kColTime;
+            width = std::max(width, metrics.horizontalAdvance(recordModel_->TitleText(kColTime, true)) +
+                                        margin + (arrow ? mark + margin : 0));
+            widths[kColTime] = std::min(width, widths[kColTime]);
+        }
+    }
+    recordModel_->SetUnitsBelowTitles(unitsBelow);
+    SetTimeInTwoLines(timeInTwoLines);
+    for (int c = 0; c < columns; ++c)
+        if (recordList_->columnWidth(c) != widths[static_cast<std::size_t>(c)])
+            recordList_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 void RecordView::SetTimeInTwoLines(bool two) {

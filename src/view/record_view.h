@@ -235,6 +235,7 @@ private:
     RecordTableModel* recordModel_ = nullptr;
     // The widest cell of each record column, measured once per fill, for FitRecordColumns.
     std::vector<int> recordCellWidths_;
+    int twoLineTimeWidth_ = 0;  // the time column's, with the date over the time
     TextTableModel* summaryModel_ = nullptr;
     TrendChart* chart_ = nullptr;
 

@@ -338,10 +338,15 @@ void RecordTableModel::SetUnitsBelowTitles(bool below) {
     if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+QString RecordTableModel::TitleText(int column, bool unitBelow) const {
+    const QString title = TitleData(rows_.Frame(), column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return unitBelow ? UnitBelow(title) : title;
+}
+
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    QVariant title = TitleData(rows_.Frame(), section, orientation, role);
-    if (unitsBelow_ && role == Qt::DisplayRole) return UnitBelow(title.toString());
-    return title;
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
+        return TitleText(section, unitsBelow_);
+    return TitleData(rows_.Frame(), section, orientation, role);
 }
 
 }  // namespace kelvo

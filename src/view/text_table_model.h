@@ -77,6 +77,8 @@ public:
     // Titles with a unit in brackets show it on a second line; the title's text is the same.
     void SetUnitsBelowTitles(bool below);
     bool UnitsBelowTitles() const { return unitsBelow_; }
+    // A column's title as shown, with its unit below or not, whichever is set now.
+    QString TitleText(int column, bool unitBelow) const;
     // The time's date over its time: for a table too narrow for both on one line.
     void SetTimeInTwoLines(bool two);
     bool TimeInTwoLines() const { return timeInTwoLines_; }

@@ -105,6 +105,40 @@ private slots:
                  qPrintable(view.Legend()->topLevelItem(1)->text(2)));
     }
 
+    // The chart's read-out box and the legend give one reading for one cursor: where a series'
+    // records fall between the grid's times (its line is drawn between them), both name the
+    // record nearest the cursor, not the line.
+    void theBoxAndTheLegendReadTheSameRecord() {
+        CompareView view;
+        view.resize(1000, 640);
+        view.AddSource(Run(0, 100, 0));
+        view.AddSource(Run(1, 100, 20));  // 20 s after the first's: between its grid points
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* chartWidget = view.findChild<TrendChart*>();
+        const TrendModel& model = chartWidget->Model();
+        const Rect plot = model.Plot();
+        int differs = 0;
+        for (int tenth = 1; tenth <= 9; ++tenth) {
+            HoverAt(chartWidget, QPoint(plot.left + (plot.right - plot.left) * tenth / 10,
+                                        (plot.top + plot.bottom) / 2));
+            const int sample = model.HoverIndex();
+            const auto boxes = model.Readout(
+                sample, [](const std::string& t) { return static_cast<int>(t.size()); });
+            QCOMPARE(boxes.size(), std::size_t{3});  // the time and two series
+            for (int n = 0; n < 2; ++n) {
+                const std::string box = boxes[static_cast<std::size_t>(n) + 1].value;
+                const QString legend = view.Legend()->topLevelItem(n)->text(2);
+                QVERIFY2(legend.startsWith(QString::fromStdString(box)),
+                         qPrintable(QString::fromStdString(box) + " / " + legend));
+            }
+            const float drawn = view.Grid().values[1][static_cast<std::size_t>(sample)];
+            differs += QString::number(static_cast<double>(drawn), 'f', 2) !=
+                       QString::fromStdString(boxes[2].value).section(' ', 0, 0);
+        }
+        QVERIFY2(differs > 0, "the line between the records is not what is read out");
+    }
+
     // Loggers the archive placed in their zones are compared on real time and shown on the first
     // one's clock: a Berlin room and a New York room read at the same instants line up, and
     // both runs through Berlin's autumn hour are there; with a source on its wall clock alone,
