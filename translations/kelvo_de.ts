@@ -1473,4 +1473,19 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <translation>Spitze</translation>
     </message>
 </context>
+<context>
+    <name>kelvo::time</name>
+    <message>
+        <source>%d/%m/%y %H:%M:%S</source>
+        <translation>%d.%m.%y %H:%M:%S</translation>
+    </message>
+    <message>
+        <source>%d/%m/%y %H:%M</source>
+        <translation>%d.%m.%y %H:%M</translation>
+    </message>
+    <message>
+        <source>dd/MM/yyyy HH:mm:ss</source>
+        <translation>dd.MM.yyyy HH:mm:ss</translation>
+    </message>
+</context>
 </TS>

@@ -13,13 +13,12 @@
 
 #include "archive_work.h"
 #include "core/calendar.h"
+#include "view/shown_time.h"
 #include "view/view_prompts.h"
 
 namespace kelvo {
 
 namespace {
-
-constexpr const char* kEditFormat = "yyyy-MM-dd HH:mm:ss";
 
 // The logger's wall clock shown as it is: no zone, no daylight-saving shift.
 QDateTime ToEdit(std::uint32_t seconds) {
@@ -47,7 +46,7 @@ ArchiveDialog::ArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget
     from_ = new QDateTimeEdit(this);
     to_ = new QDateTimeEdit(this);
     for (QDateTimeEdit* edit : {from_, to_}) {
-        edit->setDisplayFormat(kEditFormat);
+        edit->setDisplayFormat(DateTimeFieldFormat());
         edit->setTimeSpec(Qt::UTC);
     }
     note_ = new QLabel(this);

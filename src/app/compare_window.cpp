@@ -14,6 +14,7 @@
 #include "core/calendar.h"
 #include "core/record_file.h"
 #include "main_window.h"
+#include "view/shown_time.h"
 
 namespace kelvo {
 
@@ -86,9 +87,8 @@ void CompareWindow::ChooseArchiveSpan() {
             samples.reserve(chosen.span.records.size());
             for (const MeasurementRecord& r : chosen.span.records)
                 samples.push_back(ToDisplaySample(r));
-            const std::string name = chosen.logger + " " +
-                                     FormatWallClock(chosen.from, "%Y-%m-%d %H:%M") + " - " +
-                                     FormatWallClock(chosen.to, "%Y-%m-%d %H:%M");
+            const std::string name = chosen.logger + " " + ShownWallClock(chosen.from, false) +
+                                     " - " + ShownWallClock(chosen.to, false);
             view_->AddSource(MakeCompareSource(
                 name, kDevType, chosen.span.intervalS, std::move(samples), chosen.span.intervals,
                 chosen.span.instants ? chosen.span.places : std::vector<std::int64_t>{},

@@ -41,6 +41,7 @@
 #include "download_progress_dialog.h"
 #include "qt_prompts.h"
 #include "view/record_view.h"
+#include "view/shown_time.h"
 #include "view/view_ids.h"
 
 #ifndef KELVO_VERSION
@@ -481,7 +482,8 @@ void MainWindow::ArchiveRecords(const RecordSet& set, const std::string& logger)
             auto copy = std::make_unique<RecordSet>();
             ArchivedDownload done;
             done.result = ParseRecordImage(bytes, copy.get());
-            if (done.result) done = ArchiveDownload(location, logger, *copy, [&] { keeping->Kept(); });
+            if (done.result)
+                done = ArchiveDownload(location, logger, *copy, [&] { keeping->Kept(); });
             keeping->Kept();
             return done;
         },
@@ -533,8 +535,8 @@ void MainWindow::OnOpenFromArchive() {
             return tr("The span holds more than %1 records, which a record view cannot show. The "
                       "first %1 end at %2: narrow the span.")
                 .arg(kMaxRecords)
-                .arg(QString::fromStdString(FormatWallClock(
-                    static_cast<std::uint32_t>(span.records.back().time), "%Y-%m-%d %H:%M:%S")))
+                .arg(QString::fromStdString(
+                    ShownWallClock(static_cast<std::uint32_t>(span.records.back().time))))
                 .toStdString();
         },
         [this](ChosenSpan& chosen) { ShowArchiveSpan(chosen); });

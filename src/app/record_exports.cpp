@@ -14,6 +14,7 @@
 #include "tables/statistics.h"
 #include "view/file_words.h"
 #include "view/record_view.h"
+#include "view/shown_time.h"
 
 namespace kelvo {
 
@@ -25,7 +26,6 @@ constexpr const char* kExportFilter = QT_TRANSLATE_NOOP(
     "File(*.txt)|*.txt|");
 constexpr const char* kReportFilter =
     QT_TRANSLATE_NOOP("kelvo::RecordExports", "PDF File(*.pdf)|*.pdf|");
-constexpr const char* kWindowTimeFormat = "%Y-%m-%d %H:%M:%S";
 
 std::string ProposedPath(const RecordViewHost& host, const char* extension) {
     return host.RecordFolder() + "/" + FileBaseName(host.RecordFile()).Stem() + extension;
@@ -90,9 +90,8 @@ bool RecordExports::ChooseScope(const RecordView& view, const char* what, bool& 
     if (!view.HasTimeWindow()) return true;
     const int choice = host_.Prompts().AskChoice(
         tr("%1: a time window is selected, %2 to %3. Which records?")
-            .arg(tr(what),
-                 QString::fromStdString(FormatWallClock(view.WindowFrom(), kWindowTimeFormat)),
-                 QString::fromStdString(FormatWallClock(view.WindowTo(), kWindowTimeFormat)))
+            .arg(tr(what), QString::fromStdString(ShownWallClock(view.WindowFrom())),
+                 QString::fromStdString(ShownWallClock(view.WindowTo())))
             .toStdString(),
         {tr("Selected window only").toStdString(), tr("All records").toStdString()});
     if (choice < 0) return false;

@@ -19,9 +19,10 @@ std::unique_ptr<QAbstractNativeEventFilter> EndWithWindow(QWidget& window);
 
 // Held while the window's event loop runs. Qt ends the process with exit() when its display is
 // lost: the end is then made at once, as a kill would make it, instead of running the program's
-// teardown under threads still at work (the pending queue keeps what they had not finished; a download not yet in it is waited for).
-// Ends the process at once with `status`, as a kill would, once every download handed to a worker
-// is on disk (a few seconds at most): the archive, which may not answer, is not waited for.
+// teardown under threads still at work (the pending queue keeps what they had not finished; a
+// download not yet in it is waited for). Ends the process at once with `status`, as a kill would,
+// once every download handed to a worker is on disk (a few seconds at most): the archive, which may
+// not answer, is not waited for.
 [[noreturn]] void EndWithDownloadsKept(int status);
 
 class EventLoopGuard {

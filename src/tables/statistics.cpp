@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kSummaryDecimals = 2;
 constexpr const char* kIsoTime = "%Y-%m-%dT%H:%M:%S";
+constexpr const char* kPanelTime = "%Y-%m-%d\n%H:%M:%S";
+constexpr const char* kPanelPeriodTime = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kNone = "-";
 
 double ToKelvin(double t, TemperatureUnit unit) {
@@ -227,11 +229,9 @@ std::string FullTime(std::uint32_t time) {
     return FormatWallClock(time, kStartTimeFormat);
 }
 
+// The panel's times are ISO, the date over the time: the window shows them in its language's form.
 std::string TwoLineTime(std::uint32_t time) {
-    const std::string text = FormatWallClock(time, kRecordTimeFormat);
-    const std::size_t space = text.find(' ');
-    return space == std::string::npos ? text
-                                      : text.substr(0, space) + '\n' + text.substr(space + 1);
+    return FormatWallClock(time, kPanelTime);
 }
 
 constexpr ChannelRowWords kTableWords{"Minimum",        "Minimum at", "Maximum", "Maximum at",
@@ -325,8 +325,8 @@ TextTable BuildWindowPanel(const RecordStatistics& window, std::uint32_t from, s
     TextTable table = ChannelPanel(window);
     // One line: the first time over the first two channels' columns, the last over the others'.
     for (const std::string& cell :
-         {std::string("Period"), FormatWallClock(from, kRecordTimeFormat), std::string(),
-          FormatWallClock(to, kRecordTimeFormat), std::string()})
+         {std::string("Period"), FormatWallClock(from, kPanelPeriodTime), std::string(),
+          FormatWallClock(to, kPanelPeriodTime), std::string()})
         table.cells.push_back(cell);
     AddChannelRows(table, window, kPanelWords);
     return table;

@@ -20,6 +20,7 @@
 #include "chart/trend_painter.h"
 #include "core/calendar.h"
 #include "core/numbers.h"
+#include "shown_time.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
 
@@ -110,7 +111,7 @@ CompareView::CompareView(QWidget* parent) : QWidget(parent) {
     TrendChart& w = *chart_;
     w.Update([&](TrendModel& m) {
         m.SetTextFontCell(kChartCharWidth, kChartCharHeight);
-        m.SetTimeFormat(kRecordTimeFormat);
+        m.SetTimeFormat(ShownWallClockPattern());
         m.SetXLabelLines(2);
         m.SetPlotBkColor(kPlotBackground);
         m.SetMarginColor(kChartMargin);
@@ -189,7 +190,7 @@ std::uint32_t CompareView::ShownTime(std::uint32_t time) const {
 }
 
 std::string CompareView::ShownTimeText(std::uint32_t time) const {
-    const std::string wall = FormatWallClock(ShownTime(time), kRecordTimeFormat);
+    const std::string wall = ShownWallClock(ShownTime(time));
     return onInstants_ ? wall + " " + OffsetText(shownZone_.OffsetAtInstant(time)) : wall;
 }
 
@@ -231,7 +232,8 @@ void CompareView::Rebuild() {
                     m.SetSampleValue(i, values[static_cast<std::size_t>(i)]);
                     // The box reads out the record the legend names, not the line between two.
                     const CompareReading r = ReadingAt(series_[n], grid_.TimeAt(i));
-                    m.SetSampleReading(i, r.found ? r.value : std::numeric_limits<float>::quiet_NaN());
+                    m.SetSampleReading(i,
+                                       r.found ? r.value : std::numeric_limits<float>::quiet_NaN());
                 }
             }
             bool valid = false;

@@ -299,8 +299,8 @@ void RecordView::BuildForm() {
     // goes with it: a narrow list needs that room for the alarm mark).
     connect(recordList_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) {
-                recordList_->horizontalHeader()->setSortIndicatorShown(
-                    column != kColRecord || order != Qt::AscendingOrder);
+                recordList_->horizontalHeader()->setSortIndicatorShown(column != kColRecord ||
+                                                                       order != Qt::AscendingOrder);
                 FitRecordColumns();
             });
 }
@@ -525,8 +525,8 @@ void RecordView::MeasureRecordCells() {
             const int lines = std::max(cells.horizontalAdvance(time.left(space)),
                                        cells.horizontalAdvance(time.mid(space + 1)));
             twoLineTimeWidth_ =
-                std::max(twoLineTimeWidth_, recordCellWidths_[kColTime] -
-                                                cells.horizontalAdvance(time) + lines);
+                std::max(twoLineTimeWidth_,
+                         recordCellWidths_[kColTime] - cells.horizontalAdvance(time) + lines);
         }
     }
 }
@@ -552,8 +552,8 @@ void RecordView::FitRecordColumns() {
     int sum = 0;
     for (int c = 0; c < columns; ++c) {  // as SetColumnWidths sets them
         const auto n = static_cast<std::size_t>(c);
-        const int title = metrics.horizontalAdvance(recordModel_->TitleText(c, false)) + mark +
-                          2 * margin;
+        const int title =
+            metrics.horizontalAdvance(recordModel_->TitleText(c, false)) + mark + 2 * margin;
         sum += widths[n] = frame.widths[n] > 0 ? std::max(frame.widths[n], title) : frame.widths[n];
     }
     bool unitsBelow = false, timeInTwoLines = false;
@@ -563,10 +563,11 @@ void RecordView::FitRecordColumns() {
         for (int c = 0; c < columns; ++c) {
             const auto n = static_cast<std::size_t>(c);
             int width = recordCellWidths_[n];
-            const bool arrow = header->isSortIndicatorShown() && c == header->sortIndicatorSection();
+            const bool arrow =
+                header->isSortIndicatorShown() && c == header->sortIndicatorSection();
             for (const QString& line : recordModel_->TitleText(c, true).split('\n'))
-                width = std::max(width, metrics.horizontalAdvance(line) + margin +
-                                            (arrow ? mark + margin : 0));
+                width = std::max(
+                    width, metrics.horizontalAdvance(line) + margin + (arrow ? mark + margin : 0));
             sum += widths[n] = std::min(width, widths[n]);
         }
         if (sum > room && columns > kColTime) {
@@ -574,8 +575,9 @@ void RecordView::FitRecordColumns() {
             int width = twoLineTimeWidth_;
             const bool arrow =
                 header->isSortIndicatorShown() && header->sortIndicatorSection() == kColTime;
-            width = std::max(width, metrics.horizontalAdvance(recordModel_->TitleText(kColTime, true)) +
-                                        margin + (arrow ? mark + margin : 0));
+            width =
+                std::max(width, metrics.horizontalAdvance(recordModel_->TitleText(kColTime, true)) +
+                                    margin + (arrow ? mark + margin : 0));
             widths[kColTime] = std::min(width, widths[kColTime]);
         }
     }

@@ -28,6 +28,7 @@
 #include "record_view.h"
 #include "record_view_parts.h"
 #include "settings/locale_conventions.h"
+#include "shown_time.h"
 #include "text_table_model.h"
 
 namespace kelvo {
@@ -160,7 +161,7 @@ void RecordView::BuildWindowBar() {
         auto* text = new QLabel(label, bar);
         auto* e = new QDateTimeEdit(bar);
         e->setTimeSpec(Qt::UTC);  // the logger's clock has no zone: shown as recorded
-        e->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
+        e->setDisplayFormat(DateTimeFieldFormat());
         e->setAccessibleName(name);
         text->setBuddy(e);
         layout->addWidget(text);

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <string_view>
 
+#include "shown_time.h"
 #include "tables/statistics.h"
 
 namespace kelvo {
@@ -206,15 +207,12 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     const std::string_view cell = table_.Cell(static_cast<std::size_t>(index.row()),
                                               static_cast<std::size_t>(index.column()));
     if (IsLabelColumn(index.column())) return OnScreen(std::string(cell));
-    // "2026-01-05 09:00" or "2026-01-05 09:00:00": the date over its time, where titles take
-    // two lines too.
-    constexpr std::size_t kDate = 10, kShortTime = 16, kLongTime = 19;
-    if (twoLines_ && role == Qt::DisplayRole &&
-        (cell.size() == kShortTime || cell.size() == kLongTime) && cell[kDate] == ' ' &&
-        cell[4] == '-' && cell[7] == '-' && cell[13] == ':') {
-        std::string shown(cell);
-        shown[kDate] = '\n';
-        return QString::fromStdString(shown);
+    // A table's ISO time in the window's form; the date over its time where titles take two
+    // lines too.
+    if (QString time = ShownIsoWallClock(cell); !time.isEmpty()) {
+        if (twoLines_ && role == Qt::DisplayRole)
+            if (const qsizetype space = time.lastIndexOf(' '); space > 0) time[space] = '\n';
+        return time;
     }
     return InLocale(cell, decimalMark_);
 }
@@ -339,7 +337,8 @@ void RecordTableModel::SetUnitsBelowTitles(bool below) {
 }
 
 QString RecordTableModel::TitleText(int column, bool unitBelow) const {
-    const QString title = TitleData(rows_.Frame(), column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QString title =
+        TitleData(rows_.Frame(), column, Qt::Horizontal, Qt::DisplayRole).toString();
     return unitBelow ? UnitBelow(title) : title;
 }
 

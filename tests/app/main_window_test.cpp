@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QJsonDocument>
@@ -899,6 +900,30 @@ private slots:
                              p.frame->frameGeometry().size() == screen.size(),
                          qPrintable(figures));
             }
+        }
+    }
+
+    // What the window adds around the record view shows its times in one form, the record
+    // table's, in the window's language: the panel's statistics and the Time Window Bar.
+    void addedFeaturesShowTimesInTheWindowsForm() {
+        for (const bool german : {false, true}) {
+            const WindowLanguage language(german);
+            Program p;
+            p.frame->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+            p.frame->OpenFromCommandLine(WriteRecordFixture(p.folder.File("room.CRec"), 30));
+            RecordView* view = p.frame->View();
+            view->PanelTabs()->setCurrentIndex(RecordView::kStatisticsTab);
+            QCoreApplication::processEvents();
+            const QString minimumAt =
+                view->StatisticsList()->model()->index(1, 1).data().toString();
+            QCOMPARE(minimumAt, german ? QString("05.03.24\n14:07:09") : QString("05/03/24\n14:07:09"));
+            view->ShowWindowBar(true);
+            QVERIFY(view->WindowBar());
+            const auto* from = view->WindowBar()->findChild<QDateTimeEdit*>();
+            QVERIFY(from);
+            QCOMPARE(from->displayFormat(),
+                     german ? QString("dd.MM.yyyy HH:mm:ss") : QString("dd/MM/yyyy HH:mm:ss"));
         }
     }
 

@@ -148,8 +148,8 @@ private slots:
             (f.exports.*command)(f.view);
             QCOMPARE(f.host.prompts.said.size(), said + 1);  // the question, and no file dialog
             QVERIFY(f.Said().starts_with("choice: Export"));
-            QVERIFY(f.Said().find(": a time window is selected, 2024-03-05 16:07:09 to "
-                                  "2024-03-05 17:07:09. Which records? [Selected window only] "
+            QVERIFY(f.Said().find(": a time window is selected, 05/03/24 16:07:09 to "
+                                  "05/03/24 17:07:09. Which records? [Selected window only] "
                                   "[All records]") != std::string::npos);
         }
         const RecordReport windowReport = f.exports.BuildReport(f.view, true);

@@ -88,7 +88,7 @@ TEST(Statistics, PanelRows) {
         ComputeStatistics(Set({{kT0, 500, 2150, 4000}, {kT0 + 60, 600, 2200, 4100}}), Celsius, {});
     EXPECT_EQ(labels(BuildStatisticsPanel(whole)), plain);
     EXPECT_EQ(BuildStatisticsPanel(whole).Cell(1, 1),
-              FormatWallClock(kT0, "%d/%m/%y") + "\n" + FormatWallClock(kT0, "%H:%M:%S"));
+              FormatWallClock(kT0, "%Y-%m-%d") + "\n" + FormatWallClock(kT0, "%H:%M:%S"));
     const RecordStatistics dry =
         ComputeStatistics(Set({{kT0, 500, 2150, 0}, {kT0 + 60, 600, 2200, 4100}}), Celsius, {});
     std::vector<std::string> withLeftOut = plain;
@@ -96,7 +96,7 @@ TEST(Statistics, PanelRows) {
     EXPECT_EQ(labels(BuildStatisticsPanel(dry)), withLeftOut);
     const TextTable window = BuildWindowPanel(whole, kT0, kT0 + 60);
     EXPECT_EQ(window.Cell(0, 0), "Period");
-    EXPECT_EQ(window.Cell(0, 3), FormatWallClock(kT0 + 60, "%d/%m/%y %H:%M:%S"));
+    EXPECT_EQ(window.Cell(0, 3), FormatWallClock(kT0 + 60, "%Y-%m-%d %H:%M:%S"));
     EXPECT_EQ(window.Rows(), plain.size() + 1);
 }
 

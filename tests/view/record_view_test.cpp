@@ -25,6 +25,7 @@
 #include "support/record_fixtures.h"
 #include "tables/statistics.h"
 #include "view/record_view.h"
+#include "view/shown_time.h"
 
 using namespace kelvo;
 
@@ -305,7 +306,9 @@ private slots:
             for (std::size_t c = 0; c < window.Columns(); ++c)
                 QCOMPARE(
                     model->index(static_cast<int>(r + 1), static_cast<int>(c)).data().toString(),
-                    QString::fromStdString(std::string(window.Cell(r, c))));
+                    ShownIsoWallClock(window.Cell(r, c)).isEmpty()
+                        ? QString::fromStdString(std::string(window.Cell(r, c)))
+                        : ShownIsoWallClock(window.Cell(r, c)));
         QCOMPARE(f.view.StatisticsList()->model()->rowCount(), static_cast<int>(window.Rows()));
         QCOMPARE(f.view.RecordList()->rowAt(0), first);
 
@@ -439,8 +442,8 @@ private slots:
         }
     }
 
-    // While a download disables the view, the table's text greys like every control's; the
-    // column titles keep room for the sort arrow.
+    // While a download disables the view, the table's text greys like every control's; a title
+    // keeps room for the sort arrow where it shows.
     void disabledTextAndTitleRoom() {
         Fixture f;
         f.view.show();
@@ -461,10 +464,17 @@ private slots:
         f.view.setEnabled(true);
 
         const QHeaderView* header = table->horizontalHeader();
-        const int needed = QFontMetrics(header->font()).horizontalAdvance("Record") +
-                           header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
-        QVERIFY2(table->columnWidth(0) >= needed,
-                 qPrintable(QString::number(table->columnWidth(0))));
+        const int arrow = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+        for (const int column : {int(kColRecord), int(kColCo2)}) {
+            table->sortByColumn(column, Qt::DescendingOrder);
+            QCoreApplication::processEvents();
+            const QString title =
+                table->model()->headerData(column, Qt::Horizontal).toString().section('\n', 0, 0);
+            const int needed = QFontMetrics(header->font()).horizontalAdvance(title) + arrow;
+            QVERIFY2(header->isSortIndicatorShown() && table->columnWidth(column) >= needed,
+                     qPrintable(QString("%1: %2").arg(title).arg(table->columnWidth(column))));
+        }
+        table->sortByColumn(kColRecord, Qt::AscendingOrder);
     }
 
     // The plain rows follow a dark desktop palette, readably; under the light one they keep their
