@@ -917,7 +917,8 @@ private slots:
             QCoreApplication::processEvents();
             const QString minimumAt =
                 view->StatisticsList()->model()->index(1, 1).data().toString();
-            QCOMPARE(minimumAt, german ? QString("05.03.24\n14:07:09") : QString("05/03/24\n14:07:09"));
+            QCOMPARE(minimumAt,
+                     german ? QString("05.03.24\n14:07:09") : QString("05/03/24\n14:07:09"));
             view->ShowWindowBar(true);
             QVERIFY(view->WindowBar());
             const auto* from = view->WindowBar()->findChild<QDateTimeEdit*>();
