@@ -521,6 +521,64 @@ LabelText SplitLabel(const std::string& text, int lines) {
 
 }  // namespace
 
+TimeAxisDrawing TrendModel::PaperTimeAxis() const {
+    TimeAxisDrawing out;
+    const int first = std::max(firstVisible_, 0);
+    const int last = std::min(firstVisible_ + visibleSamples_, sampleCount_) - 1;
+    if (last <= first || times_.empty()) return out;
+    const std::uint32_t t0 = times_[static_cast<std::size_t>(first)];
+    const std::uint32_t t1 = times_[static_cast<std::size_t>(last)];
+    if (t1 <= t0) return out;
+    constexpr std::uint32_t kHour = 3600, kDay = 24 * kHour, kWeek = 7 * kDay;
+    constexpr std::uint32_t kSteps[] = {kHour,    2 * kHour, 3 * kHour, 6 * kHour, 12 * kHour,
+                                        kDay,     2 * kDay,  kWeek,     2 * kWeek, 4 * kWeek};
+    constexpr int kLabelChars = 7;  // "05/01" or "Mon" and the room between two
+    const int fitting = std::max(1, PlotWidth() / (kLabelChars * charWidth_));
+    std::uint32_t step = kSteps[std::size(kSteps) - 1];
+    for (const std::uint32_t s : kSteps)
+        if ((t1 - t0) / s <= static_cast<std::uint32_t>(fitting)) {
+            step = s;
+            break;
+        }
+    // Weeks begin on Mondays: 1970-01-01, second 0, was a Thursday.
+    const std::uint64_t origin = step >= kWeek ? 4 * kDay : 0;
+    const float pps = PxPerSample();
+    const Rect labelRow{0, plot_.bottom + kFrameWidth + 1, 0,
+                        plot_.bottom + kFrameWidth + 1 + margins_.bottom - 2};
+    auto k = static_cast<std::size_t>(first);
+    const std::uint64_t begin = t0 < origin ? origin : ((t0 - origin) / step + 1) * step + origin;
+    for (std::uint64_t b = begin; b <= t1; b += step) {
+        while (k <= static_cast<std::size_t>(last) && times_[k] < b) ++k;
+        if (k > static_cast<std::size_t>(last)) break;
+        // Between the samples either side, by time: a boundary falls between two records.
+        double position = static_cast<double>(k);
+        if (k > static_cast<std::size_t>(first) && times_[k] > times_[k - 1])
+            position = static_cast<double>(k - 1) +
+                       static_cast<double>(b - times_[k - 1]) /
+                           static_cast<double>(times_[k] - times_[k - 1]);
+        const int gx = plot_.left + static_cast<int>((position - scrollPos_) * pps);
+        if (gx <= plot_.left || gx >= plot_.right) continue;
+        if (!out.gridX.empty() && gx <= out.gridX.back()) continue;
+        const auto at = static_cast<std::uint32_t>(b);
+        TimeLabel label;
+        if (step >= kDay) {
+            label.upper = FormatWallClock(at, "%a");
+            label.lower = FormatWallClock(at, "%d/%m");
+        } else {
+            label.upper = FormatWallClock(at, "%H:%M");
+            if (at % kDay == 0 || out.labels.empty()) label.lower = FormatWallClock(at, "%d/%m");
+        }
+        const auto chars = static_cast<int>(
+            std::max(Utf8CharCount(label.upper), Utf8CharCount(label.lower)));
+        label.box = labelRow;
+        label.box.left = gx - chars * charWidth_ / 2;
+        label.box.right = label.box.left + chars * charWidth_;
+        out.gridX.push_back(gx);
+        out.labels.push_back(std::move(label));
+    }
+    return out;
+}
+
 TimeAxisDrawing TrendModel::TimeAxis() const {
     TimeAxisDrawing out;
     const float pps = PxPerSample();

@@ -223,6 +223,9 @@ public:
 
     // --- what the painter draws ---
     TimeAxisDrawing TimeAxis() const;
+    // The time axis of a chart on paper: lines and labels at the boundaries of hours, days or
+    // weeks, the step chosen so that the labels fit the plot, placed by the samples' times.
+    TimeAxisDrawing PaperTimeAxis() const;
     ValueAxesDrawing ValueAxes() const;
     std::string TimeText(std::uint32_t seconds) const;
     std::vector<ReadoutBox> Readout(int sample,

@@ -89,16 +89,30 @@ void PaintMargins(const TrendModel& m, QPainter& p) {
         color);
 }
 
-void PaintAxes(const TrendModel& m, QPainter& p) {
-    const TimeAxisDrawing time = m.TimeAxis();
+void PaintAxes(const TrendModel& m, QPainter& p, TrendMedium medium) {
+    const TimeAxisDrawing time = medium == TrendMedium::Paper ? m.PaperTimeAxis() : m.TimeAxis();
     const ValueAxesDrawing values = m.ValueAxes();
-    std::vector<QPoint> dots;
-    for (int x : time.gridX)
-        for (int j = 0; 2 * j < m.PlotHeight(); ++j) dots.emplace_back(x, m.Plot().top + 2 * j);
-    for (int y : values.gridY)
-        for (int j = 0; 2 * j < m.PlotWidth(); ++j) dots.emplace_back(m.Plot().left + 2 * j, y);
-    p.setPen(QPen(ToQColor(m.GridColor()), 1));
-    p.drawPoints(dots.data(), static_cast<int>(dots.size()));
+    if (medium == TrendMedium::Paper) {
+        // On paper a grid line is one dotted stroke: dot by dot it is thousands of paths a page.
+        QPen dotted(ToQColor(m.GridColor()), 1);
+        dotted.setCapStyle(Qt::FlatCap);
+        dotted.setDashPattern({1, 1});
+        p.setPen(dotted);
+        const int top = m.Plot().top, left = m.Plot().left;
+        for (int x : time.gridX) p.drawLine(QLineF(x + 0.5, top, x + 0.5, top + m.PlotHeight()));
+        for (int y : values.gridY)
+            p.drawLine(QLineF(left, y + 0.5, left + m.PlotWidth(), y + 0.5));
+    } else {
+        std::vector<QPoint> dots;
+        for (int x : time.gridX)
+            for (int j = 0; 2 * j < m.PlotHeight(); ++j)
+                dots.emplace_back(x, m.Plot().top + 2 * j);
+        for (int y : values.gridY)
+            for (int j = 0; 2 * j < m.PlotWidth(); ++j)
+                dots.emplace_back(m.Plot().left + 2 * j, y);
+        p.setPen(QPen(ToQColor(m.GridColor()), 1));
+        p.drawPoints(dots.data(), static_cast<int>(dots.size()));
+    }
 
     p.setPen(ToQColor(kBlack));
     for (const TimeLabel& label : time.labels) {
@@ -431,7 +445,7 @@ void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFoc
     }
     p.fillRect(ToQRect(m.Plot()), ToQColor(m.PlotBkColor()));
     PaintSelection(m, p);
-    PaintAxes(m, p);
+    PaintAxes(m, p, medium);
     PaintLimitLines(m, p);
     if (m.VisibleCurveCount() == 0 || m.SampleCount() == 0) return;
     for (int c = 0; c < m.CurveCount(); ++c) {

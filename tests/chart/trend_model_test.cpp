@@ -256,6 +256,53 @@ TEST(TrendModel, TimeGridAndLabelThinning) {
     EXPECT_EQ(scrolled.TimeAxis().gridX.front(), scrolled.SampleX(20));
 }
 
+// On paper the time axis marks the boundaries of hours, days or weeks, whichever fit the plot,
+// placed by the samples' times: a boundary between two records falls between them.
+TEST(TrendModel, PaperTimeAxisMarksBoundaries) {
+    const std::uint32_t monday = WallClockToSeconds({2026, 1, 5, 8, 0, 0, 0, 0});
+    const struct {
+        const char* name;
+        int samples;
+        std::uint32_t interval;
+        std::uint32_t step;  // between the boundaries marked
+        const char* firstUpper;
+        const char* firstLower;
+    } cases[] = {
+        {"ten days of 5-minute records", 2880, 300, 86400, "Tue", "06/01"},
+        {"six hours of minutes", 360, 60, 3600, "09:00", "05/01"},
+        {"a quarter of hourly records", 2160, 3600, 7 * 86400, "Mon", "12/01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrendModel m = Chart(c.samples, 1000, 460, c.samples - 1);
+        for (int i = 0; i < c.samples; ++i)
+            m.SetSampleTime(i, monday + 7 + c.interval * static_cast<std::uint32_t>(i));
+        const TimeAxisDrawing axis = m.PaperTimeAxis();
+        ASSERT_FALSE(axis.labels.empty());
+        ASSERT_EQ(axis.gridX.size(), axis.labels.size());
+        EXPECT_EQ(axis.labels.front().upper, c.firstUpper);
+        EXPECT_EQ(axis.labels.front().lower, c.firstLower);
+        const std::uint32_t span = c.interval * static_cast<std::uint32_t>(c.samples - 1);
+        EXPECT_NEAR(static_cast<double>(axis.labels.size()), static_cast<double>(span / c.step), 1);
+        for (std::size_t k = 0; k < axis.gridX.size(); ++k) {
+            EXPECT_GT(axis.gridX[k], m.Plot().left);
+            EXPECT_LT(axis.gridX[k], m.Plot().right);
+            if (k > 0) {
+                EXPECT_GT(axis.labels[k].box.left, axis.labels[k - 1].box.right);
+            }
+        }
+        // The first boundary's column: by time between the records either side.
+        const double seconds = static_cast<double>(
+            (c.step >= 7 * 86400 ? WallClockToSeconds({2026, 1, 12, 0, 0, 0, 0, 0})
+             : c.step >= 86400   ? WallClockToSeconds({2026, 1, 6, 0, 0, 0, 0, 0})
+                                 : WallClockToSeconds({2026, 1, 5, 9, 0, 0, 0, 0})) -
+            (monday + 7));
+        const double expected = m.Plot().left + (seconds / c.interval - m.ScrollPos()) *
+                                                    static_cast<double>(m.PxPerSample());
+        EXPECT_NEAR(axis.gridX.front(), expected, 1.0);
+    }
+}
+
 TEST(TrendModel, TwoLabelLinesSplitAtTheLastSpace) {
     TrendModel m = Chart(11, 600, 300, 10);
     m.SetTimeFormat("%d/%m/%y %H:%M:%S");
