@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "core/runtime_dir.h"
 
@@ -54,6 +57,47 @@ bool FitPictures(QTextDocument& document) {
     return true;
 }
 
+// Code in the guide's own font, a build dependency: not whatever the build host calls monospace.
+void NameTheCodeFont(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().fontFixedPitch() || fragment.charFormat().isImageFormat())
+                continue;
+            QTextCharFormat code;
+            code.setFontFamilies(QStringList{"DejaVu Sans Mono"});
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(code);
+        }
+}
+
+// The writer stamps the time it ran, in UTC here (see main): the same bytes from the same source
+// take the source's date instead, where the build gives one. The stamp keeps its length, so the
+// file's offsets hold.
+bool StampSourceDate(const QString& out) {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!epoch || !*epoch) return true;
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end != '\0' || seconds < 0) return false;
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "(D:%Y%m%d%H%M%SZ)", &utc);
+    QFile file(out);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("/CreationDate (D:");
+    const qsizetype close = at < 0 ? -1 : bytes.indexOf(')', at);
+    const qsizetype from = at + static_cast<qsizetype>(sizeof "/CreationDate ") - 1;
+    if (at < 0 || close - from + 1 != static_cast<qsizetype>(std::strlen(stamp))) return false;
+    bytes.replace(from, close - from + 1, stamp);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 int Pdf(const QString& guide, const QString& out) {
     QFile in(guide);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -64,6 +108,7 @@ int Pdf(const QString& guide, const QString& out) {
     document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(guide).absolutePath() + "/"));
     document.setMarkdown(QString::fromUtf8(in.readAll()));
     if (!FitPictures(document)) return 1;
+    NameTheCodeFont(document);
     QFont font("DejaVu Sans");
     font.setPointSize(10);
     document.setDefaultFont(font);
@@ -73,7 +118,12 @@ int Pdf(const QString& guide, const QString& out) {
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
     document.print(&writer);
-    return QFile::exists(out) ? 0 : 1;
+    if (!QFile::exists(out)) return 1;
+    if (!StampSourceDate(out)) {
+        std::fprintf(stderr, "docgen: cannot date %s by SOURCE_DATE_EPOCH\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
 }
 
 // The same picture as the SVG icon: a dark tile, a black plot, two curves and the alarm line.
@@ -113,6 +163,11 @@ int Icon(int size, const QString& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same bytes from the same source: the writer's font objects come in hash order, and its
+    // date in the build's zone.
+    QHashSeed::setDeterministicGlobalSeed();
+    setenv("TZ", "UTC", 1);
+    tzset();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const kelvo::PrivateRuntimeDir runtime;  // build machines have no XDG_RUNTIME_DIR
     QGuiApplication app(argc, argv);
