@@ -530,8 +530,8 @@ TimeAxisDrawing TrendModel::PaperTimeAxis() const {
     const std::uint32_t t1 = times_[static_cast<std::size_t>(last)];
     if (t1 <= t0) return out;
     constexpr std::uint32_t kHour = 3600, kDay = 24 * kHour, kWeek = 7 * kDay;
-    constexpr std::uint32_t kSteps[] = {kHour,    2 * kHour, 3 * kHour, 6 * kHour, 12 * kHour,
-                                        kDay,     2 * kDay,  kWeek,     2 * kWeek, 4 * kWeek};
+    constexpr std::uint32_t kSteps[] = {kHour, 2 * kHour, 3 * kHour, 6 * kHour, 12 * kHour,
+                                        kDay,  2 * kDay,  kWeek,     2 * kWeek, 4 * kWeek};
     constexpr int kLabelChars = 7;  // "05/01" or "Mon" and the room between two
     const int fitting = std::max(1, PlotWidth() / (kLabelChars * charWidth_));
     std::uint32_t step = kSteps[std::size(kSteps) - 1];
@@ -553,9 +553,9 @@ TimeAxisDrawing TrendModel::PaperTimeAxis() const {
         // Between the samples either side, by time: a boundary falls between two records.
         double position = static_cast<double>(k);
         if (k > static_cast<std::size_t>(first) && times_[k] > times_[k - 1])
-            position = static_cast<double>(k - 1) +
-                       static_cast<double>(b - times_[k - 1]) /
-                           static_cast<double>(times_[k] - times_[k - 1]);
+            position =
+                static_cast<double>(k - 1) + static_cast<double>(b - times_[k - 1]) /
+                                                 static_cast<double>(times_[k] - times_[k - 1]);
         const int gx = plot_.left + static_cast<int>((position - scrollPos_) * pps);
         if (gx <= plot_.left || gx >= plot_.right) continue;
         if (!out.gridX.empty() && gx <= out.gridX.back()) continue;
@@ -568,8 +568,8 @@ TimeAxisDrawing TrendModel::PaperTimeAxis() const {
             label.upper = FormatWallClock(at, "%H:%M");
             if (at % kDay == 0 || out.labels.empty()) label.lower = FormatWallClock(at, "%d/%m");
         }
-        const auto chars = static_cast<int>(
-            std::max(Utf8CharCount(label.upper), Utf8CharCount(label.lower)));
+        const auto chars =
+            static_cast<int>(std::max(Utf8CharCount(label.upper), Utf8CharCount(label.lower)));
         label.box = labelRow;
         label.box.left = gx - chars * charWidth_ / 2;
         label.box.right = label.box.left + chars * charWidth_;

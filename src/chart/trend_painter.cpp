@@ -100,16 +100,13 @@ void PaintAxes(const TrendModel& m, QPainter& p, TrendMedium medium) {
         p.setPen(dotted);
         const int top = m.Plot().top, left = m.Plot().left;
         for (int x : time.gridX) p.drawLine(QLineF(x + 0.5, top, x + 0.5, top + m.PlotHeight()));
-        for (int y : values.gridY)
-            p.drawLine(QLineF(left, y + 0.5, left + m.PlotWidth(), y + 0.5));
+        for (int y : values.gridY) p.drawLine(QLineF(left, y + 0.5, left + m.PlotWidth(), y + 0.5));
     } else {
         std::vector<QPoint> dots;
         for (int x : time.gridX)
-            for (int j = 0; 2 * j < m.PlotHeight(); ++j)
-                dots.emplace_back(x, m.Plot().top + 2 * j);
+            for (int j = 0; 2 * j < m.PlotHeight(); ++j) dots.emplace_back(x, m.Plot().top + 2 * j);
         for (int y : values.gridY)
-            for (int j = 0; 2 * j < m.PlotWidth(); ++j)
-                dots.emplace_back(m.Plot().left + 2 * j, y);
+            for (int j = 0; 2 * j < m.PlotWidth(); ++j) dots.emplace_back(m.Plot().left + 2 * j, y);
         p.setPen(QPen(ToQColor(m.GridColor()), 1));
         p.drawPoints(dots.data(), static_cast<int>(dots.size()));
     }

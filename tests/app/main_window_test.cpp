@@ -929,8 +929,8 @@ private slots:
     }
 
     // The record table shows every column, CO2 and the alarm mark included, without scrolling
-    // sideways, at every window size from 800 x 600 up, in both arrangements and languages: no
-    // title and no cell cut. Smaller windows down to 0 x 0 only have to survive.
+    // sideways, at every window size from 800 x 600 to full HD, in both arrangements and languages:
+    // no title and no cell cut. Smaller windows down to 0 x 0 only have to survive.
     void recordTableShowsEveryColumn() {
         std::vector<test::Reading> readings;
         for (int i = 0; i < 400; ++i)  // a cold store's -25.50 °C, a full 100 %RH, 5000 ppm
@@ -966,8 +966,9 @@ private slots:
             QVERIFY(!header->isSortIndicatorShown());
             for (const int arrangement : {kVertical, kHorizontal}) {
                 view->ArrangementGroup()->button(arrangement)->click();
-                for (const QSize size : {QSize(0, 0), QSize(300, 200), QSize(800, 600),
-                                         QSize(1000, 700), QSize(1100, 800), QSize(1280, 1000)}) {
+                for (const QSize size :
+                     {QSize(0, 0), QSize(300, 200), QSize(800, 600), QSize(1000, 700),
+                      QSize(1100, 800), QSize(1280, 1000), QSize(1920, 1200)}) {
                     p.frame->resize(size);
                     QCoreApplication::processEvents();
                     if (size.width() < 800) continue;
