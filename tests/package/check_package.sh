@@ -99,7 +99,7 @@ debs=("$work"/deb/kelvo_*.deb)
 deb=${debs[0]}
 ls "$work"/deb/kelvo-dbgsym_*.deb >/dev/null 2>&1 || fail "no -dbgsym package"
 expect "package fields" 'Depends:.*libqt6widgets6.*libxlsxwriter4 \(>= ' "$(dpkg-deb --info "$deb")"
-expect "package fields" 'Recommends:.*tzdata' "$(dpkg-deb --info "$deb")"
+expect "package fields" 'Recommends:.*qt6-wayland' "$(dpkg-deb --info "$deb")"
 expect "package fields" 'Suggests:.*libpq5' "$(dpkg-deb --info "$deb")"
 dpkg -x "$deb" "$work/pkg"
 [[ $(file -b "$work/pkg/usr/bin/kelvo-cli") != *"not stripped"* ]] || fail "kelvo-cli is not stripped"
