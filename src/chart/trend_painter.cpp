@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/numbers.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 
@@ -134,7 +135,8 @@ void PaintAxes(const TrendModel& m, QPainter& p, TrendMedium medium) {
     p.setPen(ToQColor(kBlack));
 }
 
-void PaintLimitLines(const TrendModel& m, QPainter& p) {
+// On paper a limit line says its value, at its right end above the line.
+void PaintLimitLines(const TrendModel& m, QPainter& p, TrendMedium medium) {
     for (int c = 0; c < m.CurveCount(); ++c) {
         const TrendCurve& curve = m.Curve(c);
         if (!curve.visible) continue;
@@ -144,6 +146,12 @@ void PaintLimitLines(const TrendModel& m, QPainter& p) {
             const int y = m.ValueY(curve, v);
             p.setPen(QPen(ToQColor(curve.limitColor[k]), 1, PenStyle(curve.limitStyle[k])));
             p.drawLine(curve.area.left, y, curve.area.right - 1, y);
+            if (medium != TrendMedium::Paper) continue;
+            const QString label = Text(FormatFixed(v, curve.axisDecimals) + " " + curve.text.unit);
+            p.setPen(ToQColor(curve.limitColor[k]));
+            p.drawText(QRect(curve.area.left, y - m.CharHeight() - 1,
+                             curve.area.right - curve.area.left - m.CharWidth(), m.CharHeight()),
+                       Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, label);
         }
     }
 }
@@ -405,6 +413,8 @@ void PaintTrend(const TrendModel& m, QImage& image, const QFont& font, bool hasF
 
 // The legend of a chart on paper, where the read-out row stands on screen: from the right, each
 // curve shown with a stretch of its own pen, its name and its unit.
+// Above each value axis its title, the curve's name and unit in the curve's colour; the legend
+// then runs from the right title leftwards.
 void PaintLegendRow(const TrendModel& m, QPainter& p, const QFont& font) {
     const QFontMetrics metrics(font);
     const Rect strip = ReadoutStrip(m);
@@ -412,6 +422,20 @@ void PaintLegendRow(const TrendModel& m, QPainter& p, const QFont& font) {
     const int sample = m.CharWidth() * 4, gap = m.CharWidth() * 2;
     int right = m.Plot().right;
     p.setFont(font);
+    const QRect row(m.Client().left + 2, strip.top, m.Client().Width() - 4,
+                    strip.bottom - strip.top);
+    for (int side = 0; side < (m.DualAxes() ? 2 : 1); ++side) {
+        const int c = m.AxisCurve(side);
+        if (c < 0 || c >= m.CurveCount() || !m.Curve(c).visible) continue;
+        const TrendCurve& curve = m.Curve(c);
+        const QString title = Text(curve.text.name + " (" + curve.text.unit + ")");
+        p.setPen(ToQColor(curve.color));
+        p.drawText(
+            row,
+            (side == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextSingleLine,
+            title);
+        if (side == 1) right = row.right() - metrics.horizontalAdvance(title) - gap;
+    }
     for (int c = m.CurveCount() - 1; c >= 0; --c) {
         const TrendCurve& curve = m.Curve(c);
         if (!curve.visible || curve.values.empty()) continue;
@@ -443,7 +467,7 @@ void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFoc
     p.fillRect(ToQRect(m.Plot()), ToQColor(m.PlotBkColor()));
     PaintSelection(m, p);
     PaintAxes(m, p, medium);
-    PaintLimitLines(m, p);
+    PaintLimitLines(m, p, medium);
     if (m.VisibleCurveCount() == 0 || m.SampleCount() == 0) return;
     for (int c = 0; c < m.CurveCount(); ++c) {
         const TrendCurve& curve = m.Curve(c);
