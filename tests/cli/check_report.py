@@ -94,6 +94,10 @@ def main():
         for text in ("Temp (℃)", "Humi (%RH)", "DP (℃)", "CO2 (PPM)"):
             if text not in pages[0]:
                 failures.append(f"report: the chart's legend lacks '{text}'")
+        # Ten hours from 08:00: the time axis marks each whole hour, by its time alone.
+        for hour in range(9, 18):
+            if not re.search(rf"(?<![\d:]){hour:02d}:00(?![\d:])", pages[0]):
+                failures.append(f"report: the chart's time axis lacks the hour {hour:02d}:00")
 
         letter = os.path.join(tmp, "letter.pdf")
         run(CLI, "report", record, "-o", letter, "--page", "letter", "--with-records", env=env)
