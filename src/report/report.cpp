@@ -442,7 +442,8 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     char now[32] = "";
     const std::time_t clock = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&clock, &local)) std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &local);
+    // In the form of the document's tables.
+    if (localtime_r(&clock, &local)) std::strftime(now, sizeof now, "%d/%m/%Y %H:%M", &local);
     report.created = now;
     report.alarmPpm = set.header.co2AlarmPpm;
     if (!set.samples.empty()) {

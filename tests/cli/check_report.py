@@ -94,6 +94,9 @@ def main():
         for text in ("Temp (℃)", "Humi (%RH)", "DP (℃)", "CO2 (PPM)"):
             if text not in pages[0]:
                 failures.append(f"report: the chart's legend lacks '{text}'")
+        # One date form in the document: the tables' own, its creation time too.
+        if not re.search(r"Created \d\d/\d\d/\d{4} \d\d:\d\d", pages[0]):
+            failures.append("report: the creation time is not in the tables' form dd/mm/yyyy")
         # Ten hours from 08:00: the time axis marks each whole hour, by its time alone.
         for hour in range(9, 18):
             if not re.search(rf"(?<![\d:]){hour:02d}:00(?![\d:])", pages[0]):
