@@ -104,6 +104,8 @@ void SetPaperStyle(TrendModel& m) {
         int style;
     } kPaperPens[kCurveCount] = {
         {0x1C1CB7, kSolidStyle}, {0x0066CC, 1}, {0x7A4A00, 2}, {0x000000, 3}};
+    static constexpr const char* kPlainNames[kCurveCount] = {"Temperature", "Relative humidity",
+                                                             "Dew point", "CO2"};
     m.SetPlotBkColor(0xFFFFFF);
     m.SetMarginColor(0xFFFFFF);
     for (int c = 0; c < m.CurveCount() && c < kCurveCount; ++c) {
@@ -112,6 +114,7 @@ void SetPaperStyle(TrendModel& m) {
         m.SelectCurve(c);
         m.SetCurveColor(c, pen.color, changed);
         m.SetCurvePen(kCurvePenWidth, pen.style);
+        m.SetPaperName(kPlainNames[static_cast<std::size_t>(c)]);
     }
 }
 

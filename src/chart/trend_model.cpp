@@ -128,6 +128,10 @@ void TrendModel::SetSampleValue(int sample, float value) {
     values[static_cast<std::size_t>(sample)] = value;
 }
 
+void TrendModel::SetPaperName(const std::string& name) {
+    curves_[static_cast<std::size_t>(selectedCurve_)].paperName = name;
+}
+
 void TrendModel::SetSampleReading(int sample, float value) {
     TrendCurve& curve = curves_[static_cast<std::size_t>(selectedCurve_)];
     if (sample < 0 || sample > capacity_ + 1 || curve.values.empty()) return;

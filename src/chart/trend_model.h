@@ -60,6 +60,9 @@ struct TrendCurve {
     // What the read-out box says at each sample where the curve drawn is not a record (Compare's
     // interpolated grid): the recorded value the legend names. Empty: the drawn value.
     std::vector<float> readings;
+    // The curve's name in a legend on paper, in plain words ("Relative humidity"); empty: the
+    // axis name, which the read-out's box limits to ten characters.
+    std::string paperName;
     float minValue = -200.0f;
     float maxValue = 200.0f;
     float gridStep = 20.0f;
@@ -165,6 +168,8 @@ public:
     void SetSampleValue(int sample, float value);
     // The selected curve's read-out at `sample`, where it is to differ from the drawn value.
     void SetSampleReading(int sample, float value);
+    // The selected curve's name in plain words on paper.
+    void SetPaperName(const std::string& name);
     void SetSampleTime(int sample, std::uint32_t seconds);
     bool SetXRange(float first, float last);
     void SetVisibleCount(int samples);

@@ -398,6 +398,10 @@ QFont TrendLabelFont(int charWidth, int charHeight) {
     return font;
 }
 
+const std::string& PaperName(const TrendCurve& curve) {
+    return curve.paperName.empty() ? curve.text.name : curve.paperName;
+}
+
 Rect ReadoutStrip(const TrendModel& m) {
     const int bottom = m.Plot().top - kFrameWidth - 4;
     const int top = bottom - m.CharHeight() - 2;
@@ -428,7 +432,7 @@ void PaintLegendRow(const TrendModel& m, QPainter& p, const QFont& font) {
         const int c = m.AxisCurve(side);
         if (c < 0 || c >= m.CurveCount() || !m.Curve(c).visible) continue;
         const TrendCurve& curve = m.Curve(c);
-        const QString title = Text(curve.text.name + " (" + curve.text.unit + ")");
+        const QString title = Text(PaperName(curve) + " (" + curve.text.unit + ")");
         p.setPen(ToQColor(curve.color));
         p.drawText(
             row,
@@ -439,7 +443,7 @@ void PaintLegendRow(const TrendModel& m, QPainter& p, const QFont& font) {
     for (int c = m.CurveCount() - 1; c >= 0; --c) {
         const TrendCurve& curve = m.Curve(c);
         if (!curve.visible || curve.values.empty()) continue;
-        const QString label = Text(curve.text.name + " (" + curve.text.unit + ")");
+        const QString label = Text(PaperName(curve) + " (" + curve.text.unit + ")");
         const int textWidth = metrics.horizontalAdvance(label);
         const int left = right - textWidth - sample - m.CharWidth();
         p.setPen(QPen(ToQColor(curve.color), curve.penWidth, PenStyle(curve.penStyle)));

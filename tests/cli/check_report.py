@@ -90,8 +90,8 @@ def main():
         dark = sum(1 for p in pixels if p == (0, 0, 0)) / len(pixels)
         if dark > 0.05:  # the screen's black ground was a sixth of the page
             failures.append(f"report: {dark:.0%} of page 1 is black: the chart's ground is dark")
-        # A legend names each curve with its unit; no record's read-out is printed.
-        for text in ("Temp (℃)", "Humi (%RH)", "DP (℃)", "CO2 (PPM)"):
+        # A legend names each curve in plain words with its unit; no record's read-out is printed.
+        for text in ("Temperature (℃)", "Relative humidity (%RH)", "Dew point (℃)", "CO2 (PPM)"):
             if text not in pages[0]:
                 failures.append(f"report: the chart's legend lacks '{text}'")
         # One date form in the document: the tables' own, its creation time too.
