@@ -1487,5 +1487,9 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>dd/MM/yyyy HH:mm:ss</source>
         <translation>dd.MM.yyyy HH:mm:ss</translation>
     </message>
+    <message>
+        <source>%d/%m/%y</source>
+        <translation>%d.%m.%y</translation>
+    </message>
 </context>
 </TS>

@@ -85,6 +85,35 @@ WallClock SecondsToWallClock(std::uint32_t seconds) {
     return clock;
 }
 
+std::optional<IsoCell> ReadIsoCell(std::string_view cell) {
+    constexpr std::size_t kDate = 10;
+    if (cell.size() < kDate) return std::nullopt;
+    IsoCell read;
+    std::string iso(cell.substr(0, kDate));
+    if (cell.size() > kDate) {
+        read.between = cell[kDate];
+        if (read.between != ' ' && read.between != '\n') return std::nullopt;
+        const std::string_view after = cell.substr(kDate + 1);
+        const bool time = (after.size() == 5 || after.size() == 8) && after[2] == ':' &&
+                          (after.size() == 5 || after[5] == ':');
+        if (time) {
+            read.hasTime = true;
+            read.hasSeconds = after.size() == 8;
+            iso += ' ';
+            iso += after;
+            if (!read.hasSeconds) iso += ":00";
+        } else {
+            if (after.empty()) return std::nullopt;
+            read.rest = after;
+        }
+    }
+    if (!read.hasTime) iso += " 00:00:00";
+    const std::optional<std::uint32_t> seconds = ParseWallClock(iso);
+    if (!seconds) return std::nullopt;
+    read.seconds = *seconds;
+    return read;
+}
+
 std::optional<std::uint32_t> ParseWallClock(std::string_view text) {
     constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
     if (text.size() != kShape.size()) return std::nullopt;

@@ -61,6 +61,17 @@ std::string_view FormatWallClock(std::uint32_t seconds, const char* pattern, Wal
 // The one reading of a typed time: "YYYY-MM-DD HH:MM:SS" exactly, a date that exists, within what
 // 32-bit calendar seconds hold (1970-01-01 00:00:00 to 2106-02-07 06:28:15); nothing otherwise.
 std::optional<std::uint32_t> ParseWallClock(std::string_view text);
+// A table's cell that begins with an ISO date ("2026-01-05"), alone or followed by a space or a
+// line break and either a time ("09:00" or "09:00:00") or other words ("Mon"): its parts, so that
+// a window or a document can show it in its own form. Nothing for any other cell.
+struct IsoCell {
+    std::uint32_t seconds = 0;  // the date, and the time when there is one
+    bool hasTime = false;
+    bool hasSeconds = false;
+    char between = ' ';     // what follows the date
+    std::string_view rest;  // the words after the date when they are no time
+};
+std::optional<IsoCell> ReadIsoCell(std::string_view cell);
 // The C library's fields of a wall-clock time, daylight saving left for the library to decide.
 std::tm CalendarFields(const WallClock& clock);
 

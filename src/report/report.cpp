@@ -20,6 +20,7 @@
 #include "assess/assessment_tables.h"
 #include "chart/record_chart.h"
 #include "chart/trend_painter.h"
+#include "core/calendar.h"
 #include "core/paths.h"
 #include "core/safe_file.h"
 #include "tables/record_tables.h"
@@ -43,8 +44,20 @@ constexpr RgbColour kTitleRowBackground = 0xE6E6E6;
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+
+// A table's ISO dates and times in the document's one form, the tables' own: dd/mm/yyyy.
+std::string InDocumentForm(std::string_view cell) {
+    const std::optional<IsoCell> read = ReadIsoCell(cell);
+    if (!read) return std::string(cell);
+    if (!read->hasTime) {
+        std::string shown = FormatWallClock(read->seconds, "%d/%m/%Y");
+        if (!read->rest.empty()) (shown += read->between) += read->rest;
+        return shown;
+    }
+    std::string shown =
+        FormatWallClock(read->seconds, read->hasSeconds ? "%d/%m/%Y %H:%M:%S" : "%d/%m/%Y %H:%M");
+    if (read->between == '\n') shown[shown.find(' ')] = '\n';
+    return shown;
 }
 
 QColor Colour(RgbColour c) {
@@ -290,7 +303,8 @@ private:
         WrappedRow row;
         qsizetype lines = 1;
         for (std::size_t c = 0; c + 1 < x.size(); ++c) {
-            row.cells.push_back(WrapCell(Q(cell(c)), x[c + 1] - x[c] - 2 * CellPad(), metrics));
+            row.cells.push_back(
+                WrapCell(Q(InDocumentForm(cell(c))), x[c + 1] - x[c] - 2 * CellPad(), metrics));
             lines = std::max(lines, row.cells.back().size());
         }
         row.height = RowHeight() + metrics.lineSpacing() * static_cast<double>(lines - 1);

@@ -15,12 +15,7 @@ namespace {
 constexpr const char* kWithSeconds = QT_TRANSLATE_NOOP("kelvo::time", "%d/%m/%y %H:%M:%S");
 constexpr const char* kWithoutSeconds = QT_TRANSLATE_NOOP("kelvo::time", "%d/%m/%y %H:%M");
 constexpr const char* kField = QT_TRANSLATE_NOOP("kelvo::time", "dd/MM/yyyy HH:mm:ss");
-
-bool Digits(std::string_view text, std::size_t from, std::size_t count) {
-    for (std::size_t k = from; k < from + count; ++k)
-        if (text[k] < '0' || text[k] > '9') return false;
-    return true;
-}
+constexpr const char* kDateOnly = QT_TRANSLATE_NOOP("kelvo::time", "%d/%m/%y");
 
 }  // namespace
 
@@ -36,21 +31,19 @@ std::string ShownWallClockPattern() {
 }
 
 QString ShownIsoWallClock(std::string_view cell) {
-    constexpr std::size_t kDate = 10, kShort = 16, kLong = 19;
-    if (cell.size() != kShort && cell.size() != kLong) return {};
-    const char between = cell[kDate];
-    if ((between != ' ' && between != '\n') || cell[4] != '-' || cell[7] != '-' ||
-        cell[13] != ':' || (cell.size() == kLong && cell[16] != ':') || !Digits(cell, 0, 4) ||
-        !Digits(cell, 5, 2) || !Digits(cell, 8, 2) || !Digits(cell, 11, 2) ||
-        !Digits(cell, 14, 2) || (cell.size() == kLong && !Digits(cell, 17, 2)))
-        return {};
-    std::string iso(cell);
-    iso[kDate] = ' ';
-    if (iso.size() == kShort) iso += ":00";
-    const std::optional<std::uint32_t> seconds = ParseWallClock(iso);
-    if (!seconds) return {};
-    QString shown = QString::fromStdString(ShownWallClock(*seconds, cell.size() == kLong));
-    if (between == '\n')
+    const std::optional<IsoCell> read = ReadIsoCell(cell);
+    if (!read) return {};
+    if (!read->hasTime) {  // a day: "2026-01-05 Mon"
+        const QByteArray pattern = QCoreApplication::translate("kelvo::time", kDateOnly).toUtf8();
+        QString shown = QString::fromStdString(FormatWallClock(read->seconds, pattern.constData()));
+        if (!read->rest.empty())
+            shown +=
+                QChar(read->between) +
+                QString::fromUtf8(read->rest.data(), static_cast<qsizetype>(read->rest.size()));
+        return shown;
+    }
+    QString shown = QString::fromStdString(ShownWallClock(read->seconds, read->hasSeconds));
+    if (read->between == '\n')
         if (const qsizetype space = shown.lastIndexOf(' '); space > 0) shown[space] = '\n';
     return shown;
 }

@@ -18,7 +18,8 @@ std::string ShownWallClock(std::uint32_t seconds, bool withSeconds = true);
 // Its pattern, for a chart's time labels.
 std::string ShownWallClockPattern();
 // A cell holding an ISO date-time ("2026-01-05 09:00" or with seconds, a space or a line break
-// between date and time) in that form, the break kept; empty when the cell is no such time.
+// between date and time) in that form, the break kept, or an ISO day ("2026-01-05 Mon") as the
+// form's date; empty when the cell is neither.
 QString ShownIsoWallClock(std::string_view cell);
 // The display format of a date-time field, in Qt's notation.
 QString DateTimeFieldFormat();

@@ -202,10 +202,15 @@ def main():
         joined = " ".join(run("pdftotext", decay_pdf, "-").stdout.split())
         for text in ("0 of 1 days pass (mean below 1500 ppm, no run above 2000 ppm over 20 min)",
                      "below 1000 ppm 0.0 %, 1000-2000 ppm 100.0 %, above 2000 ppm 0.0 %",
-                     "Rebreathed fraction (occupied)", "2026-01-05 15:30", "2026-01-05 16:44",
+                     "Rebreathed fraction (occupied)", "05/01/2026 15:30", "05/01/2026 16:44",
                      "Air changes/h", "Peak (ppm)", "Longest run above"):
             if text not in joined:
                 failures.append(f"report: '{text}' is not whole in the PDF's text")
+
+        # One date form throughout: the tables' dd/mm/yyyy, the assessment's ISO times too.
+        for name, text in (("decay", joined), ("cold-chain", fridge_text)):
+            if re.search(r"\b\d{4}-\d\d-\d\d\b", text):
+                failures.append(f"report {name}: an ISO date beside the tables' dd/mm/yyyy")
 
         # Failures say why and leave nothing behind.
         for target in (tmp, os.path.join(tmp, "missing", "r.pdf")):

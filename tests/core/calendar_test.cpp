@@ -237,5 +237,42 @@ TEST(ParseWallClock, ExactShapeAndExistingDates) {
     for (const auto& c : cases) EXPECT_EQ(ParseWallClock(c.text), c.seconds) << c.text;
 }
 
+// A table's ISO cell read into its parts, so that a window or a document shows it in its own
+// form; anything else is left alone.
+TEST(ReadIsoCell, DatesTimesAndDays) {
+    const std::uint32_t day = WallClockToSeconds({2026, 1, 5, 0, 0, 0, 0, 0});
+    const struct {
+        const char* cell;
+        bool read;
+        std::uint32_t seconds;
+        bool hasTime, hasSeconds;
+        char between;
+        const char* rest;
+    } cases[] = {
+        {"2026-01-05", true, day, false, false, ' ', ""},
+        {"2026-01-05 Mon", true, day, false, false, ' ', "Mon"},
+        {"2026-01-05 09:00", true, day + 9 * 3600, true, false, ' ', ""},
+        {"2026-01-05\n09:00:30", true, day + 9 * 3600 + 30, true, true, '\n', ""},
+        {"2026-02-30 09:00", false, 0, false, false, ' ', ""},  // no such day
+        {"2026-01-05 25:00", false, 0, false, false, ' ', ""},  // no such hour
+        {"2026-01-05T09:00", false, 0, false, false, ' ', ""},  // not the tables' shape
+        {"2026-01-05 ", false, 0, false, false, ' ', ""},
+        {"05/01/2026 09:00", false, 0, false, false, ' ', ""},
+        {"1650", false, 0, false, false, ' ', ""},
+        {"", false, 0, false, false, ' ', ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const std::optional<IsoCell> read = ReadIsoCell(c.cell);
+        ASSERT_EQ(read.has_value(), c.read);
+        if (!read) continue;
+        EXPECT_EQ(read->seconds, c.seconds);
+        EXPECT_EQ(read->hasTime, c.hasTime);
+        EXPECT_EQ(read->hasSeconds, c.hasSeconds);
+        EXPECT_EQ(read->between, c.between);
+        EXPECT_EQ(read->rest, c.rest);
+    }
+}
+
 }  // namespace
 }  // namespace kelvo
