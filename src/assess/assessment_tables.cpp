@@ -263,6 +263,28 @@ TextTable BuildDecayTable(const Assessment& a, TableWords words) {
     return Fitted(std::move(table));
 }
 
+const std::vector<ShadeStop>& Co2ShadeStops() {
+    static const std::vector<ShadeStop> stops = {
+        {400, 0xFFFFFF}, {800, 0xFFF2B0}, {1000, 0xFED976}, {1400, 0xFDA35A}, {2000, 0xF4694A}};
+    return stops;
+}
+
+RgbColour Co2Shade(double ppm) {
+    const std::vector<ShadeStop>& stops = Co2ShadeStops();
+    if (!(ppm > stops.front().ppm)) return stops.front().colour;  // NaN too
+    for (std::size_t k = 1; k < stops.size(); ++k) {
+        if (ppm > stops[k].ppm) continue;
+        const double f = (ppm - stops[k - 1].ppm) / (stops[k].ppm - stops[k - 1].ppm);
+        auto channel = [&](int shift) {
+            const double a = (stops[k - 1].colour.rgb >> shift) & 0xFF;
+            const double b = (stops[k].colour.rgb >> shift) & 0xFF;
+            return static_cast<std::uint32_t>(std::lround(a + (b - a) * f)) << shift;
+        };
+        return RgbColour(channel(16) | channel(8) | channel(0));
+    }
+    return stops.back().colour;
+}
+
 TextTable BuildHeatMapTable(const Co2HeatMap& map) {
     TextTable table;
     table.titles.push_back("Hour");
@@ -271,10 +293,12 @@ TextTable BuildHeatMapTable(const Co2HeatMap& map) {
         char hour[8];
         std::snprintf(hour, sizeof hour, "%02d", h);
         table.cells.push_back(hour);
+        table.cellBackground.push_back(0xFFFFFF);
         for (int k = 0; k < 7; ++k) {
             const double mean =
                 map.mean[static_cast<std::size_t>((k + 1) % 7)][static_cast<std::size_t>(h)];
             table.cells.push_back(std::isnan(mean) ? std::string("") : FormatFixed(mean, 0));
+            table.cellBackground.push_back(Co2Shade(mean));
         }
     }
     return Fitted(std::move(table));

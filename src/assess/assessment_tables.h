@@ -39,7 +39,17 @@ TextTable BuildExcursionTable(const Assessment& assessment);
 // "Start", "End", "Records", "Peak (ppm)", "End (ppm)", "Air changes/h", "±", "R²", "Result".
 TextTable BuildDecayTable(const Assessment& assessment, TableWords words = nullptr);
 // Hours down, weekdays Monday first across: the mean CO2 of each.
+// Each hour's cell shaded by its mean (Co2Shade), so that the week's pattern shows at a glance.
 TextTable BuildHeatMapTable(const Co2HeatMap& map);
+// The shade of a mean CO2: white at outdoor air, through yellow and orange to red at 2000 ppm and
+// above, light enough throughout for black text and in steps a grey printer keeps apart.
+RgbColour Co2Shade(double ppm);
+// The values the scale under the map names, each with its shade.
+struct ShadeStop {
+    int ppm;
+    RgbColour colour;
+};
+const std::vector<ShadeStop>& Co2ShadeStops();
 
 // The answer of a criterion that gives a verdict, in sentences for a reader who does not know
 // the rule: what was found and why it passes or fails, and the rule itself.

@@ -98,6 +98,33 @@ public:
     }
     void Gap(double lines) { y_ += Metrics(kTextPt).lineSpacing() * lines; }
 
+    // The key to a shaded map: each stop's swatch and value, the unit after the last.
+    void ShadeScale(const std::vector<ShadeStop>& stops, const std::string& unit) {
+        const QFontMetricsF metrics = Metrics(kSmallPt);
+        const double height = metrics.lineSpacing() * 1.4;
+        NeedRoom(height);
+        if (painter_) {
+            painter_->setFont(Font(kSmallPt, false));
+            const double box = metrics.lineSpacing();
+            double x = 0;
+            for (std::size_t k = 0; k < stops.size(); ++k) {
+                const QRectF swatch(x, y_ + (height - box) / 2, box * 1.6, box);
+                painter_->fillRect(swatch, Colour(stops[k].colour));
+                painter_->setPen(QPen(ToQColor(kGridColour), pt_ * 0.25));
+                painter_->drawRect(swatch);
+                painter_->setPen(Qt::black);
+                std::string label = std::to_string(stops[k].ppm);
+                if (k + 1 == stops.size()) label += "+ " + unit;
+                const double textX = swatch.right() + box * 0.4;
+                painter_->drawText(
+                    QPointF(textX, y_ + (height + metrics.ascent()) / 2 - metrics.descent() / 2),
+                    Q(label));
+                x = textX + metrics.horizontalAdvance(Q(label)) + box * 1.2;
+            }
+        }
+        y_ += height;
+    }
+
     void Line(const std::string& text, double points, bool bold = false) {
         const QFontMetricsF metrics = Metrics(points, bold);
         NeedRoom(metrics.lineSpacing());
@@ -212,7 +239,10 @@ public:
             }
             const RgbColour background =
                 r < table.rowBackground.size() ? table.rowBackground[r] : RgbColour(0xFFFFFF);
-            PaintRow(x, row, background, false);
+            const RgbColour* shades = table.cellBackground.size() == table.cells.size()
+                                          ? &table.cellBackground[r * columns]
+                                          : nullptr;
+            PaintRow(x, row, background, false, shades);
         }
     }
 
@@ -312,10 +342,13 @@ private:
     }
 
     void PaintRow(const std::vector<double>& x, const WrappedRow& row, RgbColour background,
-                  bool bold) {
+                  bool bold, const RgbColour* shades = nullptr) {
         if (painter_) {
             const QRectF band(0, y_, width_, row.height);
             painter_->fillRect(band, Colour(background));
+            for (std::size_t c = 0; shades && c + 1 < x.size(); ++c)
+                painter_->fillRect(QRectF(x[c], y_, x[c + 1] - x[c], row.height),
+                                   Colour(shades[c]));
             // A rule a printer draws: a quarter point, not a hairline.
             painter_->setPen(QPen(ToQColor(kGridColour), pt_ * 0.25));
             painter_->drawLine(band.bottomLeft(), band.bottomRight());
@@ -397,6 +430,7 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
                 flow.Line("None", kTextPt);
             else
                 flow.Table(table, true);
+            if (!table.cellBackground.empty()) flow.ShadeScale(Co2ShadeStops(), "ppm");
             flow.Gap(kSectionGapLines);
         }
     }

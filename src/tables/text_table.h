@@ -64,6 +64,8 @@ struct TextTable {
     CellTexts cells;                       // row by row, titles.size() per row
     std::vector<RgbColour> rowBackground;  // per row; empty: rows are not coloured
     std::vector<int> rowSample;            // sample index of each row (record table)
+    // Per cell, row by row, where a table is a map of values (the weekday-hour map); empty: none.
+    std::vector<RgbColour> cellBackground;
 
     std::size_t Columns() const { return titles.size(); }
     std::size_t Rows() const { return Columns() ? cells.size() / Columns() : 0; }

@@ -181,6 +181,33 @@ TEST(Words, TimetablesAndPeriods) {
     for (const auto& p : periods) EXPECT_EQ(PeriodInWords(p.first, p.last), p.words);
 }
 
+// The weekday-hour map's shades: white at outdoor air, darker with every stop up to 2000 ppm,
+// each cell of the map shaded by its mean and an empty hour left white.
+TEST(Words, Co2ShadesDarkenWithTheMean) {
+    auto lightness = [](RgbColour c) {
+        return 0.299 * (c.rgb >> 16 & 0xFF) + 0.587 * (c.rgb >> 8 & 0xFF) + 0.114 * (c.rgb & 0xFF);
+    };
+    EXPECT_EQ(Co2Shade(350), RgbColour(0xFFFFFF));
+    EXPECT_EQ(Co2Shade(std::nan("")), RgbColour(0xFFFFFF));
+    EXPECT_EQ(Co2Shade(5000), Co2ShadeStops().back().colour);
+    double previous = 256;
+    for (int ppm = 400; ppm <= 2000; ppm += 50) {
+        const double l = lightness(Co2Shade(ppm));
+        EXPECT_LE(l, previous) << ppm;
+        EXPECT_GT(l, 128) << ppm << " ppm: too dark for black text";
+        previous = l;
+    }
+    for (const ShadeStop& stop : Co2ShadeStops()) EXPECT_EQ(Co2Shade(stop.ppm), stop.colour);
+    Co2HeatMap map;
+    for (auto& day : map.mean) day.fill(std::nan(""));
+    map.mean[2][9] = 1650;  // Tuesday 09:00
+    const TextTable table = BuildHeatMapTable(map);
+    ASSERT_EQ(table.cellBackground.size(), table.cells.size());
+    EXPECT_EQ(table.Cell(9, 2), "1650");  // Monday first: Tuesday is the second day
+    EXPECT_EQ(table.cellBackground[9 * table.Columns() + 2], Co2Shade(1650));
+    EXPECT_EQ(table.cellBackground[9 * table.Columns() + 1], RgbColour(0xFFFFFF));
+}
+
 TEST(Figures, DigitsThatDecide) {
     const struct {
         double value;

@@ -133,6 +133,15 @@ def main():
                      "Mean CO2 (ppm) by weekday and hour", "CO2 decays"):
             if text not in whole:
                 failures.append(f"report --profile office: '{text}' not found")
+        # The weekday-hour map in colour, with its scale: its hours above 1000 ppm are tinted.
+        map_page = next((n for n, text in enumerate(pages_text(judged), 1)
+                         if "by weekday and hour" in text), None)
+        if map_page is None or "2000+ ppm" not in pages_text(judged)[map_page - 1]:
+            failures.append("report --profile office: the map has no scale")
+        else:
+            tinted = sum(1 for r, g, b in pixels_of_page(judged, map_page, tmp) if r - b > 60)
+            if tinted < 2000:
+                failures.append(f"report --profile office: the map is not shaded ({tinted} px)")
         result = run(CLI, "report", record, "-o", judged, "--profile", "attic", env=env,
                      check=False)
         if result.returncode != 2 or "no profile 'attic'" not in result.stderr:
