@@ -27,13 +27,6 @@ namespace kelvo {
 
 namespace {
 
-// Levels of the map's colours, in ppm: the bands people read CO2 by.
-struct HeatLevel {
-    double below;
-    QRgb colour;
-};
-constexpr HeatLevel kHeatLevels[] = {
-    {800, 0xC8E6C9}, {1000, 0xE6EE9C}, {1400, 0xFFF59D}, {2000, 0xFFCC80}, {1e12, 0xEF9A9A}};
 constexpr const char* kWeekdays[7] = {QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Sun"),
                                       QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Mon"),
                                       QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView", "Tue"),
@@ -163,13 +156,8 @@ void Co2HeatMapView::paintEvent(QPaintEvent*) {
                 painter.fillRect(cell, QColor(0xEEEEEE));
                 continue;
             }
-            QRgb colour = kHeatLevels[0].colour;
-            for (const HeatLevel& level : kHeatLevels)
-                if (mean < level.below) {
-                    colour = level.colour;
-                    break;
-                }
-            painter.fillRect(cell, QColor(colour));
+            // The report's shades: one map, one scale, on screen and on paper.
+            painter.fillRect(cell, QColor(static_cast<QRgb>(Co2Shade(mean).rgb)));
             if (numbers) {
                 painter.setPen(Qt::black);
                 painter.drawText(cell, Qt::AlignCenter, QString::number(std::lround(mean)));
