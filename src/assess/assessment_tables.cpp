@@ -311,36 +311,41 @@ constexpr const char* kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wedn
 constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
                                          "May",       "June",     "July",     "August",
                                          "September", "October",  "November", "December"};
+constexpr const char* kMonthShortNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// "Mon 12 Jan": a day as a reader finds it in a week.
-std::string ShortDay(std::uint32_t seconds) {
-    const WallClock c = SecondsToWallClock(seconds);
-    return std::string(kDayNames[c.weekday]) + " " + std::to_string(c.day) + " " +
-           std::string(kMonthNames[c.month - 1]).substr(0, 3);
+std::string Word(TableWords words, const char* english) {
+    return words ? words(english) : std::string(english);
 }
 
-std::string Times(std::size_t count) {
-    return count == 1   ? std::string("once")
-           : count == 2 ? std::string("twice")
-                        : std::to_string(count) + " times";
+// "Mon 12 Jan": a day as a reader finds it in a week.
+std::string ShortDay(std::uint32_t seconds, TableWords words) {
+    const WallClock c = SecondsToWallClock(seconds);
+    return Say(words, "%1 %2 %3",
+               {Word(words, kDayNames[c.weekday]), std::to_string(c.day),
+                Word(words, kMonthShortNames[c.month - 1])});
+}
+
+std::string Times(std::size_t count, TableWords words) {
+    return count == 1   ? Say(words, "once", {})
+           : count == 2 ? Say(words, "twice", {})
+                        : Say(words, "%1 times", {std::to_string(count)});
 }
 
 // "2 h 30 min", "45 min", "3 d 2 h": a length of time as a sentence gives it.
-std::string DurationInWords(std::uint64_t seconds) {
+std::string DurationInWords(std::uint64_t seconds, TableWords words) {
     const std::uint64_t minutes = (seconds + 30) / 60;
     const std::uint64_t days = minutes / 1440, hours = minutes / 60 % 24, rest = minutes % 60;
     std::string text;
-    auto part = [&](std::uint64_t value, const char* unit) {
+    auto part = [&](std::uint64_t value, const char* pattern) {
         if (value == 0) return;
         if (!text.empty()) text += ' ';
-        text += std::to_string(value);
-        text += ' ';
-        text += unit;
+        text += Say(words, pattern, {std::to_string(value)});
     };
-    part(days, "d");
-    part(hours, "h");
-    if (days == 0) part(rest, "min");
-    return text.empty() ? std::string("under a minute") : text;
+    part(days, "%1 d");
+    part(hours, "%1 h");
+    if (days == 0) part(rest, "%1 min");
+    return text.empty() ? Say(words, "under a minute", {}) : text;
 }
 
 std::string HourMinute(int minute) {
@@ -349,39 +354,43 @@ std::string HourMinute(int minute) {
     return text;
 }
 
-std::string DailyReason(const DailyCo2Result& d) {
+std::string DailyReason(const DailyCo2Result& d, TableWords words) {
     const std::size_t days = d.days.size();
-    if (days == 0) return "No occupied day lies in the records.";
+    if (days == 0) return Say(words, "No occupied day lies in the records.", {});
     if (d.failed == 0)
-        return "All " + std::to_string(days) + " occupied days had a mean CO2 below " +
-               FormatFixed(d.rule.meanBelow, 0) + " ppm and no run above " +
-               FormatFixed(d.rule.runAbove, 0) + " ppm longer than " +
-               FormatFixed(d.rule.runMaxMinutes, 0) + " min.";
-    std::string reason = std::to_string(d.failed) + " of " + std::to_string(days) +
-                         (days == 1 ? " occupied day" : " occupied days") + " failed: ";
+        return Say(words,
+                   "All %1 occupied days had a mean CO2 below %2 ppm and no run above %3 ppm "
+                   "longer than %4 min.",
+                   {std::to_string(days), FormatFixed(d.rule.meanBelow, 0),
+                    FormatFixed(d.rule.runAbove, 0), FormatFixed(d.rule.runMaxMinutes, 0)});
+    std::string reason =
+        Say(words, days == 1 ? "%1 of %2 occupied day failed: " : "%1 of %2 occupied days failed: ",
+            {std::to_string(d.failed), std::to_string(days)});
     bool first = true;
     for (const AssessedDay& day : d.days) {
         if (day.Passes()) continue;
         reason += first ? "" : "; ";
         first = false;
-        reason += ShortDay(static_cast<std::uint32_t>(day.day * 86400));
+        reason += ShortDay(static_cast<std::uint32_t>(day.day * 86400), words);
         if (!day.meanPasses)
-            reason += " mean CO2 " + DecidingFigure(day.meanCo2, 0, d.rule.meanBelow) + " ppm";
+            reason +=
+                Say(words, " mean CO2 %1 ppm", {DecidingFigure(day.meanCo2, 0, d.rule.meanBelow)});
         if (!day.runPasses)
-            reason += std::string(day.meanPasses ? "" : ",") + " " +
-                      FormatFixed(static_cast<double>(day.longestRunSeconds) / 60, 0) +
-                      " min above " + FormatFixed(d.rule.runAbove, 0) + " ppm from " +
-                      FormatWallClock(day.longestRunStart, "%H:%M");
+            reason += std::string(day.meanPasses ? "" : ",") +
+                      Say(words, " %1 min above %2 ppm from %3",
+                          {FormatFixed(static_cast<double>(day.longestRunSeconds) / 60, 0),
+                           FormatFixed(d.rule.runAbove, 0),
+                           FormatWallClock(day.longestRunStart, "%H:%M")});
     }
     return reason + ".";
 }
 
 std::string RangeReason(const RangeResult& r, TableWords words) {
-    const std::string channel = ChannelTitle(r.rule.channel);
+    const std::string channel = Word(words, ChannelTitle(r.rule.channel).c_str());
     const char* unit = ChannelUnit(r.rule.channel);
     std::string reason;
     if (r.excursions.empty()) {
-        reason = channel + " stayed within " + Limits(r.rule, words) + " all the time";
+        reason = Say(words, "%1 stayed within %2 all the time", {channel, Limits(r.rule, words)});
     } else {
         std::uint64_t seconds = 0;
         const Excursion* worst = nullptr;
@@ -392,33 +401,36 @@ std::string RangeReason(const RangeResult& r, TableWords words) {
                                                                     : e.extreme < worst->extreme));
             if (worse) worst = &e;
         }
-        reason = channel + " was outside " + Limits(r.rule, words) + " " +
-                 Times(r.excursions.size()) + ", " + DurationInWords(seconds) + " in all; " +
-                 (worst->above ? "highest " : "lowest ") + FormatFixed(worst->extreme, 2) + " " +
-                 unit + " on " + ShortDay(worst->start);
+        reason = Say(words,
+                     worst->above ? "%1 was outside %2 %3, %4 in all; highest %5 %6 on %7"
+                                  : "%1 was outside %2 %3, %4 in all; lowest %5 %6 on %7",
+                     {channel, Limits(r.rule, words), Times(r.excursions.size(), words),
+                      DurationInWords(seconds, words), FormatFixed(worst->extreme, 2), unit,
+                      ShortDay(worst->start, words)});
     }
-    reason += ". " +
-              (r.rule.requiredPercent ? DecidingPercent(r.shareWithin, *r.rule.requiredPercent)
-                                      : Percent(r.shareWithin)) +
-              " of the time was within";
+    reason += ". ";
+    reason += Say(words, "%1 of the time was within",
+                  {r.rule.requiredPercent ? DecidingPercent(r.shareWithin, *r.rule.requiredPercent)
+                                          : Percent(r.shareWithin)});
     if (r.rule.requiredPercent)
-        reason += "; " + FormatFixed(*r.rule.requiredPercent, 1) + " % is required";
+        reason += Say(words, "; %1 % is required", {FormatFixed(*r.rule.requiredPercent, 1)});
     reason += ".";
     if (r.hasMkt) {
-        reason += " The highest " + FormatFixed(r.rule.mktWindowHours, 0) + "-hour MKT, " +
-                  FormatFixed(r.worstMkt, 2) + " " + unit;
+        reason += Say(words, " The highest %1-hour MKT, %2 %3",
+                      {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(r.worstMkt, 2), unit});
         if (r.rule.mktLimit)
-            reason += std::string(r.worstMkt <= *r.rule.mktLimit ? ", is within " : ", is above ") +
-                      FormatFixed(*r.rule.mktLimit, 2) + " " + unit;
-        reason += r.mktWindowComplete ? "." : " (the records span less than that).";
+            reason += Say(words,
+                          r.worstMkt <= *r.rule.mktLimit ? ", is within %1 %2" : ", is above %1 %2",
+                          {FormatFixed(*r.rule.mktLimit, 2), unit});
+        reason += r.mktWindowComplete ? "." : Say(words, " (the records span less than that).", {});
     }
     return reason;
 }
 
 }  // namespace
 
-std::string TimetableInWords(const Timetable& t) {
-    if (!t.given) return "all the time";
+std::string TimetableInWords(const Timetable& t, TableWords words) {
+    if (!t.given) return Say(words, "all the time", {});
     // Runs of days, Monday first: "Monday to Friday", "Monday, Wednesday".
     std::vector<std::string> runs;
     for (int k = 0; k < 7;) {
@@ -429,11 +441,11 @@ std::string TimetableInWords(const Timetable& t) {
         }
         int end = k;
         while (end + 1 < 7 && t.days[static_cast<std::size_t>((end + 2) % 7)]) ++end;
-        std::string run = kWeekdayNames[day];
-        if (end > k) {
-            run += end == k + 1 ? ", " : " to ";
-            run += kWeekdayNames[(end + 1) % 7];
-        }
+        std::string run = Word(words, kWeekdayNames[day]);
+        if (end == k + 1)
+            run += ", " + Word(words, kWeekdayNames[(end + 1) % 7]);
+        else if (end > k)
+            run = Say(words, "%1 to %2", {run, Word(words, kWeekdayNames[(end + 1) % 7])});
         runs.push_back(std::move(run));
         k = end + 1;
     }
@@ -442,60 +454,63 @@ std::string TimetableInWords(const Timetable& t) {
     return days + " " + HourMinute(t.startMinute) + "-" + HourMinute(t.endMinute);
 }
 
-std::string PeriodInWords(std::uint32_t first, std::uint32_t last) {
+std::string PeriodInWords(std::uint32_t first, std::uint32_t last, TableWords words) {
     const WallClock a = SecondsToWallClock(first), b = SecondsToWallClock(last);
-    auto day = [](const WallClock& c, bool year) {
-        std::string text = kWeekdayNames[c.weekday];
-        text += ' ';
-        text += std::to_string(c.day);
-        text += ' ';
-        text += kMonthNames[c.month - 1];
-        if (year) {
-            text += ' ';
-            text += std::to_string(c.year);
-        }
-        return text;
+    auto day = [&](const WallClock& c, bool year) {
+        const std::string weekday = Word(words, kWeekdayNames[c.weekday]);
+        const std::string month = Word(words, kMonthNames[c.month - 1]);
+        return year ? Say(words, "%1 %2 %3 %4",
+                          {weekday, std::to_string(c.day), month, std::to_string(c.year)})
+                    : Say(words, "%1 %2 %3", {weekday, std::to_string(c.day), month});
     };
     if (a.year == b.year && a.month == b.month && a.day == b.day) return day(a, true);
-    return day(a, a.year != b.year) + " to " + day(b, true);
+    return Say(words, "%1 to %2", {day(a, a.year != b.year), day(b, true)});
 }
 
-std::vector<VerdictLine> BuildVerdictLines(const Assessment& a) {
+std::vector<VerdictLine> BuildVerdictLines(const Assessment& a, TableWords words) {
     std::vector<VerdictLine> lines;
-    const std::string hours = TimetableInWords(a.profile.timetable);
+    const std::string hours = TimetableInWords(a.profile.timetable, words);
     if (a.dailyCo2) {
         const DailyCo2Result& d = *a.dailyCo2;
-        lines.push_back({"Daily CO2", d.verdict, DailyReason(d),
-                         "Occupied: " + hours + ". A day passes when its mean CO2 is below " +
-                             FormatFixed(d.rule.meanBelow, 0) + " ppm and no run above " +
-                             FormatFixed(d.rule.runAbove, 0) + " ppm lasts longer than " +
-                             FormatFixed(d.rule.runMaxMinutes, 0) + " min."});
+        lines.push_back(
+            {Word(words, "Daily CO2"), d.verdict, DailyReason(d, words),
+             Say(words,
+                 "Occupied: %1. A day passes when its mean CO2 is below %2 ppm and no run above "
+                 "%3 ppm lasts longer than %4 min.",
+                 {hours, FormatFixed(d.rule.meanBelow, 0), FormatFixed(d.rule.runAbove, 0),
+                  FormatFixed(d.rule.runMaxMinutes, 0)})});
     }
     if (a.co2Categories && a.co2Categories->rule.target) {
         const CategoryResult& c = *a.co2Categories;
         const std::string compliance = FormatFixed(c.rule.compliancePercent, 0);
         lines.push_back(
-            {"CO2 category", c.verdict,
-             c.best ? "Category " + CategoryName(c.best) + " was met for " + compliance +
-                          " % of the occupied time; the target is category " +
-                          CategoryName(c.rule.target) + "."
-                    : std::string("The records do not show enough occupied time."),
-             "Occupied: " + hours + ". Categories by CO2 above outdoor air (" +
-                 FormatFixed(a.profile.outdoorCo2, 0) + " ppm); a category is met when " +
-                 compliance + " % of the occupied time is within it."});
+            {Word(words, "CO2 category"), c.verdict,
+             c.best ? Say(words,
+                          "Category %1 was met for %2 % of the occupied time; the target is "
+                          "category %3.",
+                          {CategoryName(c.best), compliance, CategoryName(c.rule.target)})
+                    : Say(words, "The records do not show enough occupied time.", {}),
+             Say(words,
+                 "Occupied: %1. Categories by CO2 above outdoor air (%2 ppm); a category is met "
+                 "when %3 % of the occupied time is within it.",
+                 {hours, FormatFixed(a.profile.outdoorCo2, 0), compliance})});
     }
     for (const RangeResult& r : a.ranges) {
         if (!r.rule.requiredPercent && !r.rule.mktLimit) continue;  // figures only
-        std::string rule = ChannelTitle(r.rule.channel) + " within " + Limits(r.rule, nullptr);
+        const std::string channel = Word(words, ChannelTitle(r.rule.channel).c_str());
+        std::string rule = Say(words, "%1 within %2", {channel, Limits(r.rule, words)});
         if (r.rule.requiredPercent)
-            rule += " for " + FormatFixed(*r.rule.requiredPercent, 1) + " % of the " +
-                    (r.rule.occupiedOnly ? "occupied time" : "time");
+            rule += Say(
+                words,
+                r.rule.occupiedOnly ? " for %1 % of the occupied time" : " for %1 % of the time",
+                {FormatFixed(*r.rule.requiredPercent, 1)});
         if (r.rule.mktLimit)
-            rule += std::string(r.rule.requiredPercent ? ", and" : ",") + " the highest " +
-                    FormatFixed(r.rule.mktWindowHours, 0) + "-hour MKT at most " +
-                    FormatFixed(*r.rule.mktLimit, 2) + " " + ChannelUnit(r.rule.channel);
-        lines.push_back(
-            {ChannelTitle(r.rule.channel), r.verdict, RangeReason(r, nullptr), rule + "."});
+            rule += Say(words,
+                        r.rule.requiredPercent ? ", and the highest %1-hour MKT at most %2 %3"
+                                               : ", the highest %1-hour MKT at most %2 %3",
+                        {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(*r.rule.mktLimit, 2),
+                         ChannelUnit(r.rule.channel)});
+        lines.push_back({channel, r.verdict, RangeReason(r, words), rule + "."});
     }
     return lines;
 }

@@ -60,11 +60,12 @@ struct VerdictLine {
     std::string rule;    // "School hours Monday to Friday 09:00-15:30. A day passes when ..."
 };
 // One line per criterion that passes or fails (figures-only criteria stay in the tables).
-std::vector<VerdictLine> BuildVerdictLines(const Assessment& assessment);
+std::vector<VerdictLine> BuildVerdictLines(const Assessment& assessment,
+                                           TableWords words = nullptr);
 // "Monday 5 January to Thursday 15 January 2026" (the year once where both share it), in
 // wall-clock days; one day alone is "Monday 5 January 2026".
-std::string PeriodInWords(std::uint32_t first, std::uint32_t last);
+std::string PeriodInWords(std::uint32_t first, std::uint32_t last, TableWords words = nullptr);
 // "Monday to Friday 09:00-15:30", or "all the time" without a timetable.
-std::string TimetableInWords(const Timetable& timetable);
+std::string TimetableInWords(const Timetable& timetable, TableWords words = nullptr);
 
 }  // namespace kelvo
