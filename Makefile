@@ -67,7 +67,7 @@ format:
 
 # Brings the catalogues in translations/ up to date with the window's texts.
 translations:
-	/usr/lib/qt6/bin/lupdate -locations none -no-obsolete src/app src/view src/chart -ts translations/kelvo_de.ts
+	/usr/lib/qt6/bin/lupdate -locations none -no-obsolete src/app src/view src/chart src/report -ts translations/kelvo_de.ts
 
 RELEASE_BUILD ?= build-release
 # The configuration people build and package: Release flags, warnings not fatal, but a warning

@@ -1131,6 +1131,393 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     </message>
 </context>
 <context>
+    <name>kelvo::report</name>
+    <message>
+        <source>KelvoTest report: %1</source>
+        <translation>KelvoTest-Bericht: %1</translation>
+    </message>
+    <message>
+        <source>Judged by the profile %1</source>
+        <translation>Beurteilt nach dem Profil %1</translation>
+    </message>
+    <message>
+        <source>Result: %1</source>
+        <translation>Ergebnis: %1</translation>
+    </message>
+    <message>
+        <source>PASS</source>
+        <translation>BESTANDEN</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>NICHT BESTANDEN</translation>
+    </message>
+    <message>
+        <source>Created %1</source>
+        <translation>Erstellt %1</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Trend chart</source>
+        <translation>Verlaufsdiagramm</translation>
+    </message>
+    <message>
+        <source>Time above CO2 levels</source>
+        <translation>Zeit über CO2-Schwellen</translation>
+    </message>
+    <message>
+        <source>Logger settings</source>
+        <translation>Einstellungen des Loggers</translation>
+    </message>
+    <message>
+        <source>Appendix</source>
+        <translation>Anhang</translation>
+    </message>
+    <message>
+        <source>Assessment: %1</source>
+        <translation>Beurteilung: %1</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>CO2 events above the alarm (%1 PPM)</source>
+        <translation>CO2-Ereignisse über dem Alarmwert (%1 PPM)</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Datensätze</translation>
+    </message>
+    <message>
+        <source>Criteria</source>
+        <translation>Kriterien</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>Excursions</source>
+        <translation>Abweichungen</translation>
+    </message>
+    <message>
+        <source>CO2 decays</source>
+        <translation>CO2-Abfälle</translation>
+    </message>
+    <message>
+        <source>Mean CO2 (ppm) by weekday and hour</source>
+        <translation>Mittleres CO2 (ppm) nach Wochentag und Stunde</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <source>Relative humidity</source>
+        <translation>Relative Luftfeuchte</translation>
+    </message>
+    <message>
+        <source>Dew point</source>
+        <translation>Taupunkt</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Luftfeuchte</translation>
+    </message>
+    <message>
+        <source>Daily CO2</source>
+        <translation>CO2 je Tag</translation>
+    </message>
+    <message>
+        <source>CO2 category</source>
+        <translation>CO2-Kategorie</translation>
+    </message>
+    <message>
+        <source>%1 %2 %3</source>
+        <translation>%1, %2. %3</translation>
+    </message>
+    <message>
+        <source>%1 %2 %3 %4</source>
+        <translation>%1, %2. %3 %4</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>once</source>
+        <translation>einmal</translation>
+    </message>
+    <message>
+        <source>twice</source>
+        <translation>zweimal</translation>
+    </message>
+    <message>
+        <source>%1 times</source>
+        <translation>%1-mal</translation>
+    </message>
+    <message>
+        <source>%1 d</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>under a minute</source>
+        <translation>unter einer Minute</translation>
+    </message>
+    <message>
+        <source>all the time</source>
+        <translation>durchgehend</translation>
+    </message>
+    <message>
+        <source>No occupied day lies in the records.</source>
+        <translation>Die Aufzeichnung enthält keinen belegten Tag.</translation>
+    </message>
+    <message>
+        <source>All %1 occupied days had a mean CO2 below %2 ppm and no run above %3 ppm longer than %4 min.</source>
+        <translation>Alle %1 belegten Tage hatten ein mittleres CO2 unter %2 ppm und keine Phase über %3 ppm länger als %4 min.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 occupied day failed: </source>
+        <translation>%1 von %2 belegtem Tag verfehlt: </translation>
+    </message>
+    <message>
+        <source>%1 of %2 occupied days failed: </source>
+        <translation>%1 von %2 belegten Tagen verfehlt: </translation>
+    </message>
+    <message>
+        <source> mean CO2 %1 ppm</source>
+        <translation> mittleres CO2 %1 ppm</translation>
+    </message>
+    <message>
+        <source> %1 min above %2 ppm from %3</source>
+        <translation> %1 min über %2 ppm ab %3</translation>
+    </message>
+    <message>
+        <source>%1 stayed within %2 all the time</source>
+        <translation>%1 blieb durchgehend innerhalb %2</translation>
+    </message>
+    <message>
+        <source>%1 was outside %2 %3, %4 in all; highest %5 %6 on %7</source>
+        <translation>%1 lag %3 außerhalb %2, insgesamt %4; höchster Wert %5 %6 am %7</translation>
+    </message>
+    <message>
+        <source>%1 was outside %2 %3, %4 in all; lowest %5 %6 on %7</source>
+        <translation>%1 lag %3 außerhalb %2, insgesamt %4; niedrigster Wert %5 %6 am %7</translation>
+    </message>
+    <message>
+        <source>%1 of the time was within</source>
+        <translation>%1 der Zeit lagen innerhalb</translation>
+    </message>
+    <message>
+        <source>; %1 % is required</source>
+        <translation>; gefordert sind %1 %</translation>
+    </message>
+    <message>
+        <source> The highest %1-hour MKT, %2 %3</source>
+        <translation> Die höchste MKT über %1 Stunden, %2 %3</translation>
+    </message>
+    <message>
+        <source>, is within %1 %2</source>
+        <translation>, liegt innerhalb von %1 %2</translation>
+    </message>
+    <message>
+        <source>, is above %1 %2</source>
+        <translation>, liegt über %1 %2</translation>
+    </message>
+    <message>
+        <source> (the records span less than that).</source>
+        <translation> (die Aufzeichnung ist kürzer).</translation>
+    </message>
+    <message>
+        <source>Occupied: %1. A day passes when its mean CO2 is below %2 ppm and no run above %3 ppm lasts longer than %4 min.</source>
+        <translation>Belegt: %1. Ein Tag ist erfüllt, wenn sein mittleres CO2 unter %2 ppm liegt und keine Phase über %3 ppm länger als %4 min dauert.</translation>
+    </message>
+    <message>
+        <source>Category %1 was met for %2 % of the occupied time; the target is category %3.</source>
+        <translation>Kategorie %1 wurde für %2 % der belegten Zeit erreicht; das Ziel ist Kategorie %3.</translation>
+    </message>
+    <message>
+        <source>The records do not show enough occupied time.</source>
+        <translation>Die Aufzeichnung zeigt nicht genug belegte Zeit.</translation>
+    </message>
+    <message>
+        <source>Occupied: %1. Categories by CO2 above outdoor air (%2 ppm); a category is met when %3 % of the occupied time is within it.</source>
+        <translation>Belegt: %1. Kategorien nach CO2 über der Außenluft (%2 ppm); eine Kategorie ist erreicht, wenn %3 % der belegten Zeit in ihr liegen.</translation>
+    </message>
+    <message>
+        <source>%1 within %2</source>
+        <translation>%1 innerhalb %2</translation>
+    </message>
+    <message>
+        <source> for %1 % of the occupied time</source>
+        <translation> für %1 % der belegten Zeit</translation>
+    </message>
+    <message>
+        <source> for %1 % of the time</source>
+        <translation> für %1 % der Zeit</translation>
+    </message>
+    <message>
+        <source>, and the highest %1-hour MKT at most %2 %3</source>
+        <translation>, und die höchste MKT über %1 Stunden höchstens %2 %3</translation>
+    </message>
+    <message>
+        <source>, the highest %1-hour MKT at most %2 %3</source>
+        <translation>, die höchste MKT über %1 Stunden höchstens %2 %3</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>Sonntag</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>Montag</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>Dienstag</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>Mittwoch</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>Donnerstag</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>Freitag</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>Samstag</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>Januar</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>Februar</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>März</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>Juni</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>Juli</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>Oktober</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>Dezember</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>So</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mi</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Fr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sa</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>Jan.</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Feb.</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>März</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Apr.</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Juni</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Juli</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Aug.</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Sep.</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Okt.</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Nov.</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez.</translation>
+    </message>
+</context>
+<context>
     <name>kelvo::tables</name>
     <message>
         <source>Record</source>

@@ -34,7 +34,7 @@ _kelvo_cli()
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet --from --to" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
-        report) options="-o --output --fahrenheit --threshold --with-records --page --profile --from --to" ;;
+        report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile --from --to" ;;
         assess) options="--profile --format --rows --from --to" ;;
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
@@ -106,6 +106,10 @@ _kelvo_cli()
             ;;
         --page)
             COMPREPLY=($(compgen -W "a4 letter" -- "$cur"))
+            return
+            ;;
+        --lang)
+            COMPREPLY=($(compgen -W "en de" -- "$cur"))
             return
             ;;
         --records | --alarm | --interval | --start | --seed | --baud | --threshold | --from | --to | --import | --tz)

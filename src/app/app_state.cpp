@@ -82,6 +82,13 @@ std::vector<QTranslator*> InstallTranslations(const QLocale& locale,
     return installed;
 }
 
+std::string WindowReportLanguage() {
+    // The catalogue answers for the window's language: a German locale without it is English.
+    const bool german = QLocale().language() == QLocale::German &&
+                        QCoreApplication::translate("kelvo::report", "Appendix") != "Appendix";
+    return german ? "de" : "en";
+}
+
 int RunKelvo(int argc, char** argv) {
     QCoreApplication::setApplicationName(text::kAppTitle);
     QCoreApplication::setApplicationVersion(KELVO_VERSION);

@@ -60,6 +60,10 @@ std::vector<std::string> DataFolders(const std::string& programFolder);
 std::vector<QTranslator*> InstallTranslations(const QLocale& locale,
                                               const std::string& programFolder);
 
+// The language of the reports the window writes: the window's own, German where its German
+// catalogue is installed ("de"), else English ("en").
+std::string WindowReportLanguage();
+
 // `kelvo` itself: start-up, the event loop, shutdown. Returns the exit code.
 int RunKelvo(int argc, char** argv);
 

@@ -194,6 +194,7 @@ std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::strin
     request.unit = TempUnit() == Fahrenheit ? Fahrenheit : Celsius;
     request.thresholds = app_.Settings().Co2Thresholds;
     request.activationOverR = app_.Settings().MktActivationK;
+    request.language = WindowReportLanguage();
     std::string path;
     const Result written =
         kelvo::WriteReportBeside(ConvertRecordSet(set, kDevType), recordPath, request,

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "app_state.h"
 #include "core/calendar.h"
 #include "core/paths.h"
 #include "export/csv_export.h"
@@ -109,6 +110,7 @@ RecordReport RecordExports::BuildReport(const RecordView& view, bool windowOnly)
     request.curves = view.CurvesShown();
     request.profile = profile_;
     request.userWindow = windowOnly && view.HasTimeWindow();
+    request.language = WindowReportLanguage();
     const DisplaySampleSet& all = *view.SampleSet();
     if (windowOnly && view.HasTimeWindow()) {
         request.window = ReportRequest::Period{view.WindowFrom(), view.WindowTo(),

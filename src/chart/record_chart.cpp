@@ -97,7 +97,7 @@ TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
     return m;
 }
 
-void SetPaperStyle(TrendModel& m) {
+void SetPaperStyle(TrendModel& m, std::string (*words)(const char*), bool german) {
     // Temperature, humidity, dew point, CO2; the colours BGR, as the model keeps them.
     static constexpr struct {
         ColorRef color;
@@ -114,8 +114,14 @@ void SetPaperStyle(TrendModel& m) {
         m.SelectCurve(c);
         m.SetCurveColor(c, pen.color, changed);
         m.SetCurvePen(kCurvePenWidth, pen.style);
-        m.SetPaperName(kPlainNames[static_cast<std::size_t>(c)]);
+        const char* name = kPlainNames[static_cast<std::size_t>(c)];
+        m.SetPaperName(words ? words(name) : name);
     }
+    static constexpr const char* kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::array<std::string, 7> days;
+    for (std::size_t d = 0; d < days.size(); ++d) days[d] = words ? words(kDays[d]) : kDays[d];
+    m.SetPaperCalendar(days, german ? "%d.%m." : "%d/%m");
+    if (german) m.SetDecimalMark(',');
 }
 
 }  // namespace kelvo

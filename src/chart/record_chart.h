@@ -55,7 +55,8 @@ void SetUpRecordChart(TrendModel& m, TemperatureUnit unit);
 
 // The record chart as printed: a white ground, and pens that a grey printer still tells apart
 // (solid, dashed, dotted, dash-dotted), in darker colours of the screen's hues.
-void SetPaperStyle(TrendModel& m);
+// `words` gives the reader's words for the English ones (none: English), `german` its forms.
+void SetPaperStyle(TrendModel& m, std::string (*words)(const char*) = nullptr, bool german = false);
 
 // The record chart's axes: temperature on the left, CO2 on the right with the logger's alarm
 // value as a dashed line.

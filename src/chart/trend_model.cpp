@@ -132,6 +132,12 @@ void TrendModel::SetPaperName(const std::string& name) {
     curves_[static_cast<std::size_t>(selectedCurve_)].paperName = name;
 }
 
+void TrendModel::SetPaperCalendar(const std::array<std::string, 7>& dayNames,
+                                  const std::string& datePattern) {
+    paperDayNames_ = dayNames;
+    paperDatePattern_ = datePattern;
+}
+
 void TrendModel::SetSampleReading(int sample, float value) {
     TrendCurve& curve = curves_[static_cast<std::size_t>(selectedCurve_)];
     if (sample < 0 || sample > capacity_ + 1 || curve.values.empty()) return;
@@ -566,11 +572,12 @@ TimeAxisDrawing TrendModel::PaperTimeAxis() const {
         const auto at = static_cast<std::uint32_t>(b);
         TimeLabel label;
         if (step >= kDay) {
-            label.upper = FormatWallClock(at, "%a");
-            label.lower = FormatWallClock(at, "%d/%m");
+            label.upper = paperDayNames_[SecondsToWallClock(at).weekday];
+            label.lower = FormatWallClock(at, paperDatePattern_.c_str());
         } else {
             label.upper = FormatWallClock(at, "%H:%M");
-            if (at % kDay == 0 || out.labels.empty()) label.lower = FormatWallClock(at, "%d/%m");
+            if (at % kDay == 0 || out.labels.empty())
+                label.lower = FormatWallClock(at, paperDatePattern_.c_str());
         }
         const auto chars =
             static_cast<int>(std::max(Utf8CharCount(label.upper), Utf8CharCount(label.lower)));

@@ -170,6 +170,9 @@ public:
     void SetSampleReading(int sample, float value);
     // The selected curve's name in plain words on paper.
     void SetPaperName(const std::string& name);
+    // The paper time axis's words: the days' short names from Sunday, and the date's pattern.
+    void SetPaperCalendar(const std::array<std::string, 7>& dayNames,
+                          const std::string& datePattern);
     void SetSampleTime(int sample, std::uint32_t seconds);
     bool SetXRange(float first, float last);
     void SetVisibleCount(int samples);
@@ -318,6 +321,8 @@ private:
     int nodeRadius_ = 0;
     bool dualAxes_ = false;
     std::array<int, 2> axisCurve_{-1, -1};
+    std::array<std::string, 7> paperDayNames_{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::string paperDatePattern_ = "%d/%m";
     std::array<int, kReadoutWidthCount> readoutWidths_;
     bool useReadoutWidths_ = false;
     int charWidth_ = 7, charHeight_ = 14;

@@ -458,6 +458,11 @@ int RunReport(const ParsedArgs& args) {
         Say("kelvo-cli report: --page is a4 or letter\n");
         return kExitUsage;
     }
+    const std::string language = args.Value("lang", "en");
+    if (language != "en" && language != "de") {
+        Say("kelvo-cli report: --lang is en or de\n");
+        return kExitUsage;
+    }
     const std::string output = args.Value("output");
     if (const int checked = CheckOutput("report", output, {path}, {OutputForm::Pdf});
         checked != kExitOk)
@@ -468,6 +473,7 @@ int RunReport(const ParsedArgs& args) {
     request.unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     request.activationOverR = settings.MktActivationK;
     request.withRecords = args.Has("with-records");
+    request.language = language;
     if (!Thresholds(args, "report", settings, request.thresholds)) return kExitUsage;
     SampleWindow window;
     if (!WindowOf(args, "report", window)) return kExitUsage;
@@ -518,16 +524,17 @@ const Command& ReportCommand() {
          "Writes a PDF report of a record file: the logger settings, the statistics and the time\n"
          "above each CO2 level, the trend chart, the CO2 events above the alarm and, with\n"
          "--with-records, every record; with --profile, the assessment by that profile. The\n"
-         "page size follows the locale unless given.\n"
+         "page size follows the locale unless given; the language is English unless given.\n"
          "usage: kelvo-cli report FILE -o OUT.pdf [--fahrenheit] [--threshold PPM]...\n"
          "                        [--with-records] [--page a4|letter] [--profile P]\n"
-         "                        [--from T] [--to T]",
+         "                        [--lang en|de] [--from T] [--to T]",
          {{"output", "OUT.pdf", "the PDF file to write", 'o'},
           kFahrenheitOption,
           {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
           {"with-records", nullptr, "the record table as well"},
           {"page", "a4|letter", "the page size (default: the locale's)"},
           {"profile", "NAME|FILE", "add the assessment by this profile (see 'profiles')"},
+          {"lang", "en|de", "the report's language: English (default) or German"},
           kFromOption,
           kToOption},
          true},

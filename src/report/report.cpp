@@ -3,6 +3,7 @@
 
 #include "report.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -45,19 +47,159 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A table's ISO dates and times in the document's one form, the tables' own: dd/mm/yyyy.
-std::string InDocumentForm(std::string_view cell) {
+// The report's own words and the sentences of the assessment, for the German catalogue.
+[[maybe_unused]] constexpr const char* kReportWords[] = {
+    QT_TRANSLATE_NOOP("kelvo::report", "KelvoTest report: %1"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Judged by the profile %1"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Result: %1"),
+    QT_TRANSLATE_NOOP("kelvo::report", "PASS"),
+    QT_TRANSLATE_NOOP("kelvo::report", "FAIL"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Created %1"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Statistics"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Trend chart"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Time above CO2 levels"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Logger settings"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Appendix"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Assessment: %1"),
+    QT_TRANSLATE_NOOP("kelvo::report", "None"),
+    QT_TRANSLATE_NOOP("kelvo::report", "CO2 events above the alarm (%1 PPM)"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Records"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Criteria"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Days"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Excursions"),
+    QT_TRANSLATE_NOOP("kelvo::report", "CO2 decays"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Mean CO2 (ppm) by weekday and hour"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Temperature"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Relative humidity"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Dew point"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Humidity"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Daily CO2"),
+    QT_TRANSLATE_NOOP("kelvo::report", "CO2 category"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 %2 %3"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 %2 %3 %4"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 to %2"),
+    QT_TRANSLATE_NOOP("kelvo::report", "once"),
+    QT_TRANSLATE_NOOP("kelvo::report", "twice"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 times"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 d"),
+    QT_TRANSLATE_NOOP("kelvo::report", "under a minute"),
+    QT_TRANSLATE_NOOP("kelvo::report", "all the time"),
+    QT_TRANSLATE_NOOP("kelvo::report", "No occupied day lies in the records."),
+    QT_TRANSLATE_NOOP("kelvo::report",
+                      "All %1 occupied days had a mean CO2 below %2 ppm and no run above %3 ppm "
+                      "longer than %4 min."),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 of %2 occupied day failed: "),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 of %2 occupied days failed: "),
+    QT_TRANSLATE_NOOP("kelvo::report", " mean CO2 %1 ppm"),
+    QT_TRANSLATE_NOOP("kelvo::report", " %1 min above %2 ppm from %3"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 stayed within %2 all the time"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 was outside %2 %3, %4 in all; highest %5 %6 on %7"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 was outside %2 %3, %4 in all; lowest %5 %6 on %7"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 of the time was within"),
+    QT_TRANSLATE_NOOP("kelvo::report", "; %1 % is required"),
+    QT_TRANSLATE_NOOP("kelvo::report", " The highest %1-hour MKT, %2 %3"),
+    QT_TRANSLATE_NOOP("kelvo::report", ", is within %1 %2"),
+    QT_TRANSLATE_NOOP("kelvo::report", ", is above %1 %2"),
+    QT_TRANSLATE_NOOP("kelvo::report", " (the records span less than that)."),
+    QT_TRANSLATE_NOOP("kelvo::report",
+                      "Occupied: %1. A day passes when its mean CO2 is below %2 ppm and no run "
+                      "above %3 ppm lasts longer than %4 min."),
+    QT_TRANSLATE_NOOP("kelvo::report",
+                      "Category %1 was met for %2 % of the occupied time; the target is "
+                      "category %3."),
+    QT_TRANSLATE_NOOP("kelvo::report", "The records do not show enough occupied time."),
+    QT_TRANSLATE_NOOP("kelvo::report",
+                      "Occupied: %1. Categories by CO2 above outdoor air (%2 ppm); a category is "
+                      "met when %3 % of the occupied time is within it."),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 within %2"),
+    QT_TRANSLATE_NOOP("kelvo::report", " for %1 % of the occupied time"),
+    QT_TRANSLATE_NOOP("kelvo::report", " for %1 % of the time"),
+    QT_TRANSLATE_NOOP("kelvo::report", ", and the highest %1-hour MKT at most %2 %3"),
+    QT_TRANSLATE_NOOP("kelvo::report", ", the highest %1-hour MKT at most %2 %3"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Sunday"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Monday"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Tuesday"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Wednesday"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Thursday"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Friday"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Saturday"),
+    QT_TRANSLATE_NOOP("kelvo::report", "January"),
+    QT_TRANSLATE_NOOP("kelvo::report", "February"),
+    QT_TRANSLATE_NOOP("kelvo::report", "March"),
+    QT_TRANSLATE_NOOP("kelvo::report", "April"),
+    QT_TRANSLATE_NOOP("kelvo::report", "May"),
+    QT_TRANSLATE_NOOP("kelvo::report", "June"),
+    QT_TRANSLATE_NOOP("kelvo::report", "July"),
+    QT_TRANSLATE_NOOP("kelvo::report", "August"),
+    QT_TRANSLATE_NOOP("kelvo::report", "September"),
+    QT_TRANSLATE_NOOP("kelvo::report", "October"),
+    QT_TRANSLATE_NOOP("kelvo::report", "November"),
+    QT_TRANSLATE_NOOP("kelvo::report", "December"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Sun"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Mon"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Tue"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Wed"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Thu"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Fri"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Sat"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Jan"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Feb"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Mar"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Apr"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Jun"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Jul"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Aug"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Sep"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Oct"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Nov"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Dec"),
+};
+
+// A text in German where the window's catalogue has it: the report's own words first, then the
+// assessment's and the tables' as the window shows them; English where none has it.
+std::string GermanWords(const char* english) {
+    const QString source = QString::fromUtf8(english);
+    for (const char* context : {"kelvo::report", "kelvo::assessment", "kelvo::tables"}) {
+        const QString said = QCoreApplication::translate(context, english);
+        if (said != source) return said.toStdString();
+    }
+    return english;
+}
+
+std::string InWords(bool german, const std::string& english) {
+    if (!german) return english;
+    constexpr std::string_view kAlarm = " (alarm)";  // a CO2 level that is the logger's alarm
+    if (english.size() > kAlarm.size() && english.ends_with(kAlarm))
+        return english.substr(0, english.size() - kAlarm.size()) + GermanWords(" (alarm)");
+    return GermanWords(english.c_str());
+}
+
+// A table's cell for its reader: ISO dates and times in the document's one form, the tables'
+// own dd/mm/yyyy (a day's name in the reader's words), other cells in the reader's words.
+std::string InDocumentForm(std::string_view cell, bool german) {
     const std::optional<IsoCell> read = ReadIsoCell(cell);
-    if (!read) return std::string(cell);
+    if (!read) return InWords(german, std::string(cell));
     if (!read->hasTime) {
         std::string shown = FormatWallClock(read->seconds, "%d/%m/%Y");
-        if (!read->rest.empty()) (shown += read->between) += read->rest;
+        if (!read->rest.empty())
+            (shown += read->between) += InWords(german, std::string(read->rest));
         return shown;
     }
     std::string shown =
         FormatWallClock(read->seconds, read->hasSeconds ? "%d/%m/%Y %H:%M:%S" : "%d/%m/%Y %H:%M");
     if (read->between == '\n') shown[shown.find(' ')] = '\n';
     return shown;
+}
+
+// A report's text as its reader writes numbers and dates: in German a decimal comma between
+// digits, and dots in dates (05.01.2026); English as it is.
+QString InReadersForm(bool german, const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    if (!german) return shown;
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i)
+        if (shown[i] == '.' && shown[i - 1].isDigit() && shown[i + 1].isDigit()) shown[i] = ',';
+    static const QRegularExpression kDate(R"((\b\d\d)/(\d\d)/(\d\d(\d\d)?\b))");
+    return shown.replace(kDate, "\\1.\\2.\\3");
 }
 
 QColor Colour(RgbColour c) {
@@ -78,6 +220,9 @@ public:
 
     int Pages() const { return page_; }
     double Width() const { return width_; }
+    // Numbers and dates in the reader's form from here on.
+    void SetGerman(bool german) { german_ = german; }
+    QString Shown(const std::string& text) const { return InReadersForm(german_, text); }
 
     QFont Font(double points, bool bold = false) const {
         QFont font;
@@ -131,7 +276,7 @@ public:
         if (painter_) {
             painter_->setFont(Font(points, bold));
             painter_->setPen(Qt::black);
-            painter_->drawText(QPointF(0, y_ + metrics.ascent()), Q(text));
+            painter_->drawText(QPointF(0, y_ + metrics.ascent()), Shown(text));
         }
         y_ += metrics.lineSpacing();
     }
@@ -140,7 +285,7 @@ public:
     void Paragraph(const std::string& text, double points, double indent = 0,
                    QColor colour = Qt::black) {
         const QFontMetricsF metrics = Metrics(points);
-        const QString all = Q(text);
+        const QString all = Shown(text);
         const double room = width_ - indent;
         QString line;
         auto put = [&](const QString& shown) {
@@ -178,6 +323,10 @@ public:
     // rule in smaller print; kept together on a page.
     void Verdict(const VerdictLine& line) {
         const QFontMetricsF big = Metrics(kVerdictPt, true), text = Metrics(kTextPt);
+        const QString passWord = Q(InWords(german_, "PASS")),
+                      failWord = Q(InWords(german_, "FAIL"));
+        // The reasons line up under the criteria whatever the verdict's word; a longer word
+        // (German) moves only its own criterion's name.
         const double indent = big.horizontalAdvance("FAIL") + pt_ * 12;
         NeedRoom(big.lineSpacing() + text.lineSpacing() * 4);
         const bool pass = line.verdict == kelvo::Verdict::Pass;
@@ -185,13 +334,15 @@ public:
         if (painter_) {
             painter_->setFont(Font(kVerdictPt, true));
             painter_->setPen(fail ? QColor(0xB7, 0x1C, 0x1C) : QColor(0x1B, 0x5E, 0x20));
-            painter_->drawText(QPointF(0, y_ + big.ascent()),
-                               pass   ? "PASS"
-                               : fail ? "FAIL"
-                                      : QString::fromUtf8(VerdictText(line.verdict)));
+            const QString word = pass   ? passWord
+                                 : fail ? failWord
+                                        : Q(InWords(german_, VerdictText(line.verdict)));
+            painter_->drawText(QPointF(0, y_ + big.ascent()), word);
             painter_->setFont(Font(kHeadingPt, true));
             painter_->setPen(Qt::black);
-            painter_->drawText(QPointF(indent, y_ + big.ascent()), Q(line.criterion));
+            painter_->drawText(QPointF(std::max(indent, big.horizontalAdvance(word) + pt_ * 12),
+                                       y_ + big.ascent()),
+                               Shown(line.criterion));
         }
         y_ += big.lineSpacing();
         Paragraph(line.reason, kTextPt, indent);
@@ -246,12 +397,12 @@ public:
         }
     }
 
-    void Chart(const TrendModel& model) {
+    void Chart(const TrendModel& model, bool german) {
         const double height = width_ * kChartHeight / kChartWidth;
         NeedRoom(height);
         if (painter_) {
             TrendModel chart = model;
-            SetPaperStyle(chart);
+            SetPaperStyle(chart, german ? GermanWords : nullptr, german);
             const Rect client{0, 0, kChartWidth, kChartHeight};
             chart.Layout(client);
             chart.SetUpScrollBar();
@@ -333,8 +484,8 @@ private:
         WrappedRow row;
         qsizetype lines = 1;
         for (std::size_t c = 0; c + 1 < x.size(); ++c) {
-            row.cells.push_back(
-                WrapCell(Q(InDocumentForm(cell(c))), x[c + 1] - x[c] - 2 * CellPad(), metrics));
+            row.cells.push_back(WrapCell(Shown(InDocumentForm(cell(c), german_)),
+                                         x[c + 1] - x[c] - 2 * CellPad(), metrics));
             lines = std::max(lines, row.cells.back().size());
         }
         row.height = RowHeight() + metrics.lineSpacing() * static_cast<double>(lines - 1);
@@ -373,61 +524,72 @@ private:
     int pageCount_;
     int page_ = 1;
     double pt_ = 1, width_ = 0, bottom_ = 0, footer_ = 0, y_ = 0;
+    bool german_ = false;
 };
 
 void Lay(ReportFlow& flow, const ReportContent& content) {
+    flow.SetGerman(content.german);
+    const auto W = [&](const std::string& english) { return InWords(content.german, english); };
+    // A pattern in the reader's words with its one value.
+    const auto T = [&](const char* english, const std::string& value) {
+        std::string said = W(english);
+        if (const std::size_t at = said.find("%1"); at != std::string::npos)
+            said.replace(at, 2, value);
+        return said;
+    };
     const double row = flow.RowHeight();
     // The answer first: what, when, judged by what, and the verdict of each criterion.
-    flow.Line("KelvoTest report: " + content.fileName, kTitlePt, true);
+    flow.Line(T("KelvoTest report: %1", content.fileName), kTitlePt, true);
     if (!content.period.empty()) flow.Line(content.period, kHeadingPt);
     if (content.verdicts) {
-        flow.Line("Judged by the profile " + content.profileTitle, kTextPt);
+        flow.Line(T("Judged by the profile %1", content.profileTitle), kTextPt);
         flow.Gap(kSectionGapLines);
-        flow.Line(std::string("Result: ") + (content.overall == Verdict::Pass ? "PASS"
-                                             : content.overall == Verdict::Fail
-                                                 ? "FAIL"
-                                                 : VerdictText(content.overall)),
-                  kTitlePt, true);
+        flow.Line(
+            T("Result: %1", W(content.overall == Verdict::Pass   ? "PASS"
+                              : content.overall == Verdict::Fail ? "FAIL"
+                                                                 : VerdictText(content.overall))),
+            kTitlePt, true);
         flow.Gap(0.5);
         for (const VerdictLine& line : *content.verdicts) flow.Verdict(line);
         if (content.leading) {
-            flow.Heading(content.leadingTitle, row * 3);
+            flow.Heading(W(content.leadingTitle), row * 3);
             flow.Table(*content.leading, true);
         }
         flow.Gap(0.5);
     }
-    flow.Line("Created " + content.created, kSmallPt);
+    flow.Line(T("Created %1", content.created), kSmallPt);
     flow.Gap(kSectionGapLines);
     // Then the key figures and the chart.
     if (content.statistics) {
-        flow.Heading("Statistics", row * 3);
+        flow.Heading(W("Statistics"), row * 3);
         flow.Table(*content.statistics, true);
         flow.Gap(kSectionGapLines);
     }
     if (content.chart) {
-        flow.Heading("Trend chart", flow.Width() * kChartHeight / kChartWidth);
-        flow.Chart(*content.chart);
+        flow.Heading(W("Trend chart"), flow.Width() * kChartHeight / kChartWidth);
+        flow.Chart(*content.chart, content.german);
         flow.Gap(kSectionGapLines);
     }
     if (content.thresholds) {
-        flow.Heading("Time above CO2 levels", row * 2);
+        flow.Heading(W("Time above CO2 levels"), row * 2);
         flow.Table(*content.thresholds, true);
         flow.Gap(kSectionGapLines);
     }
     if (content.summary) {
-        flow.Heading("Logger settings", row * 3);
+        flow.Heading(W("Logger settings"), row * 3);
         flow.Table(*content.summary, false);
         flow.Gap(kSectionGapLines);
     }
     // The detail behind the answer.
-    if (content.assessment || content.events || content.records) flow.Heading("Appendix", row * 3);
+    if (content.assessment || content.events || content.records)
+        flow.Heading(W("Appendix"), row * 3);
     if (content.assessment) {
-        flow.Line("Assessment: " + content.assessmentTitle, kTitlePt, true);
+        flow.Line(T("Assessment: %1", content.assessmentTitle), kTitlePt, true);
         for (const auto& [heading, table] : *content.assessment) {
             if (&table == content.leading) continue;  // on the first page already
-            flow.Heading(heading, row * 3);
+            flow.Heading(W(heading), row * 3);
             if (table.Rows() == 0)
-                flow.Line("None", kTextPt);
+                flow.Line(W("None"), kTextPt);
             else
                 flow.Table(table, true);
             if (!table.cellBackground.empty()) flow.ShadeScale(Co2ShadeStops(), "ppm");
@@ -435,18 +597,16 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
         }
     }
     if (content.events) {
-        std::string heading = "CO2 events above the alarm (";
-        heading += std::to_string(content.alarmPpm);
-        heading += " PPM)";
-        flow.Heading(heading, row * 2);
+        flow.Heading(T("CO2 events above the alarm (%1 PPM)", std::to_string(content.alarmPpm)),
+                     row * 2);
         if (content.events->Rows() == 0)
-            flow.Line("None", kTextPt);
+            flow.Line(W("None"), kTextPt);
         else
             flow.Table(*content.events, true);
         flow.Gap(kSectionGapLines);
     }
     if (content.records) {
-        flow.Heading("Records", row * 3);
+        flow.Heading(W("Records"), row * 3);
         flow.Table(*content.records, true);
     }
     flow.Finish();
@@ -456,6 +616,7 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
 
 ReportContent RecordReport::Content() const {
     ReportContent content;
+    content.german = german;
     content.fileName = fileName;
     content.created = created;
     content.period = period;
@@ -486,6 +647,8 @@ ReportContent RecordReport::Content() const {
 
 RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request) {
     RecordReport report;
+    report.german = request.language == "de";
+    const TableWords words = report.german ? GermanWords : nullptr;
     report.fileName = request.fileName;
     char now[32] = "";
     const std::time_t clock = std::time(nullptr);
@@ -498,8 +661,9 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
         const auto [first, last] = std::minmax_element(
             set.samples.begin(), set.samples.end(),
             [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
-        report.period = request.window ? PeriodInWords(request.window->from, request.window->to)
-                                       : PeriodInWords(first->time, last->time);
+        report.period = request.window
+                            ? PeriodInWords(request.window->from, request.window->to, words)
+                            : PeriodInWords(first->time, last->time, words);
     }
     const ViewTables tables = BuildViewTables(set, AllRecords, request.unit);
     report.summary = tables.summary;
@@ -519,19 +683,19 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
         AssessOptions options;
         options.userWindow = request.userWindow;
         const Assessment assessment = Assess(set, *request.profile, options);
-        report.assessmentTitle =
-            request.profile->title + " (" + VerdictText(assessment.Overall()) + ")";
+        report.assessmentTitle = request.profile->title + " (" +
+                                 InWords(report.german, VerdictText(assessment.Overall())) + ")";
         report.profileTitle = request.profile->title;
         report.co2Asked = request.profile->NamesCo2();
         report.overall = assessment.Overall();
-        report.verdicts = BuildVerdictLines(assessment);
-        report.assessment.emplace_back("Criteria", BuildCriteriaTable(assessment));
+        report.verdicts = BuildVerdictLines(assessment, words);
+        report.assessment.emplace_back("Criteria", BuildCriteriaTable(assessment, words));
         if (assessment.dailyCo2)
             report.assessment.emplace_back("Days", BuildDayTable(*assessment.dailyCo2));
         if (!assessment.ranges.empty())
             report.assessment.emplace_back("Excursions", BuildExcursionTable(assessment));
         if (assessment.decays)
-            report.assessment.emplace_back("CO2 decays", BuildDecayTable(assessment));
+            report.assessment.emplace_back("CO2 decays", BuildDecayTable(assessment, words));
         if (assessment.hasCo2 && assessment.records && report.co2Asked)
             report.assessment.emplace_back("Mean CO2 (ppm) by weekday and hour",
                                            BuildHeatMapTable(assessment.heatMap));

@@ -25,6 +25,7 @@ enum class PaperSize { A4, Letter };
 // What a report shows, in its order. The tables are the ones the window and the CLI show; the
 // chart is drawn by the chart's own painter, as vectors.
 struct ReportContent {
+    bool german = false;   // the words, numbers and dates in German
     std::string fileName;  // the record file's name, in the title
     std::string created;   // when the report was made, as text
     std::string period;    // "Monday 5 January to Thursday 15 January 2026"
@@ -49,6 +50,7 @@ struct ReportContent {
 
 // The tables and chart of one record set's report, built as the window and the CLI show them.
 struct RecordReport {
+    bool german = false;
     std::string fileName;
     std::string created;
     std::string period;
@@ -83,6 +85,9 @@ struct ReportRequest {
         int fileRecords = 0;
     };
     std::optional<Period> window;
+    // "de": the report in German (its words from the window's catalogue, dd.mm.yyyy, a decimal
+    // comma); anything else English.
+    std::string language;
 };
 // Over all records of the set; created now, on the computer's clock.
 RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request);

@@ -4,7 +4,11 @@
 // The module's side: the report with a GUI application of its own, made once, on first use.
 #include "report_module.h"
 
+#include <dlfcn.h>
+
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QTranslator>
 #include <cstdlib>
 #include <memory>
 
@@ -19,6 +23,7 @@ namespace {
 struct MadeApplication {
     std::unique_ptr<PrivateRuntimeDir> runtime;
     std::unique_ptr<QGuiApplication> application;
+    std::unique_ptr<QTranslator> german;
 };
 MadeApplication& Made() {
     static MadeApplication made;
@@ -37,7 +42,30 @@ void EnsureGuiApplication() {
     Made().application = std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// The window's German catalogue, for a report in German: beside the window in the build tree
+// (the module sits beside kelvo-cli there), else where it is installed. False when none is found.
+bool InstallGerman() {
+    if (Made().german) return true;
+    Dl_info self{};
+    QStringList folders;
+    if (dladdr(reinterpret_cast<void*>(&kelvo_report_module), &self) && self.dli_fname) {
+        const QString here = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath();
+        folders << here + "/../app/translations" << here + "/translations";
+    }
+    folders << QStringLiteral(KELVO_DATA_DIR "/translations");
+    auto translator = std::make_unique<QTranslator>();
+    for (const QString& folder : folders)
+        if (translator->load("kelvo_de", folder)) {
+            QCoreApplication::installTranslator(translator.get());
+            Made().german = std::move(translator);
+            return true;
+        }
+    return false;
+}
+
 void Release() {
+    if (Made().german) QCoreApplication::removeTranslator(Made().german.get());
+    Made().german.reset();
     Made().application.reset();
     Made().runtime.reset();
 }
@@ -45,6 +73,8 @@ void Release() {
 Result WritePdf(const DisplaySampleSet& set, const ReportRequest& request, PaperSize paper,
                 const std::string& path) {
     EnsureGuiApplication();
+    if (request.language == "de" && !InstallGerman())
+        return Result::Failure("The German words of the report are not installed (kelvo_de.qm)");
     const RecordReport report = BuildRecordReport(set, request);
     return WriteReportPdf(path, report.Content(), paper);
 }

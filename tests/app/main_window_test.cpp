@@ -903,6 +903,21 @@ private slots:
         }
     }
 
+    // The window's reports are in its language: German where its German catalogue is in use.
+    void reportsFollowTheWindowsLanguage() {
+        QCOMPARE(WindowReportLanguage(), std::string("en"));
+        {
+            const WindowLanguage german(true, true);
+            QCOMPARE(WindowReportLanguage(), std::string("de"));
+        }
+        {
+            // A German locale without the catalogue: the window is English, and so its reports.
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+            QCOMPARE(WindowReportLanguage(), std::string("en"));
+            QLocale::setDefault(QLocale::c());
+        }
+    }
+
     // What the window adds around the record view shows its times in one form, the record
     // table's, in the window's language: the panel's statistics and the Time Window Bar.
     void addedFeaturesShowTimesInTheWindowsForm() {

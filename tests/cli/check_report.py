@@ -149,11 +149,11 @@ def main():
 
         # The first page is the answer: the period, the verdict of each criterion, why, and the
         # rule in words; for a classroom week that passes, one that fails, and a fridge's month.
-        def first_page(readings, profile, interval):
+        def first_page(readings, profile, interval, lang="en"):
             path = os.path.join(tmp, f"{profile}.CRec")
             write_file(path, readings, interval=interval)
-            out = os.path.join(tmp, f"{profile}.pdf")
-            run(CLI, "report", path, "-o", out, "--profile", profile, env=env)
+            out = os.path.join(tmp, f"{profile}-{lang}.pdf" if lang != "en" else f"{profile}.pdf")
+            run(CLI, "report", path, "-o", out, "--profile", profile, "--lang", lang, env=env)
             page = run("pdftotext", "-l", "1", out, "-").stdout
             return " ".join(page.split())  # lines joined: wrapping is the page's business
 
@@ -187,6 +187,32 @@ def main():
             for text in wanted:
                 if text not in page:
                     failures.append(f"report --profile {profile}: page 1 lacks '{text}': {page}")
+        # In German: the same answer in its words, its dates with dots and its decimal comma.
+        german = [
+            ("classroom", failing, 300, [
+                "Montag, 5. Januar bis Samstag, 10. Januar 2026", "Ergebnis: NICHT BESTANDEN",
+                "NICHT BESTANDEN CO2 je Tag", "2 von 5 belegten Tagen verfehlt: Di, 6. Jan. "
+                "mittleres CO2 1650 ppm; Mi, 7. Jan. mittleres CO2 1650 ppm.",
+                "Belegt: Montag bis Freitag 09:00-15:30.", "06.01.2026 Di", "Statistik"]),
+            ("cold-chain", fridge, 600, [
+                "Freitag, 29. Mai bis Samstag, 27. Juni 2026", "NICHT BESTANDEN Temperatur",
+                "Temperatur lag einmal außerhalb 2,00 bis 8,00 °C, insgesamt 1 h 30 min; "
+                "höchster Wert 9,50 °C am Mo, 1. Juni.", "gefordert sind 100,0 %",
+                "Die höchste MKT über 24 Stunden,", "liegt innerhalb von 8,00 °C."]),
+        ]
+        for profile, readings, interval, wanted in german:
+            page = first_page(readings, profile, interval, "de")
+            for text in wanted:
+                if text not in page:
+                    failures.append(f"report --lang de --profile {profile}: page 1 lacks "
+                                    f"'{text}': {page}")
+            for english in ("Result", "Statistics", "occupied", "January", "Monday"):
+                if english in page:
+                    failures.append(f"report --lang de --profile {profile}: '{english}' on page 1")
+        result = run(CLI, "report", record, "-o", pdf, "--lang", "fr", env=env, check=False)
+        if result.returncode != 2 or "--lang is en or de" not in result.stderr:
+            failures.append(f"report --lang fr: {result.returncode} {result.stderr!r}")
+
         # Only what the question asks: a classroom's days follow its answer; a fridge's report
         # has no CO2 section.
         if "Days Date Occupied" not in first_page(failing, "classroom", 300):
