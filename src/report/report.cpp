@@ -47,7 +47,9 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The report's own words and the sentences of the assessment, for the German catalogue.
+// The report's own words and the sentences of the assessment, for the German catalogue. Long
+// sentences are split over lines, not missing commas.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 [[maybe_unused]] constexpr const char* kReportWords[] = {
     QT_TRANSLATE_NOOP("kelvo::report", "KelvoTest report: %1"),
     QT_TRANSLATE_NOOP("kelvo::report", "Judged by the profile %1"),
@@ -154,6 +156,7 @@ QString Q(const std::string& text) {
     QT_TRANSLATE_NOOP("kelvo::report", "Nov"),
     QT_TRANSLATE_NOOP("kelvo::report", "Dec"),
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 // A text in German where the window's catalogue has it: the report's own words first, then the
 // assessment's and the tables' as the window shows them; English where none has it.
