@@ -43,6 +43,7 @@ bench: build
 	bench/startup.sh $(BUILD)
 	bench/hover.sh $(BUILD)
 	bench/exports.sh $(BUILD)
+	bench/report_size.sh $(BUILD)
 	$(BUILD)/bench/archive_bench
 	bench/archive.sh $(BUILD)
 	$(BUILD)/bench/download_bench
