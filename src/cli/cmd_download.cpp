@@ -68,12 +68,14 @@ private:
     struct sigaction previous_ {};
 };
 
+enum class Confirmed { Yes, NoRecords, Declined };
+
 // Asks before a download, as the window does; --yes answers OK and says the rest on stderr.
-bool ConfirmDownload(const DeviceInfo& info, bool yes) {
+Confirmed ConfirmDownload(const DeviceInfo& info, bool yes) {
     switch (OfferFor(info)) {
         case DownloadOffer::NoRecords:
             Say("%s\n", NoRecordsText().c_str());
-            return false;
+            return Confirmed::NoRecords;
         case DownloadOffer::Capped:
             std::fprintf(yes ? stderr : stdout, "%s\n", CappedText(info.recordCount).c_str());
             std::fflush(stdout);
@@ -81,7 +83,8 @@ bool ConfirmDownload(const DeviceInfo& info, bool yes) {
         case DownloadOffer::All:
             break;
     }
-    return yes || AskOnTerminal(ConfirmDownloadText(info.recordCount));
+    return yes || AskOnTerminal(ConfirmDownloadText(info.recordCount)) ? Confirmed::Yes
+                                                                       : Confirmed::Declined;
 }
 
 std::string Clock(double seconds) {
@@ -180,7 +183,16 @@ int RunDownload(const ParsedArgs& args) {
     }
     CliSession session(args.Value("port"));
     if (!session.Connect()) return kExitFailure;
-    if (!ConfirmDownload(session.Info(), args.Has("yes"))) return kExitFailure;
+    switch (ConfirmDownload(session.Info(), args.Has("yes"))) {
+        case Confirmed::Yes:
+            break;
+        case Confirmed::NoRecords:
+            return kExitFailure;
+        case Confirmed::Declined:
+            // As a break during the transfer ends: the user's no, said, and nothing written.
+            Say("kelvo-cli download: nothing downloaded\n");
+            return kExitUserBreak;
+    }
 
     TransferOutcome outcome;
     {

@@ -183,8 +183,9 @@ TEST(CliDownload, DeclinedQuestionDownloadsNothing) {
     TempDir dir;
     const ProcessResult r =
         RunProcess({kCli, "download", "--port", sim.device, "-o", dir.File("a.CRec")});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3) << "the status of a break";
     EXPECT_TRUE(Contains(r.err, "Total 300 Records.\nAre you sure to download data?")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "kelvo-cli download: nothing downloaded\n")) << r.err;
     EXPECT_TRUE(dir.Names().empty());
     sim.Stop();
     EXPECT_FALSE(Contains(sim.Log(), "read records")) << sim.Log();
