@@ -381,6 +381,12 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
         Say("kelvo-cli %s: --rows is figures, days, excursions, decays or heatmap\n", command);
         return false;
     }
+    // An option that would do nothing in the form asked for is refused, not ignored.
+    if (args.Has("rows") && choice.format != OutputFormat::Csv &&
+        choice.format != OutputFormat::Ndjson) {
+        Say("kelvo-cli %s: --rows goes with --format csv or ndjson\n", command);
+        return false;
+    }
     // The profile named, else the one last chosen in the window.
     const std::string name =
         args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;

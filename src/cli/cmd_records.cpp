@@ -86,9 +86,16 @@ bool LoadSamples(const std::string& path, SampleWindow& window, DisplaySampleSet
     samples = SliceSamples(samples, window.from, window.to);
     // Said plainly, the same in every command; what is written holds its titles and no record.
     if (samples.samples.empty()) {
-        Say("kelvo-cli: %s: no record lies between %s and %s", path.c_str(),
-            FormatWallClock(window.from, "%Y-%m-%d %H:%M:%S").c_str(),
-            FormatWallClock(window.to, "%Y-%m-%d %H:%M:%S").c_str());
+        const std::string from = FormatWallClock(window.from, "%Y-%m-%d %H:%M:%S");
+        const std::string to = FormatWallClock(window.to, "%Y-%m-%d %H:%M:%S");
+        // An end nobody gave is said as open, not as the other end.
+        if (window.openTo)
+            Say("kelvo-cli: %s: no record lies at or after %s", path.c_str(), from.c_str());
+        else if (window.openFrom)
+            Say("kelvo-cli: %s: no record lies at or before %s", path.c_str(), to.c_str());
+        else
+            Say("kelvo-cli: %s: no record lies between %s and %s", path.c_str(), from.c_str(),
+                to.c_str());
         if (anyRecords)
             SayMore(" (its records run from %s to %s)",
                     FormatWallClock(firstTime, "%Y-%m-%d %H:%M:%S").c_str(),
@@ -422,7 +429,8 @@ int RunProfiles(const ParsedArgs& args) {
         const Result copied = CopyProfile(args.Value("copy"), args.Value("as"), folders, written);
         if (!copied) {
             Say("kelvo-cli profiles: %s\n", copied.Reason().c_str());
-            return kExitFailure;
+            // A profile nobody has is a usage error, as for assess and report.
+            return ProfileFaultExitCode(args.Value("copy"));
         }
         std::printf("%s\n", written.c_str());
         return kExitOk;

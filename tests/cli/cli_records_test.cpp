@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/record_file.h"
@@ -257,6 +258,44 @@ TEST(CliLibraries, GuiOnlyForTheReport) {
         EXPECT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
         EXPECT_EQ(r.err.find("libQt6Gui") != std::string::npos, c.draws);
     }
+}
+
+// Mistakes as a user makes them: one line that names the command and what is wrong, the status
+// of its kind (2 for usage), nothing written; an end not given is said as open.
+TEST(CliConventions, MistakesSayOneLineAndWriteNothing) {
+    TempDir dir;
+    const std::string file = WriteFixture(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    const std::string pdf = dir.File("out.pdf");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string said;
+    } cases[] = {
+        {{"show", file, "--from", "2030-01-01 00:00:00"},
+         0,
+         ": no record lies at or after 2030-01-01 00:00:00 (its records run from"},
+        {{"show", file, "--to", "2000-01-01 00:00:00"},
+         0,
+         ": no record lies at or before 2000-01-01 00:00:00 (its records run from"},
+        {{"assess", file, "--rows", "days"},
+         2,
+         "kelvo-cli assess: --rows goes with --format csv or ndjson\n"},
+        {{"profiles", "--copy", "nosuch"}, 2, "kelvo-cli profiles: "},
+        {{"assess", file, "--profile", "nosuch"}, 2, "kelvo-cli assess: "},
+        {{"report", file, "-o", pdf, "--lang", "fr"}, 2, "kelvo-cli report: --lang is en or de\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {kCli};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        const test::ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
