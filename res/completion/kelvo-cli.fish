@@ -112,3 +112,4 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from udev-rule" -l remove -d 'R
 complete -c kelvo-cli -n "__fish_seen_subcommand_from udev-rule" -l list -d 'List the rules installed'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from watch" -s d -l folder -x -a '(__fish_complete_directories)' -d 'Record folder'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from watch" -l report -d 'Write the PDF report'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from watch" -l mkdir -d 'Make the folder'

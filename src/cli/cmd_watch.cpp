@@ -139,6 +139,13 @@ int RunWatch(const ParsedArgs& args) {
     o.report = args.Has("report");
     o.args = &args;
     o.folder = args.Has("folder") ? args.Value("folder") : ChooseRecordFolder(ProgramFolder());
+    // A folder typed is used as it is, as export and report use theirs: a typo makes nothing
+    // anywhere unless asked to. The record folder is the program's own to make.
+    std::error_code seen;
+    if (args.Has("folder") && !args.Has("mkdir") && !std::filesystem::exists(o.folder, seen)) {
+        Say("kelvo-cli watch: the folder %s does not exist (--mkdir makes it)\n", o.folder.c_str());
+        return kExitFailure;
+    }
     std::error_code made;
     std::filesystem::create_directories(o.folder, made);
     if (o.folder.empty() || made || !std::filesystem::is_directory(o.folder)) {
@@ -212,8 +219,9 @@ const Command& WatchCommand() {
          "default {logger}_{first}_{last}.CRec; an existing file gets a counter), adds them to\n"
          "the archive and, with --report, writes the PDF report beside them. One line per event\n"
          "on standard output. SIGTERM or Ctrl-C stops it; a download in progress is dropped.\n"
-         "usage: kelvo-cli watch [-d FOLDER] [--port DEV]... [--report]",
+         "usage: kelvo-cli watch [-d FOLDER [--mkdir]] [--port DEV]... [--report]",
          {{"folder", "FOLDER", "where the records go (default: the record folder)", 'd'},
+          {"mkdir", nullptr, "make FOLDER (and the folders above it) if it does not exist"},
           {"port", "DEV", "watch only this device path (repeatable); default: USB serial ports"},
           {"report", nullptr, "write the PDF report beside each record file"},
           {"logger", "NAME",

@@ -239,8 +239,8 @@ TEST_F(CliArchive, ABadQueueEntryStopsNothing) {
             err = downloaded.err;
         } else {
             const std::string link = dir.File("logger");
-            test::BackgroundProcess watch(
-                {kCli, "watch", "-d", dir.File("watched"), "--port", link, "--logger", "other"});
+            test::BackgroundProcess watch({kCli, "watch", "-d", dir.File("watched"), "--mkdir",
+                                           "--port", link, "--logger", "other"});
             fs::create_directories(dir.File("watched"));
             test::SimulatorProcess logger({"--records", "30", "--link", link});
             for (std::string line; (line = watch.ReadLine(20000)) != "";) {

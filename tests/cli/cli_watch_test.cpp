@@ -45,7 +45,7 @@ TEST(CliWatch, SavesEachArrivalAndDropsADownloadCutByAStop) {
     const std::string devices = dir.File("dev"), out = dir.File("out");
     ASSERT_EQ(::mkdir(devices.c_str(), 0700), 0);
     const std::string link = devices + "/room";
-    BackgroundProcess watch({kCli, "watch", "-d", out, "--port", link});
+    BackgroundProcess watch({kCli, "watch", "-d", out, "--mkdir", "--port", link});
     std::string seen;
     Expect(watch, "watching for loggers", seen);
 
@@ -77,7 +77,7 @@ TEST(CliWatch, FolderThatComesAndGoes) {
     test::TempDir dir;
     const std::string devices = dir.File("dev/serial/by-id"), out = dir.File("out");
     const std::string link = devices + "/usb-logger";
-    BackgroundProcess watch({kCli, "watch", "-d", out, "--port", link});
+    BackgroundProcess watch({kCli, "watch", "-d", out, "--mkdir", "--port", link});
     std::string seen;
     Expect(watch, "watching for loggers", seen);
     for (int round = 0; round < 2; ++round) {
@@ -100,9 +100,17 @@ TEST(CliWatch, RefusesWhatItCannotUse) {
     test::TempDir dir;
     const std::string file = dir.File("plain");
     std::fclose(std::fopen(file.c_str(), "w"));
-    const auto r = test::RunProcess({kCli, "watch", "-d", file + "/sub", "--port", "/dev/null"});
+    auto r =
+        test::RunProcess({kCli, "watch", "-d", file + "/sub", "--mkdir", "--port", "/dev/null"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("cannot be made"), std::string::npos) << r.err;
+    // A folder typed that does not exist is not made without --mkdir: a typo makes nothing.
+    const std::string typo = dir.File("recrods/room");
+    r = test::RunProcess({kCli, "watch", "-d", typo, "--port", "/dev/null"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "kelvo-cli watch: the folder " + typo + " does not exist (--mkdir makes it)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("recrods")));
 }
 
 }  // namespace
