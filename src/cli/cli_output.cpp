@@ -68,6 +68,16 @@ void Say(const char* format, ...) {
     std::fputs(text.c_str(), stderr);
 }
 
+void SayFault(const char* command, const std::string& what, const char* failed,
+              const std::string& why) {
+    std::string line = "kelvo-cli: ";
+    if (command && *command) (line += command) += ": ";
+    ((line += what) += ": ") += failed;
+    if (!why.empty()) (line += ": ") += why;
+    line += '\n';
+    std::fputs(WithControlsEscaped(line).c_str(), stderr);
+}
+
 void SayMore(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
@@ -521,7 +531,7 @@ void RowSink::Abandon() {
 }
 
 bool RowSink::Fail(const std::string& path, const Result& why) {
-    Say("File:%s\nExport Failed!\n%s\n", path.c_str(), why.Reason().c_str());
+    SayFault(nullptr, path, "export failed", why.Reason());
     return false;
 }
 

@@ -26,6 +26,10 @@ namespace kelvo::cli {
 // \xNN instead of reaching the terminal. SayMore goes on the same message.
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SayMore(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A fault with a file or the archive, in one line: "kelvo-cli: COMMAND: WHAT: FAILED: WHY"
+// (no command part where `command` is null, no reason where `why` is empty).
+void SayFault(const char* command, const std::string& what, const char* failed,
+              const std::string& why);
 std::string WithControlsEscaped(std::string_view text);
 
 // A table as aligned columns of text, with or without its titles.

@@ -48,8 +48,7 @@ std::unique_ptr<RecordArchive> OpenArchiveOrSay(ArchiveAccess access) {
     const std::string location = ArchiveLocation();
     auto archive = OpenRecordArchive(location, access, why);
     if (!archive) {
-        Say("Archive:%s\nCan not be opened!\n%s\n", ShownLocation(location).c_str(),
-            why.Reason().c_str());
+        SayFault("archive", ShownLocation(location), "cannot be opened", why.Reason());
         return nullptr;
     }
     if (access == ArchiveAccess::Write && archive->Writable()) {
@@ -126,7 +125,7 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
         Result read = ReadRecordFileBytes(file, bytes);
         if (read) read = ParseRecordImage(bytes, set.get(), &counts);
         if (!read) {
-            Say("File:%s\nCan not be opened!\n%s\n", file.c_str(), read.Reason().c_str());
+            SayFault("archive add", file, "cannot be opened", read.Reason());
             status = kExitFailure;
             continue;
         }
@@ -134,7 +133,7 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
         if (!UsableLoggerName(logger, "add")) return kExitUsage;
         ImportReport report;
         if (const Result added = archive->Import(logger, *set, bytes, report); !added) {
-            Say("File:%s\nCan not be archived!\n%s\n", file.c_str(), added.Reason().c_str());
+            SayFault("archive add", file, "cannot be archived", added.Reason());
             status = kExitFailure;
             continue;
         }
@@ -197,8 +196,7 @@ int List(const ParsedArgs& args) {
         why = Result::Ok();
     }
     if (!why) {
-        Say("Archive:%s\nCan not be opened!\n%s\n", ShownLocation(ArchiveLocation()).c_str(),
-            why.Reason().c_str());
+        SayFault("archive", ShownLocation(ArchiveLocation()), "cannot be opened", why.Reason());
         return kExitFailure;
     }
     if (choice.format == OutputFormat::Table) {
@@ -567,7 +565,7 @@ int ExportSamples(const DisplaySampleSet& samples, const std::string& output,
     extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
     if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
         !exported) {
-        Say("File:%s\nExport Failed!\n%s\n", output.c_str(), exported.Reason().c_str());
+        SayFault("archive export", output, "export failed", exported.Reason());
         return kExitFailure;
     }
     return kExitOk;
@@ -590,7 +588,7 @@ int ExportImport(RecordArchive& archive, const std::string& id, const std::strin
             return FinishStandardOutput("archive export");
         }
         if (const Result written = WriteFileSafely(output, bytes.data(), bytes.size()); !written) {
-            Say("File:%s\nCan not be saved!\n%s\n", output.c_str(), written.Reason().c_str());
+            SayFault("archive export", output, "cannot be saved", written.Reason());
             return kExitFailure;
         }
         return kExitOk;
@@ -639,7 +637,7 @@ int Export(const ParsedArgs& args) {
         auto set = RecordSetSpan(*archive, request, "export");
         if (!set) return kExitFailure;
         if (const Result written = WriteRecordFile(output, set.get()); !written) {
-            Say("File:%s\nCan not be saved!\n%s\n", output.c_str(), written.Reason().c_str());
+            SayFault("archive export", output, "cannot be saved", written.Reason());
             return kExitFailure;
         }
         return kExitOk;

@@ -178,7 +178,7 @@ int RunDownload(const ParsedArgs& args) {
     }
     // A target that can never take the file is refused before the transfer, not after it.
     if (const Result usable = CheckSaveTarget(output); !usable) {
-        Say("File:%s\nCan not be saved!\n%s\n", output.c_str(), usable.Reason().c_str());
+        SayFault("download", output, "cannot be saved", usable.Reason());
         return kExitFailure;
     }
     CliSession session(args.Value("port"));
@@ -234,7 +234,7 @@ TransferOutcome RunTransfer(CliSession& session, ProgressStyle style, bool inter
 
 void SayNotSaved(const std::string& path, const Result& written, const std::string& rescued,
                  const Result& rescue) {
-    Say("File:%s\nCan not be saved!\n%s\n", path.c_str(), written.Reason().c_str());
+    SayFault(nullptr, path, "cannot be saved", written.Reason());
     if (rescue)
         Say("The records were kept in %s\n", rescued.c_str());
     else

@@ -60,7 +60,7 @@ bool LoadSamples(const std::string& path, SampleWindow& window, DisplaySampleSet
     const Result read = path == "-" ? ReadRecordStream(STDIN_FILENO, set.get(), &counts)
                                     : ReadRecordFile(path, set.get(), &counts);
     if (!read) {
-        Say("File:%s\nCan not be opened!\n%s\n", path.c_str(), read.Reason().c_str());
+        SayFault(command, path, "cannot be opened", read.Reason());
         return false;
     }
     // A file cut short is read as far as it goes, and said to be so.
@@ -285,7 +285,7 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path, Samp
     }
     DisplaySampleSet samples;
     int fileRecords = 0;
-    if (!LoadSamples(path, window, samples, &fileRecords)) return kExitFailure;
+    if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "show")) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (format == "json") {
@@ -342,7 +342,7 @@ int RunExport(const ParsedArgs& args) {
     const std::string& output = *accepted;
     DisplaySampleSet samples;
     int fileRecords = 0;
-    if (!LoadSamples(path, window, samples, &fileRecords)) return kExitFailure;
+    if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "export")) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     if (const OutputForm form = OutputFormOf(output);
         form == OutputForm::Json || form == OutputForm::Ndjson) {
@@ -358,8 +358,7 @@ int RunExport(const ParsedArgs& args) {
             return kExitFailure;
         }
         if (!sink.Close()) return kExitFailure;
-        if (!args.Has("quiet"))
-            std::printf("File:%s\nSuccessfully Exported.\n", WithControlsEscaped(output).c_str());
+        if (args.Has("verbose")) std::printf("%s\n", WithControlsEscaped(output).c_str());
         return kExitOk;
     }
     ViewTables tables =
@@ -379,11 +378,11 @@ int RunExport(const ParsedArgs& args) {
     extras.csv = CsvStyleOf(args);
     if (const Result exported = ExportTables(output, tables.summary, tables.records, extras);
         !exported) {
-        Say("File:%s\nExport Failed!\n%s\n", output.c_str(), exported.Reason().c_str());
+        SayFault("export", output, "export failed", exported.Reason());
         return kExitFailure;
     }
-    if (!args.Has("quiet"))
-        std::printf("File:%s\nSuccessfully Exported.\n", WithControlsEscaped(output).c_str());
+    // Silent on success, as its neighbours are; the file's name with -v.
+    if (args.Has("verbose")) std::printf("%s\n", WithControlsEscaped(output).c_str());
     return kExitOk;
 }
 
@@ -418,7 +417,7 @@ int RunAssess(const ParsedArgs& args) {
     SampleWindow window;
     if (!WindowOf(args, "assess", window)) return kExitUsage;
     DisplaySampleSet samples;
-    if (!LoadSamples(path, window, samples)) return kExitFailure;
+    if (!LoadSamples(path, window, samples, nullptr, nullptr, "assess")) return kExitFailure;
     return WriteAssessment(choice, samples, window.given);
 }
 
@@ -498,7 +497,7 @@ int RunReport(const ParsedArgs& args) {
     }
     DisplaySampleSet samples;
     int fileRecords = 0;
-    if (!LoadSamples(path, window, samples, &fileRecords)) return kExitFailure;
+    if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "report")) return kExitFailure;
     if (window.given) request.window = ReportRequest::Period{window.from, window.to, fileRecords};
     // To standard output through a file of its own, as the report is written whole.
     const bool toStdout = output == "-";
@@ -517,10 +516,10 @@ int RunReport(const ParsedArgs& args) {
     }
     if (written && toStdout && !CopyToStandardOutput(target)) return kExitFailure;  // said
     if (!written) {
-        Say("File:%s\nReport Failed!\n%s\n", output.c_str(), written.Reason().c_str());
+        SayFault("report", output, "report failed", written.Reason());
         return kExitFailure;
     }
-    if (!toStdout) std::printf("File:%s\nReport written.\n", WithControlsEscaped(output).c_str());
+    if (!toStdout && args.Has("verbose")) std::printf("%s\n", WithControlsEscaped(output).c_str());
     return kExitOk;
 }
 
@@ -533,9 +532,10 @@ const Command& ReportCommand() {
          "above each CO2 level, the trend chart, the CO2 events above the alarm and, with\n"
          "--with-records, every record; with --profile, the assessment by that profile. The\n"
          "page size follows the locale unless given; the language is English unless given.\n"
+         "Silent on success; -v names the file written.\n"
          "usage: kelvo-cli report FILE -o OUT.pdf [--fahrenheit] [--threshold PPM]...\n"
          "                        [--with-records] [--page a4|letter] [--profile P]\n"
-         "                        [--lang en|de] [--from T] [--to T]",
+         "                        [--lang en|de] [-v] [--from T] [--to T]",
          {{"output", "OUT.pdf", "the PDF file to write", 'o'},
           kFahrenheitOption,
           {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
@@ -543,6 +543,7 @@ const Command& ReportCommand() {
           {"page", "a4|letter", "the page size (default: the locale's)"},
           {"profile", "NAME|FILE", "add the assessment by this profile (see 'profiles')"},
           {"lang", "en|de", "the report's language: English (default) or German"},
+          {"verbose", nullptr, "name the file written", 'v'},
           kFromOption,
           kToOption},
          true},
@@ -622,15 +623,16 @@ const Command& ExportCommand() {
          "Exports a record file as the record view's Export does: .xls or .xlsx workbook by the\n"
          "ending of OUT (the .xlsx with dates and a Statistics sheet), .csv the record table as\n"
          "CSV, any other ending a UTF-16 text file. OUT '-' writes the CSV, text or JSON form\n"
-         "(--format) to standard output.\n"
+         "(--format) to standard output. Silent on success; -v names the file written.\n"
          "usage: kelvo-cli export FILE|- -o OUT|- [--alarms] [--fahrenheit] [--csv "
          "locale|rfc4180]\n"
-         "                        [--format csv|txt|json] [--quiet] [--from T] [--to T]",
+         "                        [--format csv|txt|json] [-v] [--from T] [--to T]",
          {{"output", "OUT", "the file to write, or - for standard output", 'o'},
           kAlarmsOption,
           kFahrenheitOption,
           {"format", "csv|txt|json", "the form written to standard output with -o -"},
-          {"quiet", nullptr, "no message on success", 'q'},
+          {"quiet", nullptr, "no message on success (the default; kept for scripts)", 'q'},
+          {"verbose", nullptr, "name the file written", 'v'},
           {"csv", "locale|rfc4180",
            "the CSV's separator and decimal mark: the locale's (default) or ',' and '.'"},
           kFromOption,

@@ -85,7 +85,7 @@ void WriteReport(const RecordSet& set, const std::string& recordPath, const Watc
     if (written)
         Tell("report " + path);
     else
-        Say("File:%s\nReport Failed!\n%s\n", path.c_str(), written.Reason().c_str());
+        SayFault("watch", path, "report failed", written.Reason());
 }
 
 // One arrival: everything a manual download does, without a question.

@@ -250,7 +250,7 @@ def main():
         # Failures say why and leave nothing behind.
         for target in (tmp, os.path.join(tmp, "missing", "r.pdf")):
             result = run(CLI, "report", record, "-o", target, env=env, check=False)
-            if result.returncode != 1 or "Report Failed!" not in result.stderr:
+            if result.returncode != 1 or ": report failed: " not in result.stderr:
                 failures.append(f"report -o {target}: {result.returncode} {result.stderr!r}")
         result = run(CLI, "report", record, "-o", pdf, "--page", "a5", env=env, check=False)
         if result.returncode != 2:

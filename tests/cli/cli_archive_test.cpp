@@ -392,7 +392,7 @@ TEST_F(CliArchive, AFullDiskLeavesNoPartialExport) {
             r = RunProcess({kCli, "archive", "export", "--logger", "lab", "-o", dir.File(name)});
         }
         EXPECT_EQ(r.exitCode, 1) << r.err;
-        EXPECT_TRUE(Contains(r.err, "Export Failed!")) << r.err;
+        EXPECT_TRUE(Contains(r.err, ": export failed: ")) << r.err;
         for (const std::string& left : dir.Names())
             EXPECT_TRUE(left.find(".CRec") != std::string::npos || left.rfind("archive", 0) == 0)
                 << left;

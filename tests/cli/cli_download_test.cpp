@@ -172,7 +172,8 @@ TEST(CliDownload, AbsentDeviceAndUnwritableFolder) {
     r = RunProcess(
         {kCli, "download", "--port", "/dev/kelvo-absent", "-o", "/kelvo/no/folder/a.CRec"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(Contains(r.err, "File:/kelvo/no/folder/a.CRec\nCan not be saved!")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "kelvo-cli: download: /kelvo/no/folder/a.CRec: cannot be saved: "))
+        << r.err;
 
     r = RunProcess({kCli, "download", "--port", "/dev/null"});
     EXPECT_EQ(r.exitCode, 2);
@@ -252,7 +253,8 @@ TEST(CliDownload, WrongTargetsRefusedBeforeTheTransfer) {
         const ProcessResult r =
             RunProcess({kCli, "download", "--port", sim.device, "-o", c.target, "--yes"});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(Contains(r.err, "File:" + c.target + "\nCan not be saved!\n" + c.reason))
+        EXPECT_TRUE(
+            Contains(r.err, "kelvo-cli: download: " + c.target + ": cannot be saved: " + c.reason))
             << r.err;
     }
     EXPECT_FALSE(Contains(sim.Log(), "read records")) << sim.Log();

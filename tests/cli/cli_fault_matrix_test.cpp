@@ -148,8 +148,7 @@ TEST(CliFaults, FullFileSystemKeepsTheEarlierFile) {
     const auto r = RunProcess({"/usr/bin/prlimit", "--fsize=1000", kCli, "download", "--port",
                                sim.device, "-o", file, "--yes"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("File:" + file + "\nCan not be saved!\nFile too large"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(file + ": cannot be saved: File too large"), std::string::npos) << r.err;
     // The rescue copy meets the same limit, and says so.
     EXPECT_NE(r.err.find("The records could not be kept anywhere"), std::string::npos) << r.err;
     EXPECT_EQ(test::ReadBytes(file), "earlier");

@@ -118,16 +118,20 @@ TEST(CliExport, MessagesAndFormats) {
         const std::string out = dir.File(name);
         const auto r = RunProcess({kCli, "export", file, "-o", out, "--alarms"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, "File:" + out + "\nSuccessfully Exported.\n");
+        EXPECT_EQ(r.out, "") << "silent on success";
+        EXPECT_EQ(r.err, "");
     }
+    // -v names the file written, alone on its line.
+    EXPECT_EQ(RunProcess({kCli, "export", file, "-o", dir.File("named.txt"), "-v"}).out,
+              dir.File("named.txt") + "\n");
     EXPECT_EQ(test::ReadBytes(dir.File("out.xls")).substr(0, 4), "\xD0\xCF\x11\xE0");
     EXPECT_EQ(test::ReadBytes(dir.File("out.xlsx")).substr(0, 2), "PK");
     EXPECT_EQ(test::ReadBytes(dir.File("out.txt")).substr(0, 2), "\xFF\xFE");
 
     auto r = RunProcess({kCli, "export", file, "-o", dir.File("no/folder/x.xls")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "kelvo-cli: File:" + dir.File("no/folder/x.xls") +
-                         "\nExport Failed!\nNo such file or directory\n");
+    EXPECT_EQ(r.err, "kelvo-cli: export: " + dir.File("no/folder/x.xls") +
+                         ": export failed: No such file or directory\n");
 
     // Every message names the program; a name's control characters (here an escape sequence
     // that would turn a terminal red) show escaped.
@@ -143,9 +147,8 @@ TEST(CliExport, MessagesAndFormats) {
             if (std::string(command) == "report")
                 r = RunProcess({kCli, command, dir.File(name), "-o", dir.File("y.pdf")});
             EXPECT_EQ(r.exitCode, 1) << command;
-            EXPECT_EQ(r.err,
-                      "kelvo-cli: File:" + dir.File(shown) +
-                          "\nCan not be opened!\nThe file is too short to be a record file\n")
+            EXPECT_EQ(r.err, "kelvo-cli: " + std::string(command) + ": " + dir.File(shown) +
+                                 ": cannot be opened: The file is too short to be a record file\n")
                 << command;
         }
     EXPECT_EQ(RunProcess({kCli, "export", file}).exitCode, 2);
@@ -204,8 +207,8 @@ TEST(CliArguments, GnuRules) {
     } cases[] = {
         {{"show", file, "--fahrenheit"}, 0, "\u2109"},
         {{"show", "--fahrenheit", "--", dir.File("-dash.CRec")}, 0, "\u2109"},
-        {{"export", file, "--output=" + dir.File("eq.txt")}, 0, "Successfully Exported."},
-        {{"export", file, "-o" + dir.File("glued.csv"), "--csv=rfc4180"}, 0, "Exported."},
+        {{"export", file, "--output=" + dir.File("eq.txt"), "-v"}, 0, "eq.txt"},
+        {{"export", file, "-o" + dir.File("glued.csv"), "--csv=rfc4180", "-v"}, 0, "glued.csv"},
         {{"show", "--bogus", file}, 2, "unknown option --bogus\nusage: kelvo-cli show FILE"},
         {{"show", "-x", file}, 2, "unknown option -x"},
         {{"show", "--alarms=yes", file}, 2, "option --alarms takes no value"},
