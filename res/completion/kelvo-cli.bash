@@ -32,9 +32,9 @@ _kelvo_cli()
         download) options="--port -o --output --yes -q --quiet --no-archive --logger" ;;
         archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows -q --quiet" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
-        export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet --from --to" ;;
+        export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet -v --verbose --from --to" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
-        report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile --from --to" ;;
+        report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to" ;;
         assess) options="--profile --format --rows --from --to" ;;
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;

@@ -78,6 +78,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive 
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess archive" -l format -x -a 'table csv json ndjson' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from export report" -s v -l verbose -d 'Name the file written'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats archive" -l tz -x -a '(string replace /usr/share/zoneinfo/posix/ "" /usr/share/zoneinfo/posix/(commandline -ct)*)' -d 'Zone of the logger clock'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess archive" -l from -x -d 'First time'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess archive" -l to -x -d 'Last time'
