@@ -29,7 +29,7 @@ _kelvo_cli()
         ports) options="--port --format" ;;
         info) options="--port --format --tz" ;;
         set-time) options="--port --logger" ;;
-        download) options="--port -o --output --yes -q --quiet --no-archive --logger" ;;
+        download) options="--port -o --output --yes --force -q --quiet --no-archive --logger" ;;
         archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows -q --quiet" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet -v --verbose --from --to" ;;

@@ -88,6 +88,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from stats report" -l threshold
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l csv -x -a 'locale rfc4180' -d 'CSV separator and decimal mark'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download export archive" -s q -l quiet -d 'No progress or message'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l yes -d 'Do not ask'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l force -d 'Replace an existing file'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l no-archive -d 'Do not archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l with-records -d 'The record table as well'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l page -x -a 'a4 letter' -d 'Page size'

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -176,10 +177,28 @@ int RunDownload(const ParsedArgs& args) {
         Say("kelvo-cli download: -o FILE is required\n");
         return kExitUsage;
     }
+    // A download is a record file: under another ending it would pass for what it is not.
+    if (!HasRecordFileEnding(output)) {
+        Say("kelvo-cli download: %s: a download is saved as a record file (.CRec)\n",
+            output.c_str());
+        return kExitUsage;
+    }
     // A target that can never take the file is refused before the transfer, not after it.
     if (const Result usable = CheckSaveTarget(output); !usable) {
         SayFault("download", output, "cannot be saved", usable.Reason());
         return kExitFailure;
+    }
+    // An earlier download is not replaced without a word: asked on a terminal, else --force.
+    std::error_code seen;
+    if (!args.Has("force") && std::filesystem::exists(output, seen)) {
+        if (::isatty(STDIN_FILENO) == 0) {
+            Say("kelvo-cli download: %s exists; --force replaces it\n", output.c_str());
+            return kExitFailure;
+        }
+        if (!AskOnTerminal(output + " exists. Replace it?")) {
+            Say("kelvo-cli download: nothing downloaded\n");
+            return kExitUserBreak;
+        }
     }
     CliSession session(args.Value("port"));
     if (!session.Connect()) return kExitFailure;
@@ -296,6 +315,7 @@ const Command& DownloadCommand() {
               "the logger's port (default: the last that answered, then a scan)"},
              {"output", "FILE", "the record file to write", 'o'},
              {"yes", nullptr, "do not ask before downloading"},
+             {"force", nullptr, "replace FILE if it exists, without asking"},
              {"quiet", nullptr, "no progress and no summary; errors only", 'q'},
              {"no-archive", nullptr, "do not add the records to the archive"},
              {"logger", "NAME",

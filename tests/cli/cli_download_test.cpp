@@ -192,6 +192,40 @@ TEST(CliDownload, DeclinedQuestionDownloadsNothing) {
     EXPECT_FALSE(Contains(sim.Log(), "read records")) << sim.Log();
 }
 
+// A download is saved as a record file, and an earlier one is not replaced without a word:
+// another ending is a usage error, an existing file is refused without a terminal unless
+// --force replaces it; nothing is transferred before.
+TEST(CliDownload, EndingsAndEarlierFiles) {
+    SimulatorProcess sim({"--baud", "0", "--records", "20"});
+    TempDir dir;
+    const std::string earlier = dir.File("room.CRec");
+    test::WriteBytes(earlier, "the earlier download");
+    const struct {
+        std::vector<std::string> extra;
+        std::string target;
+        int status;
+        const char* said;
+    } cases[] = {
+        {{}, dir.File("notes.txt"), 2, ": a download is saved as a record file (.CRec)\n"},
+        {{}, earlier, 1, " exists; --force replaces it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::vector<std::string> argv = {kCli, "download", "--port", sim.device,
+                                         "-o", c.target,   "--yes",  "--no-archive"};
+        argv.insert(argv.end(), c.extra.begin(), c.extra.end());
+        const ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, c.status) << r.err;
+        EXPECT_TRUE(Contains(r.err, "kelvo-cli download: " + c.target + c.said)) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("notes.txt")));
+    EXPECT_EQ(test::ReadBytes(earlier), "the earlier download");
+    const ProcessResult forced = RunProcess({kCli, "download", "--port", sim.device, "-o", earlier,
+                                             "--yes", "--no-archive", "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_NE(test::ReadBytes(earlier), "the earlier download");
+}
+
 // Without --port the logger is found by scanning, and the port that answered is remembered.
 TEST(CliDownload, FindsTheLoggerAndRemembersItsPort) {
     SimulatorProcess sim({"--baud", "0", "--records", "45"});
