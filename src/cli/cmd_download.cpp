@@ -177,16 +177,16 @@ int RunDownload(const ParsedArgs& args) {
         Say("kelvo-cli download: -o FILE is required\n");
         return kExitUsage;
     }
+    // A target that can never take the file is refused before the transfer, not after it.
+    if (const Result usable = CheckSaveTarget(output); !usable) {
+        SayFault("download", output, "cannot be saved", usable.Reason());
+        return kExitFailure;
+    }
     // A download is a record file: under another ending it would pass for what it is not.
     if (!HasRecordFileEnding(output)) {
         Say("kelvo-cli download: %s: a download is saved as a record file (.CRec)\n",
             output.c_str());
         return kExitUsage;
-    }
-    // A target that can never take the file is refused before the transfer, not after it.
-    if (const Result usable = CheckSaveTarget(output); !usable) {
-        SayFault("download", output, "cannot be saved", usable.Reason());
-        return kExitFailure;
     }
     // An earlier download is not replaced without a word: asked on a terminal, else --force.
     std::error_code seen;

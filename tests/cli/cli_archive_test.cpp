@@ -234,7 +234,7 @@ TEST_F(CliArchive, ABadQueueEntryStopsNothing) {
             test::SimulatorProcess logger({"--records", "30"});
             const ProcessResult downloaded = RunProcess(
                 {"/usr/bin/timeout", "-s", "KILL", "30", kCli, "download", "--port", logger.device,
-                 "-o", dir.File("other.CRec"), "--logger", "other", "--yes"});
+                 "-o", dir.File("other.CRec"), "--logger", "other", "--yes", "--force"});
             EXPECT_EQ(downloaded.exitCode, 0) << downloaded.err;
             err = downloaded.err;
         } else {

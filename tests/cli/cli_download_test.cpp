@@ -94,8 +94,9 @@ TEST(CliDownload, CompleteDownloadsAreArchived) {
         SCOPED_TRACE(c.archive);
         const std::string archive = dir.File(c.archive);
         ::setenv("KELVO_ARCHIVE", archive.c_str(), 1);
+        // The same file each time: an earlier download is replaced only when asked to.
         std::vector<std::string> argv{kCli, "download",           "--port", sim.device,
-                                      "-o", dir.File("run.CRec"), "--yes"};
+                                      "-o", dir.File("run.CRec"), "--yes",  "--force"};
         argv.insert(argv.end(), c.extra.begin(), c.extra.end());
         const ProcessResult r = RunProcess(argv);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;

@@ -46,7 +46,8 @@ TEST_P(CliFaultMatrix, EndsCleanly) {
     TempDir dir;
     const std::string file = dir.File("keep.CRec");
     test::WriteBytes(file, "earlier");
-    const auto r = RunProcess({kCli, "download", "--port", sim.device, "-o", file, "--yes"});
+    const auto r =
+        RunProcess({kCli, "download", "--port", sim.device, "-o", file, "--yes", "--force"});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.err;
     if (c.exitCode == 0) {
@@ -146,7 +147,7 @@ TEST(CliFaults, FullFileSystemKeepsTheEarlierFile) {
     const std::string file = dir.File("keep.CRec");
     test::WriteBytes(file, "earlier");
     const auto r = RunProcess({"/usr/bin/prlimit", "--fsize=1000", kCli, "download", "--port",
-                               sim.device, "-o", file, "--yes"});
+                               sim.device, "-o", file, "--yes", "--force"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(file + ": cannot be saved: File too large"), std::string::npos) << r.err;
     // The rescue copy meets the same limit, and says so.
