@@ -68,6 +68,13 @@ void Say(const char* format, ...) {
     std::fputs(text.c_str(), stderr);
 }
 
+bool RefuseTerminalForBinary(const char* command, const char* form) {
+    if (::isatty(STDOUT_FILENO) == 0) return false;
+    Say("kelvo-cli %s: %s is not for a terminal: redirect standard output or name a file with -o\n",
+        command, form);
+    return true;
+}
+
 void SayFault(const char* command, const std::string& what, const char* failed,
               const std::string& why) {
     std::string line = "kelvo-cli: ";

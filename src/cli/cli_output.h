@@ -26,6 +26,9 @@ namespace kelvo::cli {
 // \xNN instead of reaching the terminal. SayMore goes on the same message.
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SayMore(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// True, after saying so, when standard output is a terminal: a binary form (a record file, a PDF)
+// is for a pipe or a file, never for the screen.
+bool RefuseTerminalForBinary(const char* command, const char* form);
 // A fault with a file or the archive, in one line: "kelvo-cli: COMMAND: WHAT: FAILED: WHY"
 // (no command part where `command` is null, no reason where `why` is empty).
 void SayFault(const char* command, const std::string& what, const char* failed,

@@ -584,6 +584,7 @@ int ExportImport(RecordArchive& archive, const std::string& id, const std::strin
     }
     if (output == "-" || HasRecordFileEnding(output)) {
         if (output == "-") {
+            if (RefuseTerminalForBinary("archive export", "a record file")) return kExitUsage;
             std::fwrite(bytes.data(), 1, bytes.size(), stdout);
             return FinishStandardOutput("archive export");
         }

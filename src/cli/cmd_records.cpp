@@ -501,6 +501,7 @@ int RunReport(const ParsedArgs& args) {
     if (window.given) request.window = ReportRequest::Period{window.from, window.to, fileRecords};
     // To standard output through a file of its own, as the report is written whole.
     const bool toStdout = output == "-";
+    if (toStdout && RefuseTerminalForBinary("report", "a PDF")) return kExitUsage;
     TemporaryFolder scratch;
     if (toStdout && !scratch.Make()) {
         Say("kelvo-cli report: no temporary file: %s\n", std::strerror(errno));

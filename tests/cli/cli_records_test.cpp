@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -298,6 +299,27 @@ TEST(CliConventions, MistakesSayOneLineAndWriteNothing) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(std::filesystem::exists(pdf));
     }
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A binary form (a PDF, a record file) written to "-" goes to a pipe or a file, never to a
+// terminal, where it would be noise and could work the terminal's controls.
+TEST(CliConventions, BinaryFormsRefuseATerminal) {
+    if (::access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no script(1) to give a terminal";
+    TempDir dir;
+    const std::string file = WriteFixture(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    // script(1) runs the command with a terminal as its standard output.
+    const test::ProcessResult r = RunProcess(
+        {"/usr/bin/script", "-qec", std::string(kCli) + " report " + file + " -o -", "/dev/null"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("kelvo-cli report: a PDF is not for a terminal"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("%PDF"), std::string::npos);
+    // Through a pipe it is written as before.
+    const test::ProcessResult piped = RunProcess({kCli, "report", file, "-o", "-"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out.rfind("%PDF-", 0), 0u);
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
