@@ -1716,10 +1716,6 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <translation>Extremwert</translation>
     </message>
     <message>
-        <source>Degree-hours</source>
-        <translation>Gradstunden</translation>
-    </message>
-    <message>
         <source>Records</source>
         <translation>Datensätze</translation>
     </message>
@@ -1858,6 +1854,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Peak</source>
         <translation>Spitze</translation>
+    </message>
+    <message>
+        <source>Excess</source>
+        <translation>Überschreitung</translation>
     </message>
 </context>
 <context>

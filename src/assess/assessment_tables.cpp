@@ -233,13 +233,15 @@ TextTable BuildDayTable(const DailyCo2Result& daily) {
 
 TextTable BuildExcursionTable(const Assessment& a) {
     TextTable table;
-    table.titles = {"Channel", "Side", "Start", "End", "Duration", "Extreme", "Degree-hours"};
+    table.titles = {"Channel", "Side", "Start", "End", "Duration", "Extreme", "Excess"};
+    // The excess beyond the limit times its hours, in the channel's own unit: degree-hours for
+    // a temperature, ppm-hours for CO2.
     for (const RangeResult& r : a.ranges)
         for (const Excursion& e : r.excursions)
-            Row(table,
-                {ChannelTitle(r.rule.channel), e.above ? "above" : "below",
-                 FormatWallClock(e.start, kTime), FormatWallClock(e.end, kTime),
-                 Duration(e.seconds), FormatFixed(e.extreme, 2), FormatFixed(e.degreeHours, 3)});
+            Row(table, {ChannelTitle(r.rule.channel), e.above ? "above" : "below",
+                        FormatWallClock(e.start, kTime), FormatWallClock(e.end, kTime),
+                        Duration(e.seconds), FormatFixed(e.extreme, 2),
+                        FormatFixed(e.degreeHours, 3) + " " + ChannelUnit(r.rule.channel) + "·h"});
     return Fitted(std::move(table));
 }
 

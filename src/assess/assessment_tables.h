@@ -34,7 +34,7 @@ std::string RejectionText(const DecayFit& fit, double minRSquared, TableWords wo
 TextTable BuildCriteriaTable(const Assessment& assessment, TableWords words = nullptr);
 // "Date", "Occupied", "Mean CO2 (ppm)", "Longest run above" (the rule's level), "Result".
 TextTable BuildDayTable(const DailyCo2Result& daily);
-// "Channel", "Side", "Start", "End", "Duration", "Extreme", "Degree-hours".
+// "Channel", "Side", "Start", "End", "Duration", "Extreme", "Excess" (unit·h).
 TextTable BuildExcursionTable(const Assessment& assessment);
 // "Start", "End", "Records", "Peak (ppm)", "End (ppm)", "Air changes/h", "±", "R²", "Result".
 TextTable BuildDecayTable(const Assessment& assessment, TableWords words = nullptr);

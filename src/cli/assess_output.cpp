@@ -337,9 +337,13 @@ std::vector<OutputRow> DetailRows(const Assessment& a, const std::string& kind) 
 
 void PrintTable(const Assessment& a) {
     std::printf("Profile: %s (%s)\n", a.profile.title.c_str(), a.profile.id.c_str());
-    std::printf("Records: %d over %s; occupied %s (%d records)\n", a.records,
-                Duration(a.coveredSeconds).c_str(), Duration(a.occupiedSeconds).c_str(),
-                a.occupiedRecords);
+    // "Occupied" only where the profile has hours: a fridge is judged all the time.
+    if (a.profile.timetable.given)
+        std::printf("Records: %d over %s; occupied %s (%d records)\n", a.records,
+                    Duration(a.coveredSeconds).c_str(), Duration(a.occupiedSeconds).c_str(),
+                    a.occupiedRecords);
+    else
+        std::printf("Records: %d over %s\n", a.records, Duration(a.coveredSeconds).c_str());
     std::printf("Result: %s\n\n", VerdictText(a.Overall()));
     PrintAligned(BuildCriteriaTable(a), true);
     if (a.dailyCo2 && !a.dailyCo2->days.empty()) {

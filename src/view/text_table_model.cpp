@@ -78,7 +78,7 @@ namespace {
     QT_TRANSLATE_NOOP("kelvo::tables", "End"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Duration"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Extreme"),
-    QT_TRANSLATE_NOOP("kelvo::tables", "Degree-hours"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Excess"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Records"),
     QT_TRANSLATE_NOOP("kelvo::tables", "Peak (ppm)"),
     QT_TRANSLATE_NOOP("kelvo::tables", "End (ppm)"),
