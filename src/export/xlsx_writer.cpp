@@ -13,7 +13,6 @@
 
 #include "core/calendar.h"
 #include "core/safe_file.h"
-#include "core/shared_library.h"
 #include "core/utf8.h"
 #include "utf16.h"
 #include "zip_check.h"
@@ -21,45 +20,6 @@
 namespace kelvo {
 
 namespace {
-
-// libxlsxwriter is loaded at the first .xlsx export, not at start: with the zip and crypto
-// libraries it brings, it is a tenth of what the window's start spends in the dynamic loader.
-struct LibXlsxWriter {
-    decltype(&::workbook_new_opt) newWorkbook = nullptr;
-    decltype(&::workbook_close) close = nullptr;
-    decltype(&::workbook_add_worksheet) addWorksheet = nullptr;
-    decltype(&::workbook_add_format) addFormat = nullptr;
-    decltype(&::format_set_num_format) setNumFormat = nullptr;
-    decltype(&::worksheet_set_column) setColumn = nullptr;
-    decltype(&::worksheet_write_string) writeString = nullptr;
-    decltype(&::worksheet_write_number) writeNumber = nullptr;
-    decltype(&::worksheet_write_datetime) writeDatetime = nullptr;
-    decltype(&::lxw_strerror) strerror = nullptr;
-};
-
-LibXlsxWriter gLib;
-
-const LibXlsxWriter& Lib() {
-    return gLib;
-}
-
-Result LoadLibXlsxWriter() {
-    static const Result loaded =
-        SharedLibrary::Load("libxlsxwriter.so.4", "The workbook library", gLib,
-                            [](SharedLibrary& library, LibXlsxWriter& lib) {
-                                library.Find(lib.newWorkbook, "workbook_new_opt");
-                                library.Find(lib.close, "workbook_close");
-                                library.Find(lib.addWorksheet, "workbook_add_worksheet");
-                                library.Find(lib.addFormat, "workbook_add_format");
-                                library.Find(lib.setNumFormat, "format_set_num_format");
-                                library.Find(lib.setColumn, "worksheet_set_column");
-                                library.Find(lib.writeString, "worksheet_write_string");
-                                library.Find(lib.writeNumber, "worksheet_write_number");
-                                library.Find(lib.writeDatetime, "worksheet_write_datetime");
-                                library.Find(lib.strerror, "lxw_strerror");
-                            });
-    return loaded;
-}
 
 // The same cut as the .xls writer, counted in UTF-16 units, returned as UTF-8.
 std::string Cut(const std::string& text, std::size_t limit) {
@@ -88,41 +48,41 @@ lxw_error WriteCell(lxw_worksheet* ws, const WorkbookSheet& sheet, std::size_t r
             const WallClock clock = SecondsToWallClock((*sheet.rowTimes)[r]);
             lxw_datetime date{clock.year, clock.month,  clock.day,
                               clock.hour, clock.minute, static_cast<double>(clock.second)};
-            return Lib().writeDatetime(ws, row, column, &date, dateFormat);
+            return ::worksheet_write_datetime(ws, row, column, &date, dateFormat);
         }
         case ColumnType::Number:
             if (!ParseNumberCell(text, value)) return LXW_NO_ERROR;  // a blank cell
-            return Lib().writeNumber(ws, row, column, value, nullptr);
+            return ::worksheet_write_number(ws, row, column, value, nullptr);
         case ColumnType::Auto:
             if (ParseNumberCell(text, value))
-                return Lib().writeNumber(ws, row, column, value, nullptr);
+                return ::worksheet_write_number(ws, row, column, value, nullptr);
             break;
         case ColumnType::Text:
             break;
     }
     if (text.empty()) return LXW_NO_ERROR;
-    return Lib().writeString(ws, row, column, Cut(std::string(text), kWorkbookCellLimit).c_str(),
+    return ::worksheet_write_string(ws, row, column, Cut(std::string(text), kWorkbookCellLimit).c_str(),
                              nullptr);
 }
 
 bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
-    lxw_worksheet* ws = Lib().addWorksheet(book, sheet.name.c_str());
+    lxw_worksheet* ws = ::workbook_add_worksheet(book, sheet.name.c_str());
     if (!ws) return false;
     lxw_format* dateFormat = nullptr;
     if (sheet.dateFormat) {
-        dateFormat = Lib().addFormat(book);
+        dateFormat = ::workbook_add_format(book);
         if (!dateFormat) return false;
-        Lib().setNumFormat(dateFormat, sheet.dateFormat);
+        ::format_set_num_format(dateFormat, sheet.dateFormat);
     }
     // Column widths go before the rows: the rows are streamed out as they are written.
     for (std::size_t c = 0; c < sheet.types.size(); ++c) {
         if (sheet.types[c] != ColumnType::DateTime) continue;
         const auto column = static_cast<lxw_col_t>(c);
-        if (Lib().setColumn(ws, column, column, kDateColumnWidth, nullptr) != LXW_NO_ERROR)
+        if (::worksheet_set_column(ws, column, column, kDateColumnWidth, nullptr) != LXW_NO_ERROR)
             return false;
     }
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
-        if (Lib().writeString(ws, 0, static_cast<lxw_col_t>(c),
+        if (::worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c),
                               Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(),
                               nullptr) != LXW_NO_ERROR)
             return false;
@@ -194,7 +154,6 @@ private:
 }  // namespace
 
 Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
-    if (Result loaded = LoadLibXlsxWriter(); !loaded) return loaded;
     SafeFile file;
     if (Result created = file.Create(path); !created) return created;
     // The library's scratch files go beside the target, on the same disk as the result: a full
@@ -205,7 +164,7 @@ Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& s
     options.tmpdir = scratch.data();
     LibraryLinesHeld quiet;
     errno = 0;
-    lxw_workbook* book = Lib().newWorkbook(file.TempPath().c_str(), &options);
+    lxw_workbook* book = ::workbook_new_opt(file.TempPath().c_str(), &options);
     if (!book) {
         const int cause = errno ? errno : EIO;
         quiet.Release();
@@ -215,7 +174,7 @@ Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& s
     for (const auto& sheet : sheets) ok = ok && WriteSheet(book, sheet);
     // Closing writes the file; it also frees the workbook, whatever happened before.
     errno = 0;
-    const lxw_error closed = Lib().close(book);
+    const lxw_error closed = ::workbook_close(book);
     const int cause = errno;
     quiet.Release();
     if (closed != LXW_NO_ERROR || !ok) {
@@ -225,7 +184,7 @@ Result ExportToXlsx(const std::string& path, const std::vector<WorkbookSheet>& s
             file.Fail(Result::SystemError(cause));
         else
             file.Fail(Result::Failure(closed != LXW_NO_ERROR
-                                          ? Lib().strerror(closed)
+                                          ? ::lxw_strerror(closed)
                                           : "The workbook could not be written"));
         return file.Status();
     }
