@@ -61,8 +61,8 @@ lxw_error WriteCell(lxw_worksheet* ws, const WorkbookSheet& sheet, std::size_t r
             break;
     }
     if (text.empty()) return LXW_NO_ERROR;
-    return ::worksheet_write_string(ws, row, column, Cut(std::string(text), kWorkbookCellLimit).c_str(),
-                             nullptr);
+    return ::worksheet_write_string(ws, row, column,
+                                    Cut(std::string(text), kWorkbookCellLimit).c_str(), nullptr);
 }
 
 bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
@@ -83,8 +83,8 @@ bool WriteSheet(lxw_workbook* book, const WorkbookSheet& sheet) {
     }
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
         if (::worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c),
-                              Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(),
-                              nullptr) != LXW_NO_ERROR)
+                                     Cut(sheet.columns[c], kWorkbookTitleLimit).c_str(),
+                                     nullptr) != LXW_NO_ERROR)
             return false;
     }
     for (std::size_t r = 0; sheet.table && r < sheet.table->Rows(); ++r) {
