@@ -92,5 +92,23 @@ fi
 expect "fish udev-rule options" "--list" "$(fish -c "source '$source_dir/res/completion/kelvo-cli.fish'; complete -C 'kelvo-cli udev-rule --'" | cut -f1)"
 zsh -n "$source_dir/res/completion/_kelvo-cli" || { echo "zsh completion: syntax error" >&2; failed=1; }
 
+# Against the CLI's own tables: every option a command's --help lists completes for that command
+# in bash and fish, and stands in its zsh line.
+for command in ports info set-time download show export stats report assess profiles simulate udev-rule watch; do
+  options=$(kelvo-cli "$command" --help | sed -n 's/^  \(-[a-zA-Z], \)\{0,1\}\(--[a-z][a-z-]*\).*/\2/p' | grep -vx -- --help)
+  bash_options=$(complete_words kelvo-cli "$command" --)
+  fish_options=$(fish -c "source '$source_dir/res/completion/kelvo-cli.fish'; complete -C 'kelvo-cli $command --'" | cut -f1)
+  # The zsh lines name --port through the shared $port spec.
+  zsh_line=$(grep -E "^    $command\)" "$source_dir/res/completion/_kelvo-cli" | sed 's/\$port/--port/')
+  for option in $options; do
+    expect "bash $command options (from --help)" "$option" "$bash_options"
+    expect "fish $command options (from --help)" "$option" "$fish_options"
+    if ! grep -qF -- "$option" <<<"$zsh_line"; then
+      echo "zsh completion of $command: '$option' missing" >&2
+      failed=1
+    fi
+  done
+done
+
 [ $failed -eq 0 ] && echo "completion: commands, options, ports, file endings and loggers complete in bash and fish"
 exit $failed
