@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The bash and fish completions as a user meets them: commands, each command's options, the
 # ports (devices and COM numbers) after --port, the file endings each command writes after -o,
-# and the archive's loggers after --logger. The zsh completion is checked for its syntax.
+# and the archive's loggers after --logger; and every option each command's --help lists, in bash,
+# fish and zsh. The zsh completion is checked for its syntax too.
 set -uo pipefail
 source_dir=$1 cli_dir=$2
 work=$(mktemp -d)
