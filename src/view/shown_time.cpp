@@ -30,7 +30,7 @@ std::string ShownWallClockPattern() {
     return QCoreApplication::translate("kelvo::time", kWithSeconds).toStdString();
 }
 
-QString ShownIsoWallClock(std::string_view cell) {
+QString ShownIsoWallClock(std::string_view cell, bool timeBelow) {
     const std::optional<IsoCell> read = ReadIsoCell(cell);
     if (!read) return {};
     if (!read->hasTime) {  // a day: "2026-01-05 Mon"
@@ -43,7 +43,7 @@ QString ShownIsoWallClock(std::string_view cell) {
         return shown;
     }
     QString shown = QString::fromStdString(ShownWallClock(read->seconds, read->hasSeconds));
-    if (read->between == '\n')
+    if (read->between == '\n' || timeBelow)
         if (const qsizetype space = shown.lastIndexOf(' '); space > 0) shown[space] = '\n';
     return shown;
 }

@@ -20,7 +20,8 @@ std::string ShownWallClockPattern();
 // A cell holding an ISO date-time ("2026-01-05 09:00" or with seconds, a space or a line break
 // between date and time) in that form, the break kept, or an ISO day ("2026-01-05 Mon") as the
 // form's date; empty when the cell is neither.
-QString ShownIsoWallClock(std::string_view cell);
+// `timeBelow`: the time under its date, whatever the cell had between them.
+QString ShownIsoWallClock(std::string_view cell, bool timeBelow = false);
 // The display format of a date-time field, in Qt's notation.
 QString DateTimeFieldFormat();
 

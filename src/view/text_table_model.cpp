@@ -208,12 +208,10 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
                                               static_cast<std::size_t>(index.column()));
     if (IsLabelColumn(index.column())) return OnScreen(std::string(cell));
     // A table's ISO time in the window's form; the date over its time where titles take two
-    // lines too.
-    if (QString time = ShownIsoWallClock(cell); !time.isEmpty()) {
-        if (twoLines_ && role == Qt::DisplayRole)
-            if (const qsizetype space = time.lastIndexOf(' '); space > 0) time[space] = '\n';
+    // lines too (a day with its weekday stays on one line).
+    if (QString time = ShownIsoWallClock(cell, twoLines_ && role == Qt::DisplayRole);
+        !time.isEmpty())
         return time;
-    }
     return InLocale(cell, decimalMark_);
 }
 

@@ -1080,6 +1080,10 @@ private slots:
                                 qPrintable(what + ": " + line));
                     QVERIFY2(list->horizontalScrollBar()->maximum() == 0, qPrintable(what));
                 }
+                // A day keeps its weekday on its line, in the window's date form.
+                const QString day = panel->DayList()->model()->index(0, 0).data().toString();
+                if (std::string(id) == "classroom")
+                    QCOMPARE(day, german ? QString("04.03.24 Mo") : QString("04/03/24 Mon"));
             }
         }
     }
