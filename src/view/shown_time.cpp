@@ -16,6 +16,12 @@ constexpr const char* kWithSeconds = QT_TRANSLATE_NOOP("kelvo::time", "%d/%m/%y 
 constexpr const char* kWithoutSeconds = QT_TRANSLATE_NOOP("kelvo::time", "%d/%m/%y %H:%M");
 constexpr const char* kField = QT_TRANSLATE_NOOP("kelvo::time", "dd/MM/yyyy HH:mm:ss");
 constexpr const char* kDateOnly = QT_TRANSLATE_NOOP("kelvo::time", "%d/%m/%y");
+// The weekdays a table's day carries after its date ("2026-01-05 Mon").
+[[maybe_unused]] constexpr const char* kDayNames[] = {
+    QT_TRANSLATE_NOOP("kelvo::time", "Mon"), QT_TRANSLATE_NOOP("kelvo::time", "Tue"),
+    QT_TRANSLATE_NOOP("kelvo::time", "Wed"), QT_TRANSLATE_NOOP("kelvo::time", "Thu"),
+    QT_TRANSLATE_NOOP("kelvo::time", "Fri"), QT_TRANSLATE_NOOP("kelvo::time", "Sat"),
+    QT_TRANSLATE_NOOP("kelvo::time", "Sun")};
 
 }  // namespace
 
@@ -37,9 +43,8 @@ QString ShownIsoWallClock(std::string_view cell, bool timeBelow) {
         const QByteArray pattern = QCoreApplication::translate("kelvo::time", kDateOnly).toUtf8();
         QString shown = QString::fromStdString(FormatWallClock(read->seconds, pattern.constData()));
         if (!read->rest.empty())
-            shown +=
-                QChar(read->between) +
-                QString::fromUtf8(read->rest.data(), static_cast<qsizetype>(read->rest.size()));
+            shown += QChar(read->between) +
+                     QCoreApplication::translate("kelvo::time", std::string(read->rest).c_str());
         return shown;
     }
     QString shown = QString::fromStdString(ShownWallClock(read->seconds, read->hasSeconds));
