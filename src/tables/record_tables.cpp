@@ -135,21 +135,24 @@ std::vector<std::size_t> RecordRows::RowsOfLongestCells() const {
     if (Rows() == 0 || !set_) return rows;
     rows.push_back(0);
     rows.push_back(Rows() - 1);
-    // A number's text is longest at its largest magnitude, on one side of zero or the other.
-    for (const int curve : {kCurveTemperature, kCurveHumidity, kCurveDewPoint, kCurveCo2}) {
-        double low = HUGE_VAL, high = -HUGE_VAL;
-        std::size_t lowRow = 0, highRow = 0;
-        for (std::size_t row = 0; row < Rows(); ++row) {
-            const auto sample = static_cast<std::size_t>(frame_.rowSample[row]);
-            if (sample >= set_->samples.size()) continue;
-            const double v = DisplayValue(set_->samples[sample], unit_, kind_, curve);
-            if (!std::isfinite(v)) continue;
-            if (v < low) low = v, lowRow = row;
-            if (v > high) high = v, highRow = row;
+    // A number's text is longest at its largest magnitude, on one side of zero or the other:
+    // each curve's lowest and highest, all four found in one pass over the rows.
+    CurveValues low, high;
+    low.fill(HUGE_VALF);
+    high.fill(-HUGE_VALF);
+    std::array<std::size_t, kCurveCount> lowRow{}, highRow{};
+    for (std::size_t row = 0; row < Rows(); ++row) {
+        const auto sample = static_cast<std::size_t>(frame_.rowSample[row]);
+        if (sample >= set_->samples.size()) continue;
+        const CurveValues v = DisplayValues(set_->samples[sample], unit_, kind_);
+        for (std::size_t c = 0; c < v.size(); ++c) {
+            if (!std::isfinite(v[c])) continue;
+            if (v[c] < low[c]) low[c] = v[c], lowRow[c] = row;
+            if (v[c] > high[c]) high[c] = v[c], highRow[c] = row;
         }
-        rows.push_back(lowRow);
-        rows.push_back(highRow);
     }
+    rows.insert(rows.end(), lowRow.begin(), lowRow.end());
+    rows.insert(rows.end(), highRow.begin(), highRow.end());
     if (const auto marked = std::find(alarm_.begin(), alarm_.end(), true); marked != alarm_.end())
         rows.push_back(static_cast<std::size_t>(marked - alarm_.begin()));
     std::sort(rows.begin(), rows.end());

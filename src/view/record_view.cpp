@@ -550,11 +550,10 @@ void RecordView::FitRecordColumns() {
     // Worked out first and set once: each change of the titles makes the header measure again.
     std::vector<int> widths(static_cast<std::size_t>(columns));
     int sum = 0;
-    for (int c = 0; c < columns; ++c) {  // as SetColumnWidths sets them
+    for (int c = 0; c < columns; ++c) {  // the table's own, with one-line titles
         const auto n = static_cast<std::size_t>(c);
-        const int title =
-            metrics.horizontalAdvance(recordModel_->TitleText(c, false)) + mark + 2 * margin;
-        sum += widths[n] = frame.widths[n] > 0 ? std::max(frame.widths[n], title) : frame.widths[n];
+        sum += widths[n] =
+            TableColumnWidth(header, frame.widths[n], recordModel_->TitleText(c, false));
     }
     bool unitsBelow = false, timeInTwoLines = false;
     if (sum > room && recordCellWidths_.size() == widths.size()) {

@@ -28,21 +28,22 @@ constexpr int kFormFontPoints = 9;
 constexpr int kViewFontPixels = 12;  // the 14-pixel cell of the view's font
 constexpr int kMinArrangeExtent = 120;
 
-// The table's own widths, but never narrower than a title with its sort arrow: "Record" must not
-// be cut to "Recor".
-inline void SetColumnWidths(QTableView* view, const TextTable& table) {
-    const QHeaderView* header = view->horizontalHeader();
-    const QFontMetrics metrics(header->font());
+// A column's own width, but never narrower than its title with the sort arrow: "Record" must
+// not be cut to "Recor". A width of 0 or less (a hidden column) stays as it is.
+inline int TableColumnWidth(const QHeaderView* header, int wanted, const QString& title) {
     const QStyle* style = header->style();
     const int room = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
                      4 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    for (int c = 0; c < static_cast<int>(table.widths.size()); ++c) {
-        const auto column = static_cast<std::size_t>(c);
-        const int wanted = table.widths[column];
-        const QString shown = view->model()->headerData(c, Qt::Horizontal).toString();
-        const int title = metrics.horizontalAdvance(shown) + room;
-        view->setColumnWidth(c, wanted > 0 ? std::max(wanted, title) : wanted);
-    }
+    const int titleWidth = QFontMetrics(header->font()).horizontalAdvance(title) + room;
+    return wanted > 0 ? std::max(wanted, titleWidth) : wanted;
+}
+
+// The table's own widths, each as TableColumnWidth keeps it.
+inline void SetColumnWidths(QTableView* view, const TextTable& table) {
+    for (int c = 0; c < static_cast<int>(table.widths.size()); ++c)
+        view->setColumnWidth(
+            c, TableColumnWidth(view->horizontalHeader(), table.widths[static_cast<std::size_t>(c)],
+                                view->model()->headerData(c, Qt::Horizontal).toString()));
 }
 
 // Columns as wide as their widest cell or title, and a row of several lines as high as its lines:
