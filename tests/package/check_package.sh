@@ -2,9 +2,10 @@
 # SPDX-FileCopyrightText: 2026 Tarnwick
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree into a clean folder tree under /usr, as the package does, and runs the
-# programs from there. With KELVO_PACKAGE_TEST=1 (slow: a build of its own) it also builds the
-# Debian packages from debian/, checks them with lintian --pedantic and, as root, installs them,
-# verifies them with debsums and the user unit with systemd-analyze, and purges them.
+# programs from there. With KELVO_PACKAGE_TEST=1 (slow: builds of its own) it also builds the
+# Debian packages from debian/ twice (the same bytes, the tests run in the first), checks them
+# with lintian --pedantic and, as root, installs them, verifies them with debsums and the user
+# unit with systemd-analyze, and purges them.
 set -euo pipefail
 build=$1
 source_dir=$2
@@ -103,6 +104,16 @@ expect "package fields" 'Recommends:.*qt6-wayland' "$(dpkg-deb --info "$deb")"
 expect "package fields" 'Suggests:.*libpq5' "$(dpkg-deb --info "$deb")"
 dpkg -x "$deb" "$work/pkg"
 [[ $(file -b "$work/pkg/usr/bin/kelvo-cli") != *"not stripped"* ]] || fail "kelvo-cli is not stripped"
+expect "tests while the package builds" '100% tests passed' "$(cat "$work/deb/build.log")"
+# The same bytes from a second build elsewhere, in another zone and umask, on another number of
+# cores, without its tests.
+(umask 077 && TZ=America/New_York DEB_BUILD_OPTIONS=nocheck JOBS=3 \
+  "$source_dir/scripts/build-package" "$work/again/elsewhere") >/dev/null || fail "build-package again"
+[[ $(cat "$work/again/elsewhere/build.log") != *"tests passed"* ]] || fail "nocheck ran the tests"
+for package in "$work"/deb/*.deb; do
+  cmp -s "$package" "$work/again/elsewhere/$(basename "$package")" ||
+    fail "$(basename "$package") differs between two builds of the same source"
+done
 for package in "$work"/deb/*.deb; do
   mkdir -p "$work/one" && rm -rf "$work/one"/* && dpkg -x "$package" "$work/one" && dpkg -e "$package" "$work/one/DEBIAN"
   (cd "$work/one" && md5sum --quiet -c DEBIAN/md5sums) || fail "md5sums of $(basename "$package")"
