@@ -1516,6 +1516,86 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>Dec</source>
         <translation>Dez.</translation>
     </message>
+    <message>
+        <source>KelvoTest building report: %1</source>
+        <translation>KelvoTest-Gebäudebericht: %1</translation>
+    </message>
+    <message>
+        <source>All rooms</source>
+        <translation>Alle Räume</translation>
+    </message>
+    <message>
+        <source>Chosen rooms</source>
+        <translation>Ausgewählte Räume</translation>
+    </message>
+    <message>
+        <source>No room of %1 fails.</source>
+        <translation>Keiner von %1 Räumen fällt durch.</translation>
+    </message>
+    <message>
+        <source>1 room of %1 fails.</source>
+        <translation>1 von %1 Räumen fällt durch.</translation>
+    </message>
+    <message>
+        <source>%2 rooms of %1 fail.</source>
+        <translation>%2 von %1 Räumen fallen durch.</translation>
+    </message>
+    <message>
+        <source>1 room has no records in the period.</source>
+        <translation>1 Raum hat im Zeitraum keine Messwerte.</translation>
+    </message>
+    <message>
+        <source>%1 rooms have no records in the period.</source>
+        <translation>%1 Räume haben im Zeitraum keine Messwerte.</translation>
+    </message>
+    <message>
+        <source>Rooms, worst first</source>
+        <translation>Räume, der schlechteste zuerst</translation>
+    </message>
+    <message>
+        <source>Room</source>
+        <translation>Raum</translation>
+    </message>
+    <message>
+        <source>Days passed</source>
+        <translation>Tage bestanden</translation>
+    </message>
+    <message>
+        <source>In range</source>
+        <translation>Im Bereich</translation>
+    </message>
+    <message>
+        <source>95th percentile CO2 (ppm)</source>
+        <translation>95. Perzentil CO2 (ppm)</translation>
+    </message>
+    <message>
+        <source>Above 1500 ppm</source>
+        <translation>Über 1500 ppm</translation>
+    </message>
+    <message>
+        <source>Coverage</source>
+        <translation>Abdeckung</translation>
+    </message>
+    <message>
+        <source>Worst day</source>
+        <translation>Schlechtester Tag</translation>
+    </message>
+    <message>
+        <source>no records in the period</source>
+        <translation>keine Messwerte im Zeitraum</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 ppm</source>
+        <translation>%1: %2 ppm</translation>
+    </message>
+    <message>
+        <source>%1: %2 %3</source>
+        <translation>%1: %2 %3</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::tables</name>

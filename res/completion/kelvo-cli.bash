@@ -30,11 +30,11 @@ _kelvo_cli()
         info) options="--port --format --tz" ;;
         set-time) options="--port --logger" ;;
         download) options="--port -o --output --yes --force -q --quiet --no-archive --logger" ;;
-        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows -q --quiet" ;;
+        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows -q --quiet --merge --room --building" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet -v --verbose --from --to" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
-        report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to" ;;
+        report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to --archive --logger --building --all --format" ;;
         assess) options="--profile --format --rows --from --to" ;;
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
@@ -51,7 +51,7 @@ _kelvo_cli()
         -o | --output)
             case $command in
                 download) _filedir CRec ;;
-                report) _filedir pdf ;;
+                report) _filedir '@(pdf|csv|json)' ;;
                 export) _filedir '@(xls|xlsx|txt|csv|json)' ;;
                 archive) _filedir '@(csv|json|ndjson|CRec|xls|xlsx|txt)' ;;
                 *) _filedir ;;
@@ -118,7 +118,7 @@ _kelvo_cli()
     esac
 
     if [[ $command == archive && $cword == 2 ]]; then
-        COMPREPLY=($(compgen -W "add list imports conflicts export stats assess push rename move zone" -- "$cur"))
+        COMPREPLY=($(compgen -W "add list imports conflicts export stats assess push rename move zone describe" -- "$cur"))
         return
     fi
     if [[ $cur == -* ]]; then

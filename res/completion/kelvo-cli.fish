@@ -39,7 +39,7 @@ function __kelvo_cli_output_files
         case download
             __kelvo_cli_files CRec crec
         case report
-            __kelvo_cli_files pdf
+            __kelvo_cli_files pdf csv json
         case export
             __kelvo_cli_files xls xlsx txt csv json
         case archive
@@ -74,7 +74,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report a
 complete -c kelvo-cli -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports info set-time download udev-rule watch" -l port -x -a '(__kelvo_cli_ports)' -d 'The logger port'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download export report archive" -s o -l output -x -a '(__kelvo_cli_output_files)' -d 'The file written'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess archive" -l format -x -a 'table csv json ndjson' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'
@@ -99,7 +99,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l names -d 'Onl
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l copy -x -a '(__kelvo_cli_profiles)' -d 'Profile to copy'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l as -x -d 'Name of the copy'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l import -x -d 'Download number'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from archive; and not __fish_seen_subcommand_from add list imports conflicts export stats assess push rename move zone" -a 'add list imports conflicts export stats assess push rename move zone'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive; and not __fish_seen_subcommand_from add list imports conflicts export stats assess push rename move zone describe" -a 'add list imports conflicts export stats assess push rename move zone describe'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l records -x -d 'Record count'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l alarm -x -d 'CO2 alarm value'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l interval -x -d 'Record interval (s)'
@@ -115,3 +115,8 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from udev-rule" -l list -d 'Lis
 complete -c kelvo-cli -n "__fish_seen_subcommand_from watch" -s d -l folder -x -a '(__fish_complete_directories)' -d 'Record folder'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from watch" -l report -d 'Write the PDF report'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from watch" -l mkdir -d 'Make the folder'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l archive -d 'Building report from the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report archive" -l building -x -d 'Building'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l all -d 'Every logger of the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l format -x -a 'pdf csv json' -d 'Report or ranking'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l room -x -d 'Room of the logger'

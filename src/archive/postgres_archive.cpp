@@ -214,6 +214,11 @@ constexpr const char* kTablesV4 =
     " JOIN loggers l ON l.id = r.logger_id JOIN imports i ON i.id = r.import_id WHERE r.chosen;"
     "DROP TABLE readings_v3;";
 
+// Version 5: where each logger stands.
+constexpr const char* kPlacesV5 =
+    "ALTER TABLE loggers ADD COLUMN room text NOT NULL DEFAULT '',"
+    " ADD COLUMN building text NOT NULL DEFAULT '';";
+
 // A result, cleared with its scope.
 class Reply {
 public:
@@ -314,14 +319,16 @@ public:
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
         Reply rows(
-            Query("SELECT name, first_time, last_time, times, imports, alternatives, zone"
-                  " FROM loggers WHERE imports > 0 OR zone <> '' ORDER BY name",
+            Query("SELECT name, first_time, last_time, times, imports, alternatives, zone, room,"
+                  " building FROM loggers WHERE imports > 0 OR zone <> '' OR room <> '' OR"
+                  " building <> '' ORDER BY name",
                   {}));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i)
             loggers.push_back({rows.Text(i, 0), static_cast<std::uint32_t>(rows.Int(i, 1)),
                                static_cast<std::uint32_t>(rows.Int(i, 2)), rows.Int(i, 3),
-                               rows.Int(i, 4), rows.Int(i, 5), rows.Text(i, 6)});
+                               rows.Int(i, 4), rows.Int(i, 5), rows.Text(i, 6), rows.Text(i, 7),
+                               rows.Text(i, 8)});
         return Result::Ok();
     }
 
@@ -473,6 +480,23 @@ protected:
         Reply rows(Query("SELECT id, zone FROM loggers WHERE zone <> ''", {}));
         if (!rows.Ok()) return Error("cannot be read");
         for (int i = 0; i < rows.Rows(); ++i) zones.emplace_back(rows.Int(i, 0), rows.Text(i, 1));
+        return Result::Ok();
+    }
+
+    Result SetLoggerPlace(long long loggerId, const LoggerPlace& place) override {
+        return Query("UPDATE loggers SET room = $2, building = $3 WHERE id = $1",
+                     {std::to_string(loggerId), place.room, place.building})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result LoggerPlaceOf(long long loggerId, LoggerPlace& place) override {
+        place = {};
+        Reply row(
+            Query("SELECT room, building FROM loggers WHERE id = $1", {std::to_string(loggerId)}));
+        if (!row.Ok()) return Error("cannot be read");
+        if (row.Rows() == 1) place = {row.Text(0, 0), row.Text(0, 1)};
         return Result::Ok();
     }
 
@@ -828,11 +852,14 @@ private:
             return Error("cannot be brought up to date");
         if (version < 3) {
             if (Result tables = UpgradeToV3(version); !tables) return tables;
-        } else if (!Exec(kTablesV4)) {
+        } else if (version < 4 && !Exec(kTablesV4)) {
             return Error("cannot be brought up to date");
         }
-        if (!Exec(kInstantFunctionV4)) return Error("cannot be brought up to date");
-        if (Result zones = PlaceZonedLoggers(); !zones) return zones;
+        if (version < 5 && !Exec(kPlacesV5)) return Error("cannot be brought up to date");
+        if (version < 4) {
+            if (!Exec(kInstantFunctionV4)) return Error("cannot be brought up to date");
+            if (Result zones = PlaceZonedLoggers(); !zones) return zones;
+        }
         const std::string stamp =
             "UPDATE kelvo_schema SET version = " + std::to_string(kArchiveSchemaVersion);
         if (!Exec(stamp.c_str())) return Error("cannot be brought up to date");

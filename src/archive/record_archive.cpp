@@ -75,6 +75,17 @@ Result RecordArchive::Zone(const std::string& logger, std::string& zone) {
     return id ? LoggerZone(id, zone) : Result::Ok();
 }
 
+Result RecordArchive::Describe(const std::string& logger, const LoggerPlace& place) {
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
+    const std::string name = StorableLoggerName(logger);
+    if (Result began = BeginWrite(); !began) return began;
+    long long id = 0;
+    Result done = LoggerId(name, false, id);
+    if (done && !id) done = Result::Failure("The archive holds no logger '" + name + "'");
+    if (done) done = SetLoggerPlace(id, place);
+    return Finish(done, EndWrite(done.ok));
+}
+
 Result RecordArchive::ReplaceReadings(long long loggerId) {
     std::vector<ArchivedImport> imports;
     if (Result listed = ImportsOfLogger(loggerId, imports); !listed) return listed;
@@ -275,6 +286,12 @@ Result RecordArchive::Rename(const std::string& fromName, const std::string& toN
             if (done)
                 done = same ? DropImport(imports[i].id) : SetImportLogger(imports[i].id, toId);
         }
+        // The room it stood in goes with it where the other logger has none.
+        LoggerPlace moved, kept;
+        if (done) done = LoggerPlaceOf(fromId, moved);
+        if (done) done = LoggerPlaceOf(toId, kept);
+        if (done && kept == LoggerPlace{} && !(moved == LoggerPlace{}))
+            done = SetLoggerPlace(toId, moved);
         if (done) done = DropReadings(fromId);
         if (done) done = DropLogger(fromId);
         if (done) done = RebuildLogger(toId);

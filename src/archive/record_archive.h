@@ -30,6 +30,7 @@ struct ArchivedLogger {
     long long imports = 0;
     long long alternatives = 0;  // times with more than one reading
     std::string zone;            // its clock's zone or offset; empty when not known
+    std::string room, building;  // where it stands, as described; empty when not
 };
 
 struct ArchivedImport {
@@ -84,8 +85,14 @@ inline constexpr std::uint32_t kArchiveEarliest = 0;
 inline constexpr std::uint32_t kArchiveLatest = 0xFFFFFFFF;
 inline constexpr std::int64_t kBeforeEveryPlace = INT64_MIN;
 // 4: every logger's zone in the one form ClockZone names it; the server's instant function reads
-// offsets by their sign.
-inline constexpr int kArchiveSchemaVersion = 4;
+// offsets by their sign. 5: a logger's room and building.
+inline constexpr int kArchiveSchemaVersion = 5;
+
+// Where a logger stands: the room and building a report names it by and groups it under.
+struct LoggerPlace {
+    std::string room, building;
+    bool operator==(const LoggerPlace&) const = default;
+};
 
 enum class ArchiveAccess { Read, Write };
 
@@ -112,6 +119,9 @@ public:
 
     // A logger's zone as kept; empty when it has none or is not known.
     Result Zone(const std::string& logger, std::string& zone);
+    // The room and building of a logger the archive holds (empty texts forget them); a logger it
+    // does not hold is a failure, never made.
+    Result Describe(const std::string& logger, const LoggerPlace& place);
     virtual Result Loggers(std::vector<ArchivedLogger>& loggers) = 0;
     // One logger's downloads, or every download when `logger` is empty; oldest id first.
     virtual Result Imports(const std::string& logger, std::vector<ArchivedImport>& imports) = 0;
@@ -145,6 +155,8 @@ protected:
     virtual Result SetLoggerZone(long long loggerId, const std::string& zone) = 0;
     // One logger's zone as stored; empty when not known.
     virtual Result LoggerZone(long long loggerId, std::string& zone) = 0;
+    virtual Result SetLoggerPlace(long long loggerId, const LoggerPlace& place) = 0;
+    virtual Result LoggerPlaceOf(long long loggerId, LoggerPlace& place) = 0;
     // Every logger that has a zone, with or without downloads.
     virtual Result LoggerZones(std::vector<std::pair<long long, std::string>>& zones) = 0;
     // The shown readings whose wall-clock times lie between two (both inclusive), placed after

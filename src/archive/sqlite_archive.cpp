@@ -69,6 +69,10 @@ constexpr const char* kTablesV4 =
     " NULL, r.rank, r.import_id, r.chosen, (SELECT COUNT(*) FROM readings_v3 o WHERE"
     " o.logger_id = r.logger_id AND o.time = r.time) > 1 FROM readings_v3 r;"
     "DROP TABLE readings_v3;";
+// Version 5: where each logger stands.
+constexpr const char* kPlacesV5 =
+    "ALTER TABLE loggers ADD COLUMN room TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE loggers ADD COLUMN building TEXT NOT NULL DEFAULT '';";
 constexpr const char* kTablesV3 =
     "CREATE TABLE imports(id INTEGER PRIMARY KEY, logger_id INTEGER NOT NULL REFERENCES"
     " loggers(id), imported_at INTEGER NOT NULL, download_time INTEGER NOT NULL,"
@@ -228,14 +232,15 @@ public:
     Result Loggers(std::vector<ArchivedLogger>& loggers) override {
         loggers.clear();
         Statement query(db_,
-                        "SELECT name, first_time, last_time, times, imports, alternatives, zone"
-                        " FROM loggers WHERE imports > 0 OR zone <> '' ORDER BY name");
+                        "SELECT name, first_time, last_time, times, imports, alternatives, zone,"
+                        " room, building FROM loggers WHERE imports > 0 OR zone <> '' OR room <> ''"
+                        " OR building <> '' ORDER BY name");
         if (!query) return SqliteError(db_, "cannot be read");
         int step;
         while ((step = query.Step()) == SQLITE_ROW)
             loggers.push_back({query.Text(0), static_cast<std::uint32_t>(query.Int(1)),
                                static_cast<std::uint32_t>(query.Int(2)), query.Int(3), query.Int(4),
-                               query.Int(5), query.Text(6)});
+                               query.Int(5), query.Text(6), query.Text(7), query.Text(8)});
         return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
     }
 
@@ -386,6 +391,24 @@ protected:
         return set && set.Bind(1, loggerId).Bind(2, zone).Step() == SQLITE_DONE
                    ? Result::Ok()
                    : SqliteError(db_, "cannot be written");
+    }
+
+    Result SetLoggerPlace(long long loggerId, const LoggerPlace& place) override {
+        Statement set(db_, "UPDATE loggers SET room = ?2, building = ?3 WHERE id = ?1");
+        return set && set.Bind(1, loggerId).Bind(2, place.room).Bind(3, place.building).Step() ==
+                           SQLITE_DONE
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result LoggerPlaceOf(long long loggerId, LoggerPlace& place) override {
+        place = {};
+        Statement query(db_, "SELECT room, building FROM loggers WHERE id = ?1");
+        if (!query) return SqliteError(db_, "cannot be read");
+        const int step = query.Bind(1, loggerId).Step();
+        if (step == SQLITE_ROW) place = {query.Text(0), query.Text(1)};
+        return step == SQLITE_ROW || step == SQLITE_DONE ? Result::Ok()
+                                                         : SqliteError(db_, "cannot be read");
     }
 
     Result LoggerZone(long long loggerId, std::string& zone) override {
@@ -693,13 +716,17 @@ private:
     Result Upgrade(int version) {
         if (version < 1) {
             if (!Exec("CREATE TABLE loggers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);") ||
-                !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kTablesV4))
+                !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kTablesV4) || !Exec(kPlacesV5))
                 return SqliteError(db_, "cannot be brought up to date");
             return Result::Ok();
         }
+        // The places first: the steps before them rename loggers' downloads, never the loggers.
+        if (version < 5 && !Exec(kPlacesV5))
+            return SqliteError(db_, "cannot be brought up to date");
         if (version < 3) return UpgradeToV3(version);
-        if (!Exec(kTablesV4)) return SqliteError(db_, "cannot be brought up to date");
-        return PlaceZonedLoggers();
+        if (version < 4 && !Exec(kTablesV4))
+            return SqliteError(db_, "cannot be brought up to date");
+        return version < 4 ? PlaceZonedLoggers() : Result::Ok();
     }
 
     // From version 1 or 2 to 4's tables, with the older records kept as downloads.

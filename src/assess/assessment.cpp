@@ -446,6 +446,32 @@ Verdict Assessment::Overall() const {
     return anyInfo && records > 0 ? Verdict::Info : Verdict::NoData;
 }
 
+OccupiedCo2 OccupiedFigures(const Frame& frame, std::uint64_t occupiedSeconds) {
+    OccupiedCo2 figures;
+    std::vector<std::pair<double, std::uint32_t>> weighted;
+    double sum = 0;
+    std::uint64_t above = 0;
+    for (std::size_t i = 0; i < frame.co2.size(); ++i) {
+        if (!frame.occupied[i] || frame.intervals[i] == 0) continue;
+        weighted.emplace_back(frame.co2[i], frame.intervals[i]);
+        sum += frame.co2[i] * frame.intervals[i];
+        if (frame.co2[i] > 1500) above += frame.intervals[i];
+    }
+    const auto whole = static_cast<double>(occupiedSeconds);
+    figures.mean = sum / whole;
+    figures.shareAbove1500 = static_cast<double>(above) / whole;
+    std::sort(weighted.begin(), weighted.end());
+    std::uint64_t reached = 0;
+    for (const auto& [value, seconds] : weighted) {
+        reached += seconds;
+        figures.p95 = value;
+        // In whole seconds, so that 95 % of a time held exactly is reached, never passed by a
+        // rounding.
+        if (reached * 100 >= occupiedSeconds * 95) break;
+    }
+    return figures;
+}
+
 Assessment Assess(const DisplaySampleSet& set, const Profile& profile,
                   const AssessOptions& options) {
     Assessment result;
@@ -461,6 +487,8 @@ Assessment Assess(const DisplaySampleSet& set, const Profile& profile,
         }
     }
     if (profile.dailyCo2) result.dailyCo2 = DailyCo2(frame, *profile.dailyCo2);
+    if (result.hasCo2 && profile.NamesCo2() && result.occupiedSeconds > 0)
+        result.occupiedCo2 = OccupiedFigures(frame, result.occupiedSeconds);
     if (profile.co2Bands) result.co2Bands = Bands(frame, frame.co2, profile.co2Bands->edges, true);
     if (profile.rebreathed && result.occupiedSeconds > 0) {
         double sum = 0;

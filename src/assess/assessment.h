@@ -105,6 +105,13 @@ struct Co2HeatMap {
     std::array<std::array<std::uint64_t, 24>, 7> seconds{};
 };
 
+// CO2 over occupied time, each record weighted by the time it stands for.
+struct OccupiedCo2 {
+    double mean = 0;
+    double p95 = 0;             // the lowest value at or below which 95 % of the time lies
+    double shareAbove1500 = 0;  // of occupied time, above 1500 ppm
+};
+
 struct Assessment {
     Profile profile;
     int records = 0;
@@ -119,6 +126,7 @@ struct Assessment {
     std::vector<RangeResult> ranges;
     std::optional<PreservationResult> preservation;
     std::optional<std::vector<DecayFit>> decays;
+    std::optional<OccupiedCo2> occupiedCo2;  // where the profile asks about CO2
     Co2HeatMap heatMap;
 
     // Fail if any criterion fails, else Pass if any passes, else Info or NoData.

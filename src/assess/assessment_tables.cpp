@@ -14,6 +14,23 @@
 
 namespace kelvo {
 
+std::string SayInWords(TableWords words, const char* english,
+                       std::initializer_list<std::string> args) {
+    const std::string pattern = words ? words(english) : std::string(english);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        if (pattern[i] == '%' && next >= '1' && next <= '9' &&
+            static_cast<std::size_t>(next - '1') < args.size()) {
+            out += *(args.begin() + (next - '1'));
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
 namespace {
 
 constexpr const char* kTime = "%Y-%m-%d %H:%M";
@@ -33,30 +50,13 @@ std::string Plain(double value, int decimals) {
     return std::isfinite(value) ? FormatFixed(value, decimals) : std::string("-");
 }
 
-// A sentence in the reader's language with %1, %2, ... filled in.
-std::string Say(TableWords words, const char* english, std::initializer_list<std::string> args) {
-    const std::string pattern = words ? words(english) : std::string(english);
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (pattern[i] == '%' && next >= '1' && next <= '9' &&
-            static_cast<std::size_t>(next - '1') < args.size()) {
-            out += *(args.begin() + (next - '1'));
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
-
 std::string Limits(const RangeRule& rule, TableWords words) {
     const char* unit = ChannelUnit(rule.channel);
     if (rule.min && rule.max)
-        return Say(words, "%1 to %2 %3",
-                   {FormatFixed(*rule.min, 2), FormatFixed(*rule.max, 2), unit});
-    if (rule.min) return Say(words, "at least %1 %2", {FormatFixed(*rule.min, 2), unit});
-    return Say(words, "at most %1 %2", {FormatFixed(*rule.max, 2), unit});
+        return SayInWords(words, "%1 to %2 %3",
+                          {FormatFixed(*rule.min, 2), FormatFixed(*rule.max, 2), unit});
+    if (rule.min) return SayInWords(words, "at least %1 %2", {FormatFixed(*rule.min, 2), unit});
+    return SayInWords(words, "at most %1 %2", {FormatFixed(*rule.max, 2), unit});
 }
 
 std::string ChannelTitle(AssessChannel channel) {
@@ -69,8 +69,8 @@ void Row(TextTable& table, std::initializer_list<std::string> cells) {
     for (const std::string& cell : cells) table.cells.push_back(cell);
 }
 
-// Column widths after the longest text of each (characters, not bytes), so that a page or a
-// list gives each column its share.
+}  // namespace
+
 TextTable Fitted(TextTable table) {
     auto length = [](std::string_view text) {
         int characters = 0;
@@ -86,8 +86,6 @@ TextTable Fitted(TextTable table) {
     }
     return table;
 }
-
-}  // namespace
 
 std::string DecidingFigure(double value, int decimals, double limit) {
     constexpr int kMoreDecimals = 4;
@@ -121,8 +119,10 @@ std::string CategoryName(int category) {
 }
 
 std::string BandName(const BandShare& band, const char* unit, TableWords words) {
-    if (std::isnan(band.low)) return Say(words, "below %1 %2", {FormatFixed(band.high, 0), unit});
-    if (std::isnan(band.high)) return Say(words, "above %1 %2", {FormatFixed(band.low, 0), unit});
+    if (std::isnan(band.low))
+        return SayInWords(words, "below %1 %2", {FormatFixed(band.high, 0), unit});
+    if (std::isnan(band.high))
+        return SayInWords(words, "above %1 %2", {FormatFixed(band.low, 0), unit});
     return FormatFixed(band.low, 0) + "-" + FormatFixed(band.high, 0) + " " + unit;
 }
 
@@ -131,10 +131,10 @@ std::string RejectionText(const DecayFit& fit, double minRSquared, TableWords wo
         case DecayRejection::None:
             return {};
         case DecayRejection::NotFalling:
-            return Say(words, "CO2 does not fall over the period", {});
+            return SayInWords(words, "CO2 does not fall over the period", {});
         case DecayRejection::LowRSquared:
-            return Say(words, "R² %1 is below %2: not one exponential decay",
-                       {FormatFixed(fit.rSquared, 3), FormatFixed(minRSquared, 2)});
+            return SayInWords(words, "R² %1 is below %2: not one exponential decay",
+                              {FormatFixed(fit.rSquared, 3), FormatFixed(minRSquared, 2)});
     }
     return {};
 }
@@ -146,10 +146,11 @@ TextTable BuildCriteriaTable(const Assessment& a, TableWords words) {
         const DailyCo2Result& d = *a.dailyCo2;
         Row(table,
             {"Daily CO2", VerdictText(d.verdict),
-             Say(words, "%1 of %2 days pass (mean below %3 ppm, no run above %4 ppm over %5 min)",
-                 {std::to_string(d.days.size() - static_cast<std::size_t>(d.failed)),
-                  std::to_string(d.days.size()), FormatFixed(d.rule.meanBelow, 0),
-                  FormatFixed(d.rule.runAbove, 0), FormatFixed(d.rule.runMaxMinutes, 0)})});
+             SayInWords(words,
+                        "%1 of %2 days pass (mean below %3 ppm, no run above %4 ppm over %5 min)",
+                        {std::to_string(d.days.size() - static_cast<std::size_t>(d.failed)),
+                         std::to_string(d.days.size()), FormatFixed(d.rule.meanBelow, 0),
+                         FormatFixed(d.rule.runAbove, 0), FormatFixed(d.rule.runMaxMinutes, 0)})});
     }
     if (a.co2Bands) {
         std::string figures;
@@ -171,33 +172,34 @@ TextTable BuildCriteriaTable(const Assessment& a, TableWords words) {
                        (k == 0 ? DecidingPercent(c.shares[k].share, c.rule.compliancePercent)
                                : Percent(c.shares[k].share));
         if (c.best)
-            figures += Say(words, "; category %1 met for %2 % of occupied time",
-                           {CategoryName(c.best), FormatFixed(c.rule.compliancePercent, 0)});
-        Row(table,
-            {c.rule.target ? Say(words, "CO2 category (target %1)", {CategoryName(c.rule.target)})
-                           : std::string("CO2 category"),
-             VerdictText(c.verdict), figures});
+            figures += SayInWords(words, "; category %1 met for %2 % of occupied time",
+                                  {CategoryName(c.best), FormatFixed(c.rule.compliancePercent, 0)});
+        Row(table, {c.rule.target ? SayInWords(words, "CO2 category (target %1)",
+                                               {CategoryName(c.rule.target)})
+                                  : std::string("CO2 category"),
+                    VerdictText(c.verdict), figures});
     }
     for (const RangeResult& r : a.ranges) {
         const std::string within = r.rule.requiredPercent
                                        ? DecidingPercent(r.shareWithin, *r.rule.requiredPercent)
                                        : Percent(r.shareWithin);
-        std::string figures =
-            Say(words,
-                r.excursions.size() == 1 ? "%1 within, %2 excursion" : "%1 within, %2 excursions",
-                {within, std::to_string(r.excursions.size())});
+        std::string figures = SayInWords(
+            words,
+            r.excursions.size() == 1 ? "%1 within, %2 excursion" : "%1 within, %2 excursions",
+            {within, std::to_string(r.excursions.size())});
         if (r.hasMkt)
-            figures += Say(words, "; highest MKT of %1 h %2 °C",
+            figures +=
+                SayInWords(words, "; highest MKT of %1 h %2 °C",
                            {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(r.worstMkt, 2)}) +
-                       (r.mktWindowComplete ? "" : Say(words, " (the records span less)", {}));
+                (r.mktWindowComplete ? "" : SayInWords(words, " (the records span less)", {}));
         Row(table, {ChannelTitle(r.rule.channel), VerdictText(r.verdict),
                     Limits(r.rule, words) + ": " + figures});
     }
     if (a.preservation) {
         const PreservationResult& p = *a.preservation;
         Row(table, {"Preservation", VerdictText(p.records ? Verdict::Info : Verdict::NoData),
-                    p.records ? Say(words, "TWPI %1 years, lifetime multiplier %2",
-                                    {Plain(p.twpi, 1), Plain(p.lifetime, 2)})
+                    p.records ? SayInWords(words, "TWPI %1 years, lifetime multiplier %2",
+                                           {Plain(p.twpi, 1), Plain(p.lifetime, 2)})
                               : "-"});
     }
     if (a.decays) {
@@ -208,12 +210,12 @@ TextTable BuildCriteriaTable(const Assessment& a, TableWords words) {
                 ++accepted;
                 sum += fit.airChangesPerHour;
             }
-        Row(table,
-            {"CO2 decays", VerdictText(accepted ? Verdict::Info : Verdict::NoData),
-             Say(words, "%1 of %2 decays fitted",
-                 {std::to_string(accepted), std::to_string(a.decays->size())}) +
-                 (accepted ? Say(words, ", mean %1 air changes/h", {FormatFixed(sum / accepted, 2)})
-                           : std::string())});
+        Row(table, {"CO2 decays", VerdictText(accepted ? Verdict::Info : Verdict::NoData),
+                    SayInWords(words, "%1 of %2 decays fitted",
+                               {std::to_string(accepted), std::to_string(a.decays->size())}) +
+                        (accepted ? SayInWords(words, ", mean %1 air changes/h",
+                                               {FormatFixed(sum / accepted, 2)})
+                                  : std::string())});
     }
     return Fitted(std::move(table));
 }
@@ -320,18 +322,10 @@ std::string Word(TableWords words, const char* english) {
     return words ? words(english) : std::string(english);
 }
 
-// "Mon 12 Jan": a day as a reader finds it in a week.
-std::string ShortDay(std::uint32_t seconds, TableWords words) {
-    const WallClock c = SecondsToWallClock(seconds);
-    return Say(words, "%1 %2 %3",
-               {Word(words, kDayNames[c.weekday]), std::to_string(c.day),
-                Word(words, kMonthShortNames[c.month - 1])});
-}
-
 std::string Times(std::size_t count, TableWords words) {
-    return count == 1   ? Say(words, "once", {})
-           : count == 2 ? Say(words, "twice", {})
-                        : Say(words, "%1 times", {std::to_string(count)});
+    return count == 1   ? SayInWords(words, "once", {})
+           : count == 2 ? SayInWords(words, "twice", {})
+                        : SayInWords(words, "%1 times", {std::to_string(count)});
 }
 
 // "2 h 30 min", "45 min", "3 d 2 h": a length of time as a sentence gives it.
@@ -342,12 +336,12 @@ std::string DurationInWords(std::uint64_t seconds, TableWords words) {
     auto part = [&](std::uint64_t value, const char* pattern) {
         if (value == 0) return;
         if (!text.empty()) text += ' ';
-        text += Say(words, pattern, {std::to_string(value)});
+        text += SayInWords(words, pattern, {std::to_string(value)});
     };
     part(days, "%1 d");
     part(hours, "%1 h");
     if (days == 0) part(rest, "%1 min");
-    return text.empty() ? Say(words, "under a minute", {}) : text;
+    return text.empty() ? SayInWords(words, "under a minute", {}) : text;
 }
 
 std::string HourMinute(int minute) {
@@ -358,16 +352,17 @@ std::string HourMinute(int minute) {
 
 std::string DailyReason(const DailyCo2Result& d, TableWords words) {
     const std::size_t days = d.days.size();
-    if (days == 0) return Say(words, "No occupied day lies in the records.", {});
+    if (days == 0) return SayInWords(words, "No occupied day lies in the records.", {});
     if (d.failed == 0)
-        return Say(words,
-                   "All %1 occupied days had a mean CO2 below %2 ppm and no run above %3 ppm "
-                   "longer than %4 min.",
-                   {std::to_string(days), FormatFixed(d.rule.meanBelow, 0),
-                    FormatFixed(d.rule.runAbove, 0), FormatFixed(d.rule.runMaxMinutes, 0)});
-    std::string reason =
-        Say(words, days == 1 ? "%1 of %2 occupied day failed: " : "%1 of %2 occupied days failed: ",
-            {std::to_string(d.failed), std::to_string(days)});
+        return SayInWords(
+            words,
+            "All %1 occupied days had a mean CO2 below %2 ppm and no run above %3 ppm "
+            "longer than %4 min.",
+            {std::to_string(days), FormatFixed(d.rule.meanBelow, 0),
+             FormatFixed(d.rule.runAbove, 0), FormatFixed(d.rule.runMaxMinutes, 0)});
+    std::string reason = SayInWords(
+        words, days == 1 ? "%1 of %2 occupied day failed: " : "%1 of %2 occupied days failed: ",
+        {std::to_string(d.failed), std::to_string(days)});
     bool first = true;
     for (const AssessedDay& day : d.days) {
         if (day.Passes()) continue;
@@ -375,14 +370,14 @@ std::string DailyReason(const DailyCo2Result& d, TableWords words) {
         first = false;
         reason += ShortDay(static_cast<std::uint32_t>(day.day * 86400), words);
         if (!day.meanPasses)
-            reason +=
-                Say(words, " mean CO2 %1 ppm", {DecidingFigure(day.meanCo2, 0, d.rule.meanBelow)});
+            reason += SayInWords(words, " mean CO2 %1 ppm",
+                                 {DecidingFigure(day.meanCo2, 0, d.rule.meanBelow)});
         if (!day.runPasses)
             reason += std::string(day.meanPasses ? "" : ",") +
-                      Say(words, " %1 min above %2 ppm from %3",
-                          {FormatFixed(static_cast<double>(day.longestRunSeconds) / 60, 0),
-                           FormatFixed(d.rule.runAbove, 0),
-                           FormatWallClock(day.longestRunStart, "%H:%M")});
+                      SayInWords(words, " %1 min above %2 ppm from %3",
+                                 {FormatFixed(static_cast<double>(day.longestRunSeconds) / 60, 0),
+                                  FormatFixed(d.rule.runAbove, 0),
+                                  FormatWallClock(day.longestRunStart, "%H:%M")});
     }
     return reason + ".";
 }
@@ -392,7 +387,8 @@ std::string RangeReason(const RangeResult& r, TableWords words) {
     const char* unit = ChannelUnit(r.rule.channel);
     std::string reason;
     if (r.excursions.empty()) {
-        reason = Say(words, "%1 stayed within %2 all the time", {channel, Limits(r.rule, words)});
+        reason =
+            SayInWords(words, "%1 stayed within %2 all the time", {channel, Limits(r.rule, words)});
     } else {
         std::uint64_t seconds = 0;
         const Excursion* worst = nullptr;
@@ -403,36 +399,48 @@ std::string RangeReason(const RangeResult& r, TableWords words) {
                                                                     : e.extreme < worst->extreme));
             if (worse) worst = &e;
         }
-        reason = Say(words,
-                     worst->above ? "%1 was outside %2 %3, %4 in all; highest %5 %6 on %7"
-                                  : "%1 was outside %2 %3, %4 in all; lowest %5 %6 on %7",
-                     {channel, Limits(r.rule, words), Times(r.excursions.size(), words),
-                      DurationInWords(seconds, words), FormatFixed(worst->extreme, 2), unit,
-                      ShortDay(worst->start, words)});
+        reason = SayInWords(words,
+                            worst->above ? "%1 was outside %2 %3, %4 in all; highest %5 %6 on %7"
+                                         : "%1 was outside %2 %3, %4 in all; lowest %5 %6 on %7",
+                            {channel, Limits(r.rule, words), Times(r.excursions.size(), words),
+                             DurationInWords(seconds, words), FormatFixed(worst->extreme, 2), unit,
+                             ShortDay(worst->start, words)});
     }
     reason += ". ";
-    reason += Say(words, "%1 of the time was within",
-                  {r.rule.requiredPercent ? DecidingPercent(r.shareWithin, *r.rule.requiredPercent)
-                                          : Percent(r.shareWithin)});
+    reason +=
+        SayInWords(words, "%1 of the time was within",
+                   {r.rule.requiredPercent ? DecidingPercent(r.shareWithin, *r.rule.requiredPercent)
+                                           : Percent(r.shareWithin)});
     if (r.rule.requiredPercent)
-        reason += Say(words, "; %1 % is required", {FormatFixed(*r.rule.requiredPercent, 1)});
+        reason +=
+            SayInWords(words, "; %1 % is required", {FormatFixed(*r.rule.requiredPercent, 1)});
     reason += ".";
     if (r.hasMkt) {
-        reason += Say(words, " The highest %1-hour MKT, %2 %3",
-                      {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(r.worstMkt, 2), unit});
+        reason +=
+            SayInWords(words, " The highest %1-hour MKT, %2 %3",
+                       {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(r.worstMkt, 2), unit});
         if (r.rule.mktLimit)
-            reason += Say(words,
-                          r.worstMkt <= *r.rule.mktLimit ? ", is within %1 %2" : ", is above %1 %2",
-                          {FormatFixed(*r.rule.mktLimit, 2), unit});
-        reason += r.mktWindowComplete ? "." : Say(words, " (the records span less than that).", {});
+            reason += SayInWords(
+                words, r.worstMkt <= *r.rule.mktLimit ? ", is within %1 %2" : ", is above %1 %2",
+                {FormatFixed(*r.rule.mktLimit, 2), unit});
+        reason += r.mktWindowComplete
+                      ? "."
+                      : SayInWords(words, " (the records span less than that).", {});
     }
     return reason;
 }
 
 }  // namespace
 
+std::string ShortDay(std::uint32_t seconds, TableWords words) {
+    const WallClock c = SecondsToWallClock(seconds);
+    return SayInWords(words, "%1 %2 %3",
+                      {Word(words, kDayNames[c.weekday]), std::to_string(c.day),
+                       Word(words, kMonthShortNames[c.month - 1])});
+}
+
 std::string TimetableInWords(const Timetable& t, TableWords words) {
-    if (!t.given) return Say(words, "all the time", {});
+    if (!t.given) return SayInWords(words, "all the time", {});
     // Runs of days, Monday first: "Monday to Friday", "Monday, Wednesday".
     std::vector<std::string> runs;
     for (int k = 0; k < 7;) {
@@ -447,7 +455,7 @@ std::string TimetableInWords(const Timetable& t, TableWords words) {
         if (end == k + 1)
             run += ", " + Word(words, kWeekdayNames[(end + 1) % 7]);
         else if (end > k)
-            run = Say(words, "%1 to %2", {run, Word(words, kWeekdayNames[(end + 1) % 7])});
+            run = SayInWords(words, "%1 to %2", {run, Word(words, kWeekdayNames[(end + 1) % 7])});
         runs.push_back(std::move(run));
         k = end + 1;
     }
@@ -461,12 +469,12 @@ std::string PeriodInWords(std::uint32_t first, std::uint32_t last, TableWords wo
     auto day = [&](const WallClock& c, bool year) {
         const std::string weekday = Word(words, kWeekdayNames[c.weekday]);
         const std::string month = Word(words, kMonthNames[c.month - 1]);
-        return year ? Say(words, "%1 %2 %3 %4",
-                          {weekday, std::to_string(c.day), month, std::to_string(c.year)})
-                    : Say(words, "%1 %2 %3", {weekday, std::to_string(c.day), month});
+        return year ? SayInWords(words, "%1 %2 %3 %4",
+                                 {weekday, std::to_string(c.day), month, std::to_string(c.year)})
+                    : SayInWords(words, "%1 %2 %3", {weekday, std::to_string(c.day), month});
     };
     if (a.year == b.year && a.month == b.month && a.day == b.day) return day(a, true);
-    return Say(words, "%1 to %2", {day(a, a.year != b.year), day(b, true)});
+    return SayInWords(words, "%1 to %2", {day(a, a.year != b.year), day(b, true)});
 }
 
 std::vector<VerdictLine> BuildVerdictLines(const Assessment& a, TableWords words) {
@@ -476,7 +484,8 @@ std::vector<VerdictLine> BuildVerdictLines(const Assessment& a, TableWords words
         const DailyCo2Result& d = *a.dailyCo2;
         lines.push_back(
             {Word(words, "Daily CO2"), d.verdict, DailyReason(d, words),
-             Say(words,
+             SayInWords(
+                 words,
                  "Occupied: %1. A day passes when its mean CO2 is below %2 ppm and no run above "
                  "%3 ppm lasts longer than %4 min.",
                  {hours, FormatFixed(d.rule.meanBelow, 0), FormatFixed(d.rule.runAbove, 0),
@@ -487,12 +496,13 @@ std::vector<VerdictLine> BuildVerdictLines(const Assessment& a, TableWords words
         const std::string compliance = FormatFixed(c.rule.compliancePercent, 0);
         lines.push_back(
             {Word(words, "CO2 category"), c.verdict,
-             c.best ? Say(words,
-                          "Category %1 was met for %2 % of the occupied time; the target is "
-                          "category %3.",
-                          {CategoryName(c.best), compliance, CategoryName(c.rule.target)})
-                    : Say(words, "The records do not show enough occupied time.", {}),
-             Say(words,
+             c.best ? SayInWords(words,
+                                 "Category %1 was met for %2 % of the occupied time; the target is "
+                                 "category %3.",
+                                 {CategoryName(c.best), compliance, CategoryName(c.rule.target)})
+                    : SayInWords(words, "The records do not show enough occupied time.", {}),
+             SayInWords(
+                 words,
                  "Occupied: %1. Categories by CO2 above outdoor air (%2 ppm); a category is met "
                  "when %3 % of the occupied time is within it.",
                  {hours, FormatFixed(a.profile.outdoorCo2, 0), compliance})});
@@ -500,18 +510,19 @@ std::vector<VerdictLine> BuildVerdictLines(const Assessment& a, TableWords words
     for (const RangeResult& r : a.ranges) {
         if (!r.rule.requiredPercent && !r.rule.mktLimit) continue;  // figures only
         const std::string channel = Word(words, ChannelTitle(r.rule.channel).c_str());
-        std::string rule = Say(words, "%1 within %2", {channel, Limits(r.rule, words)});
+        std::string rule = SayInWords(words, "%1 within %2", {channel, Limits(r.rule, words)});
         if (r.rule.requiredPercent)
-            rule += Say(
+            rule += SayInWords(
                 words,
                 r.rule.occupiedOnly ? " for %1 % of the occupied time" : " for %1 % of the time",
                 {FormatFixed(*r.rule.requiredPercent, 1)});
         if (r.rule.mktLimit)
-            rule += Say(words,
-                        r.rule.requiredPercent ? ", and the highest %1-hour MKT at most %2 %3"
-                                               : ", the highest %1-hour MKT at most %2 %3",
-                        {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(*r.rule.mktLimit, 2),
-                         ChannelUnit(r.rule.channel)});
+            rule +=
+                SayInWords(words,
+                           r.rule.requiredPercent ? ", and the highest %1-hour MKT at most %2 %3"
+                                                  : ", the highest %1-hour MKT at most %2 %3",
+                           {FormatFixed(r.rule.mktWindowHours, 0), FormatFixed(*r.rule.mktLimit, 2),
+                            ChannelUnit(r.rule.channel)});
         lines.push_back({channel, r.verdict, RangeReason(r, words), rule + "."});
     }
     return lines;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ namespace kelvo {
 // The assessment as tables for the screen, the report and the CLI; numbers plain. Sentences go
 // through `words` (English when null): the window passes its translation of each.
 using TableWords = std::string (*)(const char* english);
+
+// A sentence in the reader's language with %1, %2, ... filled in.
+std::string SayInWords(TableWords words, const char* english,
+                       std::initializer_list<std::string> args);
+// Column widths after the longest text of each (characters, not bytes), so that a page or a
+// list gives each column its share.
+TextTable Fitted(TextTable table);
+// "Mon 12 Jan": a day as a reader finds it in a week.
+std::string ShortDay(std::uint32_t seconds, TableWords words = nullptr);
 
 // "pass", "fail", "info", "no data".
 // A figure beside a verdict decided against `limit`, with as many decimals (from `decimals`, up to

@@ -27,4 +27,7 @@ const Command& ArchiveCommand();
 const Command& UdevRuleCommand();
 const Command& WatchCommand();
 
+// report --archive: the rooms of a building, ranked, and each room's report.
+int RunBuildingReport(const ParsedArgs& args);
+
 }  // namespace kelvo::cli

@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
+#include "assess/room_ranking.h"
 #include "assess_output.h"
 #include "cli_commands.h"
 #include "cli_output.h"
@@ -24,7 +26,9 @@
 #include "core/safe_file.h"
 #include "export/csv_export.h"
 #include "export/exporter.h"
+#include "report/report_module.h"
 #include "settings/locale_conventions.h"
+#include "settings/record_folder.h"
 #include "settings/settings.h"
 #include "stats_output.h"
 #include "tables/record_tables.h"
@@ -180,6 +184,12 @@ void WriteRows(const OutputChoice& choice, const std::vector<OutputRow>& rows) {
     }
 }
 
+// "Room 12, North building", as described; empty when not.
+std::string PlaceInWords(const ArchivedLogger& logger) {
+    if (logger.room.empty() || logger.building.empty()) return logger.room + logger.building;
+    return logger.room + ", " + logger.building;
+}
+
 int List(const ParsedArgs& args) {
     OutputChoice choice;
     if (!ChooseOutput(args, "archive list", kListFormats, choice)) return kExitUsage;
@@ -201,12 +211,16 @@ int List(const ParsedArgs& args) {
     }
     if (choice.format == OutputFormat::Table) {
         for (const ArchivedLogger& l : loggers) {
-            if (l.imports == 0) {  // known by the zone Set Time or archive zone gave it
-                std::printf("%-24s  no download yet (clock %s)\n",
-                            WithControlsEscaped(l.name).c_str(), l.zone.c_str());
+            if (l.imports == 0) {  // known by the zone or the room it was given
+                std::printf(
+                    "%-24s  no download yet (%s)\n", WithControlsEscaped(l.name).c_str(),
+                    (l.zone.empty() ? WithControlsEscaped(PlaceInWords(l)) : "clock " + l.zone)
+                        .c_str());
                 continue;
             }
             std::string extra;
+            if (const std::string place = PlaceInWords(l); !place.empty())
+                extra += ", " + WithControlsEscaped(place);
             if (l.alternatives)
                 extra += ", " + Plural(l.alternatives, "time", "times") + " with other readings";
             if (!l.zone.empty()) extra += ", clock " + l.zone;
@@ -224,7 +238,8 @@ int List(const ParsedArgs& args) {
                         l.imports ? TimeField("first", l.first) : NumberField("first", ""),
                         l.imports ? TimeField("last", l.last) : NumberField("last", ""),
                         IntegerField("records", l.records), IntegerField("downloads", l.imports),
-                        IntegerField("alternatives", l.alternatives), TextField("zone", l.zone)});
+                        IntegerField("alternatives", l.alternatives), TextField("zone", l.zone),
+                        TextField("room", l.room), TextField("building", l.building)});
     WriteRows(choice, rows);
     return kExitOk;
 }
@@ -676,7 +691,7 @@ int Export(const ParsedArgs& args) {
 // The whole history of the span, each record with its own download's interval and alarm value;
 // false after saying why there is none.
 bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char* command,
-                 DisplaySampleSet& samples) {
+                 DisplaySampleSet& samples, bool noneIsFault = true) {
     HistoryReader reader(archive, request.logger, request.from, request.to);
     ArchiveSpan page;
     long long assumedRecords = 0;
@@ -708,6 +723,7 @@ bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char*
         return false;
     }
     if (samples.samples.empty()) {
+        if (!noneIsFault) return true;
         Say("kelvo-cli %s: no records of '%s' in that span\n", command, request.logger.c_str());
         return false;
     }
@@ -859,11 +875,34 @@ int Zone(const ParsedArgs& args) {
     return kExitOk;
 }
 
+int Describe(const ParsedArgs& args) {
+    if (!args.Has("logger") || (!args.Has("room") && !args.Has("building"))) {
+        Say("kelvo-cli archive describe: --logger NAME and --room TEXT or --building TEXT are "
+            "required\n");
+        return kExitUsage;
+    }
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
+    if (!archive) return kExitFailure;
+    std::vector<ArchivedLogger> loggers;
+    if (!KnownLogger(*archive, args.Value("logger"), "describe", &loggers)) return kExitFailure;
+    // What is not given stays as it was.
+    LoggerPlace place;
+    for (const ArchivedLogger& l : loggers)
+        if (l.name == StorableLoggerName(args.Value("logger"))) place = {l.room, l.building};
+    if (args.Has("room")) place.room = args.Value("room");
+    if (args.Has("building")) place.building = args.Value("building");
+    if (const Result set = archive->Describe(args.Value("logger"), place); !set) {
+        Say("%s\n", set.Reason().c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
 int RunArchive(const ParsedArgs& args) {
     std::vector<std::string> words = args.Values("");
     if (words.empty()) {
         Say("kelvo-cli archive: add, list, imports, conflicts, export, stats, assess, "
-            "push, rename, move or zone?\n");
+            "push, rename, move, zone or describe?\n");
         return kExitUsage;
     }
     const std::string action = words.front();
@@ -884,13 +923,204 @@ int RunArchive(const ParsedArgs& args) {
     if (action == "push") return Push(args);
     if (action == "move") return Move(args);
     if (action == "zone") return Zone(args);
+    if (action == "describe") return Describe(args);
     Say("kelvo-cli archive: no action '%s' (add, list, imports, conflicts, export, stats,"
-        " assess, push, rename, move, zone)\n",
+        " assess, push, rename, move, zone, describe)\n",
         action.c_str());
     return kExitUsage;
 }
 
 }  // namespace
+
+int RunBuildingReport(const ParsedArgs& args) {
+    const char* command = "report";
+    const int chosen =
+        (args.Has("logger") ? 1 : 0) + (args.Has("building") ? 1 : 0) + (args.Has("all") ? 1 : 0);
+    if (chosen != 1) {
+        Say("kelvo-cli report --archive: name the rooms with --logger NAME (repeatable), "
+            "--building TEXT or --all\n");
+        return kExitUsage;
+    }
+    if (!args.Has("profile")) {
+        Say("kelvo-cli report --archive: --profile P is required: the rooms are ranked by it\n");
+        return kExitUsage;
+    }
+    if (!args.Has("output")) {
+        Say("kelvo-cli report: -o OUT.pdf (or .csv, .json) is required\n");
+        return kExitUsage;
+    }
+    const std::string output = args.Value("output");
+    // The form from --format, else from the name's ending, else a PDF.
+    OutputForm form = NamedOutputForm(output).value_or(OutputForm::Pdf);
+    if (args.Has("format")) {
+        const std::string asked = args.Value("format");
+        if (asked != "pdf" && asked != "csv" && asked != "json") {
+            Say("kelvo-cli report: --format is pdf, csv or json\n");
+            return kExitUsage;
+        }
+        form = asked == "csv"    ? OutputForm::Csv
+               : asked == "json" ? OutputForm::Json
+                                 : OutputForm::Pdf;
+        if (NamedOutputForm(output) && *NamedOutputForm(output) != form) {
+            Say("kelvo-cli report: %s: the name ends in %s but --format is %s\n",
+                WithControlsEscaped(output).c_str(), OutputFormEnding(*NamedOutputForm(output)),
+                asked.c_str());
+            return kExitUsage;
+        }
+    }
+    if (const int checked =
+            CheckOutput(command, output, {}, {OutputForm::Pdf, OutputForm::Csv, OutputForm::Json});
+        checked != kExitOk)
+        return checked;
+    const std::string paper = args.Value("page", LocaleUsesLetterPaper() ? "letter" : "a4");
+    if (paper != "a4" && paper != "letter") {
+        Say("kelvo-cli report: --page is a4 or letter\n");
+        return kExitUsage;
+    }
+    const std::string language = args.Value("lang", "en");
+    if (language != "en" && language != "de") {
+        Say("kelvo-cli report: --lang is en or de\n");
+        return kExitUsage;
+    }
+    BuildingRequest request;
+    if (const Result found = FindProfile(args.Value("profile"),
+                                         DefaultProfileFolders(ProgramFolder()), request.profile);
+        !found) {
+        Say("kelvo-cli report: %s\n", found.Reason().c_str());
+        return ProfileFaultExitCode(args.Value("profile"));
+    }
+    std::uint32_t from = kArchiveEarliest, to = kArchiveLatest;
+    if (!TimeBounds(args, command, from, to)) return kExitUsage;
+    if (form == OutputForm::Pdf && output == "-" && RefuseTerminalForBinary(command, "a PDF"))
+        return kExitUsage;
+
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    std::vector<ArchivedLogger> loggers;
+    if (const Result listed = archive->Loggers(loggers); !listed) {
+        SayFault(command, ShownLocation(ArchiveLocation()), "cannot be read", listed.Reason());
+        return kExitFailure;
+    }
+    std::vector<const ArchivedLogger*> picked;
+    if (args.Has("logger")) {
+        for (const std::string& name : args.Values("logger")) {
+            if (!KnownLogger(*archive, name, "report")) return kExitFailure;
+            for (const ArchivedLogger& l : loggers)
+                if (l.name == StorableLoggerName(name) &&
+                    std::find(picked.begin(), picked.end(), &l) == picked.end())
+                    picked.push_back(&l);
+        }
+    } else {
+        for (const ArchivedLogger& l : loggers)
+            if (args.Has("all") || l.building == args.Value("building")) picked.push_back(&l);
+    }
+    if (picked.empty()) {
+        if (args.Has("building"))
+            Say("kelvo-cli report: the archive holds no logger in the building '%s' (kelvo-cli "
+                "archive describe --logger NAME --building TEXT places one there)\n",
+                WithControlsEscaped(args.Value("building")).c_str());
+        else
+            Say("kelvo-cli report: the archive holds no logger yet\n");
+        return kExitFailure;
+    }
+    // The period asked, else the span of every room's records.
+    if (!args.Has("from") || !args.Has("to")) {
+        std::uint32_t first = kArchiveLatest, last = kArchiveEarliest;
+        for (const ArchivedLogger* l : picked)
+            if (l->imports > 0) {
+                first = std::min(first, l->first);
+                last = std::max(last, l->last);
+            }
+        if (!args.Has("from")) from = first <= last ? first : to;
+        if (!args.Has("to")) to = first <= last ? last : from;
+    }
+    if (from > to) {
+        Say("kelvo-cli report: --from lies after --to\n");
+        return kExitUsage;
+    }
+    std::vector<BuildingRoom> rooms;
+    for (const ArchivedLogger* l : picked) {
+        SpanRequest span;
+        span.logger = l->name;
+        span.from = from;
+        span.to = to;
+        span.zone = l->zone;
+        BuildingRoom room{l->name, l->room, l->building, {}};
+        if (!LoadHistory(*archive, span, "report", room.samples, false)) return kExitFailure;
+        rooms.push_back(std::move(room));
+    }
+    request.building = args.Has("building") ? args.Value("building") : std::string();
+    request.all = args.Has("all");
+    request.from = from;
+    request.to = to;
+    const AppSettings settings = SettingsStore().Load();
+    request.room.unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
+    request.room.activationOverR = settings.MktActivationK;
+    request.room.thresholds = settings.Co2Thresholds;
+    request.room.withRecords = args.Has("with-records");
+    request.room.language = language;
+
+    if (form != OutputForm::Pdf) {
+        const std::vector<RoomResult> ranking =
+            AssessRooms(rooms, request.profile, to > from ? to - from : 0);
+        std::vector<OutputRow> rows;
+        rows.reserve(ranking.size());
+        int rank = 0;
+        const auto optional = [](const std::string& key, bool has, double value, int decimals) {
+            return NumberField(key, has ? FormatFixed(value, decimals) : "");
+        };
+        for (const RoomResult& r : ranking)
+            rows.push_back(
+                {IntegerField("rank", ++rank), TextField("logger", r.logger),
+                 TextField("room", r.room), TextField("building", r.building),
+                 BoolField("has_records", r.hasRecords),
+                 TextField("verdict", r.hasRecords ? VerdictText(r.verdict) : "no records"),
+                 optional("days_passed", r.daysPassed.has_value(), r.daysPassed.value_or(0), 0),
+                 optional("days_assessed", r.daysAssessed.has_value(), r.daysAssessed.value_or(0),
+                          0),
+                 optional("percent_in_range", r.shareInRange.has_value(),
+                          r.shareInRange.value_or(0) * 100, 2),
+                 optional("occupied_mean_co2", r.co2.has_value(), r.co2 ? r.co2->mean : 0, 1),
+                 optional("occupied_p95_co2", r.co2.has_value(), r.co2 ? r.co2->p95 : 0, 0),
+                 optional("percent_occupied_above_1500", r.co2.has_value(),
+                          r.co2 ? r.co2->shareAbove1500 * 100 : 0, 2),
+                 optional("median_air_changes_per_hour", r.medianAirChanges.has_value(),
+                          r.medianAirChanges.value_or(0), 3),
+                 NumberField("percent_coverage", FormatFixed(r.coverage * 100, 2)),
+                 TextField("worst_day", r.worstDay)});
+        RowSink sink;
+        if (!sink.Open(output)) return kExitFailure;
+        if (form == OutputForm::Csv)
+            WriteCsv(sink.Out(), rows);
+        else
+            WriteJsonArray(sink.Out(), rows);
+        if (!sink.Close()) return kExitFailure;
+        if (output != "-" && args.Has("verbose"))
+            std::printf("%s\n", WithControlsEscaped(output).c_str());
+        return kExitOk;
+    }
+    const bool toStdout = output == "-";
+    TemporaryFolder scratch;
+    if (toStdout && !scratch.Make()) {
+        Say("kelvo-cli report: no temporary file: %s\n", std::strerror(errno));
+        return kExitFailure;
+    }
+    const std::string target = toStdout ? scratch.Path() + "/building.pdf" : output;
+    const ReportModule* module = nullptr;
+    Result written = LoadReportModule(module);
+    if (written) {
+        written = module->writeBuildingPdf(
+            rooms, request, paper == "letter" ? PaperSize::Letter : PaperSize::A4, target);
+        module->release();
+    }
+    if (written && toStdout && !CopyToStandardOutput(target)) return kExitFailure;  // said
+    if (!written) {
+        SayFault(command, output, "report failed", written.Reason());
+        return kExitFailure;
+    }
+    if (!toStdout && args.Has("verbose")) std::printf("%s\n", WithControlsEscaped(output).c_str());
+    return kExitOk;
+}
 
 const Command& ArchiveCommand() {
     static const Command command{
@@ -917,6 +1147,7 @@ const Command& ArchiveCommand() {
          "       kelvo-cli archive rename NAME NEW-NAME [--merge]\n"
          "       kelvo-cli archive move --import ID --logger NAME\n"
          "       kelvo-cli archive zone --logger NAME --tz ZONE   (\"\" forgets it)\n"
+         "       kelvo-cli archive describe --logger NAME [--room TEXT] [--building TEXT]\n"
          "T is \"YYYY-MM-DD HH:MM:SS\" on the logger's clock, both bounds inclusive. OUT ends in\n"
          ".csv, .json or .ndjson for a whole history of any length; .CRec and .xls hold at most\n"
          "20000 records, .xlsx and .txt a million. Statistics take time, not records: each record\n"
@@ -933,6 +1164,8 @@ const Command& ArchiveCommand() {
           kProfileOption,
           kRowsOption,
           {"merge", nullptr, "rename: join the downloads to a logger of the new name"},
+          {"room", "TEXT", "describe: the room the logger stands in (\"\" forgets it)"},
+          {"building", "TEXT", "describe: the building of that room (\"\" forgets it)"},
           {"quiet", nullptr, "no report of what was added", 'q'}},
          true},
         RunArchive};

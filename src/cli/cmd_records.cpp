@@ -454,6 +454,19 @@ int RunProfiles(const ParsedArgs& args) {
 }
 
 int RunReport(const ParsedArgs& args) {
+    if (args.Has("archive")) {
+        if (!args.Values("").empty()) {
+            Say("kelvo-cli report --archive: the rooms come from the archive, not from '%s'\n",
+                WithControlsEscaped(args.Values("").front()).c_str());
+            return kExitUsage;
+        }
+        return RunBuildingReport(args);
+    }
+    for (const char* option : {"logger", "building", "all", "format"})
+        if (args.Has(option)) {
+            Say("kelvo-cli report: --%s is for a building report (--archive)\n", option);
+            return kExitUsage;
+        }
     const std::string path = FileArgument(args, "report");
     if (path.empty()) return kExitUsage;
     if (!args.Has("output")) {
@@ -533,10 +546,17 @@ const Command& ReportCommand() {
          "above each CO2 level, the trend chart, the CO2 events above the alarm and, with\n"
          "--with-records, every record; with --profile, the assessment by that profile. The\n"
          "page size follows the locale unless given; the language is English unless given.\n"
+         "With --archive, a building report: the rooms the archive holds (by --logger, by\n"
+         "--building as archive describe set it, or --all) judged by --profile over the period,\n"
+         "ranked worst first on the first page, then each room's own report; as CSV or JSON,\n"
+         "the ranking alone. A room with no records in the period is listed as such.\n"
          "Silent on success; -v names the file written.\n"
          "usage: kelvo-cli report FILE -o OUT.pdf [--fahrenheit] [--threshold PPM]...\n"
          "                        [--with-records] [--page a4|letter] [--profile P]\n"
-         "                        [--lang en|de] [-v] [--from T] [--to T]",
+         "                        [--lang en|de] [-v] [--from T] [--to T]\n"
+         "       kelvo-cli report --archive (--logger NAME... | --building TEXT | --all)\n"
+         "                        --profile P -o OUT.pdf|.csv|.json [--format pdf|csv|json]\n"
+         "                        [--from T] [--to T] [--lang en|de] [--page a4|letter]",
          {{"output", "OUT.pdf", "the PDF file to write", 'o'},
           kFahrenheitOption,
           {"threshold", "PPM", "a CO2 level to count the time above (repeatable)"},
@@ -546,7 +566,12 @@ const Command& ReportCommand() {
           {"lang", "en|de", "the report's language: English (default) or German"},
           {"verbose", nullptr, "name the file written", 'v'},
           kFromOption,
-          kToOption},
+          kToOption,
+          {"archive", nullptr, "a building report of loggers the archive holds"},
+          {"logger", "NAME", "with --archive: a logger to report on (repeatable)"},
+          {"building", "TEXT", "with --archive: every logger of this building"},
+          {"all", nullptr, "with --archive: every logger the archive holds"},
+          {"format", "pdf|csv|json", "with --archive: the report, or the ranking alone"}},
          true},
         RunReport};
     return command;

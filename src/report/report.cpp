@@ -66,6 +66,26 @@ QString Q(const std::string& text) {
     QT_TRANSLATE_NOOP("kelvo::report", "None"),
     QT_TRANSLATE_NOOP("kelvo::report", "CO2 events above the alarm (%1 PPM)"),
     QT_TRANSLATE_NOOP("kelvo::report", "Records"),
+    QT_TRANSLATE_NOOP("kelvo::report", "KelvoTest building report: %1"),
+    QT_TRANSLATE_NOOP("kelvo::report", "All rooms"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Chosen rooms"),
+    QT_TRANSLATE_NOOP("kelvo::report", "No room of %1 fails."),
+    QT_TRANSLATE_NOOP("kelvo::report", "1 room of %1 fails."),
+    QT_TRANSLATE_NOOP("kelvo::report", "%2 rooms of %1 fail."),
+    QT_TRANSLATE_NOOP("kelvo::report", "1 room has no records in the period."),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 rooms have no records in the period."),
+    QT_TRANSLATE_NOOP("kelvo::report", "Rooms, worst first"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Room"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Days passed"),
+    QT_TRANSLATE_NOOP("kelvo::report", "In range"),
+    QT_TRANSLATE_NOOP("kelvo::report", "95th percentile CO2 (ppm)"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Above 1500 ppm"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Coverage"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Worst day"),
+    QT_TRANSLATE_NOOP("kelvo::report", "no records in the period"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 of %2"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1: %2 ppm"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1: %2 %3"),
     QT_TRANSLATE_NOOP("kelvo::report", "Criteria"),
     QT_TRANSLATE_NOOP("kelvo::report", "Days"),
     QT_TRANSLATE_NOOP("kelvo::report", "Excursions"),
@@ -366,14 +386,7 @@ public:
     void Table(const TextTable& table, bool withTitles) {
         const std::size_t columns = table.Columns();
         if (columns == 0) return;
-        const double total = std::accumulate(table.widths.begin(), table.widths.end(), 0.0);
-        std::vector<double> x(columns + 1, 0);
-        for (std::size_t c = 0; c < columns; ++c) {
-            const double share = total > 0 && c < table.widths.size()
-                                     ? table.widths[c] / total
-                                     : 1.0 / static_cast<double>(columns);
-            x[c + 1] = x[c] + share * width_;
-        }
+        const std::vector<double> x = ColumnEdges(table);
         // Each row is wrapped once: its height decides the page, its lines are painted.
         const WrappedRow titleRow =
             WrapRow(x, true, [&](std::size_t c) { return std::string_view(table.titles[c]); });
@@ -425,6 +438,10 @@ public:
 
     // Ends the last page: its number.
     void Finish() { Footer(); }
+    // What follows begins a page of its own.
+    void Break() {
+        if (y_ > 0) NewPage();
+    }
 
 private:
     void NewPage() {
@@ -475,6 +492,67 @@ private:
     }
 
     double CellPad() const { return pt_ * 2; }
+
+    // Each column as wide as its widest text where the page allows, never narrower than its
+    // longest word; the room left over goes to the columns in proportion to their texts, and
+    // where the page is too narrow for whole texts, to the columns whose texts must wrap most.
+    std::vector<double> ColumnEdges(const TextTable& table) const {
+        constexpr qsizetype kShortCell = 12;
+        const std::size_t columns = table.Columns();
+        std::vector<double> least(columns, 0), whole(columns, 0);
+        const QFontMetricsF plain = Metrics(kTextPt), bold = Metrics(kTextPt, true);
+        // A title may take two lines where the cells under it need the room.
+        const auto measure = [&](std::size_t c, std::string_view cell, const QFontMetricsF& m,
+                                 double lines = 1) {
+            for (const QString& line : Shown(InDocumentForm(cell, german_)).split('\n')) {
+                const double advance = m.horizontalAdvance(line);
+                whole[c] = std::max(whole[c], advance / lines);
+                // A short cell ("100.0 %", "Room 12") is read as one, never over two lines.
+                if (lines == 1 && line.size() <= kShortCell) least[c] = std::max(least[c], advance);
+                for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+                    least[c] = std::max(least[c], m.horizontalAdvance(word));
+            }
+        };
+        // A long table (the records) is measured at its longest texts, found by their letters.
+        constexpr std::size_t kMeasuredRows = 400;
+        const auto letters = [](std::string_view text) {
+            std::size_t count = 0;
+            for (char ch : text) count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+            return count;
+        };
+        for (std::size_t c = 0; c < columns; ++c) {
+            measure(c, table.titles[c], bold, 2);
+            if (table.Rows() <= kMeasuredRows) {
+                for (std::size_t r = 0; r < table.Rows(); ++r) measure(c, table.Cell(r, c), plain);
+                continue;
+            }
+            std::size_t longest = 0;
+            for (std::size_t r = 1; r < table.Rows(); ++r)
+                if (letters(table.Cell(r, c)) > letters(table.Cell(longest, c))) longest = r;
+            measure(c, table.Cell(longest, c), plain);
+        }
+        // The pad on both sides, and a point so that a text measured to fit is never wrapped.
+        double sumLeast = 0, sumWhole = 0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            whole[c] = std::max(whole[c], least[c]);
+            least[c] += 2 * CellPad() + pt_;
+            whole[c] += 2 * CellPad() + pt_;
+            sumLeast += least[c];
+            sumWhole += whole[c];
+        }
+        std::vector<double> x(columns + 1, 0);
+        for (std::size_t c = 0; c < columns; ++c) {
+            double w = 0;
+            if (sumWhole <= width_)
+                w = whole[c] * width_ / sumWhole;
+            else if (sumLeast <= width_ && sumWhole > sumLeast)
+                w = least[c] + (width_ - sumLeast) * (whole[c] - least[c]) / (sumWhole - sumLeast);
+            else
+                w = least[c] * width_ / sumLeast;
+            x[c + 1] = x[c] + w;
+        }
+        return x;
+    }
 
     // A row's cells in the lines they take, and the row's height.
     struct WrappedRow {
@@ -612,7 +690,44 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
         flow.Heading(W("Records"), row * 3);
         flow.Table(*content.records, true);
     }
-    flow.Finish();
+}
+
+// The building's first page: which rooms fail, worst first; then each room's own report.
+void LayBuilding(ReportFlow& flow, const BuildingReport& report) {
+    flow.SetGerman(report.german);
+    const TableWords words = report.german ? GermanWords : nullptr;
+    const auto W = [&](const char* english) { return InWords(report.german, english); };
+    flow.Line(SayInWords(words, "KelvoTest building report: %1", {report.title}), kTitlePt, true);
+    if (!report.period.empty()) flow.Line(report.period, kHeadingPt);
+    flow.Line(SayInWords(words, "Judged by the profile %1", {report.profileTitle}), kTextPt);
+    flow.Gap(kSectionGapLines);
+    int failing = 0, without = 0;
+    for (const RoomResult& r : report.ranking) {
+        failing += r.hasRecords && r.verdict == Verdict::Fail;
+        without += !r.hasRecords;
+    }
+    const std::string rooms = std::to_string(report.ranking.size());
+    flow.Line(SayInWords(words,
+                         failing == 0   ? "No room of %1 fails."
+                         : failing == 1 ? "1 room of %1 fails."
+                                        : "%2 rooms of %1 fail.",
+                         {rooms, std::to_string(failing)}),
+              kTitlePt, true);
+    if (without > 0)
+        flow.Line(SayInWords(words,
+                             without == 1 ? "1 room has no records in the period."
+                                          : "%1 rooms have no records in the period.",
+                             {std::to_string(without)}),
+                  kTextPt);
+    flow.Gap(0.5);
+    flow.Heading(W("Rooms, worst first"), flow.RowHeight() * 3);
+    flow.Table(report.rankingTable, true);
+    flow.Gap(kSectionGapLines);
+    flow.Line(SayInWords(words, "Created %1", {report.created}), kSmallPt);
+    for (const RecordReport& room : report.rooms) {
+        flow.Break();
+        Lay(flow, room.Content());
+    }
 }
 
 }  // namespace
@@ -648,17 +763,25 @@ ReportContent RecordReport::Content() const {
     return content;
 }
 
+namespace {
+
+// Now on the computer's clock, in the form of the document's tables.
+std::string CreatedNow() {
+    char now[32] = "";
+    const std::time_t clock = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&clock, &local)) std::strftime(now, sizeof now, "%d/%m/%Y %H:%M", &local);
+    return now;
+}
+
+}  // namespace
+
 RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request) {
     RecordReport report;
     report.german = request.language == "de";
     const TableWords words = report.german ? GermanWords : nullptr;
     report.fileName = request.fileName;
-    char now[32] = "";
-    const std::time_t clock = std::time(nullptr);
-    std::tm local{};
-    // In the form of the document's tables.
-    if (localtime_r(&clock, &local)) std::strftime(now, sizeof now, "%d/%m/%Y %H:%M", &local);
-    report.created = now;
+    report.created = CreatedNow();
     report.alarmPpm = set.header.co2AlarmPpm;
     if (!set.samples.empty()) {
         const auto [first, last] = std::minmax_element(
@@ -668,9 +791,14 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
                             ? PeriodInWords(request.window->from, request.window->to, words)
                             : PeriodInWords(first->time, last->time, words);
     }
+    if (request.archiveSpan)
+        report.period = PeriodInWords(request.archiveSpan->from, request.archiveSpan->to, words);
     const ViewTables tables = BuildViewTables(set, AllRecords, request.unit);
     report.summary = tables.summary;
-    if (request.window)
+    if (request.archiveSpan)
+        AddArchiveSpanRows(report.summary, set, request.archiveSpan->logger,
+                           request.archiveSpan->from, request.archiveSpan->to);
+    else if (request.window)
         AddWindowRows(report.summary, set, request.window->fileRecords, request.window->from,
                       request.window->to, request.fileName);
     report.records = tables.records;
@@ -706,17 +834,23 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     return report;
 }
 
-bool PaintReport(QPagedPaintDevice& device, const ReportContent& content) {
+namespace {
+
+// Lays a document out once to count its pages, then paints it.
+bool PaintDocument(QPagedPaintDevice& device, const std::function<void(ReportFlow&)>& lay) {
     ReportFlow count(device, nullptr, 0);
-    Lay(count, content);
+    lay(count);
+    count.Finish();
     QPainter painter;
     if (!painter.begin(&device)) return false;
     ReportFlow paint(device, &painter, count.Pages());
-    Lay(paint, content);
+    lay(paint);
+    paint.Finish();
     return painter.end();
 }
 
-Result WriteReportPdf(const std::string& path, const ReportContent& content, PaperSize paper) {
+Result WritePdf(const std::string& path, const std::string& title, PaperSize paper,
+                const std::function<bool(QPagedPaintDevice&)>& paint) {
     SafeFile file;
     if (Result created = file.Create(path); !created) return created;
     QFile out(QString::fromStdString(file.TempPath()));
@@ -728,13 +862,13 @@ Result WriteReportPdf(const std::string& path, const ReportContent& content, Pap
     {
         QPdfWriter pdf(&out);
         pdf.setResolution(kPdfResolution);
-        pdf.setTitle(QString::fromStdString("KelvoTest report: " + content.fileName));
+        pdf.setTitle(QString::fromStdString(title));
         pdf.setCreator(QStringLiteral("KelvoTest Communication Tool"));
         pdf.setPageLayout(QPageLayout(
             QPageSize(paper == PaperSize::Letter ? QPageSize::Letter : QPageSize::A4),
             QPageLayout::Portrait, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
             QPageLayout::Millimeter));
-        painted = PaintReport(pdf, content);
+        painted = paint(pdf);
     }
     // The writer reports no failed write of its own: the file says whether all of it went out.
     const bool written = out.flush() && out.error() == QFileDevice::NoError;
@@ -746,6 +880,58 @@ Result WriteReportPdf(const std::string& path, const ReportContent& content, Pap
         return file.Status();
     }
     return file.Commit();
+}
+
+}  // namespace
+
+bool PaintReport(QPagedPaintDevice& device, const ReportContent& content) {
+    return PaintDocument(device, [&](ReportFlow& flow) { Lay(flow, content); });
+}
+
+Result WriteReportPdf(const std::string& path, const ReportContent& content, PaperSize paper) {
+    return WritePdf(path, "KelvoTest report: " + content.fileName, paper,
+                    [&](QPagedPaintDevice& device) { return PaintReport(device, content); });
+}
+
+BuildingReport BuildBuildingReport(const std::vector<BuildingRoom>& rooms,
+                                   const BuildingRequest& request) {
+    BuildingReport report;
+    report.german = request.room.language == "de";
+    const TableWords words = report.german ? GermanWords : nullptr;
+    report.title = !request.building.empty() ? request.building
+                   : request.all             ? InWords(report.german, "All rooms")
+                                             : InWords(report.german, "Chosen rooms");
+    report.period = PeriodInWords(request.from, request.to, words);
+    report.profileTitle = request.profile.title;
+    report.ranking = AssessRooms(rooms, request.profile,
+                                 request.to > request.from ? request.to - request.from : 0, words);
+    report.rankingTable = BuildRankingTable(report.ranking, words);
+    for (const RoomResult& ranked : report.ranking) {
+        if (!ranked.hasRecords) continue;
+        const auto room = std::find_if(rooms.begin(), rooms.end(), [&](const BuildingRoom& r) {
+            return r.logger == ranked.logger;
+        });
+        ReportRequest asked = request.room;
+        asked.profile = request.profile;
+        asked.userWindow = false;
+        asked.window.reset();
+        asked.archiveSpan = ReportRequest::ArchiveSpan{room->logger, request.from, request.to};
+        asked.fileName = ranked.Name() == room->logger ? room->logger
+                                                       : ranked.Name() + " (" + room->logger + ")";
+        report.rooms.push_back(BuildRecordReport(room->samples, asked));
+    }
+    report.created = CreatedNow();
+    return report;
+}
+
+bool PaintBuildingReport(QPagedPaintDevice& device, const BuildingReport& report) {
+    return PaintDocument(device, [&](ReportFlow& flow) { LayBuilding(flow, report); });
+}
+
+Result WriteBuildingReportPdf(const std::string& path, const BuildingReport& report,
+                              PaperSize paper) {
+    return WritePdf(path, "KelvoTest building report: " + report.title, paper,
+                    [&](QPagedPaintDevice& device) { return PaintBuildingReport(device, report); });
 }
 
 Result WriteReportBeside(const DisplaySampleSet& set, const std::string& recordPath,

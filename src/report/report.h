@@ -11,6 +11,7 @@
 
 #include "assess/assessment_tables.h"
 #include "assess/profile.h"
+#include "assess/room_ranking.h"
 #include "chart/trend_model.h"
 #include "core/result.h"
 #include "tables/display_samples.h"
@@ -85,6 +86,14 @@ struct ReportRequest {
         int fileRecords = 0;
     };
     std::optional<Period> window;
+    // A report of a logger's span in the archive rather than of a file: the logger, and the span
+    // asked for, which the period states.
+    struct ArchiveSpan {
+        std::string logger;
+        std::uint32_t from = 0;
+        std::uint32_t to = 0;
+    };
+    std::optional<ArchiveSpan> archiveSpan;
     // "de": the report in German (its words from the window's catalogue, dd.mm.yyyy, a decimal
     // comma); anything else English.
     std::string language;
@@ -100,6 +109,30 @@ bool PaintReport(QPagedPaintDevice& device, const ReportContent& content);
 // The report as a PDF file, written safely: on failure any earlier file of that name is left as
 // it was. Needs a QGuiApplication (fonts).
 Result WriteReportPdf(const std::string& path, const ReportContent& content, PaperSize paper);
+
+// A building's rooms in one document: a first page that ranks them worst first, then each room's
+// own report as above.
+using BuildingRoom = RoomRecords;
+struct BuildingRequest {
+    std::string building;  // the building asked for; empty: every room, or the rooms named
+    bool all = false;      // every room the archive holds
+    std::uint32_t from = 0, to = 0;  // the period, on the loggers' clocks
+    Profile profile;
+    // What each room's report shows (its profile and file name are the building's and the room's).
+    ReportRequest room;
+};
+struct BuildingReport {
+    bool german = false;
+    std::string title, period, profileTitle, created;
+    std::vector<RoomResult> ranking;  // worst first
+    TextTable rankingTable;
+    std::vector<RecordReport> rooms;  // in the ranking's order, the rooms with records
+};
+BuildingReport BuildBuildingReport(const std::vector<BuildingRoom>& rooms,
+                                   const BuildingRequest& request);
+bool PaintBuildingReport(QPagedPaintDevice& device, const BuildingReport& report);
+Result WriteBuildingReportPdf(const std::string& path, const BuildingReport& report,
+                              PaperSize paper);
 
 // The report of a saved record file, written beside it under its name with ".pdf" (which
 // `pdfPath` receives); the request's file name is taken from `recordPath`.

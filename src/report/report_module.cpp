@@ -79,6 +79,14 @@ Result WritePdf(const DisplaySampleSet& set, const ReportRequest& request, Paper
     return WriteReportPdf(path, report.Content(), paper);
 }
 
+Result WriteBuildingPdf(const std::vector<BuildingRoom>& rooms, const BuildingRequest& request,
+                        PaperSize paper, const std::string& path) {
+    EnsureGuiApplication();
+    if (request.room.language == "de" && !InstallGerman())
+        return Result::Failure("The German words of the report are not installed (kelvo_de.qm)");
+    return WriteBuildingReportPdf(path, BuildBuildingReport(rooms, request), paper);
+}
+
 Result WriteBeside(const DisplaySampleSet& set, const std::string& recordPath,
                    const ReportRequest& request, PaperSize paper, std::string& pdfPath) {
     EnsureGuiApplication();
@@ -90,6 +98,7 @@ Result WriteBeside(const DisplaySampleSet& set, const std::string& recordPath,
 }  // namespace kelvo
 
 extern "C" const kelvo::ReportModule* kelvo_report_module() {
-    static const kelvo::ReportModule module{kelvo::WritePdf, kelvo::WriteBeside, kelvo::Release};
+    static const kelvo::ReportModule module{kelvo::WritePdf, kelvo::WriteBeside,
+                                            kelvo::WriteBuildingPdf, kelvo::Release};
     return &module;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 #include "report.h"
@@ -21,6 +22,10 @@ struct ReportModule {
     // WriteReportBeside.
     Result (*writeBeside)(const DisplaySampleSet& set, const std::string& recordPath,
                           const ReportRequest& request, PaperSize paper, std::string& pdfPath);
+    // WriteBuildingReportPdf of BuildBuildingReport.
+    Result (*writeBuildingPdf)(const std::vector<BuildingRoom>& rooms,
+                               const BuildingRequest& request, PaperSize paper,
+                               const std::string& path);
     // Ends the GUI application the reports made, with what it holds (fonts); the next report
     // makes a new one. Call it when no more reports are coming.
     void (*release)();

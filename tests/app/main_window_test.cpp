@@ -647,7 +647,8 @@ private slots:
     void archiveDialogOffersEachLoggersSpan() {
         const std::uint32_t first = test::At(2026, 3, 29, 1, 30, 0), last = first + 7200;
         ArchiveDialog dialog(
-            {{"hall", 100, 200, 2, 1, 0, ""}, {"room", first, last, 121, 1, 0, ""}}, nullptr);
+            {{"hall", 100, 200, 2, 1, 0, "", "", ""}, {"room", first, last, 121, 1, 0, "", "", ""}},
+            nullptr);
         QCOMPARE(dialog.Logger(), std::string("hall"));
         QCOMPARE(dialog.From(), 100u);
         QCOMPARE(dialog.To(), 200u);

@@ -84,6 +84,11 @@ public:
     // SQL that turns an archive of this version back into one of version 3, as it was kept: the
     // readings by wall-clock time, no count announced.
     virtual std::string BackToVersion3() = 0;
+    // Version 4 kept no room or building.
+    std::string BackToVersion4() {
+        return "ALTER TABLE loggers DROP COLUMN room; ALTER TABLE loggers DROP COLUMN building;" +
+               SetVersion(4) + ";";
+    }
 };
 
 class SqliteBackend final : public Backend {
@@ -137,7 +142,7 @@ public:
                " import_id, chosen FROM r4;"
                "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced; ALTER TABLE imports DROP "
                "COLUMN assumed;" +
-               SetVersion(3);
+               BackToVersion4() + SetVersion(3);
     }
     const TempDir& Dir() const { return dir_; }
 
@@ -205,7 +210,8 @@ public:
                "INSERT INTO readings SELECT logger_id, time, co2, temperature, humidity, rank,"
                " import_id, chosen FROM r4;"
                "DROP TABLE r4; ALTER TABLE imports DROP COLUMN announced; ALTER TABLE imports DROP "
-               "COLUMN assumed;"
+               "COLUMN assumed;" +
+               BackToVersion4() +
                // Version 3's view, and a team's own view over it, which an upgrade keeps.
                "CREATE VIEW kelvo_readings AS SELECT l.name AS logger,"
                " to_timestamp(r.time) AT TIME ZONE 'UTC' AS wall_clock,"
@@ -467,6 +473,46 @@ TEST_P(Archive, LoggersAreTheUsersToName) {
     EXPECT_EQ(Figures(*archive, "office").alternatives, 100);
     EXPECT_FALSE(archive->Rename("nobody", "x").ok);
     EXPECT_FALSE(archive->Move(first.importId + 1000, "x").ok);
+}
+
+// A logger's room and building are kept with it: listed with or without downloads, never made for
+// a name the archive does not hold, carried over a merge where the other logger has none, and
+// added, empty, to an archive of the version before.
+TEST_P(Archive, ARoomGoesWithItsLogger) {
+    const std::string path = backend_->Fresh();
+    auto archive = Open(path);
+    ASSERT_TRUE(archive);
+    Add(*archive, "a", *Download(Series(0, 10), kDownloadedAt));
+    Add(*archive, "b", *Download(Series(20, 10), kDownloadedAt));
+    const auto place = [&](const std::string& name) {
+        std::vector<ArchivedLogger> loggers;
+        EXPECT_TRUE(archive->Loggers(loggers).ok);
+        for (const ArchivedLogger& l : loggers)
+            if (l.name == name) return LoggerPlace{l.room, l.building};
+        return LoggerPlace{"(not listed)", ""};
+    };
+    ASSERT_TRUE(archive->Describe("a", {"Room 12", "North"}).ok);
+    EXPECT_EQ(place("a"), (LoggerPlace{"Room 12", "North"}));
+    EXPECT_EQ(place("b"), LoggerPlace{});
+    const Result unknown = archive->Describe("nobody", {"Room 1", ""});
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_NE(unknown.Reason().find("no logger 'nobody'"), std::string::npos) << unknown.Reason();
+    EXPECT_EQ(place("nobody").room, "(not listed)");
+    ASSERT_TRUE(archive->Rename("a", "b").ok);
+    EXPECT_EQ(place("b"), (LoggerPlace{"Room 12", "North"}));
+    ASSERT_TRUE(archive->Describe("b", {"", ""}).ok);
+    EXPECT_EQ(place("b"), LoggerPlace{});
+
+    ASSERT_TRUE(archive->Describe("b", {"Room 12", "North"}).ok);
+    archive.reset();
+    ASSERT_TRUE(backend_->Exec(path, backend_->BackToVersion4()));
+    archive = Open(path);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
+    EXPECT_EQ(place("b"), LoggerPlace{});
+    EXPECT_EQ(Held(*archive, "b"), 20);
+    ASSERT_TRUE(archive->Describe("b", {"Room 7", ""}).ok);
+    EXPECT_EQ(place("b").room, "Room 7");
 }
 
 // Each record keeps the interval and alarm value of the download it came from.

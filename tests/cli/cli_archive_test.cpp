@@ -304,11 +304,11 @@ TEST_F(CliArchive, NonsenseIsRefused) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("never.csv")));
     const ProcessResult listed = RunProcess({kCli, "archive", "list", "--format", "csv"});
-    EXPECT_TRUE(Contains(listed.out, "hall,") && Contains(listed.out, "room,")) << listed.out;
+    EXPECT_TRUE(Contains(listed.out, "\nhall,") && Contains(listed.out, "\nroom,")) << listed.out;
     EXPECT_FALSE(Contains(listed.out, "\n,")) << "no logger without a name: " << listed.out;
     EXPECT_EQ(RunProcess({kCli, "archive", "rename", "room", "hall", "--merge"}).exitCode, 0);
     const ProcessResult merged = RunProcess({kCli, "archive", "list", "--format", "csv"});
-    EXPECT_FALSE(Contains(merged.out, "room,")) << merged.out;
+    EXPECT_FALSE(Contains(merged.out, "\nroom,")) << merged.out;
 }
 
 // A span of a logger's history says where it comes from and which span it is, in every document
@@ -329,6 +329,115 @@ TEST_F(CliArchive, ASpanStatesItsPeriod) {
     EXPECT_TRUE(Contains(text, "Source,archive logger 'lab'\r\n")) << text;
     EXPECT_TRUE(Contains(text, "Span From,05/01/2026 09:00:00\r\n")) << text;
     EXPECT_TRUE(Contains(text, "Span To,05/01/2026 12:59:00\r\n")) << text;
+}
+
+// A school week of one room, every ten minutes: `occupied(day)` CO2 in school hours, 450 ppm
+// outside them.
+std::string WriteWeek(const TempDir& dir, const std::string& name, std::uint32_t monday,
+                      double (*occupied)(int day)) {
+    std::vector<test::Reading> readings;
+    for (int day = 0; day < 5; ++day)
+        for (int minute = 0; minute < 24 * 60; minute += 10) {
+            const bool school = minute >= 9 * 60 && minute < 15 * 60 + 30;
+            readings.push_back({monday + static_cast<std::uint32_t>(day * 86400 + minute * 60),
+                                static_cast<std::uint16_t>(school ? occupied(day) : 450), 2100,
+                                4500});
+        }
+    auto set = test::MakeRecordSet(readings, 1000, 600);
+    set->downloadTime = readings.back().time + 60;
+    const std::string path = dir.File(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(set.get()),
+               static_cast<std::streamsize>(kRecordHeaderSize + kRecordSize * set->recordCount));
+    return path;
+}
+
+// The rooms of a building ranked worst first, in the PDF and as CSV, every room listed: one
+// without records in the period as such; the mistakes a user makes said in one line.
+TEST_F(CliArchive, ABuildingReportRanksEveryRoom) {
+    const std::uint32_t monday = test::At(2026, 1, 5, 0, 0, 0);
+    struct Room {
+        const char* logger;
+        const char* room;
+        std::uint32_t week;
+        double (*co2)(int);
+    };
+    const Room rooms[] = {
+        {"a", "Room 1", monday, [](int) { return 900.0; }},
+        {"b", "Room 2", monday, [](int day) { return day == 1 ? 1700.0 : 1000.0; }},
+        {"c", "Room 3", monday, [](int) { return 1600.0; }},
+        {"d", "Room 4", monday + 14 * 86400, [](int) { return 800.0; }},  // another week
+    };
+    for (const Room& r : rooms) {
+        ASSERT_EQ(RunProcess({kCli, "archive", "add", "-q", "--logger", r.logger,
+                              WriteWeek(dir, std::string(r.logger) + ".CRec", r.week, r.co2)})
+                      .exitCode,
+                  0);
+        const ProcessResult described =
+            RunProcess({kCli, "archive", "describe", "--logger", r.logger, "--room", r.room,
+                        "--building", "North"});
+        ASSERT_EQ(described.exitCode, 0) << described.err;
+    }
+    const ProcessResult listed = RunProcess({kCli, "archive", "list"});
+    EXPECT_TRUE(Contains(listed.out, "Room 2, North")) << listed.out;
+
+    const std::vector<std::string> week = {"--from", "2026-01-05 00:00:00", "--to",
+                                           "2026-01-09 23:59:59"};
+    auto report = [&](std::vector<std::string> args) {
+        std::vector<std::string> all = {kCli, "report", "--archive", "--profile", "classroom"};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunProcess(all);
+    };
+    std::vector<std::string> csv = {"--building", "North", "-o", dir.File("north.csv")};
+    csv.insert(csv.end(), week.begin(), week.end());
+    const ProcessResult ranked = report(csv);
+    ASSERT_EQ(ranked.exitCode, 0) << ranked.err;
+    const std::string table = test::ReadBytes(dir.File("north.csv"));
+    const auto row = [&](const std::string& start) { return table.find("\n" + start); };
+    EXPECT_LT(row("1,c,Room 3,North,true,fail,0,5,"), row("2,b,Room 2,North,true,fail,4,5,"));
+    EXPECT_LT(row("2,b,"), row("3,a,Room 1,North,true,pass,5,5,"));
+    EXPECT_NE(row("4,d,Room 4,North,false,no records,"), std::string::npos) << table;
+
+    std::vector<std::string> pdf = {"--building", "North", "-o", dir.File("north.pdf")};
+    pdf.insert(pdf.end(), week.begin(), week.end());
+    ASSERT_EQ(report(pdf).exitCode, 0);
+    const ProcessResult first =
+        RunProcess({"/usr/bin/pdftotext", "-l", "1", dir.File("north.pdf"), "-"});
+    std::string words;  // the page's text with every run of blanks as one space
+    for (char c : first.out) {
+        const bool blank = c == ' ' || c == '\n';
+        if (!blank || (!words.empty() && words.back() != ' ')) words += blank ? ' ' : c;
+    }
+    EXPECT_TRUE(Contains(words, "KelvoTest building report: North")) << words;
+    EXPECT_TRUE(Contains(words, "Monday 5 January to Friday 9 January 2026")) << words;
+    EXPECT_TRUE(Contains(words, "2 rooms of 4 fail.")) << words;
+    EXPECT_TRUE(Contains(words, "1 room has no records in the period.")) << words;
+    EXPECT_LT(words.find("Room 3"), words.find("Room 2"));
+    EXPECT_LT(words.find("Room 2"), words.find("Room 1"));
+
+    struct Mistake {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said;
+    };
+    const Mistake mistakes[] = {
+        {{"-o", dir.File("x.pdf")}, 2, "--building TEXT or --all"},
+        {{"--building", "South", "-o", dir.File("x.pdf")}, 1, "no logger in the building 'South'"},
+        {{"--logger", "nobody", "-o", dir.File("x.pdf")}, 1, "no logger 'nobody'"},
+        {{"--all", "-o", dir.File("x.txt")}, 2, "does not write .txt files"},
+        {{"--all", "-o", dir.File("x.csv"), "--format", "json"}, 2, "--format is json"},
+    };
+    for (const Mistake& m : mistakes) {
+        const ProcessResult said = report(m.args);
+        EXPECT_EQ(said.exitCode, m.exitCode) << m.said;
+        EXPECT_TRUE(Contains(said.err, m.said)) << said.err;
+        EXPECT_EQ(std::count(said.err.begin(), said.err.end(), '\n'), 1) << said.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("x.pdf")));
+    }
+    const ProcessResult unknown =
+        RunProcess({kCli, "archive", "describe", "--logger", "nobody", "--room", "X"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(Contains(unknown.err, "no logger 'nobody'")) << unknown.err;
 }
 
 // A history longer than a record file goes whole to CSV, JSON and NDJSON; a record file says

@@ -69,7 +69,7 @@ TEST(CliSetTime, RecordsTheOffsetTheClockKeeps) {
     sim.Stop();
     const ProcessResult listed = RunProcess({kCli, "archive", "list", "--format", "csv"});
     EXPECT_NE(listed.out.find("lab,"), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find(",+05:30\r\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(",+05:30,"), std::string::npos) << listed.out;
     const ProcessResult exported =
         RunProcess({kCli, "archive", "export", "--logger", "lab", "-o", "-", "--format", "ndjson"});
     EXPECT_NE(exported.out.find("+05:30\""), std::string::npos) << exported.out.substr(0, 200);

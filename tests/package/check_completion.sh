@@ -72,7 +72,7 @@ kelvo-cli archive add "$source_dir/fuzz/corpus/record_file/five.CRec" --logger "
   { echo "cannot make an archive" >&2; failed=1; }
 mkdir -p "$work/files" && cd "$work/files" && touch a.pdf b.txt c.csv d.CRec e.json f.xlsx
 endings() { complete_words kelvo-cli "$@" | sort | tr '\n' ' '; }
-expect "report -o" "a.pdf " "$(endings report -o '')"
+expect "report -o" "a.pdf c.csv e.json " "$(endings report -o '')"
 expect "export -o" "b.txt c.csv e.json f.xlsx " "$(endings export -o '')"
 expect "download -o" "d.CRec " "$(endings download -o '')"
 expect "archive loggers" 'Room\ 12' "$(complete_words kelvo-cli archive export --logger '')"
@@ -82,7 +82,7 @@ fish_complete() {
   fish -c "source '$source_dir/res/completion/kelvo-cli.fish'; complete -C '$1'" | cut -f1 | sort | tr '\n' ' '
 }
 expect "fish commands" "$(printf '%s' ports)" "$(fish -c "source '$source_dir/res/completion/kelvo-cli.fish'; complete -C 'kelvo-cli '" | cut -f1)"
-expect "fish report -o" "a.pdf " "$(fish_complete 'kelvo-cli report -o ')"
+expect "fish report -o" "a.pdf c.csv e.json " "$(fish_complete 'kelvo-cli report -o ')"
 expect "fish export -o" "b.txt c.csv e.json f.xlsx " "$(fish_complete 'kelvo-cli export -o ')"
 expect "fish loggers" "Room 12 " "$(fish_complete 'kelvo-cli archive stats --logger ')"
 expect "fish profiles" "classroom " "$(fish_complete 'kelvo-cli assess --profile cl' | tr ' ' '\n' | grep -x classroom | tr '\n' ' ')"
