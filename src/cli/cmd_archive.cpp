@@ -27,6 +27,7 @@
 #include "export/csv_export.h"
 #include "export/exporter.h"
 #include "report/report_module.h"
+#include "report_output.h"
 #include "settings/locale_conventions.h"
 #include "settings/record_folder.h"
 #include "settings/settings.h"
@@ -972,16 +973,8 @@ int RunBuildingReport(const ParsedArgs& args) {
             CheckOutput(command, output, {}, {OutputForm::Pdf, OutputForm::Csv, OutputForm::Json});
         checked != kExitOk)
         return checked;
-    const std::string paper = args.Value("page", LocaleUsesLetterPaper() ? "letter" : "a4");
-    if (paper != "a4" && paper != "letter") {
-        Say("kelvo-cli report: --page is a4 or letter\n");
-        return kExitUsage;
-    }
-    const std::string language = args.Value("lang", "en");
-    if (language != "en" && language != "de") {
-        Say("kelvo-cli report: --lang is en or de\n");
-        return kExitUsage;
-    }
+    ReportForm reportForm;
+    if (!ReadReportForm(args, reportForm)) return kExitUsage;
     BuildingRequest request;
     if (const Result found = FindProfile(args.Value("profile"),
                                          DefaultProfileFolders(ProgramFolder()), request.profile);
@@ -1058,7 +1051,7 @@ int RunBuildingReport(const ParsedArgs& args) {
     request.room.activationOverR = settings.MktActivationK;
     request.room.thresholds = settings.Co2Thresholds;
     request.room.withRecords = args.Has("with-records");
-    request.room.language = language;
+    request.room.language = reportForm.language;
 
     if (form != OutputForm::Pdf) {
         const std::vector<RoomResult> ranking =
@@ -1099,27 +1092,9 @@ int RunBuildingReport(const ParsedArgs& args) {
             std::printf("%s\n", WithControlsEscaped(output).c_str());
         return kExitOk;
     }
-    const bool toStdout = output == "-";
-    TemporaryFolder scratch;
-    if (toStdout && !scratch.Make()) {
-        Say("kelvo-cli report: no temporary file: %s\n", std::strerror(errno));
-        return kExitFailure;
-    }
-    const std::string target = toStdout ? scratch.Path() + "/building.pdf" : output;
-    const ReportModule* module = nullptr;
-    Result written = LoadReportModule(module);
-    if (written) {
-        written = module->writeBuildingPdf(
-            rooms, request, paper == "letter" ? PaperSize::Letter : PaperSize::A4, target);
-        module->release();
-    }
-    if (written && toStdout && !CopyToStandardOutput(target)) return kExitFailure;  // said
-    if (!written) {
-        SayFault(command, output, "report failed", written.Reason());
-        return kExitFailure;
-    }
-    if (!toStdout && args.Has("verbose")) std::printf("%s\n", WithControlsEscaped(output).c_str());
-    return kExitOk;
+    return WriteReportOutput(args, output, [&](const ReportModule& module, const std::string& to) {
+        return module.writeBuildingPdf(rooms, request, reportForm.paper, to);
+    });
 }
 
 const Command& ArchiveCommand() {

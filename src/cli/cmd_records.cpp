@@ -20,6 +20,7 @@
 #include "export/exporter.h"
 #include "export/text_export.h"
 #include "report/report_module.h"
+#include "report_output.h"
 #include "settings/locale_conventions.h"
 #include "settings/record_folder.h"
 #include "settings/settings.h"
@@ -473,16 +474,8 @@ int RunReport(const ParsedArgs& args) {
         Say("kelvo-cli report: -o OUT.pdf is required\n");
         return kExitUsage;
     }
-    const std::string paper = args.Value("page", LocaleUsesLetterPaper() ? "letter" : "a4");
-    if (paper != "a4" && paper != "letter") {
-        Say("kelvo-cli report: --page is a4 or letter\n");
-        return kExitUsage;
-    }
-    const std::string language = args.Value("lang", "en");
-    if (language != "en" && language != "de") {
-        Say("kelvo-cli report: --lang is en or de\n");
-        return kExitUsage;
-    }
+    ReportForm form;
+    if (!ReadReportForm(args, form)) return kExitUsage;
     const std::string output = args.Value("output");
     if (const int checked = CheckOutput("report", output, {path}, {OutputForm::Pdf});
         checked != kExitOk)
@@ -493,7 +486,7 @@ int RunReport(const ParsedArgs& args) {
     request.unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     request.activationOverR = settings.MktActivationK;
     request.withRecords = args.Has("with-records");
-    request.language = language;
+    request.language = form.language;
     if (!Thresholds(args, "report", settings, request.thresholds)) return kExitUsage;
     SampleWindow window;
     if (!WindowOf(args, "report", window)) return kExitUsage;
@@ -512,29 +505,9 @@ int RunReport(const ParsedArgs& args) {
     int fileRecords = 0;
     if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "report")) return kExitFailure;
     if (window.given) request.window = ReportRequest::Period{window.from, window.to, fileRecords};
-    // To standard output through a file of its own, as the report is written whole.
-    const bool toStdout = output == "-";
-    if (toStdout && RefuseTerminalForBinary("report", "a PDF")) return kExitUsage;
-    TemporaryFolder scratch;
-    if (toStdout && !scratch.Make()) {
-        Say("kelvo-cli report: no temporary file: %s\n", std::strerror(errno));
-        return kExitFailure;
-    }
-    const std::string target = toStdout ? scratch.Path() + "/report.pdf" : output;
-    const ReportModule* module = nullptr;
-    Result written = LoadReportModule(module);
-    if (written) {
-        written = module->writePdf(samples, request,
-                                   paper == "letter" ? PaperSize::Letter : PaperSize::A4, target);
-        module->release();
-    }
-    if (written && toStdout && !CopyToStandardOutput(target)) return kExitFailure;  // said
-    if (!written) {
-        SayFault("report", output, "report failed", written.Reason());
-        return kExitFailure;
-    }
-    if (!toStdout && args.Has("verbose")) std::printf("%s\n", WithControlsEscaped(output).c_str());
-    return kExitOk;
+    return WriteReportOutput(args, output, [&](const ReportModule& module, const std::string& to) {
+        return module.writePdf(samples, request, form.paper, to);
+    });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "assess/assessment.h"
 #include "assess/assessment_tables.h"
 #include "assess/preservation.h"
+#include "support/profile_fixtures.h"
 #include "support/record_fixtures.h"
 #include "tables/derived_channels.h"
 
@@ -32,14 +33,7 @@ DisplaySampleSet Co2Minutes(std::uint32_t start, const std::vector<double>& co2)
 }
 
 Profile Classroom() {
-    Profile p;
-    p.id = "classroom";
-    p.timetable.given = true;
-    for (int d = 1; d <= 5; ++d) p.timetable.days[static_cast<std::size_t>(d)] = true;
-    p.timetable.startMinute = 9 * 60;
-    p.timetable.endMinute = 15 * 60 + 30;
-    p.dailyCo2 = DailyCo2Rule{};
-    return p;
+    return test::ClassroomProfile();
 }
 
 const std::uint32_t kMonday9 = test::At(2024, 3, 4, 9, 0, 0);

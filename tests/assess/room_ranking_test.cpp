@@ -7,6 +7,7 @@
 #include <functional>
 #include "assess/room_ranking.h"
 
+#include "support/profile_fixtures.h"
 #include "support/record_fixtures.h"
 
 using namespace kelvo;
@@ -33,14 +34,7 @@ DisplaySampleSet Week(const std::function<double(int day, int minute)>& occupied
 }
 
 Profile Classroom() {
-    Profile p;
-    p.id = "classroom";
-    p.timetable.given = true;
-    for (int d = 1; d <= 5; ++d) p.timetable.days[static_cast<std::size_t>(d)] = true;
-    p.timetable.startMinute = 9 * 60;
-    p.timetable.endMinute = 15 * 60 + 30;
-    p.dailyCo2 = DailyCo2Rule{};
-    return p;
+    return test::ClassroomProfile();
 }
 
 constexpr std::uint64_t kWeekSeconds = 5 * 86400;
