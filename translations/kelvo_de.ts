@@ -31,6 +31,14 @@
         <translation>&amp;Bis:</translation>
     </message>
     <message>
+        <source>Reading the archive...</source>
+        <translation>Das Archiv wird gelesen...</translation>
+    </message>
+    <message>
+        <source>No records in that span.</source>
+        <translation>In diesem Zeitraum gibt es keine Aufzeichnungen.</translation>
+    </message>
+    <message>
         <source>Opening the archive...</source>
         <translation>Das Archiv wird geöffnet...</translation>
     </message>
@@ -43,14 +51,6 @@
     <message>
         <source>The archive holds no records yet.</source>
         <translation>Das Archiv enthält noch keine Aufzeichnungen.</translation>
-    </message>
-    <message>
-        <source>Reading the archive...</source>
-        <translation>Das Archiv wird gelesen...</translation>
-    </message>
-    <message>
-        <source>No records in that span.</source>
-        <translation>In diesem Zeitraum gibt es keine Aufzeichnungen.</translation>
     </message>
 </context>
 <context>
@@ -94,6 +94,49 @@
     <message>
         <source>No records to judge</source>
         <translation>Keine Aufzeichnungen zu bewerten</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::BuildingReportDialog</name>
+    <message>
+        <source>Building Report</source>
+        <translation>Gebäudebericht</translation>
+    </message>
+    <message>
+        <source>All rooms</source>
+        <translation>Alle Räume</translation>
+    </message>
+    <message>
+        <source>&amp;Rooms:</source>
+        <translation>&amp;Räume:</translation>
+    </message>
+    <message>
+        <source>&amp;Profile:</source>
+        <translation>&amp;Profil:</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation>&amp;Bis:</translation>
+    </message>
+    <message>
+        <source>The period ends before it begins.</source>
+        <translation>Der Zeitraum endet, bevor er beginnt.</translation>
+    </message>
+    <message>
+        <source>PDF File(*.pdf)|*.pdf|</source>
+        <translation>PDF-Datei(*.pdf)|*.pdf|</translation>
+    </message>
+    <message>
+        <source>Writing the building report...</source>
+        <translation>Der Gebäudebericht wird geschrieben...</translation>
+    </message>
+    <message>
+        <source>No assessment profile is installed: the rooms are ranked by one.</source>
+        <translation>Kein Bewertungsprofil ist installiert: die Räume werden nach einem geordnet.</translation>
     </message>
 </context>
 <context>
@@ -657,6 +700,14 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Nothing has been downloaded by plug and go yet.</source>
         <translation>Plug and Go hat noch nichts heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>&amp;Building Report...</source>
+        <translation>&amp;Gebäudebericht...</translation>
+    </message>
+    <message>
+        <source>Rank the rooms of a building the archive holds by a profile, in one PDF</source>
+        <translation>Die Räume eines Gebäudes im Archiv nach einem Profil ordnen, in einem PDF</translation>
     </message>
 </context>
 <context>

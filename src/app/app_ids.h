@@ -19,6 +19,7 @@ enum AppCommandId : int {
     kCmdOpenFromArchive = 32802,
     kCmdAddToArchive = 32803,
     kCmdCompare = 32804,
+    kCmdBuildingReport = 32805,
 };
 
 inline constexpr int kDownloadStartDelayMs = 50;  // timer 3

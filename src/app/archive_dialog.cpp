@@ -9,32 +9,12 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTimeZone>
 
 #include "archive_work.h"
-#include "core/calendar.h"
 #include "view/shown_time.h"
 #include "view/view_prompts.h"
 
 namespace kelvo {
-
-namespace {
-
-// The logger's wall clock shown as it is: no zone, no daylight-saving shift.
-QDateTime ToEdit(std::uint32_t seconds) {
-    const WallClock c = SecondsToWallClock(seconds);
-    return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second),
-                     QTimeZone::utc());
-}
-
-std::uint32_t FromEdit(const QDateTime& edit) {
-    const QDate d = edit.date();
-    const QTime t = edit.time();
-    return WallClockToSeconds(
-        {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0, 0});
-}
-
-}  // namespace
 
 ArchiveDialog::ArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget* parent)
     : QDialog(parent), loggers_(loggers) {
@@ -67,8 +47,8 @@ ArchiveDialog::ArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget
 void ArchiveDialog::OnLogger(int index) {
     if (index < 0 || index >= static_cast<int>(loggers_.size())) return;
     const ArchivedLogger& l = loggers_[static_cast<std::size_t>(index)];
-    from_->setDateTime(ToEdit(l.first));
-    to_->setDateTime(ToEdit(l.last));
+    from_->setDateTime(WallClockField(l.first));
+    to_->setDateTime(WallClockField(l.last));
 }
 
 std::string ArchiveDialog::Logger() const {
@@ -79,11 +59,11 @@ std::string ArchiveDialog::Logger() const {
 }
 
 std::uint32_t ArchiveDialog::From() const {
-    return FromEdit(from_->dateTime());
+    return WallClockOfField(from_->dateTime());
 }
 
 std::uint32_t ArchiveDialog::To() const {
-    return FromEdit(to_->dateTime());
+    return WallClockOfField(to_->dateTime());
 }
 
 void ArchiveDialog::SayTooLong(const std::string& text) {
@@ -94,21 +74,8 @@ void ArchiveDialog::SayTooLong(const std::string& text) {
 void ArchiveDialog::ChooseSpan(QWidget* owner, ViewPrompts& prompts, std::size_t limit,
                                const std::function<std::string(const ArchiveSpan&)>& tooLong,
                                const std::function<void(ChosenSpan&)>& open) {
-    const std::string location = ArchiveLocation();
-    RunArchiveWork<ArchiveListing>(
-        owner, tr("Opening the archive..."), [location] { return ListArchive(location); },
-        [owner, &prompts, location, limit, tooLong, open](ArchiveListing& listing) {
-            if (!listing.why) {
-                prompts.ShowWarning(tr("The archive %1 cannot be opened:\n%2")
-                                        .arg(QString::fromStdString(ShownLocation(location)),
-                                             QString::fromStdString(listing.why.Reason()))
-                                        .toStdString());
-                return;
-            }
-            if (listing.loggers.empty()) {
-                prompts.ShowInformation(tr("The archive holds no records yet.").toStdString());
-                return;
-            }
+    WithArchiveListing(
+        owner, prompts, false, [owner, &prompts, limit, tooLong, open](ArchiveListing& listing) {
             auto* dialog = new ArchiveDialog(listing.loggers, owner);
             connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
             connect(dialog, &QDialog::accepted, dialog, [=, &prompts, archive = listing.archive] {

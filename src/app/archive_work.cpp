@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "view/view_prompts.h"
+
 namespace kelvo {
 
 namespace {
@@ -39,13 +41,41 @@ std::atomic<int>& ArchiveWorkRunning() {
     return running;
 }
 
-ArchiveListing ListArchive(const std::string& location) {
+ArchiveListing ListArchive(const std::string& location, bool withoutDownloads) {
     ArchiveListing listing;
     listing.archive = OpenRecordArchive(location, ArchiveAccess::Read, listing.why);
     if (listing.archive) listing.why = listing.archive->Loggers(listing.loggers);
     // A logger known only by its zone (Set Time) has nothing to open yet.
-    std::erase_if(listing.loggers, [](const ArchivedLogger& l) { return l.imports == 0; });
+    if (!withoutDownloads)
+        std::erase_if(listing.loggers, [](const ArchivedLogger& l) { return l.imports == 0; });
     return listing;
+}
+
+void WithArchiveListing(QWidget* owner, ViewPrompts& prompts, bool withoutDownloads,
+                        const std::function<void(ArchiveListing&)>& listed) {
+    const std::string location = ArchiveLocation();
+    RunArchiveWork<ArchiveListing>(
+        owner, QCoreApplication::translate("kelvo::ArchiveDialog", "Opening the archive..."),
+        [location, withoutDownloads] { return ListArchive(location, withoutDownloads); },
+        [&prompts, location, listed](ArchiveListing& listing) {
+            if (!listing.why) {
+                prompts.ShowWarning(
+                    QCoreApplication::translate("kelvo::ArchiveDialog",
+                                                "The archive %1 cannot be opened:\n%2")
+                        .arg(QString::fromStdString(ShownLocation(location)),
+                             QString::fromStdString(listing.why.Reason()))
+                        .toStdString());
+                return;
+            }
+            if (listing.loggers.empty()) {
+                prompts.ShowInformation(
+                    QCoreApplication::translate("kelvo::ArchiveDialog",
+                                                "The archive holds no records yet.")
+                        .toStdString());
+                return;
+            }
+            listed(listing);
+        });
 }
 
 }  // namespace kelvo

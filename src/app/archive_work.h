@@ -87,7 +87,14 @@ struct ArchiveListing {
     std::vector<ArchivedLogger> loggers;
     Result why;
 };
-ArchiveListing ListArchive(const std::string& location);
+// `withoutDownloads`: the loggers known only by their zone or room too.
+ArchiveListing ListArchive(const std::string& location, bool withoutDownloads = false);
+
+class ViewPrompts;
+// The archive ArchiveLocation() names, listed off the window's thread; an archive that cannot be
+// opened or holds no records is said, else `listed` gets it on the window's thread.
+void WithArchiveListing(QWidget* owner, ViewPrompts& prompts, bool withoutDownloads,
+                        const std::function<void(ArchiveListing&)>& listed);
 
 struct SpanReading {
     ArchiveSpan span;

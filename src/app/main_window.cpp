@@ -34,6 +34,7 @@
 #include "archive/record_archive.h"
 #include "archive_dialog.h"
 #include "archive_work.h"
+#include "building_report_dialog.h"
 #include "compare_window.h"
 #include "core/calendar.h"
 #include "core/paths.h"
@@ -162,6 +163,14 @@ void MainWindow::BuildMenus() {
     toArchive->setStatusTip(tr("Add the records shown to the archive"));
     connect(toArchive, &QAction::triggered, this, &MainWindow::OnAddToArchive);
     actions_[kCmdAddToArchive] = toArchive;
+    QAction* building = fileMenu_->addAction(tr("&Building Report..."));
+    building->setStatusTip(
+        tr("Rank the rooms of a building the archive holds by a profile, in one PDF"));
+    connect(building, &QAction::triggered, this, [this] {
+        if (!Downloading())
+            BuildingReportDialog::Run(this, *prompts_, RecordFolder(), app_.ProgramFolder());
+    });
+    actions_[kCmdBuildingReport] = building;
     fileMenu_->addSeparator();
     recentAnchor_ = fileMenu_->addAction(tr("Recent File"));
     recentAnchor_->setStatusTip(tr("Open this document"));

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 
+#include "archive/archive_history.h"
 #include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
 #include "assess/room_ranking.h"
@@ -40,7 +41,6 @@ namespace kelvo::cli {
 namespace {
 
 // Records read from the archive at a time while streaming a long history.
-constexpr std::size_t kPageRecords = kMaxRecords;
 // The most rows a workbook sheet or a text export is built with in memory.
 constexpr std::size_t kMaxTableRecords = 1000000;
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
@@ -333,49 +333,6 @@ int Conflicts(const ParsedArgs& args) {
                     r.chosen ? "  (shown: the newest download)" : "");
     return kExitOk;
 }
-
-// The samples of a span, each with its own download's interval and alarm value.
-DisplaySampleSet SpanSamples(const ArchiveSpan& span) {
-    DisplaySampleSet set;
-    set.header = {static_cast<std::uint16_t>(std::min<std::size_t>(span.records.size(), 0xFFFF)),
-                  span.alarmPpm, span.intervalS, span.startTime};
-    set.downloadTime = span.downloadTime;
-    set.samples.reserve(span.records.size());
-    for (const MeasurementRecord& r : span.records) set.samples.push_back(ToDisplaySample(r));
-    set.intervals = span.intervals;
-    set.alarms = span.alarms;
-    if (span.instants) set.instants = span.places;
-    return set;
-}
-
-// A logger's history between two times, page by page, in the order of its places (its instants
-// where its zone is known).
-class HistoryReader {
-public:
-    HistoryReader(RecordArchive& archive, std::string logger, std::uint32_t from, std::uint32_t to)
-        : archive_(archive), logger_(std::move(logger)), from_(from), to_(to) {}
-    // The next page; false at the end or after a failure (see Status).
-    bool Next(ArchiveSpan& page) {
-        if (done_) return false;
-        status_ = archive_.Span(logger_, from_, to_, kPageRecords, page, after_);
-        if (!status_ || page.records.empty()) return done_ = true, false;
-        alternatives_ += page.alternatives;
-        if (!page.more) done_ = true;
-        after_ = page.places.back();
-        return true;
-    }
-    const Result& Status() const { return status_; }
-    long long Alternatives() const { return alternatives_; }
-
-private:
-    RecordArchive& archive_;
-    std::string logger_;
-    std::uint32_t from_, to_;
-    std::int64_t after_ = kBeforeEveryPlace;
-    bool done_ = false;
-    Result status_;
-    long long alternatives_ = 0;
-};
 
 struct SpanRequest {
     std::string logger;
@@ -693,44 +650,20 @@ int Export(const ParsedArgs& args) {
 // false after saying why there is none.
 bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char* command,
                  DisplaySampleSet& samples, bool noneIsFault = true) {
-    HistoryReader reader(archive, request.logger, request.from, request.to);
-    ArchiveSpan page;
-    long long assumedRecords = 0;
-    int assumed = 0;
-    std::vector<std::uint16_t> assumedIntervals;
-    while (reader.Next(page)) {
-        assumedRecords += page.assumedRecords;
-        assumed |= page.assumed;
-        for (std::uint16_t interval : page.assumedIntervals)
-            if (std::find(assumedIntervals.begin(), assumedIntervals.end(), interval) ==
-                assumedIntervals.end())
-                assumedIntervals.push_back(interval);
-        if (samples.samples.empty())
-            samples = SpanSamples(page);
-        else {
-            const DisplaySampleSet more = SpanSamples(page);
-            samples.samples.insert(samples.samples.end(), more.samples.begin(), more.samples.end());
-            samples.intervals.insert(samples.intervals.end(), more.intervals.begin(),
-                                     more.intervals.end());
-            samples.alarms.insert(samples.alarms.end(), more.alarms.begin(), more.alarms.end());
-            samples.instants.insert(samples.instants.end(), more.instants.begin(),
-                                    more.instants.end());
-            // The logger's alarm level is its newest setting.
-            samples.header.co2AlarmPpm = more.header.co2AlarmPpm;
-        }
-    }
-    if (!reader.Status()) {
-        Say("%s\n", reader.Status().Reason().c_str());
+    ArchiveHistory history;
+    if (const Result read = ReadHistory(archive, request.logger, request.from, request.to, history);
+        !read) {
+        Say("%s\n", read.Reason().c_str());
         return false;
     }
+    samples = std::move(history.samples);
     if (samples.samples.empty()) {
         if (!noneIsFault) return true;
         Say("kelvo-cli %s: no records of '%s' in that span\n", command, request.logger.c_str());
         return false;
     }
-    if (!samples.alarms.empty()) samples.header.co2AlarmPpm = samples.alarms.back();
-    SayAlternatives(reader.Alternatives(), request.logger);
-    SayAssumptions(command, assumedRecords, assumed, assumedIntervals);
+    SayAlternatives(history.alternatives, request.logger);
+    SayAssumptions(command, history.assumedRecords, history.assumed, history.assumedIntervals);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "shown_time.h"
 
 #include <QCoreApplication>
+#include <QTimeZone>
 
 #include "core/calendar.h"
 
@@ -55,6 +56,19 @@ QString ShownIsoWallClock(std::string_view cell, bool timeBelow) {
 
 QString DateTimeFieldFormat() {
     return QCoreApplication::translate("kelvo::time", kField);
+}
+
+QDateTime WallClockField(std::uint32_t seconds) {
+    const WallClock c = SecondsToWallClock(seconds);
+    return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second),
+                     QTimeZone::utc());
+}
+
+std::uint32_t WallClockOfField(const QDateTime& field) {
+    const QDate d = field.date();
+    const QTime t = field.time();
+    return WallClockToSeconds(
+        {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0, 0});
 }
 
 }  // namespace kelvo

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -24,5 +25,9 @@ std::string ShownWallClockPattern();
 QString ShownIsoWallClock(std::string_view cell, bool timeBelow = false);
 // The display format of a date-time field, in Qt's notation.
 QString DateTimeFieldFormat();
+// A logger's wall-clock time in a date-time field as it is: no zone, no daylight-saving shift;
+// and back.
+QDateTime WallClockField(std::uint32_t seconds);
+std::uint32_t WallClockOfField(const QDateTime& field);
 
 }  // namespace kelvo

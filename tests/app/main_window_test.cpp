@@ -40,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include "app/archive_dialog.h"
+#include "app/building_report_dialog.h"
 #include "archive/record_archive.h"
 #include "chart/trend_model.h"
 #include "core/paths.h"
@@ -639,6 +640,59 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p.prompts.said.size(), said + 1, 10000);
         QVERIFY2(p.prompts.said.back().find("cannot be opened") != std::string::npos,
                  p.prompts.said.back().c_str());
+        ::unsetenv("KELVO_ARCHIVE");
+    }
+
+    // File › Building Report: the buildings the archive knows offered, the histories read and the
+    // document written off the window's thread, the file said when it is there.
+    void buildingReportFromTheArchive() {
+        Program p;
+        test::TempDir dir;
+        ::setenv("KELVO_ARCHIVE", dir.File("archive.sqlite").c_str(), 1);
+        {
+            Result why;
+            auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Write, why);
+            QVERIFY2(archive, why.Reason().c_str());
+            const std::uint32_t monday = test::At(2026, 1, 5, 0, 0, 0);
+            for (const char* logger : {"a", "b"}) {
+                std::vector<test::Reading> week;
+                for (std::uint32_t i = 0; i < 5 * 144; ++i)
+                    week.push_back({monday + 600 * i,
+                                    static_cast<std::uint16_t>(logger[0] == 'a' ? 900 : 1800), 2100,
+                                    4500});
+                ImportReport report;
+                QVERIFY(archive->Import(logger, *test::MakeRecordSet(week, 1000, 600), {}, report));
+            }
+            QVERIFY(archive->Describe("a", {"Room 1", "North"}));
+            QVERIFY(archive->Describe("b", {"Room 2", "North"}));
+        }
+        // Without a profile there is nothing to rank by: said, and no dialog.
+        const auto said = p.prompts.said.size();
+        p.frame->Action(kCmdBuildingReport)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(p.prompts.said.size(), said + 1, 10000);
+        QVERIFY2(p.prompts.said.back().find("No assessment profile") != std::string::npos,
+                 p.prompts.said.back().c_str());
+        InstallProfiles({"classroom.ini"});
+        p.prompts.files.push_back(dir.File("north.pdf"));
+        p.frame->Action(kCmdBuildingReport)->trigger();
+        BuildingReportDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = p.frame->findChild<BuildingReportDialog*>()) != nullptr &&
+                dialog->isVisible(),
+            10000);
+        auto* rooms = dialog->findChild<QComboBox*>();
+        QVERIFY(rooms);
+        QCOMPARE(rooms->count(), 2);  // all rooms, and the one building
+        rooms->setCurrentIndex(1);
+        QCOMPARE(dialog->Building(), std::string("North"));
+        QCOMPARE(dialog->From(), test::At(2026, 1, 5, 0, 0, 0));
+        dialog->accept();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !p.prompts.said.empty() && p.prompts.said.back().rfind("information: ", 0) == 0,
+            (p.prompts.said.empty() ? "nothing said" : p.prompts.said.back().c_str()), 20000);
+        QVERIFY2(p.prompts.said.back().find(dir.File("north.pdf")) != std::string::npos,
+                 p.prompts.said.back().c_str());
+        QVERIFY(std::filesystem::file_size(dir.File("north.pdf")) > 1000);
         ::unsetenv("KELVO_ARCHIVE");
     }
 

@@ -1,0 +1,185 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "building_report_dialog.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <algorithm>
+#include <memory>
+
+#include "app_state.h"
+#include "archive/archive_history.h"
+#include "archive_work.h"
+#include "core/paths.h"
+#include "report/report.h"
+#include "settings/locale_conventions.h"
+#include "view/file_words.h"
+#include "view/shown_time.h"
+#include "view/view_prompts.h"
+
+namespace kelvo {
+
+namespace {
+
+// What the worker needs, copied: nothing of the window.
+struct BuildingJob {
+    std::shared_ptr<RecordArchive> archive;
+    std::vector<ArchivedLogger> loggers;
+    BuildingRequest request;
+    std::string path;
+};
+
+Result WriteBuilding(const BuildingJob& job) {
+    std::vector<BuildingRoom> rooms;
+    for (const ArchivedLogger& l : job.loggers) {
+        if (!job.request.building.empty() && l.building != job.request.building) continue;
+        ArchiveHistory history;
+        if (Result read =
+                ReadHistory(*job.archive, l.name, job.request.from, job.request.to, history);
+            !read)
+            return read;
+        rooms.push_back({l.name, l.room, l.building, std::move(history.samples)});
+    }
+    return WriteBuildingReportPdf(job.path, BuildBuildingReport(rooms, job.request),
+                                  LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+}
+
+}  // namespace
+
+BuildingReportDialog::BuildingReportDialog(const std::vector<ArchivedLogger>& loggers,
+                                           const std::vector<ProfileEntry>& profiles,
+                                           QWidget* parent)
+    : QDialog(parent), profiles_(profiles) {
+    setWindowTitle(tr("Building Report"));
+    auto* form = new QFormLayout(this);
+    building_ = new QComboBox(this);
+    building_->addItem(tr("All rooms"));
+    buildings_.emplace_back();
+    for (const ArchivedLogger& l : loggers)
+        if (!l.building.empty() &&
+            std::find(buildings_.begin(), buildings_.end(), l.building) == buildings_.end()) {
+            buildings_.push_back(l.building);
+            building_->addItem(QString::fromStdString(l.building));
+        }
+    profile_ = new QComboBox(this);
+    for (const ProfileEntry& entry : profiles_) {
+        Profile read;
+        const bool ok = ReadProfile(entry.path, read).ok;
+        profile_->addItem(QString::fromStdString(ok ? read.title : entry.id));
+    }
+    std::uint32_t first = kArchiveLatest, last = kArchiveEarliest;
+    for (const ArchivedLogger& l : loggers)
+        if (l.imports > 0) {
+            first = std::min(first, l.first);
+            last = std::max(last, l.last);
+        }
+    from_ = new QDateTimeEdit(this);
+    to_ = new QDateTimeEdit(this);
+    for (QDateTimeEdit* edit : {from_, to_}) {
+        edit->setDisplayFormat(DateTimeFieldFormat());
+        edit->setTimeSpec(Qt::UTC);
+    }
+    if (first <= last) {
+        from_->setDateTime(WallClockField(first));
+        to_->setDateTime(WallClockField(last));
+    }
+    form->addRow(tr("&Rooms:"), building_);
+    form->addRow(tr("&Profile:"), profile_);
+    form->addRow(tr("&From:"), from_);
+    form->addRow(tr("&To:"), to_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+std::string BuildingReportDialog::Building() const {
+    const int index = building_->currentIndex();
+    return index > 0 && index < static_cast<int>(buildings_.size())
+               ? buildings_[static_cast<std::size_t>(index)]
+               : std::string();
+}
+
+std::string BuildingReportDialog::ProfilePath() const {
+    const int index = profile_->currentIndex();
+    return index >= 0 && index < static_cast<int>(profiles_.size())
+               ? profiles_[static_cast<std::size_t>(index)].path
+               : std::string();
+}
+
+std::uint32_t BuildingReportDialog::From() const {
+    return WallClockOfField(from_->dateTime());
+}
+
+std::uint32_t BuildingReportDialog::To() const {
+    return WallClockOfField(to_->dateTime());
+}
+
+void BuildingReportDialog::Write(const std::shared_ptr<RecordArchive>& archive,
+                                 const std::vector<ArchivedLogger>& loggers, ViewPrompts& prompts,
+                                 const std::string& folder) {
+    auto job = std::make_shared<BuildingJob>();
+    job->archive = archive;
+    job->loggers = loggers;
+    job->request.building = Building();
+    job->request.all = job->request.building.empty();
+    job->request.from = From();
+    job->request.to = To();
+    job->request.room.language = WindowReportLanguage();
+    if (const Result read = ReadProfile(ProfilePath(), job->request.profile); !read) {
+        prompts.ShowWarning(read.Reason());
+        return;
+    }
+    if (job->request.from > job->request.to) {
+        prompts.ShowWarning(tr("The period ends before it begins.").toStdString());
+        return;
+    }
+    FileDialogSpec spec;
+    spec.caption = tr("Building Report").toStdString();
+    spec.initialPath = folder + "/building.pdf";
+    spec.filter = tr("PDF File(*.pdf)|*.pdf|").toStdString();
+    spec.defaultExtension = "pdf";
+    spec.confirmOverwrite = true;
+    const auto chosen = prompts.SaveFileName(spec);
+    if (!chosen) return;
+    const auto accepted = AcceptedExportPath(*chosen);
+    if (!accepted) return;
+    job->path = *accepted;
+    RunArchiveWork<Result>(
+        parentWidget(), tr("Writing the building report..."), [job] { return WriteBuilding(*job); },
+        [&prompts, job](Result& written) {
+            if (written)
+                prompts.ShowInformation(words::Exported(job->path).toStdString());
+            else
+                prompts.ShowWarning(words::ExportFailed(job->path, written.Reason()).toStdString());
+        });
+}
+
+void BuildingReportDialog::Run(QWidget* owner, ViewPrompts& prompts, const std::string& folder,
+                               const std::string& programFolder) {
+    // Every logger, those without a download too: a room without records is listed as such.
+    WithArchiveListing(
+        owner, prompts, true, [owner, &prompts, folder, programFolder](ArchiveListing& listing) {
+            const std::vector<ProfileEntry> profiles =
+                ListProfiles(DefaultProfileFolders(programFolder));
+            if (profiles.empty()) {
+                prompts.ShowWarning(
+                    tr("No assessment profile is installed: the rooms are ranked by one.")
+                        .toStdString());
+                return;
+            }
+            auto* dialog = new BuildingReportDialog(listing.loggers, profiles, owner);
+            connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
+            connect(dialog, &QDialog::accepted, dialog,
+                    [=, &prompts, archive = listing.archive, loggers = listing.loggers] {
+                        dialog->Write(archive, loggers, prompts, folder);
+                        dialog->deleteLater();
+                    });
+            dialog->open();
+        });
+}
+
+}  // namespace kelvo
