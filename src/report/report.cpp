@@ -3,6 +3,7 @@
 
 #include "report.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFont>
@@ -25,6 +26,7 @@
 #include "core/calendar.h"
 #include "core/paths.h"
 #include "core/safe_file.h"
+#include "pdf_text_runs.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
 
@@ -858,9 +860,13 @@ Result WritePdf(const std::string& path, const std::string& title, PaperSize pap
         file.Fail(Result::SystemError(EACCES));
         return file.Status();
     }
+    // Painted in memory, its text then written in runs: Qt places every glyph on its own.
+    QByteArray bytes;
     bool painted = false;
     {
-        QPdfWriter pdf(&out);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(kPdfResolution);
         pdf.setTitle(QString::fromStdString(title));
         pdf.setCreator(QStringLiteral("KelvoTest Communication Tool"));
@@ -870,8 +876,13 @@ Result WritePdf(const std::string& path, const std::string& title, PaperSize pap
             QPageLayout::Millimeter));
         painted = paint(pdf);
     }
-    // The writer reports no failed write of its own: the file says whether all of it went out.
-    const bool written = out.flush() && out.error() == QFileDevice::NoError;
+    std::string document(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    bytes.clear();
+    WriteTextInRuns(document);  // as Qt wrote it where it cannot
+    // A write reports no failure of its own: the file says whether all of it went out.
+    const bool written = out.write(document.data(), static_cast<qint64>(document.size())) ==
+                             static_cast<qint64>(document.size()) &&
+                         out.flush() && out.error() == QFileDevice::NoError;
     out.close();
     if (!painted || !written) {
         file.Fail(written ? Result::Failure("The report could not be drawn")
