@@ -39,7 +39,7 @@ _kelvo_cli()
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install --remove --list" ;;
-        watch) options="-d --folder --mkdir --port --report --logger" ;;
+        watch) options="-d --folder --mkdir --port --report --lang --logger" ;;
         *) return ;;
     esac
 

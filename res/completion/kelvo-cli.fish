@@ -92,7 +92,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l force -d 'Rep
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l no-archive -d 'Do not archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l with-records -d 'The record table as well'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l page -x -a 'a4 letter' -d 'Page size'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l lang -x -a 'en de' -d 'Language'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report watch" -l lang -x -a 'en de' -d 'Language'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l rows -x -a 'figures days excursions decays heatmap' -d 'Rows of csv and ndjson'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l names -d 'Only the names, one a line'

@@ -7,6 +7,7 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLocale>
 #include <algorithm>
 #include <memory>
 
@@ -65,10 +66,11 @@ BuildingReportDialog::BuildingReportDialog(const std::vector<ArchivedLogger>& lo
             building_->addItem(QString::fromStdString(l.building));
         }
     profile_ = new QComboBox(this);
+    const std::string language = QLocale().name().left(2).toStdString();
     for (const ProfileEntry& entry : profiles_) {
         Profile read;
         const bool ok = ReadProfile(entry.path, read).ok;
-        profile_->addItem(QString::fromStdString(ok ? read.title : entry.id));
+        profile_->addItem(QString::fromStdString(ok ? read.Title(language) : entry.id));
     }
     std::uint32_t first = kArchiveLatest, last = kArchiveEarliest;
     for (const ArchivedLogger& l : loggers)

@@ -907,7 +907,7 @@ int RunBuildingReport(const ParsedArgs& args) {
         checked != kExitOk)
         return checked;
     ReportForm reportForm;
-    if (!ReadReportForm(args, reportForm)) return kExitUsage;
+    if (!ReadReportForm(args, "report", reportForm)) return kExitUsage;
     BuildingRequest request;
     if (const Result found = FindProfile(args.Value("profile"),
                                          DefaultProfileFolders(ProgramFolder()), request.profile);

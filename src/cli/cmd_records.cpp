@@ -475,7 +475,7 @@ int RunReport(const ParsedArgs& args) {
         return kExitUsage;
     }
     ReportForm form;
-    if (!ReadReportForm(args, form)) return kExitUsage;
+    if (!ReadReportForm(args, "report", form)) return kExitUsage;
     const std::string output = args.Value("output");
     if (const int checked = CheckOutput("report", output, {path}, {OutputForm::Pdf});
         checked != kExitOk)

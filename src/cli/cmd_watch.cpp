@@ -28,7 +28,7 @@
 #include "link/serial/port_presence.h"
 #include "link_words.h"
 #include "report/report_module.h"
-#include "settings/locale_conventions.h"
+#include "report_output.h"
 #include "settings/record_folder.h"
 #include "settings/settings.h"
 #include "tables/display_samples.h"
@@ -57,6 +57,7 @@ struct WatchOptions {
     std::string folder;
     const ParsedArgs* args = nullptr;
     bool report = false;
+    ReportForm form;  // the reports' page and language
     AppSettings settings;
 };
 
@@ -75,13 +76,13 @@ void WriteReport(const RecordSet& set, const std::string& recordPath, const Watc
     request.unit = o.settings.TempUnit == 1 ? Fahrenheit : Celsius;
     request.thresholds = o.settings.Co2Thresholds;
     request.activationOverR = o.settings.MktActivationK;
+    request.language = o.form.language;
     std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
     const ReportModule* module = nullptr;
     Result written = LoadReportModule(module);
     if (written)
-        written =
-            module->writeBeside(ConvertRecordSet(set, kDevType), recordPath, request,
-                                LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4, path);
+        written = module->writeBeside(ConvertRecordSet(set, kDevType), recordPath, request,
+                                      o.form.paper, path);
     if (written)
         Tell("report " + path);
     else
@@ -137,6 +138,7 @@ int RunWatch(const ParsedArgs& args) {
     WatchOptions o;
     o.settings = SettingsStore().Load();
     o.report = args.Has("report");
+    if (!ReadReportForm(args, "watch", o.form)) return kExitUsage;
     o.args = &args;
     o.folder = args.Has("folder") ? args.Value("folder") : ChooseRecordFolder(ProgramFolder());
     // A folder typed is used as it is, as export and report use theirs: a typo makes nothing
@@ -219,11 +221,12 @@ const Command& WatchCommand() {
          "default {logger}_{first}_{last}.CRec; an existing file gets a counter), adds them to\n"
          "the archive and, with --report, writes the PDF report beside them. One line per event\n"
          "on standard output. SIGTERM or Ctrl-C stops it; a download in progress is dropped.\n"
-         "usage: kelvo-cli watch [-d FOLDER [--mkdir]] [--port DEV]... [--report]",
+         "usage: kelvo-cli watch [-d FOLDER [--mkdir]] [--port DEV]... [--report [--lang en|de]]",
          {{"folder", "FOLDER", "where the records go (default: the record folder)", 'd'},
           {"mkdir", nullptr, "make FOLDER (and the folders above it) if it does not exist"},
           {"port", "DEV", "watch only this device path (repeatable); default: USB serial ports"},
           {"report", nullptr, "write the PDF report beside each record file"},
+          {"lang", "en|de", "the reports' language: English (default) or German"},
           {"logger", "NAME",
            "the logger's name for the archive and {logger} in the name pattern\n"
            "                          (default: its adapter's /dev/serial/by-id name)"}}},

@@ -12,16 +12,16 @@
 
 namespace kelvo::cli {
 
-bool ReadReportForm(const ParsedArgs& args, ReportForm& form) {
+bool ReadReportForm(const ParsedArgs& args, const char* command, ReportForm& form) {
     const std::string paper = args.Value("page", LocaleUsesLetterPaper() ? "letter" : "a4");
     if (paper != "a4" && paper != "letter") {
-        Say("kelvo-cli report: --page is a4 or letter\n");
+        Say("kelvo-cli %s: --page is a4 or letter\n", command);
         return false;
     }
     form.paper = paper == "letter" ? PaperSize::Letter : PaperSize::A4;
     form.language = args.Value("lang", "en");
     if (form.language != "en" && form.language != "de") {
-        Say("kelvo-cli report: --lang is en or de\n");
+        Say("kelvo-cli %s: --lang is en or de\n", command);
         return false;
     }
     return true;

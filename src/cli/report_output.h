@@ -11,12 +11,13 @@
 
 namespace kelvo::cli {
 
-// --page and --lang of a report; false after saying what is wrong (a usage error).
+// --page and --lang of the reports `command` writes; false after saying what is wrong (a usage
+// error).
 struct ReportForm {
     PaperSize paper = PaperSize::A4;
     std::string language = "en";
 };
-bool ReadReportForm(const ParsedArgs& args, ReportForm& form);
+bool ReadReportForm(const ParsedArgs& args, const char* command, ReportForm& form);
 
 // Writes a PDF through the report module to `output` ("-": standard output, through a file of its
 // own, as a PDF is written whole, and never to a terminal). The exit code, after saying any fault;

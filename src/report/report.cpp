@@ -816,9 +816,11 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
         AssessOptions options;
         options.userWindow = request.userWindow;
         const Assessment assessment = Assess(set, *request.profile, options);
-        report.assessmentTitle = request.profile->title + " (" +
-                                 InWords(report.german, VerdictText(assessment.Overall())) + ")";
-        report.profileTitle = request.profile->title;
+        // The profile's own title in the reader's language where it has one.
+        const std::string& title = request.profile->Title(report.german ? "de" : "en");
+        report.assessmentTitle =
+            title + " (" + InWords(report.german, VerdictText(assessment.Overall())) + ")";
+        report.profileTitle = title;
         report.co2Asked = request.profile->NamesCo2();
         report.overall = assessment.Overall();
         report.verdicts = BuildVerdictLines(assessment, words);
@@ -913,7 +915,7 @@ BuildingReport BuildBuildingReport(const std::vector<BuildingRoom>& rooms,
                    : request.all             ? InWords(report.german, "All rooms")
                                              : InWords(report.german, "Chosen rooms");
     report.period = PeriodInWords(request.from, request.to, words);
-    report.profileTitle = request.profile.title;
+    report.profileTitle = request.profile.Title(report.german ? "de" : "en");
     report.ranking = AssessRooms(rooms, request.profile,
                                  request.to > request.from ? request.to - request.from : 0, words);
     report.rankingTable = BuildRankingTable(report.ranking, words);

@@ -63,6 +63,14 @@ bool InstallGerman() {
     return false;
 }
 
+// The application, and the German words for a report in German.
+Result Prepare(const std::string& language) {
+    EnsureGuiApplication();
+    if (language == "de" && !InstallGerman())
+        return Result::Failure("The German words of the report are not installed (kelvo_de.qm)");
+    return Result::Ok();
+}
+
 void Release() {
     if (Made().german) QCoreApplication::removeTranslator(Made().german.get());
     Made().german.reset();
@@ -72,24 +80,20 @@ void Release() {
 
 Result WritePdf(const DisplaySampleSet& set, const ReportRequest& request, PaperSize paper,
                 const std::string& path) {
-    EnsureGuiApplication();
-    if (request.language == "de" && !InstallGerman())
-        return Result::Failure("The German words of the report are not installed (kelvo_de.qm)");
+    if (Result ready = Prepare(request.language); !ready) return ready;
     const RecordReport report = BuildRecordReport(set, request);
     return WriteReportPdf(path, report.Content(), paper);
 }
 
 Result WriteBuildingPdf(const std::vector<BuildingRoom>& rooms, const BuildingRequest& request,
                         PaperSize paper, const std::string& path) {
-    EnsureGuiApplication();
-    if (request.room.language == "de" && !InstallGerman())
-        return Result::Failure("The German words of the report are not installed (kelvo_de.qm)");
+    if (Result ready = Prepare(request.room.language); !ready) return ready;
     return WriteBuildingReportPdf(path, BuildBuildingReport(rooms, request), paper);
 }
 
 Result WriteBeside(const DisplaySampleSet& set, const std::string& recordPath,
                    const ReportRequest& request, PaperSize paper, std::string& pdfPath) {
-    EnsureGuiApplication();
+    if (Result ready = Prepare(request.language); !ready) return ready;
     return WriteReportBeside(set, recordPath, request, paper, pdfPath);
 }
 

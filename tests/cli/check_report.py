@@ -193,7 +193,8 @@ def main():
                 "Montag, 5. Januar bis Samstag, 10. Januar 2026", "Ergebnis: NICHT BESTANDEN",
                 "NICHT BESTANDEN CO2 je Tag", "2 von 5 belegten Tagen verfehlt: Di, 6. Jan. "
                 "mittleres CO2 1650 ppm; Mi, 7. Jan. mittleres CO2 1650 ppm.",
-                "Belegt: Montag bis Freitag 09:00-15:30.", "06.01.2026 Di", "Statistik"]),
+                "Belegt: Montag bis Freitag 09:00-15:30.", "06.01.2026 Di", "Statistik",
+                "Beurteilt nach dem Profil Klassenraum (Fensterlüftung)"]),
             ("cold-chain", fridge, 600, [
                 "Freitag, 29. Mai bis Samstag, 27. Juni 2026", "NICHT BESTANDEN Temperatur",
                 "Temperatur lag einmal außerhalb 2,00 bis 8,00 °C, insgesamt 1 h 30 min; "
@@ -206,7 +207,8 @@ def main():
                 if text not in page:
                     failures.append(f"report --lang de --profile {profile}: page 1 lacks "
                                     f"'{text}': {page}")
-            for english in ("Result", "Statistics", "occupied", "January", "Monday"):
+            for english in ("Result", "Statistics", "occupied", "January", "Monday", "Classroom",
+                            "Cold chain"):
                 if english in page:
                     failures.append(f"report --lang de --profile {profile}: '{english}' on page 1")
         result = run(CLI, "report", record, "-o", pdf, "--lang", "fr", env=env, check=False)

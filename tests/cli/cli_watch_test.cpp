@@ -111,6 +111,29 @@ TEST(CliWatch, RefusesWhatItCannotUse) {
     EXPECT_EQ(r.err,
               "kelvo-cli watch: the folder " + typo + " does not exist (--mkdir makes it)\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("recrods")));
+    r = test::RunProcess({kCli, "watch", "--report", "--lang", "fr", "--port", "/dev/null"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "kelvo-cli watch: --lang is en or de\n");
+}
+
+// The report beside each record file in the language asked for.
+TEST(CliWatch, ReportsInTheLanguageAsked) {
+    test::TempDir dir;
+    const std::string devices = dir.File("dev"), out = dir.File("out");
+    ASSERT_EQ(::mkdir(devices.c_str(), 0700), 0);
+    const std::string link = devices + "/room";
+    BackgroundProcess watch(
+        {kCli, "watch", "-d", out, "--mkdir", "--port", link, "--report", "--lang", "de"});
+    std::string seen;
+    Expect(watch, "watching for loggers", seen);
+    SimulatorProcess logger({"--records", "40", "--link", link});
+    const std::string reported = Expect(watch, "report ", seen);
+    const std::string pdf = reported.substr(7);
+    const test::ProcessResult text = test::RunProcess({"/usr/bin/pdftotext", pdf, "-"});
+    EXPECT_NE(text.out.find("Statistik"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Statistics"), std::string::npos) << text.out;
+    logger.Stop();
+    EXPECT_EQ(watch.Stop(), 0) << seen << watch.Errors();
 }
 
 }  // namespace
