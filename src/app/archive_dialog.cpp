@@ -21,8 +21,13 @@ ArchiveDialog::ArchiveDialog(const std::vector<ArchivedLogger>& loggers, QWidget
     setWindowTitle(tr("Open from Archive"));
     auto* form = new QFormLayout(this);
     logger_ = new QComboBox(this);
-    for (const ArchivedLogger& l : loggers_)
-        logger_->addItem(tr("%1 (%2 records)").arg(QString::fromStdString(l.name)).arg(l.records));
+    for (const ArchivedLogger& l : loggers_) {
+        // Where it stands, as the archive was told: "r103, Room 103, North (1440 records)".
+        std::string name = l.name;
+        for (const std::string* place : {&l.room, &l.building})
+            if (!place->empty()) name += ", " + *place;
+        logger_->addItem(tr("%1 (%2 records)").arg(QString::fromStdString(name)).arg(l.records));
+    }
     from_ = new QDateTimeEdit(this);
     to_ = new QDateTimeEdit(this);
     for (QDateTimeEdit* edit : {from_, to_}) {

@@ -700,9 +700,12 @@ private slots:
     // zone, across a daylight-saving change.
     void archiveDialogOffersEachLoggersSpan() {
         const std::uint32_t first = test::At(2026, 3, 29, 1, 30, 0), last = first + 7200;
-        ArchiveDialog dialog(
-            {{"hall", 100, 200, 2, 1, 0, "", "", ""}, {"room", first, last, 121, 1, 0, "", "", ""}},
-            nullptr);
+        ArchiveDialog dialog({{"hall", 100, 200, 2, 1, 0, "", "", ""},
+                              {"room", first, last, 121, 1, 0, "", "Room 12", "North"}},
+                             nullptr);
+        // A logger is named with the room it stands in.
+        QCOMPARE(dialog.findChild<QComboBox*>()->itemText(1),
+                 QString("room, Room 12, North (121 records)"));
         QCOMPARE(dialog.Logger(), std::string("hall"));
         QCOMPARE(dialog.From(), 100u);
         QCOMPARE(dialog.To(), 200u);
