@@ -68,7 +68,8 @@ format:
 
 # Brings the catalogues in translations/ up to date with the window's texts.
 translations:
-	/usr/lib/qt6/bin/lupdate -locations none -no-obsolete src/app src/view src/chart src/report -ts translations/kelvo_de.ts
+	/usr/lib/qt6/bin/lupdate -locations none -no-obsolete -tr-function-alias QT_TRANSLATE_NOOP+=KELVO_MESSAGE \
+	  src/app src/view src/chart src/report src/link/session -ts translations/kelvo_de.ts
 
 RELEASE_BUILD ?= build-release
 # The configuration people build and package: Release flags, warnings not fatal, but a warning

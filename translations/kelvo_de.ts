@@ -1180,6 +1180,14 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>unknown failure</source>
         <translation>unbekannter Fehler</translation>
     </message>
+    <message>
+        <source>%1 is not a serial port of this computer.</source>
+        <translation>%1 ist keine serielle Schnittstelle dieses Computers.</translation>
+    </message>
+    <message>
+        <source>success</source>
+        <translation>Erfolg</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::report</name>

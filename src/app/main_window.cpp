@@ -142,7 +142,7 @@ void MainWindow::BuildMenus() {
         if (view_) view_->CopyTrendToClipboard();
     });
     actions_[kCmdCopyTrend] = copy;
-    // Beside the original items: the report, to a PDF file or a printer.
+    // The report, to a PDF file or a printer, and the archive: after the exports they go with.
     QAction* report = fileMenu_->addAction(tr("Export &Report..."));
     report->setStatusTip(tr("Write a PDF report of the records: settings, statistics, chart"));
     connect(report, &QAction::triggered, this, [this] {
@@ -190,7 +190,7 @@ void MainWindow::BuildMenus() {
         {kCmdDataDownload, QT_TR_NOOP("&Data Download"), nullptr,
          QT_TR_NOOP("Download test data from from the instrument")},
         &MainWindow::OnDataDownload);
-    // Beside the original menus: settings of what this program adds.
+    // The settings of the report, plug and go, the time window and the assessment.
     QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
     QAction* thresholds = viewMenu->addAction(tr("CO2 &Thresholds..."));
     thresholds->setStatusTip(tr("The CO2 levels the statistics count the time above"));

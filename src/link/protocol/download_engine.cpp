@@ -40,7 +40,7 @@ std::string ProgressState::Text() const {
 
 int ProgressPercent(int done, int count) {
     if (count <= 0) return 100;
-    // Single precision, as the logger's users have always seen the figures rounded.
+    // Single precision, rounded half up: the download tests pin the record each percent shows at.
     float percent = static_cast<float>(static_cast<double>(done) / count * 100.0 + 0.5);
     percent = std::clamp(percent, 1.0f, 100.0f);
     return static_cast<int>(percent);
