@@ -5,6 +5,8 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 # Every core the machine has.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# CI tests the configuration people build and package (Release); by hand, with debug information.
+BUILD_TYPE ?= RelWithDebInfo
 
 .PHONY: all deps build test demo run bench sanitize tsan fuzz install package clean release lint format translations
 
@@ -14,7 +16,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DKELVO_WERROR=ON
+	cmake -S . -B $(BUILD) -G Ninja -DKELVO_WERROR=ON -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,6 +39,8 @@ package: deps
 
 bench: build
 	@scripts/install-deps --bench
+	cmake -S . -B $(BUILD) -DKELVO_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/tables_bench
 	$(BUILD)/bench/chart_bench
 	$(BUILD)/bench/view_bench
