@@ -709,6 +709,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>Rank the rooms of a building the archive holds by a profile, in one PDF</source>
         <translation>Die Räume eines Gebäudes im Archiv nach einem Profil ordnen, in einem PDF</translation>
     </message>
+    <message>
+        <source>Recording the clock&apos;s offset in the archive...</source>
+        <translation>Der Zeitversatz der Uhr wird im Archiv vermerkt...</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::RecordExports</name>

@@ -13,6 +13,7 @@
 
 #include "app_ids.h"
 #include "app_state.h"
+#include "archive_work.h"
 #include "link_words.h"
 #include "main_window.h"
 #include "session_events.h"
@@ -225,10 +226,19 @@ void MainWindow::OnClockSet(const ClockOutcome& outcome) {
     if (!alive || !outcome.Ok()) return;
     // The clock keeps the offset it was set in: the archive places its times with it.
     if (AdapterName(connectedDevice_).empty() || !app_.Settings().ArchiveDownloads) return;
+    // Off the window's thread: a server that does not answer must not hold the window.
     const std::string logger = LoggerNameOf(connectedDevice_, {}, true);
-    if (const Result kept = RecordClockOffset(ArchiveLocation(), logger, outcome.utcOffset); !kept)
-        statusBar()->showMessage(tr("The clock's offset could not be recorded in the archive: %1")
-                                     .arg(QString::fromStdString(kept.Reason())));
+    const std::string location = ArchiveLocation();
+    const int offset = outcome.utcOffset;
+    RunArchiveWork<Result>(
+        this, tr("Recording the clock's offset in the archive..."),
+        [location, logger, offset] { return RecordClockOffset(location, logger, offset); },
+        [this](Result& kept) {
+            if (!kept)
+                statusBar()->showMessage(
+                    tr("The clock's offset could not be recorded in the archive: %1")
+                        .arg(QString::fromStdString(kept.Reason())));
+        });
 }
 
 }  // namespace kelvo
