@@ -16,7 +16,10 @@ namespace {
 
 // A "translation" that marks each template, so that a sentence built beside the templates shows.
 std::string Marked(const char* english) {
-    return "[" + std::string(english) + "]";
+    std::string marked = "[";  // appended: GCC 12 at -O3 warns falsely about "literal" + string
+    marked += english;
+    marked += ']';
+    return marked;
 }
 
 TEST(LinkMessages, EverySentenceGoesThroughTheReadersWords) {
