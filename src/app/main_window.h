@@ -243,8 +243,7 @@ private:
     // Plug and go.
     std::unique_ptr<PortWatcher> watcher_;
     std::vector<QSocketNotifier*> notifiers_;
-    std::set<std::string> tried_;        // devices auto-downloaded (or tried) since they appeared
-    std::vector<std::string> arrivals_;  // loggers plugged in, waiting for their download
+    Arrivals arrivals_;                          // loggers plugged in, waiting for their download
     std::map<std::string, int> presentNumbers_;  // COM numbers of the logger ports present
     QSystemTrayIcon* tray_ = nullptr;
     bool autoSave_ = false;  // the download under way came from a logger plugged in

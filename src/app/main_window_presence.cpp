@@ -81,28 +81,23 @@ void MainWindow::OnPortsChanged() {
     if (!watcher_) return;
     const PresenceChange change = watcher_->Update();
     if (change.Empty()) return;
-    for (const std::string& device : change.left) {
-        tried_.erase(device);
-        arrivals_.erase(std::remove(arrivals_.begin(), arrivals_.end(), device), arrivals_.end());
-    }
     ShowPresence();
     if (!app_.Settings().AutoDownload) {
+        arrivals_.Take({{}, change.left});
         if (!change.arrived.empty()) Probe(change.arrived.front());
         return;
     }
-    arrivals_.insert(arrivals_.end(), change.arrived.begin(), change.arrived.end());
+    arrivals_.Take(change);
     DownloadNextArrival();
 }
 
 // Loggers plugged in together are taken one after the other.
 void MainWindow::DownloadNextArrival() {
-    while (!arrivals_.empty() && app_.Settings().AutoDownload && work_ == LoggerWork::Idle) {
-        const std::string device = arrivals_.front();
-        arrivals_.erase(arrivals_.begin());
-        // One try per plugging in: a failure waits for the device to come again.
-        if (!tried_.insert(device).second) continue;
-        AutoDownloadFrom(device);
-    }
+    while (app_.Settings().AutoDownload && work_ == LoggerWork::Idle)
+        if (const auto device = arrivals_.Next())
+            AutoDownloadFrom(*device);
+        else
+            return;
 }
 
 void MainWindow::ShowPresence() {

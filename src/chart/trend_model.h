@@ -279,7 +279,6 @@ public:
     int NodeRadius() const { return nodeRadius_; }
     bool DualAxes() const { return dualAxes_; }
     int AxisCurve(int side) const { return axisCurve_[side <= 0 ? 0 : 1]; }
-    bool UsesReadoutWidths() const { return useReadoutWidths_; }
     int CharWidth() const { return charWidth_; }
     int CharHeight() const { return charHeight_; }
     const Margins& PaintMargins() const { return margins_; }

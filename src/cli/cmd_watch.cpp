@@ -192,12 +192,15 @@ int RunWatch(const ParsedArgs& args) {
     PortWatcher watcher(std::move(sources), [&] { return LoggerPortsPresent(named, onlyNamed); });
     Tell("watching for loggers; records go to " + o.folder);
     PresenceChange change = watcher.Start();
+    Arrivals arrivals;  // the window's plug and go takes them by the same rule
     while (!gStop) {
         for (const std::string& device : change.left) Tell("left " + device);
-        for (const std::string& device : change.arrived) {
-            if (gStop) break;
-            Collect(device, o);
-        }
+        arrivals.Take(change);
+        while (!gStop)
+            if (const auto device = arrivals.Next())
+                Collect(*device, o);
+            else
+                break;
         if (gStop) break;
         std::vector<pollfd> fds;
         for (int fd : watcher.Fds()) fds.push_back({fd, POLLIN, 0});

@@ -191,4 +191,21 @@ PresenceChange PortWatcher::Look() {
     return change;
 }
 
+void Arrivals::Take(const PresenceChange& change) {
+    for (const std::string& device : change.left) {
+        tried_.erase(device);
+        waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), device), waiting_.end());
+    }
+    waiting_.insert(waiting_.end(), change.arrived.begin(), change.arrived.end());
+}
+
+std::optional<std::string> Arrivals::Next() {
+    while (!waiting_.empty()) {
+        std::string device = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        if (tried_.insert(device).second) return device;
+    }
+    return std::nullopt;
+}
+
 }  // namespace kelvo

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,20 @@ private:
     std::vector<std::unique_ptr<PresenceSource>> sources_;
     Snapshot snapshot_;
     std::set<std::string> present_;
+};
+
+// Loggers plugged in, for plug and go and watch alike: taken in the order they came, each once per
+// plugging in (one that fails waits until it is plugged in anew), and forgotten when it leaves.
+class Arrivals {
+public:
+    void Take(const PresenceChange& change);
+    // The next device to download, marked as tried; none when every one waiting has been.
+    std::optional<std::string> Next();
+    bool Waiting() const { return !waiting_.empty(); }
+
+private:
+    std::vector<std::string> waiting_;
+    std::set<std::string> tried_;
 };
 
 }  // namespace kelvo
