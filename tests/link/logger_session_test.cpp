@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,8 +35,8 @@ public:
     void Connected(ConnectPurpose, const ConnectOutcome& outcome) override {
         Note("connected", [&] { connect = outcome; });
     }
-    void ClockSet(const ClockOutcome&) override {
-        Note("clock set", [] {});
+    void ClockSet(const ClockOutcome& outcome) override {
+        Note("clock set", [&] { clock = outcome; });
     }
     void TransferBegins(int) override {
         Note("transfer begins", [] {});
@@ -71,6 +72,7 @@ public:
     std::condition_variable said;
     std::vector<std::string> events;
     ConnectOutcome connect;
+    ClockOutcome clock;
     DownloadOutcome download;
     ProbeOutcome probe;
 
@@ -216,10 +218,18 @@ TEST(LoggerSession, SecondOpenerWaitsItsTurn) {
     EXPECT_EQ(rig.listener.probe.records, 45);
 }
 
+// The clock is set, and the outcome says so with the offset it was set in.
 TEST(LoggerSession, SetsTheClock) {
     Rig rig({"--baud", "0", "--records", "5"});
+    rig.listener.clock.result = LinkResult::ShortReply;  // what a dropped outcome would leave
     rig.session->SetClock();
     ASSERT_TRUE(rig.listener.WaitFor("clock set", 5000));
+    std::lock_guard<std::mutex> lock(rig.listener.mutex);
+    EXPECT_TRUE(rig.listener.clock.Ok()) << LinkCode(rig.listener.clock.result);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ASSERT_TRUE(localtime_r(&now, &local));
+    EXPECT_EQ(rig.listener.clock.utcOffset, local.tm_gmtoff);
 }
 
 }  // namespace
