@@ -59,7 +59,7 @@ int CompareWindow::AddFiles(const QStringList& paths) {
                           QString::fromStdString(read.Reason());
             continue;
         }
-        const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
+        const DisplaySampleSet samples = ConvertRecordSet(*set);
         view_->AddSource(MakeCompareSource(QFileInfo(path).fileName().toStdString(), samples.kind,
                                            samples.header.recordIntervalS, samples.samples));
         ++added;

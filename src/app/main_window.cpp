@@ -556,7 +556,7 @@ void MainWindow::ShowArchiveSpan(const ChosenSpan& chosen) {
     if (!view_) return;
     const ArchiveSpan& span = chosen.span;
     recordBuffer_ = SpanRecordSet(span);
-    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_);
     // Each record stands for its own download's interval in the statistics.
     sampleBuffer_.intervals = span.intervals;
     sampleBuffer_.alarms = span.alarms;

@@ -193,7 +193,7 @@ void MainWindow::HandOverDownload() {
 void MainWindow::ShowDownload() {
     ActivateRecordView();
     if (!view_) return;
-    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_);
     dataLoaded_ = true;
     ShowSamples();
     deviceInfo_ = HeaderInfo(*recordBuffer_);

@@ -66,7 +66,7 @@ int MainWindow::OpenRecordFile(const std::string& path) {
                               words::SystemReason(read.Reason()).toStdString());
         return 0;
     }
-    sampleBuffer_ = ConvertRecordSet(*recordBuffer_, kDevType);
+    sampleBuffer_ = ConvertRecordSet(*recordBuffer_);
     recordFile_ = AbsolutePath(path);
     app_.Settings().DatRecFile = recordFile_;
     dataLoaded_ = true;

@@ -192,7 +192,7 @@ std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::strin
     request.language = WindowReportLanguage();
     std::string path;
     const Result written =
-        kelvo::WriteReportBeside(ConvertRecordSet(set, kDevType), recordPath, request,
+        kelvo::WriteReportBeside(ConvertRecordSet(set), recordPath, request,
                                  LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4, path);
     if (written) return path;
     prompts_->ShowWarning(words::ExportFailed(path, written.Reason()).toStdString());

@@ -572,7 +572,7 @@ int ExportImport(RecordArchive& archive, const std::string& id, const std::strin
         Say("%s\n", parsed.Reason().c_str());
         return kExitFailure;
     }
-    return ExportSamples(ConvertRecordSet(*set, kDevType), output);
+    return ExportSamples(ConvertRecordSet(*set), output);
 }
 
 int Export(const ParsedArgs& args) {
@@ -622,7 +622,7 @@ int Export(const ParsedArgs& args) {
     if (ExportFormatFor(output) == ExportFormat::Xls) {
         auto set = RecordSetSpan(*archive, request, "export");
         if (!set) return kExitFailure;
-        samples = ConvertRecordSet(*set, kDevType);
+        samples = ConvertRecordSet(*set);
     } else {
         ArchiveSpan span;
         if (const Result read =

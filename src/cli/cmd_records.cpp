@@ -68,7 +68,7 @@ bool LoadSamples(const std::string& path, SampleWindow& window, DisplaySampleSet
     if (counts.Short())
         Say("kelvo-cli: %s %s\n", WithControlsEscaped(path).c_str(),
             RecordCountsNote(counts).c_str());
-    samples = ConvertRecordSet(*set, kDevType);
+    samples = ConvertRecordSet(*set);
     // Placed whole, before a window is taken: its records keep the instants the download's own
     // order gives them.
     if (placeBy && !PlaceSamples(*placeBy, samples, command)) return false;

@@ -81,8 +81,8 @@ void WriteReport(const RecordSet& set, const std::string& recordPath, const Watc
     const ReportModule* module = nullptr;
     Result written = LoadReportModule(module);
     if (written)
-        written = module->writeBeside(ConvertRecordSet(set, kDevType), recordPath, request,
-                                      o.form.paper, path);
+        written =
+            module->writeBeside(ConvertRecordSet(set), recordPath, request, o.form.paper, path);
     if (written)
         Tell("report " + path);
     else

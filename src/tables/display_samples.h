@@ -88,8 +88,9 @@ using CurveValues = std::array<float, kCurveCount>;
 int KindMask(int kind);
 int MeasuredQuantities(int kind);
 
-// A count above the 20000 records a set can hold is cut to 20000.
-DisplaySampleSet ConvertRecordSet(const RecordSet& set, int kind);
+// A count above the 20000 records a set can hold is cut to 20000. Every record file is of the one
+// kind (kDevType); another is for the tables that show what such a kind would hide.
+DisplaySampleSet ConvertRecordSet(const RecordSet& set, int kind = kDevType);
 DisplaySample ToDisplaySample(const MeasurementRecord& record);
 // The records from `from` to `to` (both inclusive, on the logger's clock), in their order; the
 // header counts them and keeps the logger's settings.
