@@ -437,22 +437,20 @@ void TrendChart::MoveCursorBy(int samples) {
     Update([to](TrendModel& m) { m.SetCursorIndex(to); });
     const TimeWindow now = model_.CurrentTimeWindow();
     if (!(now == before)) emit timeWindowChanged(now.first, now.count);
-    lastDblClkCurve_ = -1;
     lastDblClkSample_ = to;
     // The table follows as it does a double click.
-    if (dblClkNotify_) emit trendNotify(controlId_, -1, to);
+    if (dblClkNotify_) emit sampleDoubleClicked(to);
 }
 
 void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
     if (dblClkNotify_) {
+        // Every curve shares one area: the sample alone is marked.
         const int sample = model_.SampleAtColumn(event->position().toPoint().x());
-        const int curve = -1;  // every curve shares one area: none is singled out
-        if (curve != lastDblClkCurve_ || sample != lastDblClkSample_) {
-            lastDblClkCurve_ = curve;
+        if (sample != lastDblClkSample_) {
             lastDblClkSample_ = sample;
             model_.MarkCursor(sample);
-            emit trendNotify(controlId_, curve, sample);
+            emit sampleDoubleClicked(sample);
             hoverLineX_ = -1;
             Repaint(QRect(model_.Plot().left, model_.Plot().top, model_.Plot().Width(),
                           model_.Plot().Height()));

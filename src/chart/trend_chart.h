@@ -26,7 +26,6 @@ public:
     ~TrendChart() override;
 
     // The identifier the notification carries (the record view's control id).
-    void SetControlId(int id) { controlId_ = id; }
 
     // The one way to change what the chart shows: `change` edits the model (settings, samples,
     // zoom, cursor); the chart then takes up its label font and scroll bar and draws once. Many
@@ -74,8 +73,9 @@ public:
     QScrollBar* ScrollBar() const { return bar_; }
 
 signals:
-    // A double click marked a sample (-1: none); sent before the double click is handled further.
-    void trendNotify(int controlId, int curve, int sample);
+    // A double click (or the keyboard's cursor) marked a sample (-1: none); sent before the
+    // double click is handled further.
+    void sampleDoubleClicked(int sample);
     // The mouse moved the read-out to a sample.
     void hovered(int sample);
     // Free zoom or pan moved the plot to `count` sample steps from `first`.
@@ -122,13 +122,12 @@ private:
     int batches_ = 0;               // Batch objects alive
     bool changedInBatch_ = false;   // an Update came while one was
     QScrollBar* bar_ = nullptr;
-    int controlId_ = 0;
     int paints_ = 0;
     bool pictureStale_ = false;             // back_ waits to be drawn (hidden, or updates held)
     int hoverLineX_ = -1;                   // the column the hover line is drawn at in back_, or -1
     std::vector<ReadoutBox> readoutDrawn_;  // the read-out boxes back_ shows, when known
     bool dblClkNotify_ = false;
-    int lastDblClkCurve_ = -1, lastDblClkSample_ = -1;
+    int lastDblClkSample_ = -1;
     bool applyingBar_ = false;
     // Drags: the middle button pans, the left one draws a rubber band once it has moved.
     enum class Drag { None, Pan, Band };

@@ -266,7 +266,6 @@ void RecordView::BuildForm() {
 
     chart_ = new TrendChart(this);
     chart_->setAccessibleName(tr("Trend chart"));
-    chart_->SetControlId(kIdTrendChart);
     chart_->setGeometry(rect(kChartRect));
 
     connect(downloadButton_, &QPushButton::clicked, this, [this] { host_.RequestDownload(); });
@@ -289,7 +288,7 @@ void RecordView::BuildForm() {
     });
     connect(valueZoom_, &QComboBox::activated, this, [this](int) { ApplyValueZoom(); });
     connect(recordList_, &QTableView::doubleClicked, this, &RecordView::OnRecordDoubleClicked);
-    connect(chart_, &TrendChart::trendNotify, this, &RecordView::OnChartNotify);
+    connect(chart_, &TrendChart::sampleDoubleClicked, this, &RecordView::OnChartNotify);
     connect(chart_, &TrendChart::selectionChanged, this, &RecordView::OnChartSelection);
     connect(chart_, &TrendChart::timeWindowChanged, this, &RecordView::OnChartWindow);
     chart_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -192,7 +192,7 @@ private:
     void ArrangePanel();
     void FitPanel();
     void OnRecordDoubleClicked(const QModelIndex& index);
-    void OnChartNotify(int controlId, int curve, int sample);
+    void OnChartNotify(int sample);
     void OnChartSelection(int first, int last);
     void OnChartWindow(int first, int count);
     void DropCustomZoom();

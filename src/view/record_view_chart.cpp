@@ -136,8 +136,7 @@ void RecordView::OnNodeTag(bool on) {
     chart_->Update([&](TrendModel& m) { m.SetNodeRadius(nodeTag_ ? kNodeRadiusOn : 0); });
 }
 
-void RecordView::OnChartNotify(int, int, int sample) {
-    // The chart names no curve (all share one area), so the sample alone picks the row.
+void RecordView::OnChartNotify(int sample) {
     if (sample < 0 || sample >= recordModel_->rowCount()) return;
     const QModelIndex shown = recordModel_->index(recordModel_->ShownRow(sample), 0);
     recordList_->scrollTo(shown);

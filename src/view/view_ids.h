@@ -5,12 +5,6 @@
 
 namespace kelvo {
 
-// Controls of the record view's form that the program refers to by id: the chart names itself
-// in its notifications.
-enum ViewControlId : int {
-    kIdTrendChart = 711,
-};
-
 // Commands the record view handles.
 enum ViewCommandId : int {
     kCmdExport = 32795,

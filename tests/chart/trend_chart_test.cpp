@@ -223,12 +223,11 @@ private slots:
     // The cursor keys move the cursor like a double click does, and the view keeps it in sight.
     void keyboardCursor() {
         TrendChart w;
-        w.SetControlId(5);
         w.resize(800, 400);
         Fill(w, 1001);
         w.Update([&](TrendModel& m) { m.SetVisibleCount(100); });
         const TrendModel& m = w.Model();
-        QSignalSpy spy(&w, &TrendChart::trendNotify);
+        QSignalSpy spy(&w, &TrendChart::sampleDoubleClicked);
         QTest::keyClick(&w, Qt::Key_Right);
         QCOMPARE(m.CursorIndex(), 0);  // the first press puts it on the first sample shown
         QTest::keyClick(&w, Qt::Key_Right);
@@ -242,17 +241,15 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Left);
         QCOMPARE(m.CursorIndex(), 0);
         QCOMPARE(spy.count(), 6);
-        QCOMPARE(spy.last().at(0).toInt(), 5);
-        QCOMPARE(spy.last().at(2).toInt(), 0);
+        QCOMPARE(spy.last().at(0).toInt(), 0);
         for (int k = 0; k < 12; ++k) QTest::keyClick(&w, Qt::Key_PageDown);
         QCOMPARE(m.CursorIndex(), 1000);
     }
 
     void doubleClickNotifies() {
         TrendChart w;
-        w.SetControlId(711);
         w.resize(600, 400);
-        QSignalSpy spy(&w, &TrendChart::trendNotify);
+        QSignalSpy spy(&w, &TrendChart::sampleDoubleClicked);
         QWidget* target = &w;
         const TrendModel& m = w.Model();
 
@@ -264,16 +261,14 @@ private slots:
         QTest::mouseDClick(target, Qt::LeftButton, {}, onSample40);
         QTest::mouseDClick(target, Qt::LeftButton, {}, onSample40);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(0).toInt(), 711);
-        QCOMPARE(spy.at(0).at(1).toInt(), -1);
-        QCOMPARE(spy.at(0).at(2).toInt(), 40);
+        QCOMPARE(spy.at(0).at(0).toInt(), 40);
         QCOMPARE(m.CursorIndex(), 40);
         QCOMPARE(w.HoverLineX(), -1);  // the hover line comes back only when the mouse moves
 
         QTest::mouseDClick(target, Qt::LeftButton, {},
                            QPoint(m.Plot().left - 5, m.Plot().top + 50));
         QCOMPARE(spy.count(), 2);
-        QCOMPARE(spy.at(1).at(2).toInt(), -1);
+        QCOMPARE(spy.at(1).at(0).toInt(), -1);
         QCOMPARE(m.CursorIndex(), -1);
     }
 

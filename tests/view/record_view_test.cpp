@@ -218,7 +218,7 @@ private slots:
         QTableView* list = f.view.RecordList();
         emit list->doubleClicked(list->model()->index(7, 0));
         QCOMPARE(f.view.Chart()->Model().CursorIndex(), 7);
-        emit f.view.Chart()->trendNotify(711, -1, 12);
+        emit f.view.Chart()->sampleDoubleClicked(12);
         QCOMPARE(list->currentIndex().row(), 12);
         // Sorted by CO2 the rows keep their records: a double click still marks its own sample.
         list->sortByColumn(kColCo2, Qt::DescendingOrder);
@@ -255,7 +255,7 @@ private slots:
         auto recordAt = [list](int row) {
             return list->model()->index(row, kColRecord).data().toInt();
         };
-        emit f.view.Chart()->trendNotify(711, -1, 12);
+        emit f.view.Chart()->sampleDoubleClicked(12);
         list->sortByColumn(kColCo2, Qt::DescendingOrder);
         QCOMPARE(recordAt(list->currentIndex().row()), 13);
         const QModelIndexList selected = list->selectionModel()->selectedRows();
