@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/calendar.h"
+#include "core/text_formats.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
 
@@ -16,19 +17,7 @@ namespace kelvo {
 
 std::string SayInWords(TableWords words, const char* english,
                        std::initializer_list<std::string> args) {
-    const std::string pattern = words ? words(english) : std::string(english);
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (pattern[i] == '%' && next >= '1' && next <= '9' &&
-            static_cast<std::size_t>(next - '1') < args.size()) {
-            out += *(args.begin() + (next - '1'));
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
+    return FillPlaces(words ? words(english) : std::string(english), args);
 }
 
 namespace {

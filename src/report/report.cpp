@@ -26,6 +26,7 @@
 #include "core/calendar.h"
 #include "core/paths.h"
 #include "core/safe_file.h"
+#include "core/text_formats.h"
 #include "pdf_text_runs.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
@@ -615,10 +616,7 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
     const auto W = [&](const std::string& english) { return InWords(content.german, english); };
     // A pattern in the reader's words with its one value.
     const auto T = [&](const char* english, const std::string& value) {
-        std::string said = W(english);
-        if (const std::size_t at = said.find("%1"); at != std::string::npos)
-            said.replace(at, 2, value);
-        return said;
+        return FillPlaces(W(english), {value});
     };
     const double row = flow.RowHeight();
     // The answer first: what, when, judged by what, and the verdict of each criterion.

@@ -47,5 +47,15 @@ TEST(TextFormats, JsonStringsAreAlwaysValid) {
     for (const auto& c : cases) EXPECT_EQ(JsonQuoted(c.text), c.json) << c.text;
 }
 
+// A template's places take their values in any order; a percent sign that is no place stays.
+TEST(TextFormats, TemplatesTakeTheirValues) {
+    EXPECT_EQ(FillPlaces("%1 of %2 days", {"3", "5"}), "3 of 5 days");
+    EXPECT_EQ(FillPlaces("%2 rooms of %1 fail.", {"4", "2"}), "2 rooms of 4 fail.");
+    EXPECT_EQ(FillPlaces("100.0 % within", {}), "100.0 % within");
+    EXPECT_EQ(FillPlaces("%3 left as written, %1 kept", {"a"}), "%3 left as written, a kept");
+    EXPECT_EQ(FillPlaces("ends in %", {"x"}), "ends in %");
+    EXPECT_EQ(FillPlaces("%1%1", {"%2"}), "%2%2");  // a value is never read as a place
+}
+
 }  // namespace
 }  // namespace kelvo

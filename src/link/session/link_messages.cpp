@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/record_set.h"
+#include "core/text_formats.h"
 #include "link/protocol/download_engine.h"
 
 namespace kelvo {
@@ -17,19 +18,7 @@ namespace {
 // A template in the reader's words with %1, %2 filled in.
 std::string Say(MessageWords words, const char* english,
                 std::initializer_list<std::string> args = {}) {
-    const std::string pattern = words ? words(english) : std::string(english);
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (pattern[i] == '%' && next >= '1' && next <= '9' &&
-            static_cast<std::size_t>(next - '1') < args.size()) {
-            out += *(args.begin() + (next - '1'));
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
+    return FillPlaces(words ? words(english) : std::string(english), args);
 }
 
 // Built by appending: GCC 12 at -O3 warns falsely about "literal" + std::string.
