@@ -329,10 +329,10 @@ void MainWindow::RequestDownload() {
 std::string MainWindow::RecordFolder() const {
     return app_.RecordFolder();
 }
-int MainWindow::TempUnit() const {
+TemperatureUnit MainWindow::TempUnit() const {
     return app_.Settings().TempUnit;
 }
-void MainWindow::SetTempUnit(int unit) {
+void MainWindow::SetTempUnit(TemperatureUnit unit) {
     app_.Settings().TempUnit = unit;
 }
 int MainWindow::TrendPos() const {
@@ -576,7 +576,7 @@ void MainWindow::ShowArchiveSpan(const ChosenSpan& chosen) {
 void MainWindow::OnCompare() {
     if (!compare_) {
         compare_ = new CompareWindow(*prompts_, this);
-        compare_->View().SetUnit(TempUnit() == Fahrenheit ? Fahrenheit : Celsius);
+        compare_->View().SetUnit(TempUnit());
     }
     compare_->show();
     compare_->raise();

@@ -114,8 +114,8 @@ public:
     void RequestDownload() override;
     std::string RecordFolder() const override;
     std::string RecordFile() const override { return recordFile_; }
-    int TempUnit() const override;
-    void SetTempUnit(int unit) override;
+    TemperatureUnit TempUnit() const override;
+    void SetTempUnit(TemperatureUnit unit) override;
     int TrendPos() const override;
     void SetTrendPos(int pos) override;
     int PanelTab() const override;

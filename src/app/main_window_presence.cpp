@@ -186,7 +186,7 @@ void MainWindow::AfterCollected(const CollectedDownload& done, const RecordSet& 
 
 std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::string& recordPath) {
     ReportRequest request;
-    request.unit = TempUnit() == Fahrenheit ? Fahrenheit : Celsius;
+    request.unit = TempUnit();
     request.thresholds = app_.Settings().Co2Thresholds;
     request.activationOverR = app_.Settings().MktActivationK;
     request.language = WindowReportLanguage();

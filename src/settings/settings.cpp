@@ -146,8 +146,7 @@ AppSettings SettingsStore::Load() const {
     a.TrendPos = ReadInt(s, "TREND", "TrendPos", a.TrendPos);
     a.PanelTab = ReadInt(s, "STATISTICS", "PanelTab", a.PanelTab);
     if (a.PanelTab < 0 || a.PanelTab > 2) a.PanelTab = 0;
-    a.TempUnit = ReadInt(s, "RECORD", "TempUnit", a.TempUnit);
-    if (a.TempUnit != 0 && a.TempUnit != 1) a.TempUnit = 0;
+    a.TempUnit = ReadInt(s, "RECORD", "TempUnit", a.TempUnit) == Fahrenheit ? Fahrenheit : Celsius;
     a.MaxN = std::max(kMinMaxN, ReadInt(s, "RECORD", "MaxN", a.MaxN));
     a.DatRecFile = ReadPath(s, Key("RECORD", "DatRecFile"));
     {
@@ -207,7 +206,7 @@ void SettingsStore::Save(const AppSettings& a) {
     s.setValue(Key("READPARAM", "ReadParamInterval"), a.ReadParamInterval);
     s.setValue(Key("READPARAM", "EnAutoReadParam"), a.EnAutoReadParam);
     s.setValue(Key("SELCOMM", "Comm"), a.Comm);
-    s.setValue(Key("RECORD", "TempUnit"), a.TempUnit);
+    s.setValue(Key("RECORD", "TempUnit"), static_cast<int>(a.TempUnit));
     s.setValue(Key("RECORD", "MaxN"), a.MaxN);
     s.setValue(Key("RECORD", "DatRecFile"), QString::fromStdString(a.DatRecFile));
     s.setValue(Key("TREND", "TrendPos"), a.TrendPos);

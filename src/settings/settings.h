@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/record_set.h"
+#include "core/units.h"
 #include "link/serial/port_list.h"
 #include "link/serial/port_numbers.h"
 
@@ -27,7 +28,7 @@ struct AppSettings {
     int TrendPos = 1;
     // The record window's panel tab last chosen: 0 summary, 1 statistics, 2 CO2 levels.
     int PanelTab = 0;
-    int TempUnit = 0;
+    TemperatureUnit TempUnit = Celsius;
     int MaxN = 432000;
     std::string DatRecFile;
     std::vector<std::string> recentFiles;  // most recent first, at most 8

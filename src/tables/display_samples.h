@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/record_set.h"
+#include "core/units.h"
 
 namespace kelvo {
 
-enum TemperatureUnit : int { Celsius = 0, Fahrenheit = 1 };
 enum RecordFilter : int { AlarmRecords = 0, AllRecords = 1 };
 
 inline constexpr int kCurveCount = 4;

@@ -100,7 +100,7 @@ RecordView::RecordView(RecordViewHost& host, QWidget* parent) : QWidget(parent),
     formFont_.setPointSize(kFormFontPoints);
     viewFont_ = font();
     viewFont_.setPixelSize(kViewFontPixels);
-    unit_ = host.TempUnit() == Fahrenheit ? Fahrenheit : Celsius;
+    unit_ = host.TempUnit();
     BuildForm();
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/units.h"
 #include "view_prompts.h"
 
 namespace kelvo {
@@ -22,8 +23,8 @@ public:
     virtual void RequestDownload() = 0;
     virtual std::string RecordFolder() const = 0;
     virtual std::string RecordFile() const = 0;
-    virtual int TempUnit() const = 0;
-    virtual void SetTempUnit(int unit) = 0;
+    virtual TemperatureUnit TempUnit() const = 0;
+    virtual void SetTempUnit(TemperatureUnit unit) = 0;
     virtual int TrendPos() const = 0;
     virtual void SetTrendPos(int pos) = 0;
     virtual int PanelTab() const = 0;

@@ -1742,7 +1742,7 @@ private slots:
 
     void settingsWrittenAtExit() {
         Program p;
-        p.app->Settings().TempUnit = 1;
+        p.app->Settings().TempUnit = Fahrenheit;
         p.app->SaveSettings();
         QSettings raw(QSettings::IniFormat, QSettings::UserScope, "Tarnwick", "Kelvo_ENU");
         QCOMPARE(raw.value("KelvoTest Communication Tool/RECORD/TempUnit").toInt(), 1);

@@ -61,6 +61,19 @@ TEST_F(SettingsTest, FirstRunDefaultsAndEverythingWrittenBack) {
     EXPECT_TRUE(store.FilePath().find("Tarnwick/Kelvo_ENU.ini") != std::string::npos);
 }
 
+// The unit is one of two: anything else stored loads as Celsius.
+TEST_F(SettingsTest, TemperatureUnitIsOneOfTwo) {
+    const std::pair<QVariant, TemperatureUnit> cases[] = {{0, Celsius},   {1, Fahrenheit},
+                                                          {2, Celsius},   {-1, Celsius},
+                                                          {"x", Celsius}, {"1", Fahrenheit}};
+    for (const auto& [stored, loaded] : cases) {
+        Raw().clear();
+        Raw().setValue(kGroup + "RECORD/TempUnit", stored);
+        Raw().sync();
+        EXPECT_EQ(SettingsStore().Load().TempUnit, loaded) << stored.toString().toStdString();
+    }
+}
+
 TEST_F(SettingsTest, LoadRules) {
     struct Case {
         const char* key;
@@ -72,8 +85,6 @@ TEST_F(SettingsTest, LoadRules) {
         {"SELCOMM/Comm", -3, &AppSettings::Comm, 1},
         {"SELCOMM/Comm", 4, &AppSettings::Comm, 4},
         {"SELCOMM/Comm", "four", &AppSettings::Comm, 1},
-        {"RECORD/TempUnit", 2, &AppSettings::TempUnit, 0},
-        {"RECORD/TempUnit", 1, &AppSettings::TempUnit, 1},
         {"RECORD/MaxN", 100, &AppSettings::MaxN, 14400},
         {"RECORD/MaxN", 20000, &AppSettings::MaxN, 20000},
         {"WINSIZE/Cx", -5, &AppSettings::Cx, 1000},  // an absurd size loads like a missing one
@@ -90,7 +101,6 @@ TEST_F(SettingsTest, LoadRules) {
         {"WINSIZE/Cy", QStringList{"1", "2"}, &AppSettings::Cy, 700},
         {"WINSIZE/Cy", 600, &AppSettings::Cy, 600},
         {"SELCOMM/Comm", "COM3", &AppSettings::Comm, 1},
-        {"RECORD/TempUnit", "x", &AppSettings::TempUnit, 0},
         {"RECORD/MaxN", -2147483647, &AppSettings::MaxN, 14400},
         {"TREND/TrendPos", "Vertical", &AppSettings::TrendPos, 1},
         {"STATISTICS/PanelTab", 2, &AppSettings::PanelTab, 2},

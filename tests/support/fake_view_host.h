@@ -83,8 +83,8 @@ public:
     void RequestDownload() override { ++downloadRequests; }
     std::string RecordFolder() const override { return recordFolder; }
     std::string RecordFile() const override { return recordFile; }
-    int TempUnit() const override { return tempUnit; }
-    void SetTempUnit(int unit) override { tempUnit = unit; }
+    TemperatureUnit TempUnit() const override { return tempUnit; }
+    void SetTempUnit(TemperatureUnit unit) override { tempUnit = unit; }
     int TrendPos() const override { return trendPos; }
     void SetTrendPos(int pos) override { trendPos = pos; }
     int PanelTab() const override { return panelTab; }
@@ -97,7 +97,7 @@ public:
     int downloadRequests = 0;
     std::string recordFolder = "/tmp/REC";
     std::string recordFile;
-    int tempUnit = 0;
+    TemperatureUnit tempUnit = Celsius;
     int trendPos = 1;
     int panelTab = 0;
     int titleUpdates = 0;

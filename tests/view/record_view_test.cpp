@@ -162,7 +162,7 @@ private slots:
         // A unit change refills and keeps the zoom the list shows.
         f.view.UnitGroup()->button(Fahrenheit)->click();
         QCOMPARE(f.view.Chart()->Model().Curve(0).maxValue, 25.0f);
-        QCOMPARE(f.host.tempUnit, 1);
+        QCOMPARE(f.host.tempUnit, Fahrenheit);
     }
 
     void setShownEndToEnd() {
