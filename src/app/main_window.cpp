@@ -482,17 +482,14 @@ void MainWindow::OnPrint() {
 
 void MainWindow::ArchiveRecords(const RecordSet& set, const std::string& logger) {
     const std::string location = ArchiveLocation();
-    // The worker gets the download's bytes of its own: the buffer may take the next download.
-    std::string bytes = RecordImageBytes(set);
+    // The worker's own copy, shared and never changed: the buffer may take the next download.
+    auto records = std::make_shared<const RecordSet>(set);
     auto keeping = std::make_shared<KeepingDownload>();
     RunArchiveWork<ArchivedDownload>(
         this, tr("Adding the records to the archive..."),
-        [location, logger, bytes = std::move(bytes), keeping] {
-            auto copy = std::make_unique<RecordSet>();
-            ArchivedDownload done;
-            done.result = ParseRecordImage(bytes, copy.get());
-            if (done.result)
-                done = ArchiveDownload(location, logger, *copy, [&] { keeping->Kept(); });
+        [location, logger, records, keeping] {
+            ArchivedDownload done =
+                ArchiveDownload(location, logger, *records, [&] { keeping->Kept(); });
             keeping->Kept();
             return done;
         },

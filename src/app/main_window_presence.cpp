@@ -151,7 +151,8 @@ void MainWindow::CollectPluggedIn() {
     plan.logger = LoggerNameOf(autoDevice_, autoDevice_, false);
     plan.archive = app_.Settings().ArchiveDownloads;
     plan.archiveLocation = ArchiveLocation();
-    auto records = std::make_shared<RecordSet>(*recordBuffer_);
+    // The worker's own copy, shared and never changed: the buffer may take the next download.
+    auto records = std::make_shared<const RecordSet>(*recordBuffer_);
     auto keeping = std::make_shared<KeepingDownload>();
     RunArchiveWork<CollectedDownload>(
         this, tr("Saving the records..."),

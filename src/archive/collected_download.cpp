@@ -9,13 +9,13 @@
 
 namespace kelvo {
 
-CollectedDownload CollectDownload(RecordSet& set, const CollectPlan& plan,
+CollectedDownload CollectDownload(const RecordSet& set, const CollectPlan& plan,
                                   const std::function<void()>& kept) {
     CollectedDownload done;
     const auto first = static_cast<std::uint32_t>(set.records[0].time);
     const auto last = static_cast<std::uint32_t>(set.records[set.recordCount - 1].time);
     done.path = UnusedPath(plan.folder, AutoSaveName(plan.pattern, plan.logger, first, last));
-    done.saved = WriteRecordFile(done.path, &set);
+    done.saved = WriteRecordFile(done.path, set);
     if (!done.saved) {
         // A download is never lost: it is kept where only this user can reach it.
         done.rescue = WriteRescueFile(set, done.rescued);

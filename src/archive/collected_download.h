@@ -37,7 +37,7 @@ struct CollectedDownload {
 // Runs the workflow; safe on any thread (it touches no window). `kept` is called once the download
 // is saved or rescued, and waits in the archive's queue when it is to be archived: from then on
 // only the archive, which may not answer, is left.
-CollectedDownload CollectDownload(RecordSet& set, const CollectPlan& plan,
+CollectedDownload CollectDownload(const RecordSet& set, const CollectPlan& plan,
                                   const std::function<void()>& kept = nullptr);
 
 }  // namespace kelvo

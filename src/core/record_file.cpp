@@ -53,6 +53,12 @@ Result WriteRecordFile(const std::string& path, RecordSet* set) {
     return WriteFileSafely(path, set, size);
 }
 
+Result WriteRecordFile(const std::string& path, const RecordSet& set) {
+    if (path.empty()) return Result::SystemError(ENOENT);
+    const std::string image = RecordImageBytes(set);
+    return WriteFileSafely(path, image.data(), image.size());
+}
+
 // Opens a regular file for reading, or says why not. Looked at before opening: opening a FIFO
 // waits for a writer, a device may act on it; and again after, in case it was swapped meanwhile.
 static Result OpenRegularFile(const std::string& path, int& fd) {

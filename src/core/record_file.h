@@ -18,6 +18,9 @@ std::size_t SealRecordImage(RecordSet& set);
 // Writes the set as a record file, safely: a failed write leaves any earlier file of that name
 // untouched. Sets `magic` and caps `recordCount` at 20000 in memory.
 Result WriteRecordFile(const std::string& path, RecordSet* set);
+// The same, sealed in the file only: the set is left as it is (one a worker shares with the
+// window).
+Result WriteRecordFile(const std::string& path, const RecordSet& set);
 
 // What a record file's header announces beside what it gives. A file cut short, or one that
 // announces more records than a set holds, is read as far as the rules allow, and said so.

@@ -49,7 +49,7 @@ std::string StateRescueFolder() {
     return state + "/kelvo/rescue";
 }
 
-Result WriteInto(const std::string& folder, RecordSet& set, std::string& path) {
+Result WriteInto(const std::string& folder, const RecordSet& set, std::string& path) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -58,7 +58,8 @@ Result WriteInto(const std::string& folder, RecordSet& set, std::string& path) {
     std::string pattern = folder + "/kelvo-rescue-" + stamp + "-XXXXXX.CRec";
     const int fd = ::mkostemps(pattern.data(), kSuffixLength, O_CLOEXEC);
     if (fd < 0) return Result::SystemError(errno);
-    Result written = WriteAll(fd, &set, SealRecordImage(set));
+    const std::string image = RecordImageBytes(set);  // sealed in the file, not in the set
+    Result written = WriteAll(fd, image.data(), image.size());
     if (written && ::fsync(fd) != 0) written = Result::SystemError(errno);
     if (::close(fd) != 0 && written) written = Result::SystemError(errno);
     if (!written) {
@@ -71,7 +72,7 @@ Result WriteInto(const std::string& folder, RecordSet& set, std::string& path) {
 
 }  // namespace
 
-Result WriteRescueFile(RecordSet& set, std::string& path) {
+Result WriteRescueFile(const RecordSet& set, std::string& path) {
     Result last = Result::SystemError(ENOENT);
     const std::string state = StateRescueFolder();
     if (!state.empty() && MakePrivateFolders(state)) {

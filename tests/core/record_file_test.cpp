@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -76,10 +78,16 @@ TEST(RecordFile, CountCapsOnWrite) {
         SCOPED_TRACE(c.count);
         TempDir dir;
         auto set = MakeSet(c.count);
+        // A set shared with a worker is sealed in the file alone; the other in memory too.
+        set->magic = 0;
+        ASSERT_TRUE(WriteRecordFile(dir.File("shared.CRec"), std::as_const(*set)).ok);
+        EXPECT_EQ(set->recordCount, c.count);
+        EXPECT_EQ(set->magic, 0u);
         ASSERT_TRUE(WriteRecordFile(dir.File("x.CRec"), set.get()).ok);
         EXPECT_EQ(set->recordCount, c.countAfter);
         const std::string bytes = ReadBytes(dir.File("x.CRec"));
         ASSERT_EQ(bytes.size(), c.fileSize);
+        EXPECT_EQ(ReadBytes(dir.File("shared.CRec")), bytes);
         std::uint16_t stored;
         std::memcpy(&stored, bytes.data() + 8, 2);
         EXPECT_EQ(stored, c.countAfter);
