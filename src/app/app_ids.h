@@ -7,22 +7,8 @@
 
 namespace kelvo {
 
-// Commands of the main window.
-enum AppCommandId : int {
-    kCmdFileOpen = 180,
-    kCmdDataDownload = 32776,
-    kCmdSetTime = 32785,
-    kCmdRecordView = 32800,
-    kCmdHelp = 32801,
-    kCmdAbout = 57664,
-    kCmdExit = 57665,
-    kCmdOpenFromArchive = 32802,
-    kCmdAddToArchive = 32803,
-    kCmdCompare = 32804,
-    kCmdBuildingReport = 32805,
-};
-
-inline constexpr int kDownloadStartDelayMs = 50;  // timer 3
+// The transfer starts this long after the download was confirmed, once the question has closed.
+inline constexpr int kDownloadStartDelayMs = 50;
 
 // The program's own texts, in English; the window shows them through MainWindow::tr.
 namespace text {

@@ -43,7 +43,6 @@
 #include "qt_prompts.h"
 #include "view/record_view.h"
 #include "view/shown_time.h"
-#include "view/view_ids.h"
 
 #ifndef KELVO_VERSION
 #define KELVO_VERSION "0"
@@ -55,13 +54,6 @@ namespace {
 
 constexpr int kSparePaneChars = 33;
 constexpr std::size_t kRecentNameChars = 30;
-
-struct MenuItem {
-    int id;
-    const char* text;
-    const char* shortcut;
-    const char* prompt;
-};
 
 }  // namespace
 
@@ -118,94 +110,86 @@ MainWindow::~MainWindow() {
     if (view_) disconnect(view_, nullptr, this, nullptr);
 }
 
+// Every menu item is made here: its text and prompt in the window's language, what it does.
+QAction* MainWindow::AddItem(QMenu* menu, const char* text, const char* prompt,
+                             const std::function<void()>& run, const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(tr(text));
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (prompt) action->setStatusTip(tr(prompt));
+    connect(action, &QAction::triggered, this, run);
+    return action;
+}
+
 void MainWindow::BuildMenus() {
-    auto add = [&](QMenu* menu, const MenuItem& item, void (MainWindow::*handler)()) {
-        QAction* action = menu->addAction(tr(item.text));
-        if (item.shortcut) action->setShortcut(QKeySequence(item.shortcut));
-        if (item.prompt) action->setStatusTip(tr(item.prompt));
-        connect(action, &QAction::triggered, this, handler);
-        actions_[item.id] = action;
-        return action;
+    const auto withView = [this](const std::function<void(RecordView&)>& run) {
+        return [this, run] {
+            if (view_) run(*view_);
+        };
     };
     fileMenu_ = menuBar()->addMenu(tr("&File"));
-    add(fileMenu_,
-        {kCmdFileOpen, QT_TR_NOOP("&Open..."), "Ctrl+O", QT_TR_NOOP("Open a data record file")},
-        &MainWindow::OnFileOpen);
-    QAction* exportAction = fileMenu_->addAction(tr("&Export..."));
-    exportAction->setStatusTip(tr("Export to Excel or Text file"));
-    connect(exportAction, &QAction::triggered, this, [this] {
-        if (view_) exports_.Export(*view_);
-    });
-    actions_[kCmdExport] = exportAction;
-    QAction* copy = fileMenu_->addAction(tr("&Copy Trend To Clipboard"));
-    connect(copy, &QAction::triggered, this, [this] {
-        if (view_) view_->CopyTrendToClipboard();
-    });
-    actions_[kCmdCopyTrend] = copy;
+    commands_.open = AddItem(
+        fileMenu_, QT_TR_NOOP("&Open..."), QT_TR_NOOP("Open a data record file"),
+        [this] { OnFileOpen(); }, QKeySequence(QStringLiteral("Ctrl+O")));
+    commands_.exportRecords =
+        AddItem(fileMenu_, QT_TR_NOOP("&Export..."), QT_TR_NOOP("Export to Excel or Text file"),
+                withView([this](RecordView& view) { exports_.Export(view); }));
+    commands_.copyTrend = AddItem(fileMenu_, QT_TR_NOOP("&Copy Trend To Clipboard"), nullptr,
+                                  withView([](RecordView& view) { view.CopyTrendToClipboard(); }));
     // The report, to a PDF file or a printer, and the archive: after the exports they go with.
-    QAction* report = fileMenu_->addAction(tr("Export &Report..."));
-    report->setStatusTip(tr("Write a PDF report of the records: settings, statistics, chart"));
-    connect(report, &QAction::triggered, this, [this] {
-        if (view_) exports_.ExportReport(*view_);
-    });
-    actions_[kCmdExportReport] = report;
-    QAction* print = fileMenu_->addAction(tr("&Print..."));
-    print->setShortcut(QKeySequence::Print);
-    print->setStatusTip(tr("Print the report of the records"));
-    connect(print, &QAction::triggered, this, &MainWindow::OnPrint);
-    actions_[kCmdPrint] = print;
-    // The record archive across downloads.
-    QAction* fromArchive = fileMenu_->addAction(tr("Open from &Archive..."));
-    fromArchive->setStatusTip(tr("Show a logger's records of a chosen time span from the archive"));
-    connect(fromArchive, &QAction::triggered, this, &MainWindow::OnOpenFromArchive);
-    actions_[kCmdOpenFromArchive] = fromArchive;
-    QAction* toArchive = fileMenu_->addAction(tr("Add to Arc&hive"));
-    toArchive->setStatusTip(tr("Add the records shown to the archive"));
-    connect(toArchive, &QAction::triggered, this, &MainWindow::OnAddToArchive);
-    actions_[kCmdAddToArchive] = toArchive;
-    QAction* building = fileMenu_->addAction(tr("&Building Report..."));
-    building->setStatusTip(
-        tr("Rank the rooms of a building the archive holds by a profile, in one PDF"));
-    connect(building, &QAction::triggered, this, [this] {
-        if (!Downloading())
-            BuildingReportDialog::Run(this, *prompts_, RecordFolder(), app_.ProgramFolder());
-    });
-    actions_[kCmdBuildingReport] = building;
+    commands_.exportReport =
+        AddItem(fileMenu_, QT_TR_NOOP("Export &Report..."),
+                QT_TR_NOOP("Write a PDF report of the records: settings, statistics, chart"),
+                withView([this](RecordView& view) { exports_.ExportReport(view); }));
+    commands_.print = AddItem(
+        fileMenu_, QT_TR_NOOP("&Print..."), QT_TR_NOOP("Print the report of the records"),
+        [this] { OnPrint(); }, QKeySequence::Print);
+    commands_.openFromArchive =
+        AddItem(fileMenu_, QT_TR_NOOP("Open from &Archive..."),
+                QT_TR_NOOP("Show a logger's records of a chosen time span from the archive"),
+                [this] { OnOpenFromArchive(); });
+    commands_.addToArchive =
+        AddItem(fileMenu_, QT_TR_NOOP("Add to Arc&hive"),
+                QT_TR_NOOP("Add the records shown to the archive"), [this] { OnAddToArchive(); });
+    commands_.buildingReport = AddItem(
+        fileMenu_, QT_TR_NOOP("&Building Report..."),
+        QT_TR_NOOP("Rank the rooms of a building the archive holds by a profile, in one PDF"),
+        [this] {
+            if (!Downloading())
+                BuildingReportDialog::Run(this, *prompts_, RecordFolder(), app_.ProgramFolder());
+        });
     fileMenu_->addSeparator();
     recentAnchor_ = fileMenu_->addAction(tr("Recent File"));
     recentAnchor_->setStatusTip(tr("Open this document"));
     recentAnchor_->setEnabled(false);
     fileMenu_->addSeparator();
-    QAction* exit = fileMenu_->addAction(tr("E&xit"));
-    exit->setStatusTip(tr("Quit the application; prompts to save documents"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    actions_[kCmdExit] = exit;
+    commands_.exit =
+        AddItem(fileMenu_, QT_TR_NOOP("E&xit"),
+                QT_TR_NOOP("Quit the application; prompts to save documents"), [this] { close(); });
 
     QMenu* comm = menuBar()->addMenu(tr("&Communication"));
-    add(comm,
-        {kCmdSetTime, QT_TR_NOOP("Set &Time"), nullptr,
-         QT_TR_NOOP("Set current computer time to the instrument")},
-        &MainWindow::OnSetTime);
-    add(comm,
-        {kCmdDataDownload, QT_TR_NOOP("&Data Download"), nullptr,
-         QT_TR_NOOP("Download test data from from the instrument")},
-        &MainWindow::OnDataDownload);
+    commands_.setTime =
+        AddItem(comm, QT_TR_NOOP("Set &Time"),
+                QT_TR_NOOP("Set current computer time to the instrument"), [this] { OnSetTime(); });
+    commands_.dataDownload = AddItem(comm, QT_TR_NOOP("&Data Download"),
+                                     QT_TR_NOOP("Download test data from from the instrument"),
+                                     [this] { OnDataDownload(); });
     // The settings of the report, plug and go, the time window and the assessment.
     QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
-    QAction* thresholds = viewMenu->addAction(tr("CO2 &Thresholds..."));
-    thresholds->setStatusTip(tr("The CO2 levels the statistics count the time above"));
-    connect(thresholds, &QAction::triggered, this, &MainWindow::OnCo2Thresholds);
-    QAction* options = viewMenu->addAction(tr("&Options..."));
-    options->setStatusTip(tr("Download loggers as they are plugged in, and how to name the files"));
-    connect(options, &QAction::triggered, this, &MainWindow::OnOptions);
-    QAction* eventLog = viewMenu->addAction(tr("Plug and Go &Log..."));
-    eventLog->setStatusTip(tr("What plug and go downloaded and saved, and what went wrong"));
-    connect(eventLog, &QAction::triggered, this, &MainWindow::OnEventLog);
-    QAction* windowBar = viewMenu->addAction(tr("Time &Window Bar"));
+    AddItem(viewMenu, QT_TR_NOOP("CO2 &Thresholds..."),
+            QT_TR_NOOP("The CO2 levels the statistics count the time above"),
+            [this] { OnCo2Thresholds(); });
+    AddItem(viewMenu, QT_TR_NOOP("&Options..."),
+            QT_TR_NOOP("Download loggers as they are plugged in, and how to name the files"),
+            [this] { OnOptions(); });
+    AddItem(viewMenu, QT_TR_NOOP("Plug and Go &Log..."),
+            QT_TR_NOOP("What plug and go downloaded and saved, and what went wrong"),
+            [this] { OnEventLog(); });
+    QAction* windowBar = AddItem(
+        viewMenu, QT_TR_NOOP("Time &Window Bar"),
+        QT_TR_NOOP("Type the first and last time of a window of the records; a drag on the chart "
+                   "selects one too"),
+        [] {});
     windowBar->setCheckable(true);
-    windowBar->setStatusTip(
-        tr("Type the first and last time of a window of the records; a drag on the chart selects "
-           "one too"));
     connect(windowBar, &QAction::toggled, this, [this](bool show) {
         if (view_) view_->ShowWindowBar(show);
     });
@@ -217,21 +201,19 @@ void MainWindow::BuildMenus() {
            "collection's preservation"));
     viewMenu->addAction(assessment);
     QMenu* windowMenu = menuBar()->addMenu(tr("&Window"));
-    QAction* compare = windowMenu->addAction(tr("&Compare..."));
-    compare->setStatusTip(
-        tr("Show one channel of several record files or archive spans on one chart"));
-    connect(compare, &QAction::triggered, this, &MainWindow::OnCompare);
-    actions_[kCmdCompare] = compare;
+    commands_.compare = AddItem(
+        windowMenu, QT_TR_NOOP("&Compare..."),
+        QT_TR_NOOP("Show one channel of several record files or archive spans on one chart"),
+        [this] { OnCompare(); });
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    add(help, {kCmdHelp, QT_TR_NOOP("&Help"), nullptr, nullptr}, &MainWindow::OnHelp);
-    add(help,
-        {kCmdAbout, QT_TR_NOOP("&About..."), nullptr,
-         QT_TR_NOOP("Display program information, version number and copyright")},
-        &MainWindow::OnAbout);
+    commands_.help = AddItem(help, QT_TR_NOOP("&Help"), nullptr, [this] { OnHelp(); });
+    commands_.about =
+        AddItem(help, QT_TR_NOOP("&About..."),
+                QT_TR_NOOP("Display program information, version number and copyright"),
+                [this] { OnAbout(); });
     // "Record View" has no menu item; an action keeps its enable state with the others.
-    auto* recordView = new QAction(this);
-    connect(recordView, &QAction::triggered, this, &MainWindow::ActivateRecordView);
-    actions_[kCmdRecordView] = recordView;
+    commands_.recordView = new QAction(this);
+    connect(commands_.recordView, &QAction::triggered, this, &MainWindow::ActivateRecordView);
     RebuildRecentMenu();
 }
 
@@ -272,25 +254,18 @@ void MainWindow::RebuildRecentMenu() {
     UpdateCommandStates();
 }
 
-QAction* MainWindow::Action(int commandId) const {
-    const auto it = actions_.find(commandId);
-    return it == actions_.end() ? nullptr : it->second;
-}
-
 void MainWindow::UpdateCommandStates() {
     const bool busy = work_ == LoggerWork::Downloading;
     const bool sessionBusy = work_ != LoggerWork::Idle;
-    if (auto* a = Action(kCmdExport)) a->setEnabled(dataLoaded_);
-    if (auto* a = Action(kCmdCopyTrend)) a->setEnabled(dataLoaded_);
-    if (auto* a = Action(kCmdExportReport)) a->setEnabled(dataLoaded_);
-    if (auto* a = Action(kCmdPrint)) a->setEnabled(dataLoaded_);
-    if (auto* a = Action(kCmdAddToArchive)) a->setEnabled(dataLoaded_ && !busy);
-    if (auto* a = Action(kCmdOpenFromArchive)) a->setEnabled(!busy);
-    for (int id : {kCmdHelp, kCmdRecordView})
-        if (auto* a = Action(id)) a->setEnabled(!busy);
+    for (QAction* a :
+         {commands_.exportRecords, commands_.copyTrend, commands_.exportReport, commands_.print})
+        if (a) a->setEnabled(dataLoaded_);
+    if (commands_.addToArchive) commands_.addToArchive->setEnabled(dataLoaded_ && !busy);
+    for (QAction* a : {commands_.openFromArchive, commands_.help, commands_.recordView})
+        if (a) a->setEnabled(!busy);
     // While the logger is being looked for the window stays usable; only a second look waits.
-    for (int id : {kCmdDataDownload, kCmdSetTime})
-        if (auto* a = Action(id)) a->setEnabled(!sessionBusy);
+    for (QAction* a : {commands_.dataDownload, commands_.setTime})
+        if (a) a->setEnabled(!sessionBusy);
     for (QAction* a : recentActions_) a->setEnabled(!busy);
     menuBar()->setEnabled(!busy);
 }

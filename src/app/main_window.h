@@ -3,8 +3,10 @@
 
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +63,25 @@ protected:
 
 private:
     MainWindow& frame_;
+};
+
+// The window's commands, each its own action (none for a command not made yet).
+struct WindowCommands {
+    QAction* open = nullptr;
+    QAction* exportRecords = nullptr;
+    QAction* copyTrend = nullptr;
+    QAction* exportReport = nullptr;
+    QAction* print = nullptr;
+    QAction* openFromArchive = nullptr;
+    QAction* addToArchive = nullptr;
+    QAction* buildingReport = nullptr;
+    QAction* exit = nullptr;
+    QAction* setTime = nullptr;
+    QAction* dataDownload = nullptr;
+    QAction* compare = nullptr;
+    QAction* help = nullptr;
+    QAction* about = nullptr;
+    QAction* recordView = nullptr;  // no menu item: it keeps its state with the others
 };
 
 // The main window: the record window in a tabbed document area, the menus and status bar, the
@@ -129,7 +150,7 @@ public:
     QDockWidget* AssessmentDock() const { return assessmentDock_; }
     RecordExports& Exports() { return exports_; }
     RecordSubWindow* RecordWindow() const { return child_; }
-    QAction* Action(int commandId) const;
+    const WindowCommands& Commands() const { return commands_; }
     bool Downloading() const { return work_ == LoggerWork::Downloading; }
     // A download asked for and not yet under way: the look for the logger, the question, the
     // delayed start.
@@ -160,6 +181,8 @@ protected:
 
 private:
     void BuildMenus();
+    QAction* AddItem(QMenu* menu, const char* text, const char* prompt,
+                     const std::function<void()>& run, const QKeySequence& shortcut = {});
     void BuildStatusBar();
     void ApplyStoredOuterSize();
     void RebuildRecentMenu();
@@ -232,7 +255,7 @@ private:
     AssessmentPanel* assessment_ = nullptr;
     bool assessmentPlaced_ = false;  // the first opening of a run places it; then the user does
     std::optional<Profile> assessProfile_;  // read while the panel shows; none: it cannot be
-    std::map<int, QAction*> actions_;
+    WindowCommands commands_;
     QMenu* fileMenu_ = nullptr;
     QAction* recentAnchor_ = nullptr;
     std::vector<QAction*> recentActions_;

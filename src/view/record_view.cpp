@@ -42,7 +42,6 @@
 #include "record_view_parts.h"
 #include "settings/locale_conventions.h"
 #include "text_table_model.h"
-#include "view_ids.h"
 
 namespace kelvo {
 

@@ -20,7 +20,6 @@
 #include "record_view.h"
 #include "tables/text_table.h"
 #include "text_table_model.h"
-#include "view_ids.h"
 
 namespace kelvo::record_view_parts {
 

@@ -67,7 +67,6 @@
 #include "support/unprivileged.h"
 #include "view/assessment_panel.h"
 #include "view/record_view.h"
-#include "view/view_ids.h"
 
 using namespace kelvo;
 
@@ -277,8 +276,8 @@ private slots:
         QCOMPARE(p.app->RecordFolder(), p.folder.File("REC"));
         QVERIFY(std::filesystem::is_directory(p.app->RecordFolder()));
         QCOMPARE(p.frame->DocumentTitle(), QString("Record"));
-        QVERIFY(!p.frame->Action(kCmdExport)->isEnabled());
-        QVERIFY(!p.frame->Action(kCmdCopyTrend)->isEnabled());
+        QVERIFY(!p.frame->Commands().exportRecords->isEnabled());
+        QVERIFY(!p.frame->Commands().copyTrend->isEnabled());
         QVERIFY(p.frame->View() != nullptr);
         QCOMPARE(p.frame->View()->Chart()->Model().PlotBkColor(), 0x32281Eu);
     }
@@ -546,7 +545,7 @@ private slots:
         QCOMPARE(p.frame->windowTitle(), QString("KelvoTest Communication Tool - Record[run7]"));
         QCOMPARE(p.app->Settings().recentFiles, std::vector<std::string>{run7});
         QCOMPARE(p.app->Settings().DatRecFile, run7);
-        QVERIFY(p.frame->Action(kCmdExport)->isEnabled());
+        QVERIFY(p.frame->Commands().exportRecords->isEnabled());
 
         // Drops: only the first file counts, and only with the record ending.
         p.frame->OnDropFiles(
@@ -624,7 +623,7 @@ private slots:
             QVERIFY(archive->Import("room", *test::MakeRecordSet(fast, 1000, 60), {}, report));
             QVERIFY(archive->Import("room", *test::MakeRecordSet(slow, 1400, 300), {}, report));
         }
-        p.frame->Action(kCmdOpenFromArchive)->trigger();
+        p.frame->Commands().openFromArchive->trigger();
         ArchiveDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (dialog = p.frame->findChild<ArchiveDialog*>()) != nullptr && dialog->isVisible(),
@@ -636,7 +635,7 @@ private slots:
 
         ::setenv("KELVO_ARCHIVE", dir.File("missing/archive.sqlite").c_str(), 1);
         const auto said = p.prompts.said.size();
-        p.frame->Action(kCmdOpenFromArchive)->trigger();
+        p.frame->Commands().openFromArchive->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(p.prompts.said.size(), said + 1, 10000);
         QVERIFY2(p.prompts.said.back().find("cannot be opened") != std::string::npos,
                  p.prompts.said.back().c_str());
@@ -668,13 +667,13 @@ private slots:
         }
         // Without a profile there is nothing to rank by: said, and no dialog.
         const auto said = p.prompts.said.size();
-        p.frame->Action(kCmdBuildingReport)->trigger();
+        p.frame->Commands().buildingReport->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(p.prompts.said.size(), said + 1, 10000);
         QVERIFY2(p.prompts.said.back().find("No assessment profile") != std::string::npos,
                  p.prompts.said.back().c_str());
         InstallProfiles({"classroom.ini"});
         p.prompts.files.push_back(dir.File("north.pdf"));
-        p.frame->Action(kCmdBuildingReport)->trigger();
+        p.frame->Commands().buildingReport->trigger();
         BuildingReportDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (dialog = p.frame->findChild<BuildingReportDialog*>()) != nullptr &&
@@ -1482,13 +1481,13 @@ private slots:
         QVERIFY(p.frame->DownloadPending());
         QTRY_VERIFY(Said(p.prompts, "question: Total 45 Records.\nAre you sure to download data?"));
         QTRY_VERIFY(p.frame->Downloading());
-        QVERIFY(!p.frame->Action(kCmdDataDownload)->isEnabled());
-        QVERIFY(!p.frame->Action(kCmdHelp)->isEnabled());
+        QVERIFY(!p.frame->Commands().dataDownload->isEnabled());
+        QVERIFY(!p.frame->Commands().help->isEnabled());
         QVERIFY(!p.frame->View()->isEnabled());
         QVERIFY(p.frame->ProgressDialog() != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!p.frame->Downloading(), 15000);
         QVERIFY(p.frame->ProgressDialog() == nullptr);
-        QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
+        QVERIFY(p.frame->Commands().dataDownload->isEnabled());
         QCOMPARE(p.prompts.dialogs.back().caption, std::string("Save Record File"));
         // Proposed under the name plug and go would give it, not "Untitled".
         const RecordSet& got = p.frame->RecordBuffer();
@@ -1552,7 +1551,7 @@ private slots:
         QCOMPARE(p.frame->View()->ShownCount(), 3);  // the view still shows what it showed
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[shown]"));
         QVERIFY(p.frame->isEnabled() && p.frame->View()->isEnabled());
-        QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
+        QVERIFY(p.frame->Commands().dataDownload->isEnabled());
         const bool saveAsked =
             std::any_of(p.prompts.said.begin(), p.prompts.said.end(),
                         [](const std::string& s) { return s.rfind("save dialog", 0) == 0; });
@@ -1603,7 +1602,7 @@ private slots:
                      [&](const std::string& s) { return s.rfind(message.toStdString(), 0) == 0; }),
                  p.prompts.said.empty() ? "nothing said" : p.prompts.said.back().c_str());
         QVERIFY(p.frame->ProgressDialog() == nullptr);
-        QVERIFY(p.frame->Action(kCmdDataDownload)->isEnabled());
+        QVERIFY(p.frame->Commands().dataDownload->isEnabled());
         QVERIFY(p.frame->View()->isEnabled());
         QVERIFY(!p.frame->DataLoaded());
         QVERIFY(std::none_of(p.prompts.said.begin(), p.prompts.said.end(),
