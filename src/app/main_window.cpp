@@ -77,7 +77,7 @@ MainWindow::MainWindow(AppState& app, ViewPrompts* prompts)
         prompts = ownPrompts_.get();
     }
     prompts_ = prompts;
-    recordFile_ = app_.Settings().DatRecFile;
+    recordFile_ = app_.Settings().LastRecordFile;
     StartSession();
     resize(StoredOuterSize());  // the frame is not known yet: corrected once the desktop tells it
     setWindowTitle(text::kAppTitle);
@@ -305,13 +305,13 @@ std::string MainWindow::RecordFolder() const {
     return app_.RecordFolder();
 }
 TemperatureUnit MainWindow::TempUnit() const {
-    return app_.Settings().TempUnit;
+    return app_.Settings().Unit;
 }
 void MainWindow::SetTempUnit(TemperatureUnit unit) {
-    app_.Settings().TempUnit = unit;
+    app_.Settings().Unit = unit;
 }
 int MainWindow::TrendPos() const {
-    return app_.Settings().TrendPos;
+    return app_.Settings().TrendPosition;
 }
 int MainWindow::PanelTab() const {
     return app_.Settings().PanelTab;
@@ -320,7 +320,7 @@ void MainWindow::SetPanelTab(int tab) {
     app_.Settings().PanelTab = tab;
 }
 void MainWindow::SetTrendPos(int pos) {
-    app_.Settings().TrendPos = pos;
+    app_.Settings().TrendPosition = pos;
 }
 
 QString MainWindow::DocumentTitle() const {
@@ -351,13 +351,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    app_.Settings().Cx = frameGeometry().width();
-    app_.Settings().Cy = frameGeometry().height();
+    app_.Settings().WindowWidth = frameGeometry().width();
+    app_.Settings().WindowHeight = frameGeometry().height();
     event->accept();
 }
 
 QSize MainWindow::StoredOuterSize() const {
-    const QSize stored(app_.Settings().Cx, app_.Settings().Cy);
+    const QSize stored(app_.Settings().WindowWidth, app_.Settings().WindowHeight);
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!where) return stored;
     return stored.boundedTo(where->availableGeometry().size());

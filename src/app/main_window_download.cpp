@@ -50,7 +50,7 @@ void MainWindow::SetWork(LoggerWork work) {
 void MainWindow::LookForLogger(ConnectPurpose purpose) {
     SetWork(purpose == ConnectPurpose::SetTime ? LoggerWork::SettingTime : LoggerWork::Connecting);
     statusBar()->showMessage(tr("Looking for the logger..."));
-    session_->Connect(purpose, app_.Settings().Comm);
+    session_->Connect(purpose, app_.Settings().PreferredPort);
 }
 
 void MainWindow::OnDataDownload() {
@@ -75,8 +75,8 @@ void MainWindow::OnConnected(ConnectPurpose purpose, const ConnectOutcome& outco
         if (alive) AfterLoggerWork();
         return;
     }
-    if (outcome.portNumber > 0 && outcome.portNumber != app_.Settings().Comm) {
-        app_.Settings().Comm = outcome.portNumber;
+    if (outcome.portNumber > 0 && outcome.portNumber != app_.Settings().PreferredPort) {
+        app_.Settings().PreferredPort = outcome.portNumber;
         app_.Store().SaveComm(outcome.portNumber);
     }
     connectedDevice_ = outcome.devicePath;

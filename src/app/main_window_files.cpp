@@ -68,7 +68,7 @@ int MainWindow::OpenRecordFile(const std::string& path) {
     }
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_);
     recordFile_ = AbsolutePath(path);
-    app_.Settings().DatRecFile = recordFile_;
+    app_.Settings().LastRecordFile = recordFile_;
     dataLoaded_ = true;
     ShowSamples();
     // Shown as far as it goes, and said to be cut: a reader must not take it for the whole.
@@ -116,7 +116,7 @@ int MainWindow::SaveRecordFile(RecordSet& set) {
         return 0;
     }
     recordFile_ = AbsolutePath(*chosen);
-    app_.Settings().DatRecFile = recordFile_;
+    app_.Settings().LastRecordFile = recordFile_;
     AddRecentFile(recordFile_);
     return 1;
 }

@@ -134,7 +134,7 @@ void MainWindow::OnProbed(const ProbeOutcome& outcome) {
 
 void MainWindow::AutoDownloadFrom(const std::string& device) {
     if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end())
-        app_.Settings().Comm = number->second;
+        app_.Settings().PreferredPort = number->second;
     // The same connection as Data Download, with the same messages; no question before it.
     autoSave_ = true;
     autoDevice_ = device;
@@ -171,7 +171,7 @@ void MainWindow::AfterCollected(const CollectedDownload& done, const RecordSet& 
         return;
     }
     recordFile_ = done.path;
-    app_.Settings().DatRecFile = done.path;
+    app_.Settings().LastRecordFile = done.path;
     AddRecentFile(done.path);
     if (done.archived) SayArchived(done.archive, plan.archiveLocation, plan.logger);
     QString said = tr("Saved %n records in %1", nullptr, set.recordCount)

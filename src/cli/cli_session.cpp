@@ -133,7 +133,7 @@ std::string CliSession::DeviceOf(int number) {
 bool CliSession::Connect() {
     const int number = ComNumberArgument(portArgument_);
     if (portArgument_.empty()) {
-        session_->Connect(ConnectPurpose::Information, values_.Comm);
+        session_->Connect(ConnectPurpose::Information, values_.PreferredPort);
     } else if (number == 0) {
         session_->ConnectTo(ConnectPurpose::Information, portArgument_, 0);
     } else {
@@ -155,8 +155,8 @@ bool CliSession::Connect() {
     info_ = outcome.info;
     connectedNumber_ = outcome.portNumber;
     connectedDevice_ = portArgument_.empty() ? std::string() : outcome.devicePath;
-    if (portArgument_.empty() && outcome.portNumber != values_.Comm) {
-        values_.Comm = outcome.portNumber;
+    if (portArgument_.empty() && outcome.portNumber != values_.PreferredPort) {
+        values_.PreferredPort = outcome.portNumber;
         settings_.SaveComm(outcome.portNumber);
     }
     return true;

@@ -73,7 +73,7 @@ std::set<std::string> LoggerPortsPresent(const std::vector<std::string>& named, 
 
 void WriteReport(const RecordSet& set, const std::string& recordPath, const WatchOptions& o) {
     ReportRequest request;
-    request.unit = o.settings.TempUnit;
+    request.unit = o.settings.Unit;
     request.thresholds = o.settings.Co2Thresholds;
     request.activationOverR = o.settings.MktActivationK;
     request.language = o.form.language;

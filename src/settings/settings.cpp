@@ -138,17 +138,17 @@ AppSettings SettingsStore::Load() const {
     AppSettings a;
     if (!impl_->settings) return a;
     const QSettings& s = *impl_->settings;
-    a.Cx = ReadExtent(s, "Cx", a.Cx);
-    a.Cy = ReadExtent(s, "Cy", a.Cy);
+    a.WindowWidth = ReadExtent(s, "Cx", a.WindowWidth);
+    a.WindowHeight = ReadExtent(s, "Cy", a.WindowHeight);
     a.ReadParamInterval = ReadInt(s, "READPARAM", "ReadParamInterval", a.ReadParamInterval);
     a.EnAutoReadParam = ReadInt(s, "READPARAM", "EnAutoReadParam", a.EnAutoReadParam);
-    a.Comm = std::max(1, ReadInt(s, "SELCOMM", "Comm", a.Comm));
-    a.TrendPos = ReadInt(s, "TREND", "TrendPos", a.TrendPos);
+    a.PreferredPort = std::max(1, ReadInt(s, "SELCOMM", "Comm", a.PreferredPort));
+    a.TrendPosition = ReadInt(s, "TREND", "TrendPos", a.TrendPosition);
     a.PanelTab = ReadInt(s, "STATISTICS", "PanelTab", a.PanelTab);
     if (a.PanelTab < 0 || a.PanelTab > 2) a.PanelTab = 0;
-    a.TempUnit = ReadInt(s, "RECORD", "TempUnit", a.TempUnit) == Fahrenheit ? Fahrenheit : Celsius;
+    a.Unit = ReadInt(s, "RECORD", "TempUnit", a.Unit) == Fahrenheit ? Fahrenheit : Celsius;
     a.MaxN = std::max(kMinMaxN, ReadInt(s, "RECORD", "MaxN", a.MaxN));
-    a.DatRecFile = ReadPath(s, Key("RECORD", "DatRecFile"));
+    a.LastRecordFile = ReadPath(s, Key("RECORD", "DatRecFile"));
     {
         constexpr double kMinActivation = 1000, kMaxActivation = 100000;  // far beyond real ones
         bool ok = false;
@@ -200,16 +200,16 @@ AppSettings SettingsStore::Load() const {
 void SettingsStore::Save(const AppSettings& a) {
     if (!impl_->settings) return;
     QSettings& s = *impl_->settings;
-    s.setValue(Key("WINSIZE", "Cx"), a.Cx);
-    s.setValue(Key("WINSIZE", "Cy"), a.Cy);
-    s.setValue(Key("READPARAM", "DevType"), a.DevType);
+    s.setValue(Key("WINSIZE", "Cx"), a.WindowWidth);
+    s.setValue(Key("WINSIZE", "Cy"), a.WindowHeight);
+    s.setValue(Key("READPARAM", "DevType"), a.DeviceType);
     s.setValue(Key("READPARAM", "ReadParamInterval"), a.ReadParamInterval);
     s.setValue(Key("READPARAM", "EnAutoReadParam"), a.EnAutoReadParam);
-    s.setValue(Key("SELCOMM", "Comm"), a.Comm);
-    s.setValue(Key("RECORD", "TempUnit"), static_cast<int>(a.TempUnit));
+    s.setValue(Key("SELCOMM", "Comm"), a.PreferredPort);
+    s.setValue(Key("RECORD", "TempUnit"), static_cast<int>(a.Unit));
     s.setValue(Key("RECORD", "MaxN"), a.MaxN);
-    s.setValue(Key("RECORD", "DatRecFile"), QString::fromStdString(a.DatRecFile));
-    s.setValue(Key("TREND", "TrendPos"), a.TrendPos);
+    s.setValue(Key("RECORD", "DatRecFile"), QString::fromStdString(a.LastRecordFile));
+    s.setValue(Key("TREND", "TrendPos"), a.TrendPosition);
     QStringList levels;
     for (int ppm : a.Co2Thresholds) levels << QString::number(ppm);
     s.setValue(Key("STATISTICS", "Co2Thresholds"), levels.join(','));

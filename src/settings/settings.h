@@ -19,18 +19,19 @@ inline constexpr int kRecentFileCount = 8;
 inline constexpr const char* kDefaultAutoNamePattern = "{logger}_{first}_{last}.CRec";
 
 struct AppSettings {
-    int Cx = 1000;
-    int Cy = 700;
+    int WindowWidth = 1000;
+    int WindowHeight = 700;
+    // Kept from load to save for the programs that share the file; nothing here uses them.
     int ReadParamInterval = 1;
     int EnAutoReadParam = 1;
-    int DevType = kDevType;  // written only
-    int Comm = 1;
-    int TrendPos = 1;
+    int DeviceType = kDevType;  // written only
+    int PreferredPort = 1;      // the COM number last answered on
+    int TrendPosition = 1;      // the record view's arrangement: 1 vertical, 0 horizontal
     // The record window's panel tab last chosen: 0 summary, 1 statistics, 2 CO2 levels.
     int PanelTab = 0;
-    TemperatureUnit TempUnit = Celsius;
-    int MaxN = 432000;
-    std::string DatRecFile;
+    TemperatureUnit Unit = Celsius;
+    int MaxN = 432000;  // kept from load to save, at least 14400
+    std::string LastRecordFile;
     std::vector<std::string> recentFiles;  // most recent first, at most 8
     // CO2 levels the statistics count the time above, besides the logger's alarm value.
     std::vector<int> Co2Thresholds = {1000, 1400};

@@ -254,7 +254,7 @@ struct Program {
         PortList list;
         app->Ports().Scanner().ListSerialPorts(list, 0);
         for (const SerialPortInfo& p : list)
-            if (p.devicePath == device) app->Settings().Comm = p.portNumber;
+            if (p.devicePath == device) app->Settings().PreferredPort = p.portNumber;
     }
     test::TempDir folder;
     test::ScriptedPrompts prompts;
@@ -482,10 +482,10 @@ private slots:
         p.prompts.answers = {false};
         QVERIFY(!p.frame->close());
         QCOMPARE(p.prompts.said.back(), std::string("question: Are you sure to exit?"));
-        QCOMPARE(p.app->Settings().Cx, 1000);
+        QCOMPARE(p.app->Settings().WindowWidth, 1000);
         p.prompts.answers = {true};
         QVERIFY(p.frame->close());
-        QCOMPARE(p.app->Settings().Cx, p.frame->frameGeometry().width());
+        QCOMPARE(p.app->Settings().WindowWidth, p.frame->frameGeometry().width());
     }
 
     // "Ready" rests in the message pane; a menu's prompts cover it only while they show.
@@ -544,7 +544,7 @@ private slots:
         QCOMPARE(p.frame->DocumentTitle(), QString("Record[run7]"));
         QCOMPARE(p.frame->windowTitle(), QString("KelvoTest Communication Tool - Record[run7]"));
         QCOMPARE(p.app->Settings().recentFiles, std::vector<std::string>{run7});
-        QCOMPARE(p.app->Settings().DatRecFile, run7);
+        QCOMPARE(p.app->Settings().LastRecordFile, run7);
         QVERIFY(p.frame->Commands().exportRecords->isEnabled());
 
         // Drops: only the first file counts, and only with the record ending.
@@ -1722,7 +1722,7 @@ private slots:
 
     void setTimeWithoutALoggerShowsOnlyTheConnectionWarning() {
         Program p({"/dev/kelvo-no-such-port"});
-        p.app->Settings().Comm = 99;
+        p.app->Settings().PreferredPort = 99;
         p.frame->OnSetTime();
         QTRY_COMPARE_WITH_TIMEOUT(p.frame->Work(), LoggerWork::Idle, 10000);
         QCOMPARE(p.prompts.said.size(), std::size_t{1});
@@ -1741,7 +1741,7 @@ private slots:
 
     void settingsWrittenAtExit() {
         Program p;
-        p.app->Settings().TempUnit = Fahrenheit;
+        p.app->Settings().Unit = Fahrenheit;
         p.app->SaveSettings();
         QSettings raw(QSettings::IniFormat, QSettings::UserScope, "Tarnwick", "Kelvo_ENU");
         QCOMPARE(raw.value("KelvoTest Communication Tool/RECORD/TempUnit").toInt(), 1);

@@ -29,13 +29,13 @@ protected:
 TEST_F(SettingsTest, FirstRunDefaultsAndEverythingWrittenBack) {
     SettingsStore store;
     const AppSettings a = store.Load();
-    EXPECT_EQ(a.Cx, 1000);
-    EXPECT_EQ(a.Cy, 700);
-    EXPECT_EQ(a.Comm, 1);
-    EXPECT_EQ(a.TempUnit, 0);
-    EXPECT_EQ(a.TrendPos, 1);
+    EXPECT_EQ(a.WindowWidth, 1000);
+    EXPECT_EQ(a.WindowHeight, 700);
+    EXPECT_EQ(a.PreferredPort, 1);
+    EXPECT_EQ(a.Unit, 0);
+    EXPECT_EQ(a.TrendPosition, 1);
     EXPECT_EQ(a.MaxN, 432000);
-    EXPECT_EQ(a.DatRecFile, "");
+    EXPECT_EQ(a.LastRecordFile, "");
     EXPECT_TRUE(a.recentFiles.empty());
     store.Save(a);
 
@@ -70,7 +70,7 @@ TEST_F(SettingsTest, TemperatureUnitIsOneOfTwo) {
         Raw().clear();
         Raw().setValue(kGroup + "RECORD/TempUnit", stored);
         Raw().sync();
-        EXPECT_EQ(SettingsStore().Load().TempUnit, loaded) << stored.toString().toStdString();
+        EXPECT_EQ(SettingsStore().Load().Unit, loaded) << stored.toString().toStdString();
     }
 }
 
@@ -81,28 +81,29 @@ TEST_F(SettingsTest, LoadRules) {
         int AppSettings::*member;
         int loaded;
     } cases[] = {
-        {"SELCOMM/Comm", 0, &AppSettings::Comm, 1},
-        {"SELCOMM/Comm", -3, &AppSettings::Comm, 1},
-        {"SELCOMM/Comm", 4, &AppSettings::Comm, 4},
-        {"SELCOMM/Comm", "four", &AppSettings::Comm, 1},
+        {"SELCOMM/Comm", 0, &AppSettings::PreferredPort, 1},
+        {"SELCOMM/Comm", -3, &AppSettings::PreferredPort, 1},
+        {"SELCOMM/Comm", 4, &AppSettings::PreferredPort, 4},
+        {"SELCOMM/Comm", "four", &AppSettings::PreferredPort, 1},
         {"RECORD/MaxN", 100, &AppSettings::MaxN, 14400},
         {"RECORD/MaxN", 20000, &AppSettings::MaxN, 20000},
-        {"WINSIZE/Cx", -5, &AppSettings::Cx, 1000},  // an absurd size loads like a missing one
-        {"TREND/TrendPos", 7, &AppSettings::TrendPos, 7},
+        {"WINSIZE/Cx", -5, &AppSettings::WindowWidth,
+         1000},  // an absurd size loads like a missing one
+        {"TREND/TrendPos", 7, &AppSettings::TrendPosition, 7},
         // Whatever a damaged or hostile file holds loads as something the program can use: the
         // default where the stored value is not a value of its kind.
-        {"WINSIZE/Cx", "garbage", &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", 0, &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", 2147483647, &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", "99999999999999999999", &AppSettings::Cx, 1000},
-        {"WINSIZE/Cx", 800, &AppSettings::Cx, 800},
-        {"WINSIZE/Cy", 1000000, &AppSettings::Cy, 700},
-        {"WINSIZE/Cy", "1e9", &AppSettings::Cy, 700},
-        {"WINSIZE/Cy", QStringList{"1", "2"}, &AppSettings::Cy, 700},
-        {"WINSIZE/Cy", 600, &AppSettings::Cy, 600},
-        {"SELCOMM/Comm", "COM3", &AppSettings::Comm, 1},
+        {"WINSIZE/Cx", "garbage", &AppSettings::WindowWidth, 1000},
+        {"WINSIZE/Cx", 0, &AppSettings::WindowWidth, 1000},
+        {"WINSIZE/Cx", 2147483647, &AppSettings::WindowWidth, 1000},
+        {"WINSIZE/Cx", "99999999999999999999", &AppSettings::WindowWidth, 1000},
+        {"WINSIZE/Cx", 800, &AppSettings::WindowWidth, 800},
+        {"WINSIZE/Cy", 1000000, &AppSettings::WindowHeight, 700},
+        {"WINSIZE/Cy", "1e9", &AppSettings::WindowHeight, 700},
+        {"WINSIZE/Cy", QStringList{"1", "2"}, &AppSettings::WindowHeight, 700},
+        {"WINSIZE/Cy", 600, &AppSettings::WindowHeight, 600},
+        {"SELCOMM/Comm", "COM3", &AppSettings::PreferredPort, 1},
         {"RECORD/MaxN", -2147483647, &AppSettings::MaxN, 14400},
-        {"TREND/TrendPos", "Vertical", &AppSettings::TrendPos, 1},
+        {"TREND/TrendPos", "Vertical", &AppSettings::TrendPosition, 1},
         {"STATISTICS/PanelTab", 2, &AppSettings::PanelTab, 2},
         {"STATISTICS/PanelTab", 3, &AppSettings::PanelTab, 0},  // the window's: none at start
         {"STATISTICS/PanelTab", -1, &AppSettings::PanelTab, 0},
@@ -236,9 +237,9 @@ TEST_F(SettingsTest, Co2ThresholdsLoadRules) {
 
 TEST_F(SettingsTest, RoundTripWithRecentFilesAndComPorts) {
     AppSettings a;
-    a.Cx = 1234;
-    a.Comm = 3;
-    a.DatRecFile = "/home/u/REC/a.CRec";
+    a.WindowWidth = 1234;
+    a.PreferredPort = 3;
+    a.LastRecordFile = "/home/u/REC/a.CRec";
     for (int i = 0; i < 10; ++i) a.recentFiles.push_back("/r/" + std::to_string(i) + ".CRec");
     {
         SettingsStore store;
@@ -249,9 +250,9 @@ TEST_F(SettingsTest, RoundTripWithRecentFilesAndComPorts) {
     }
     SettingsStore store;
     const AppSettings b = store.Load();
-    EXPECT_EQ(b.Cx, 1234);
-    EXPECT_EQ(b.Comm, 5);
-    EXPECT_EQ(b.DatRecFile, a.DatRecFile);
+    EXPECT_EQ(b.WindowWidth, 1234);
+    EXPECT_EQ(b.PreferredPort, 5);
+    EXPECT_EQ(b.LastRecordFile, a.LastRecordFile);
     ASSERT_EQ(b.recentFiles.size(), 8u);
     EXPECT_EQ(b.recentFiles.front(), "/r/0.CRec");
     EXPECT_EQ(Raw().value(kGroup + "Recent File List/File8").toString(), "/r/7.CRec");
@@ -299,7 +300,7 @@ TEST_F(SettingsTest, StoredPathsAreCheckedAndMadeAbsolute) {
     SettingsStore store;
     const AppSettings a = store.Load();
     const std::string here = QDir::currentPath().toStdString();
-    EXPECT_EQ(a.DatRecFile, here + "/relative/run.CRec");
+    EXPECT_EQ(a.LastRecordFile, here + "/relative/run.CRec");
     EXPECT_EQ(a.recentFiles, (std::vector<std::string>{here + "/a.CRec", "/data/b.CRec"}));
 }
 
@@ -318,8 +319,8 @@ TEST_F(SettingsTest, SettingsFileThatIsNoFile) {
         {
             SettingsStore store;
             AppSettings a = store.Load();
-            EXPECT_EQ(a.Cx, 1000);
-            a.Cx = 640;
+            EXPECT_EQ(a.WindowWidth, 1000);
+            a.WindowWidth = 640;
             store.Save(a);
             store.SaveComm(4);
         }
