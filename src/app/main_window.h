@@ -29,10 +29,11 @@ class QMdiArea;
 class QMenu;
 
 class QDockWidget;
-class QSocketNotifier;
 class QSystemTrayIcon;
 
 namespace kelvo {
+
+class LoggerPortWatch;
 
 struct RecordCounts;
 
@@ -201,7 +202,7 @@ private:
     void AfterLoggerWork();
     void HandOverDownload();
     void ShowSamples();
-    void OnPortsChanged();
+    void OnPortsChanged(const PresenceChange& change);
     void ShowPresence();
     void AutoDownloadFrom(const std::string& device);
     void DownloadNextArrival();
@@ -264,10 +265,8 @@ private:
 
     std::unique_ptr<DownloadProgressDialog> progress_;
     // Plug and go.
-    std::unique_ptr<PortWatcher> watcher_;
-    std::vector<QSocketNotifier*> notifiers_;
-    Arrivals arrivals_;                          // loggers plugged in, waiting for their download
-    std::map<std::string, int> presentNumbers_;  // COM numbers of the logger ports present
+    LoggerPortWatch* ports_ = nullptr;  // plug and go's watch over the ports; a child
+    Arrivals arrivals_;                 // loggers plugged in, waiting for their download
     QSystemTrayIcon* tray_ = nullptr;
     bool autoSave_ = false;  // the download under way came from a logger plugged in
     std::string autoDevice_;

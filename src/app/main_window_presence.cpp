@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTextCursor>
@@ -29,6 +28,7 @@
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "event_log.h"
+#include "logger_port_watch.h"
 #include "main_window.h"
 #include "report/report.h"
 #include "settings/locale_conventions.h"
@@ -44,43 +44,13 @@ constexpr int kNotificationMs = 8000;
 }  // namespace
 
 void MainWindow::StartWatchingPorts() {
-    if (watcher_) return;
-    const std::vector<std::string> named = app_.Ports().NamedDevices();
-    std::vector<std::unique_ptr<PresenceSource>> sources;
-    // Without device events the window still works: ports are looked at when asked.
-    PresenceFault why;
-    if (auto udev = OpenUdevPresence(why)) sources.push_back(std::move(udev));
-    if (!named.empty())
-        if (auto paths = OpenPathPresence(named, why)) sources.push_back(std::move(paths));
-    // Logger ports: USB serial adapters, and the devices named for this run.
-    // Their COM numbers are kept from the same look, for the status bar and the connection.
-    auto snapshot = [this, named] {
-        PortList list;
-        app_.Ports().Scanner().ListSerialPorts(list, 0);
-        std::set<std::string> present;
-        presentNumbers_.clear();
-        for (const SerialPortInfo& port : list)
-            if (port.isUsb ||
-                std::find(named.begin(), named.end(), port.devicePath) != named.end()) {
-                present.insert(port.devicePath);
-                if (port.portNumber > 0) presentNumbers_[port.devicePath] = port.portNumber;
-            }
-        return present;
-    };
-    watcher_ = std::make_unique<PortWatcher>(std::move(sources), snapshot);
-    for (int fd : watcher_->Fds()) {
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, &MainWindow::OnPortsChanged);
-        notifiers_.push_back(notifier);
-    }
-    watcher_->Start();  // what is plugged in already is not an arrival: it waits for a click
+    if (ports_) return;
+    ports_ = new LoggerPortWatch(app_.Ports().Scanner(), app_.Ports().NamedDevices(), this);
+    ports_->Start([this](const PresenceChange& change) { OnPortsChanged(change); });
     ShowPresence();
 }
 
-void MainWindow::OnPortsChanged() {
-    if (!watcher_) return;
-    const PresenceChange change = watcher_->Update();
-    if (change.Empty()) return;
+void MainWindow::OnPortsChanged(const PresenceChange& change) {
     ShowPresence();
     if (!app_.Settings().AutoDownload) {
         arrivals_.Take({{}, change.left});
@@ -101,15 +71,15 @@ void MainWindow::DownloadNextArrival() {
 }
 
 void MainWindow::ShowPresence() {
-    if (!watcher_ || work_ == LoggerWork::Downloading) return;
-    const std::set<std::string>& present = watcher_->Present();
+    if (!ports_ || work_ == LoggerWork::Downloading) return;
+    const std::set<std::string>& present = ports_->Present();
     if (present.empty()) {
         sparePane_->setText(tr("no logger port"));
         return;
     }
     for (const std::string& device : present)
-        if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end()) {
-            sparePane_->setText(tr("COM%1 connected").arg(number->second));
+        if (const auto number = ports_->NumberOf(device)) {
+            sparePane_->setText(tr("COM%1 connected").arg(*number));
             return;
         }
     sparePane_->setText(tr("%1 connected").arg(QString::fromStdString(*present.begin())));
@@ -124,17 +94,17 @@ void MainWindow::Probe(const std::string& device) {
 
 void MainWindow::OnProbed(const ProbeOutcome& outcome) {
     probing_ = false;
-    if (outcome.linkResult < 0 || work_ == LoggerWork::Downloading || !watcher_ ||
-        !watcher_->Present().count(outcome.device))
+    if (outcome.linkResult < 0 || work_ == LoggerWork::Downloading || !ports_ ||
+        !ports_->Present().count(outcome.device))
         return;
-    if (const auto number = presentNumbers_.find(outcome.device); number != presentNumbers_.end())
+    if (const auto number = ports_->NumberOf(outcome.device))
         sparePane_->setText(
-            tr("COM%1 connected: %n records", nullptr, outcome.records).arg(number->second));
+            tr("COM%1 connected: %n records", nullptr, outcome.records).arg(*number));
 }
 
 void MainWindow::AutoDownloadFrom(const std::string& device) {
-    if (const auto number = presentNumbers_.find(device); number != presentNumbers_.end())
-        app_.Settings().PreferredPort = number->second;
+    if (const auto number = ports_ ? ports_->NumberOf(device) : std::nullopt)
+        app_.Settings().PreferredPort = *number;
     // The same connection as Data Download, with the same messages; no question before it.
     autoSave_ = true;
     autoDevice_ = device;
