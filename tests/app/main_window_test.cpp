@@ -181,6 +181,21 @@ std::vector<OutcomeWords> AllOutcomeWords() {
     };
 }
 
+// An archive of the test's own, named in KELVO_ARCHIVE until the scope ends however it is left,
+// so that the other tests see theirs as they left it.
+class TestArchive {
+public:
+    explicit TestArchive(const std::string& path) { Name(path); }
+    ~TestArchive() { ::unsetenv("KELVO_ARCHIVE"); }
+    TestArchive(const TestArchive&) = delete;
+    TestArchive& operator=(const TestArchive&) = delete;
+    void Name(const std::string& path) { ::setenv("KELVO_ARCHIVE", path.c_str(), 1); }
+    // The archive opened to be written, or none with why.
+    std::unique_ptr<RecordArchive> Open(Result& why) const {
+        return OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Write, why);
+    }
+};
+
 // Shipped profiles copied into the user's own folder (all of them without names), where the
 // window finds them whatever its program folder; returns that folder.
 std::string InstallProfiles(std::initializer_list<const char*> names = {}) {
@@ -609,10 +624,10 @@ private slots:
     void openFromArchiveKeepsTheWindowFree() {
         Program p;
         test::TempDir dir;
-        ::setenv("KELVO_ARCHIVE", dir.File("archive.sqlite").c_str(), 1);
+        TestArchive named(dir.File("archive.sqlite"));
         {
             Result why;
-            auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Write, why);
+            auto archive = named.Open(why);
             QVERIFY2(archive, why.Reason().c_str());
             std::vector<test::Reading> fast, slow;
             const std::uint32_t t0 = test::At(2026, 1, 5, 8, 0, 0);
@@ -633,13 +648,12 @@ private slots:
         QCOMPARE(p.frame->RecordBuffer().recordIntervalS, 60);
         QTRY_VERIFY(p.frame->findChild<ArchiveDialog*>() == nullptr);
 
-        ::setenv("KELVO_ARCHIVE", dir.File("missing/archive.sqlite").c_str(), 1);
+        named.Name(dir.File("missing/archive.sqlite"));
         const auto said = p.prompts.said.size();
         p.frame->Commands().openFromArchive->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(p.prompts.said.size(), said + 1, 10000);
         QVERIFY2(p.prompts.said.back().find("cannot be opened") != std::string::npos,
                  p.prompts.said.back().c_str());
-        ::unsetenv("KELVO_ARCHIVE");
     }
 
     // File › Building Report: the buildings the archive knows offered, the histories read and the
@@ -647,10 +661,10 @@ private slots:
     void buildingReportFromTheArchive() {
         Program p;
         test::TempDir dir;
-        ::setenv("KELVO_ARCHIVE", dir.File("archive.sqlite").c_str(), 1);
+        TestArchive named(dir.File("archive.sqlite"));
         {
             Result why;
-            auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Write, why);
+            auto archive = named.Open(why);
             QVERIFY2(archive, why.Reason().c_str());
             const std::uint32_t monday = test::At(2026, 1, 5, 0, 0, 0);
             for (const char* logger : {"a", "b"}) {
@@ -692,7 +706,6 @@ private slots:
         QVERIFY2(p.prompts.said.back().find(dir.File("north.pdf")) != std::string::npos,
                  p.prompts.said.back().c_str());
         QVERIFY(std::filesystem::file_size(dir.File("north.pdf")) > 1000);
-        ::unsetenv("KELVO_ARCHIVE");
     }
 
     // The span offered starts as the logger's whole history, read on the logger's clock with no
@@ -1398,11 +1411,7 @@ private slots:
     void pluggedInLoggers() {
         test::TempDir devices;
         const std::string link = devices.File("room");
-        // An archive of its own, so the other tests see theirs as they left it.
-        qputenv("KELVO_ARCHIVE", QByteArray::fromStdString(devices.File("archive.sqlite")));
-        struct Unset {
-            ~Unset() { qunsetenv("KELVO_ARCHIVE"); }
-        } unset;
+        const TestArchive named(devices.File("archive.sqlite"));
         Program p({link});
         p.frame->show();
         p.app->Settings().AutoDownload = true;
