@@ -72,21 +72,15 @@ BuildingReportDialog::BuildingReportDialog(const std::vector<ArchivedLogger>& lo
         const bool ok = ReadProfile(entry.path, read).ok;
         profile_->addItem(QString::fromStdString(ok ? read.Title(language) : entry.id));
     }
-    std::uint32_t first = kArchiveLatest, last = kArchiveEarliest;
-    for (const ArchivedLogger& l : loggers)
-        if (l.imports > 0) {
-            first = std::min(first, l.first);
-            last = std::max(last, l.last);
-        }
     from_ = new QDateTimeEdit(this);
     to_ = new QDateTimeEdit(this);
     for (QDateTimeEdit* edit : {from_, to_}) {
         edit->setDisplayFormat(DateTimeFieldFormat());
         edit->setTimeSpec(Qt::UTC);
     }
-    if (first <= last) {
-        from_->setDateTime(WallClockField(first));
-        to_->setDateTime(WallClockField(last));
+    if (const std::optional<CoveredSpan> covered = SpanOfLoggers(loggers)) {
+        from_->setDateTime(WallClockField(covered->first));
+        to_->setDateTime(WallClockField(covered->last));
     }
     form->addRow(tr("&Rooms:"), building_);
     form->addRow(tr("&Profile:"), profile_);

@@ -75,6 +75,17 @@ Result RecordArchive::Zone(const std::string& logger, std::string& zone) {
     return id ? LoggerZone(id, zone) : Result::Ok();
 }
 
+std::optional<CoveredSpan> SpanOfLoggers(const std::vector<ArchivedLogger>& loggers) {
+    std::optional<CoveredSpan> span;
+    for (const ArchivedLogger& l : loggers) {
+        if (l.imports == 0) continue;
+        if (!span) span = CoveredSpan{l.first, l.last};
+        span->first = std::min(span->first, l.first);
+        span->last = std::max(span->last, l.last);
+    }
+    return span;
+}
+
 Result RecordArchive::Describe(const std::string& logger, const LoggerPlace& place) {
     if (!Writable()) return Result::Failure(kReadOnly, EACCES);
     const std::string name = StorableLoggerName(logger);

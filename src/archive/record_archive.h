@@ -33,6 +33,13 @@ struct ArchivedLogger {
     std::string room, building;  // where it stands, as described; empty when not
 };
 
+// The wall-clock span the loggers' readings cover together: the first reading of any to the last;
+// none when none of them holds a download.
+struct CoveredSpan {
+    std::uint32_t first = 0, last = 0;
+};
+std::optional<CoveredSpan> SpanOfLoggers(const std::vector<ArchivedLogger>& loggers);
+
 struct ArchivedImport {
     long long id = 0;
     std::string logger;

@@ -927,18 +927,20 @@ int RunBuildingReport(const ParsedArgs& args) {
         SayFault(command, ShownLocation(ArchiveLocation()), "cannot be read", listed.Reason());
         return kExitFailure;
     }
-    std::vector<const ArchivedLogger*> picked;
+    std::vector<ArchivedLogger> picked;
+    const auto isPicked = [&](const ArchivedLogger& l) {
+        return std::any_of(picked.begin(), picked.end(),
+                           [&](const ArchivedLogger& p) { return p.name == l.name; });
+    };
     if (args.Has("logger")) {
         for (const std::string& name : args.Values("logger")) {
             if (!KnownLogger(*archive, name, "report")) return kExitFailure;
             for (const ArchivedLogger& l : loggers)
-                if (l.name == StorableLoggerName(name) &&
-                    std::find(picked.begin(), picked.end(), &l) == picked.end())
-                    picked.push_back(&l);
+                if (l.name == StorableLoggerName(name) && !isPicked(l)) picked.push_back(l);
         }
     } else {
         for (const ArchivedLogger& l : loggers)
-            if (args.Has("all") || l.building == args.Value("building")) picked.push_back(&l);
+            if (args.Has("all") || l.building == args.Value("building")) picked.push_back(l);
     }
     if (picked.empty()) {
         if (args.Has("building"))
@@ -951,27 +953,22 @@ int RunBuildingReport(const ParsedArgs& args) {
     }
     // The period asked, else the span of every room's records.
     if (!args.Has("from") || !args.Has("to")) {
-        std::uint32_t first = kArchiveLatest, last = kArchiveEarliest;
-        for (const ArchivedLogger* l : picked)
-            if (l->imports > 0) {
-                first = std::min(first, l->first);
-                last = std::max(last, l->last);
-            }
-        if (!args.Has("from")) from = first <= last ? first : to;
-        if (!args.Has("to")) to = first <= last ? last : from;
+        const std::optional<CoveredSpan> covered = SpanOfLoggers(picked);
+        if (!args.Has("from")) from = covered ? covered->first : to;
+        if (!args.Has("to")) to = covered ? covered->last : from;
     }
     if (from > to) {
         Say("kelvo-cli report: --from lies after --to\n");
         return kExitUsage;
     }
     std::vector<BuildingRoom> rooms;
-    for (const ArchivedLogger* l : picked) {
+    for (const ArchivedLogger& l : picked) {
         SpanRequest span;
-        span.logger = l->name;
+        span.logger = l.name;
         span.from = from;
         span.to = to;
-        span.zone = l->zone;
-        BuildingRoom room{l->name, l->room, l->building, {}};
+        span.zone = l.zone;
+        BuildingRoom room{l.name, l.room, l.building, {}};
         if (!LoadHistory(*archive, span, "report", room.samples, false)) return kExitFailure;
         rooms.push_back(std::move(room));
     }
