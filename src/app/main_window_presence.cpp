@@ -30,6 +30,7 @@
 #include "event_log.h"
 #include "logger_port_watch.h"
 #include "main_window.h"
+#include "report/download_report.h"
 #include "report/report.h"
 #include "settings/locale_conventions.h"
 #include "view/file_words.h"
@@ -156,11 +157,7 @@ void MainWindow::AfterCollected(const CollectedDownload& done, const RecordSet& 
 }
 
 std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::string& recordPath) {
-    ReportRequest request;
-    request.unit = TempUnit();
-    request.thresholds = app_.Settings().Co2Thresholds;
-    request.activationOverR = app_.Settings().MktActivationK;
-    request.language = WindowReportLanguage();
+    const ReportRequest request = DownloadReportRequest(app_.Settings(), WindowReportLanguage());
     std::string path;
     const Result written =
         kelvo::WriteReportBeside(ConvertRecordSet(set), recordPath, request,

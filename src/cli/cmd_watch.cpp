@@ -27,6 +27,7 @@
 #include "link/serial/port_list.h"
 #include "link/serial/port_presence.h"
 #include "link_words.h"
+#include "report/download_report.h"
 #include "report/report_module.h"
 #include "report_output.h"
 #include "settings/record_folder.h"
@@ -72,11 +73,7 @@ std::set<std::string> LoggerPortsPresent(const std::vector<std::string>& named, 
 }
 
 void WriteReport(const RecordSet& set, const std::string& recordPath, const WatchOptions& o) {
-    ReportRequest request;
-    request.unit = o.settings.Unit;
-    request.thresholds = o.settings.Co2Thresholds;
-    request.activationOverR = o.settings.MktActivationK;
-    request.language = o.form.language;
+    const ReportRequest request = DownloadReportRequest(o.settings, o.form.language);
     std::string path = recordPath.substr(0, recordPath.rfind('.')) + ".pdf";
     const ReportModule* module = nullptr;
     Result written = LoadReportModule(module);
