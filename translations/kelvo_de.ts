@@ -127,10 +127,6 @@
         <translation>Der Zeitraum endet, bevor er beginnt.</translation>
     </message>
     <message>
-        <source>PDF File(*.pdf)|*.pdf|</source>
-        <translation>PDF-Datei(*.pdf)|*.pdf|</translation>
-    </message>
-    <message>
         <source>Writing the building report...</source>
         <translation>Der Gebäudebericht wird geschrieben...</translation>
     </message>

@@ -15,6 +15,7 @@
 #include "archive/archive_history.h"
 #include "archive_work.h"
 #include "core/paths.h"
+#include "record_exports.h"
 #include "report/report.h"
 #include "settings/locale_conventions.h"
 #include "view/file_words.h"
@@ -136,7 +137,7 @@ void BuildingReportDialog::Write(const std::shared_ptr<RecordArchive>& archive,
     FileDialogSpec spec;
     spec.caption = tr("Building Report").toStdString();
     spec.initialPath = folder + "/building.pdf";
-    spec.filter = tr("PDF File(*.pdf)|*.pdf|").toStdString();
+    spec.filter = ReportFileFilter();
     spec.defaultExtension = "pdf";
     spec.confirmOverwrite = true;
     const auto chosen = prompts.SaveFileName(spec);

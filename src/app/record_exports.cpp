@@ -34,6 +34,10 @@ std::string ProposedPath(const RecordViewHost& host, const char* extension) {
 
 }  // namespace
 
+std::string ReportFileFilter() {
+    return RecordExports::tr(kReportFilter).toStdString();
+}
+
 std::string RecordExports::ExportPath(const RecordView& view) const {
     return exportPathSet_ == view.SetsShown() ? exportPath_ : std::string();
 }
@@ -127,7 +131,7 @@ void RecordExports::ExportReport(const RecordView& view) {
     FileDialogSpec spec;
     spec.caption = tr("Export Report").toStdString();
     spec.initialPath = ProposedPath(host_, ".pdf");
-    spec.filter = tr(kReportFilter).toStdString();
+    spec.filter = ReportFileFilter();
     spec.defaultExtension = "pdf";
     spec.confirmOverwrite = true;
     const auto chosen = host_.Prompts().SaveFileName(spec);

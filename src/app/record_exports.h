@@ -15,6 +15,9 @@ namespace kelvo {
 class RecordView;
 class RecordViewHost;
 
+// The file dialog's filter for a PDF report, in the window's language.
+std::string ReportFileFilter();
+
 // File › Export… and File › Export Report…, and the report Print… draws: made of what the record
 // view shows (its unit, filter, CO2 levels, curves and time window), asked and told through the
 // host's prompts.
