@@ -60,8 +60,12 @@ double DaysShare(const RoomResult& r) {
 
 }  // namespace
 
-RoomResult SumUpRoom(const Assessment& a, std::uint64_t periodSeconds, TableWords words) {
+RoomResult SumUpRoom(const RoomRecords& records, const Assessment& a, std::uint64_t periodSeconds,
+                     TableWords words) {
     RoomResult room;
+    room.logger = records.logger;
+    room.room = records.room;
+    room.building = records.building;
     room.hasRecords = a.records > 0;
     if (!room.hasRecords) return room;  // no figures, rather than figures of nothing
     room.verdict = a.Overall();
@@ -104,13 +108,10 @@ void RankRooms(std::vector<RoomResult>& rooms) {
 std::vector<RoomResult> AssessRooms(const std::vector<RoomRecords>& rooms, const Profile& profile,
                                     std::uint64_t periodSeconds, TableWords words) {
     std::vector<RoomResult> ranking;
+    ranking.reserve(rooms.size());
     for (const RoomRecords& room : rooms) {
         // Every room by its timetable alike, decays after occupied periods only.
-        RoomResult result = SumUpRoom(Assess(room.samples, profile), periodSeconds, words);
-        result.logger = room.logger;
-        result.room = room.room;
-        result.building = room.building;
-        ranking.push_back(std::move(result));
+        ranking.push_back(SumUpRoom(room, Assess(room.samples, profile), periodSeconds, words));
     }
     RankRooms(ranking);
     return ranking;

@@ -32,16 +32,17 @@ struct RoomResult {
     std::string Name() const { return room.empty() ? logger : room; }
 };
 
-// The row of a room whose records over the period were assessed; `periodSeconds` is the length of
-// the period all rooms are judged over.
-RoomResult SumUpRoom(const Assessment& assessment, std::uint64_t periodSeconds,
-                     TableWords words = nullptr);
-
 // A room's records over the period; none for a room without.
 struct RoomRecords {
     std::string logger, room, building;
     DisplaySampleSet samples;
 };
+
+// The row of a room, from the assessment of its records over the period; `periodSeconds` is the
+// length of the period all rooms are judged over.
+RoomResult SumUpRoom(const RoomRecords& room, const Assessment& assessment,
+                     std::uint64_t periodSeconds, TableWords words = nullptr);
+
 // Each room judged by the profile over the period (`periodSeconds` long), ranked as RankRooms.
 std::vector<RoomResult> AssessRooms(const std::vector<RoomRecords>& rooms, const Profile& profile,
                                     std::uint64_t periodSeconds, TableWords words = nullptr);

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <numeric>
 
 #include "assess/assessment_tables.h"
@@ -813,7 +814,8 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     if (request.profile) {
         AssessOptions options;
         options.userWindow = request.userWindow;
-        const Assessment assessment = Assess(set, *request.profile, options);
+        const Assessment& assessment =
+            report.assessed.emplace(Assess(set, *request.profile, options));
         // The profile's own title in the reader's language where it has one.
         const std::string& title = request.profile->Title(report.german ? "de" : "en");
         report.assessmentTitle =
@@ -914,23 +916,30 @@ BuildingReport BuildBuildingReport(const std::vector<BuildingRoom>& rooms,
                                              : InWords(report.german, "Chosen rooms");
     report.period = PeriodInWords(request.from, request.to, words);
     report.profileTitle = request.profile.Title(report.german ? "de" : "en");
-    report.ranking = AssessRooms(rooms, request.profile,
-                                 request.to > request.from ? request.to - request.from : 0, words);
-    report.rankingTable = BuildRankingTable(report.ranking, words);
-    for (const RoomResult& ranked : report.ranking) {
-        if (!ranked.hasRecords) continue;
-        const auto room = std::find_if(rooms.begin(), rooms.end(), [&](const BuildingRoom& r) {
-            return r.logger == ranked.logger;
-        });
+    // Each room assessed once: its own report's assessment is its row of the ranking.
+    const std::uint64_t period = request.to > request.from ? request.to - request.from : 0;
+    std::map<std::string, RecordReport> own;  // by logger, the rooms with records
+    report.ranking.reserve(rooms.size());
+    for (const BuildingRoom& room : rooms) {
+        if (room.samples.samples.empty()) {
+            report.ranking.push_back(SumUpRoom(room, Assessment{}, period, words));
+            continue;
+        }
         ReportRequest asked = request.room;
         asked.profile = request.profile;
         asked.userWindow = false;
         asked.window.reset();
-        asked.archiveSpan = ReportRequest::ArchiveSpan{room->logger, request.from, request.to};
-        asked.fileName = ranked.Name() == room->logger ? room->logger
-                                                       : ranked.Name() + " (" + room->logger + ")";
-        report.rooms.push_back(BuildRecordReport(room->samples, asked));
+        asked.archiveSpan = ReportRequest::ArchiveSpan{room.logger, request.from, request.to};
+        asked.fileName = room.room.empty() ? room.logger : room.room + " (" + room.logger + ")";
+        RecordReport made = BuildRecordReport(room.samples, asked);
+        report.ranking.push_back(SumUpRoom(room, *made.assessed, period, words));
+        own.emplace(room.logger, std::move(made));
     }
+    RankRooms(report.ranking);
+    report.rankingTable = BuildRankingTable(report.ranking, words);
+    for (const RoomResult& ranked : report.ranking)
+        if (const auto made = own.find(ranked.logger); made != own.end())
+            report.rooms.push_back(std::move(made->second));
     report.created = CreatedNow();
     return report;
 }

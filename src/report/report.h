@@ -65,6 +65,7 @@ struct RecordReport {
     bool withRecords = false;
     std::string assessmentTitle;
     std::vector<std::pair<std::string, TextTable>> assessment;
+    std::optional<Assessment> assessed;  // by the request's profile
 
     ReportContent Content() const;
 };
