@@ -26,7 +26,8 @@ constexpr double kBitsPerByte = 10;
 class BenchHost : public DownloadHost {
 public:
     explicit BenchHost(bool pause) : pause_(pause) {}
-    void PostDownloadNotify(int, int) override {}
+    void TransferBegins(int) override {}
+    void BlockBegins(int) override {}
     void SetProgress(int, int) override {}
     bool ConfirmStop() override { return false; }
     bool CancelRequested() override { return false; }
@@ -74,11 +75,11 @@ void Download(benchmark::State& state, const char* baud, bool pause) {
         BenchHost host(pause);
         const double cpu0 = CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        const int result = RunTransfer(job, host);
+        const DownloadResult result = RunTransfer(job, host);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpu = CpuSeconds() - cpu0;
-        if (result != kDownloadComplete) state.SkipWithError("download failed");
+        if (result != DownloadResult::Complete) state.SkipWithError("download failed");
         const double blocks = (kRecords + kMaxBlockRecords - 1) / kMaxBlockRecords;
         state.counters["wall_s"] = wall;
         state.counters["cpu_pct_of_wall"] = 100 * cpu / wall;

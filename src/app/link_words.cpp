@@ -34,7 +34,7 @@ QString LinkFault(int code) {
     return code >= 0 ? QString() : Q(LinkResultText(code, Translated));
 }
 // A box has room: the link's outcome goes on a line of its own.
-QString DownloadEnd(int result, int linkResult) {
+QString DownloadEnd(DownloadResult result, int linkResult) {
     return Q(DownloadEndText(result, linkResult, Translated, false));
 }
 QString NoRecords() {

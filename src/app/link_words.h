@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "link/protocol/download_engine.h"
 #include "link/session/connection.h"
 
 // The window's words for what the logger session reports, in the user's language. English is
@@ -15,7 +16,7 @@ QString ScanFailure(const ConnectOutcome& outcome);
 QString Clock(const ClockOutcome& outcome);
 // The end of a download that did not complete.
 // "User Break!", or "Download Error!" with the link's last outcome in words when it failed.
-QString DownloadEnd(int result, int linkResult);
+QString DownloadEnd(DownloadResult result, int linkResult);
 QString LinkFault(int code);
 QString NoRecords();
 QString Capped(int records);

@@ -43,7 +43,6 @@ class DownloadProgressDialog;
 class AppState;
 class MainWindow;
 class CompareWindow;
-class WindowSessionEvents;
 struct ChosenSpan;
 struct CollectPlan;
 struct CollectedDownload;
@@ -192,6 +191,8 @@ private:
     void StartSession();
     void SetWork(LoggerWork work);
     void LookForLogger(ConnectPurpose purpose);
+    // Every event of the logger session arrives here, on the window's thread.
+    void OnSessionEvent(const SessionEvent& event);
     void OnConnected(ConnectPurpose purpose, const ConnectOutcome& outcome);
     bool ConfirmDownload();
     void StartTransfer();
@@ -270,9 +271,8 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     bool autoSave_ = false;  // the download under way came from a logger plugged in
     std::string autoDevice_;
-    // The session reports to `events_`, a child of the window; the session goes first (see the
-    // destructor), so nothing it says reaches a window half gone.
-    WindowSessionEvents* events_ = nullptr;
+    // The session goes first (see the destructor), so nothing it says reaches a window half
+    // gone; what it said before is dropped with the window.
     std::unique_ptr<LoggerSession> session_;
 };
 

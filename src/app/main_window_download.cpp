@@ -16,7 +16,7 @@
 #include "archive_work.h"
 #include "link_words.h"
 #include "main_window.h"
-#include "session_events.h"
+#include "window_queue.h"
 
 #include "archive/record_archive.h"
 #include "download_progress_dialog.h"
@@ -25,21 +25,31 @@
 namespace kelvo {
 
 void MainWindow::StartSession() {
-    events_ = new WindowSessionEvents(this);
-    connect(events_, &WindowSessionEvents::connected, this, &MainWindow::OnConnected);
-    connect(events_, &WindowSessionEvents::clockSet, this, &MainWindow::OnClockSet);
-    connect(events_, &WindowSessionEvents::transferBegins, this, [this](int blocks) {
-        if (progress_) progress_->SetRange(blocks);
-    });
-    connect(events_, &WindowSessionEvents::blockBegins, this, [this](int block) {
-        if (progress_) progress_->SetPosition(block);
-    });
-    connect(events_, &WindowSessionEvents::stopAsked, this, &MainWindow::OnStopAsked);
-    connect(events_, &WindowSessionEvents::downloadFinished, this, &MainWindow::OnDownloadFinished);
-    connect(events_, &WindowSessionEvents::probed, this, &MainWindow::OnProbed);
     auto port = std::make_unique<SerialPort>();
     app_.Ports().Attach(*port);
-    session_ = std::make_unique<LoggerSession>(*events_, std::move(port), app_.Ports().Scanner());
+    session_ = std::make_unique<LoggerSession>(
+        WindowSessionSink(this, [this](const SessionEvent& event) { OnSessionEvent(event); }),
+        std::move(port), app_.Ports().Scanner());
+}
+
+void MainWindow::OnSessionEvent(const SessionEvent& event) {
+    struct Handle {
+        MainWindow& w;
+        void operator()(const session::Connected& e) const { w.OnConnected(e.purpose, e.outcome); }
+        void operator()(const session::ClockSet& e) const { w.OnClockSet(e.outcome); }
+        void operator()(const session::TransferBegins& e) const {
+            if (w.progress_) w.progress_->SetRange(e.blocks);
+        }
+        void operator()(const session::BlockBegins& e) const {
+            if (w.progress_) w.progress_->SetPosition(e.block);
+        }
+        void operator()(const session::StopAsked&) const { w.OnStopAsked(); }
+        void operator()(const session::DownloadFinished& e) const {
+            w.OnDownloadFinished(e.outcome);
+        }
+        void operator()(const session::Probed& e) const { w.OnProbed(e.outcome); }
+    };
+    std::visit(Handle{*this}, event);
 }
 
 void MainWindow::SetWork(LoggerWork work) {
@@ -157,7 +167,7 @@ void MainWindow::OnDownloadFinished(const DownloadOutcome& outcome) {
     lastLinkResult_ = outcome.linkResult;
     const QPointer<MainWindow> alive(this);
     // Said while the progress still shows, as the transfer ends: then the lock goes.
-    if (outcome.result != kDownloadComplete)
+    if (outcome.result != DownloadResult::Complete)
         prompts_->ShowWarning(words::DownloadEnd(outcome.result, outcome.linkResult).toStdString());
     if (!alive) return;
     SetWork(LoggerWork::Idle);
@@ -165,7 +175,7 @@ void MainWindow::OnDownloadFinished(const DownloadOutcome& outcome) {
     if (view_) view_->setEnabled(true);
     progress_.reset();
     activateWindow();
-    if (outcome.result == kDownloadComplete && outcome.records) {
+    if (outcome.result == DownloadResult::Complete && outcome.records) {
         recordBuffer_ = std::make_unique<RecordSet>(*outcome.records);
         HandOverDownload();
     }

@@ -46,4 +46,14 @@ void WindowQueue::Deliver() {
     }
 }
 
+SessionSink WindowSessionSink(QObject* context, std::function<void(const SessionEvent&)> handle) {
+    WindowQueue& queue = WindowQueue::Instance();
+    const QPointer<QObject> alive(context);
+    auto shared =
+        std::make_shared<const std::function<void(const SessionEvent&)>>(std::move(handle));
+    return [&queue, alive, shared](SessionEvent event) {
+        queue.Post(alive, [shared, event = std::move(event)] { (*shared)(event); });
+    };
+}
+
 }  // namespace kelvo

@@ -9,6 +9,8 @@
 #include <functional>
 #include <mutex>
 
+#include "link/session/session_event.h"
+
 namespace kelvo {
 
 // The one way work from another thread reaches the window's thread: a queue of our own, guarded
@@ -38,5 +40,9 @@ private:
     std::deque<Step> steps_;
     bool closed_ = false;  // the application is gone
 };
+
+// The logger session's events handed to `handle` on the window's thread, in the order they
+// happened, while `context` lives. Make it on the window's thread.
+SessionSink WindowSessionSink(QObject* context, std::function<void(const SessionEvent&)> handle);
 
 }  // namespace kelvo

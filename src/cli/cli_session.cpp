@@ -46,78 +46,23 @@ int ComNumberArgument(const std::string& text) {
     return ParseComName(text, ComNameMatch::Whole).value_or(0);
 }
 
-void SessionEvents::Push(SessionEvent event) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(event));
-    }
-    ready_.notify_one();
-}
-
-void SessionEvents::Connected(ConnectPurpose, const ConnectOutcome& outcome) {
-    SessionEvent event;
-    event.kind = SessionEvent::Connected;
-    event.connect = outcome;
-    Push(std::move(event));
-}
-
-void SessionEvents::ClockSet(const ClockOutcome& outcome) {
-    SessionEvent event;
-    event.kind = SessionEvent::ClockSet;
-    event.clock = outcome;
-    Push(std::move(event));
-}
-
-void SessionEvents::TransferBegins(int blocks) {
-    SessionEvent event;
-    event.kind = SessionEvent::TransferBegins;
-    event.value = blocks;
-    Push(std::move(event));
-}
-
-void SessionEvents::BlockBegins(int block) {
-    SessionEvent event;
-    event.kind = SessionEvent::BlockBegins;
-    event.value = block;
-    Push(std::move(event));
-}
-
-void SessionEvents::StopAsked() {
-    SessionEvent event;
-    event.kind = SessionEvent::StopAsked;
-    Push(std::move(event));
-}
-
-void SessionEvents::DownloadFinished(const DownloadOutcome& outcome) {
-    SessionEvent event;
-    event.kind = SessionEvent::Finished;
-    event.value = outcome.result;
-    event.download = outcome;
-    Push(std::move(event));
-}
-
-std::optional<SessionEvent> SessionEvents::Next(int limitMs) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return !queue_.empty(); });
-    if (queue_.empty()) return std::nullopt;
-    SessionEvent event = std::move(queue_.front());
-    queue_.pop_front();
-    return event;
-}
-
 CliSession::CliSession(std::string portArgument)
     : portArgument_(std::move(portArgument)), ports_(settings_, NamedDevice(portArgument_)) {
     values_ = settings_.Load();
     auto port = std::make_unique<SerialPort>();
     ports_.Attach(*port);
-    session_ = std::make_unique<LoggerSession>(events_, std::move(port), ports_.Scanner());
+    session_ = std::make_unique<LoggerSession>(events_.Sink(), std::move(port), ports_.Scanner());
 }
 
 CliSession::~CliSession() = default;
 
-SessionEvent CliSession::Await(SessionEvent::Kind kind) {
-    for (;;)
-        if (auto event = events_.Next(kAwaitStepMs); event && event->kind == kind) return *event;
+template <class Event>
+Event CliSession::Await() {
+    for (;;) {
+        auto event = events_.Next(kAwaitStepMs);
+        if (event && std::holds_alternative<Event>(*event))
+            return std::get<Event>(std::move(*event));
+    }
 }
 
 int CliSession::ListPorts(PortList& list) {
@@ -144,7 +89,7 @@ bool CliSession::Connect() {
         }
         session_->ConnectTo(ConnectPurpose::Information, device, number);
     }
-    const ConnectOutcome outcome = Await(SessionEvent::Connected).connect;
+    const ConnectOutcome outcome = Await<session::Connected>().outcome;
     ports_.Scanner().SaveNewNumbers();  // the ports the scan numbered, kept here
     if (!outcome.Ok()) {
         Say("%s\n",
@@ -164,7 +109,7 @@ bool CliSession::Connect() {
 
 std::optional<ClockOutcome> CliSession::SetClock() {
     session_->SetClock();
-    const ClockOutcome outcome = Await(SessionEvent::ClockSet).clock;
+    const ClockOutcome outcome = Await<session::ClockSet>().outcome;
     if (outcome.Ok())
         std::printf("%s\n", ClockText(outcome).c_str());
     else

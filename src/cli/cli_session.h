@@ -3,10 +3,7 @@
 
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,36 +13,6 @@
 #include "settings/settings.h"
 
 namespace kelvo::cli {
-
-// One thing the logger session said, as the terminal's thread reads it.
-struct SessionEvent {
-    enum Kind { Connected, ClockSet, TransferBegins, BlockBegins, StopAsked, Finished, Probed };
-    Kind kind = Connected;
-    int value = 0;
-    ConnectOutcome connect;
-    ClockOutcome clock;
-    DownloadOutcome download;
-};
-
-// The session's events queued for the terminal's thread, which waits for them with a limit.
-class SessionEvents : public SessionListener {
-public:
-    void Connected(ConnectPurpose, const ConnectOutcome& outcome) override;
-    void ClockSet(const ClockOutcome& outcome) override;
-    void TransferBegins(int blocks) override;
-    void BlockBegins(int block) override;
-    void StopAsked() override;
-    void DownloadFinished(const DownloadOutcome& outcome) override;
-    void Probed(const ProbeOutcome&) override {}
-    // The next event, waiting at most `limitMs`; none when nothing came in that time.
-    std::optional<SessionEvent> Next(int limitMs);
-
-private:
-    void Push(SessionEvent event);
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<SessionEvent> queue_;
-};
 
 // What every logger command shares: the settings, the COM numbers, the logger session and the
 // logger's information.
@@ -65,7 +32,7 @@ public:
     std::string DeviceOf(int number);
 
     LoggerSession& Session() { return *session_; }
-    SessionEvents& Events() { return events_; }
+    SessionEventQueue& Events() { return events_; }
     const DeviceInfo& Info() const { return info_; }
     // The port connected to: "COMn", or the device path given.
     std::string PortName() const;
@@ -73,13 +40,15 @@ public:
     std::string DevicePath();
 
 private:
-    SessionEvent Await(SessionEvent::Kind kind);
+    // Waits for the session's next event of kind `Event`, passing over the others.
+    template <class Event>
+    Event Await();
 
     std::string portArgument_;
     SettingsStore settings_;
     AppSettings values_;
     LoggerPorts ports_;
-    SessionEvents events_;
+    SessionEventQueue events_;
     std::unique_ptr<LoggerSession> session_;
     DeviceInfo info_{};
     int connectedNumber_ = 0;

@@ -119,13 +119,15 @@ DownloadOutcome FollowTransfer(CliSession& session, ProgressStyle style, bool in
     for (;;) {
         if (gCancel.load() && !state.CancelRequested() && !state.StopAsked()) state.RequestCancel();
         const auto event = session.Events().Next(kRedrawMs);
-        if (event && event->kind == SessionEvent::Finished) {
+        if (const auto* finished =
+                event ? std::get_if<session::DownloadFinished>(&*event) : nullptr) {
             line.End();
-            if (event->value != kDownloadComplete)
-                Say("%s\n", DownloadEndText(event->value, event->download.linkResult).c_str());
-            return event->download;
+            const DownloadOutcome& done = finished->outcome;
+            if (done.result != DownloadResult::Complete)
+                Say("%s\n", DownloadEndText(done.result, done.linkResult).c_str());
+            return done;
         }
-        if (event && event->kind == SessionEvent::StopAsked) {
+        if (event && std::holds_alternative<session::StopAsked>(*event)) {
             line.End();
             const bool stop = !interactive || AskOnTerminal(StopQuestionText());
             if (!stop) gCancel.store(0);
@@ -140,7 +142,8 @@ DownloadOutcome FollowTransfer(CliSession& session, ProgressStyle style, bool in
         if (style == ProgressStyle::Lines) {
             // Only a printed line counts as seen: the text may move on before its notification
             // is read, and the first block's line must not be swallowed by that.
-            if (event && event->kind == SessionEvent::BlockBegins && percent / 10 > lastTenth) {
+            if (event && std::holds_alternative<session::BlockBegins>(*event) &&
+                percent / 10 > lastTenth) {
                 std::fprintf(stderr, "Downloading %s\n", text.c_str());  // progress, not a message
                 lastTenth = percent / 10;
             }
@@ -213,7 +216,7 @@ int RunDownload(const ParsedArgs& args) {
             return kExitUserBreak;
     }
 
-    TransferOutcome outcome;
+    DownloadOutcome outcome;
     {
         InterruptHandler interrupts;
         outcome = RunTransfer(session,
@@ -222,10 +225,10 @@ int RunDownload(const ParsedArgs& args) {
                                                              : ProgressStyle::Lines,
                               ::isatty(STDIN_FILENO) != 0);
     }
-    const int result = outcome.result;
-    RecordSet* set = outcome.records.get();
-    if (result == kDownloadUserBreak) return kExitUserBreak;
-    if (result != kDownloadComplete) return kExitFailure;
+    const DownloadResult result = outcome.result;
+    const RecordSet* set = outcome.records.get();
+    if (result == DownloadResult::UserBreak) return kExitUserBreak;
+    if (result != DownloadResult::Complete) return kExitFailure;
     if (!SaveRecords(*set, output)) return kExitFailure;
     if (!args.Has("quiet")) PrintSaved(*set, output);
     if (!args.Has("no-archive") && SettingsStore().Load().ArchiveDownloads)
@@ -240,15 +243,13 @@ std::atomic<int>& CancelFlag() {
     return flag;
 }
 
-TransferOutcome RunTransfer(CliSession& session, ProgressStyle style, bool interactive) {
+DownloadOutcome RunTransfer(CliSession& session, ProgressStyle style, bool interactive) {
     auto prepared = std::make_unique<RecordSet>();
     PrepareRecordSet(*prepared, session.Info(), static_cast<std::uint32_t>(std::time(nullptr)));
     session.Session().Download(std::move(prepared));
     DownloadOutcome done = FollowTransfer(session, style, interactive);
-    TransferOutcome outcome;
-    outcome.result = done.result;
-    if (done.result == kDownloadComplete) outcome.records = std::move(done.records);
-    return outcome;
+    if (done.result != DownloadResult::Complete) done.records.reset();
+    return done;
 }
 
 void SayNotSaved(const std::string& path, const Result& written, const std::string& rescued,
@@ -260,8 +261,8 @@ void SayNotSaved(const std::string& path, const Result& written, const std::stri
         Say("The records could not be kept anywhere: %s\n", rescue.Reason().c_str());
 }
 
-bool SaveRecords(RecordSet& set, const std::string& path) {
-    if (const Result written = WriteRecordFile(path, &set); !written) {
+bool SaveRecords(const RecordSet& set, const std::string& path) {
+    if (const Result written = WriteRecordFile(path, set); !written) {
         std::string rescued;
         const Result rescue = WriteRescueFile(set, rescued);
         SayNotSaved(path, written, rescued, rescue);

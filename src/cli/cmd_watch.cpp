@@ -100,16 +100,16 @@ void Collect(const std::string& device, const WatchOptions& o) {
         return;
     }
     Tell("downloading " + std::to_string(count) + " records from " + device);
-    TransferOutcome outcome = RunTransfer(session, ProgressStyle::None, false);
-    if (outcome.result == kDownloadUserBreak) {
+    DownloadOutcome outcome = RunTransfer(session, ProgressStyle::None, false);
+    if (outcome.result == DownloadResult::UserBreak) {
         Tell("stopped " + device + ": nothing saved");
         return;
     }
-    if (outcome.result != kDownloadComplete) {
+    if (outcome.result != DownloadResult::Complete) {
         Tell("failed " + device + ": nothing saved");
         return;
     }
-    RecordSet& set = *outcome.records;
+    const RecordSet& set = *outcome.records;
     CollectPlan plan;
     plan.folder = o.folder;
     plan.pattern = o.settings.AutoNamePattern;

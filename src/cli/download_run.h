@@ -17,19 +17,14 @@ namespace kelvo::cli {
 
 enum class ProgressStyle { Bar, Lines, None };
 
-// What a transfer left: the engine's result and, when complete, the records.
-struct TransferOutcome {
-    int result = 0;
-    std::shared_ptr<RecordSet> records;
-};
-
-// Every record of the connected logger, with the progress drawn in `style`. Set the cancel flag
-// to stop it: without a terminal that stops at once and nothing is kept.
-TransferOutcome RunTransfer(CliSession& session, ProgressStyle style, bool interactive);
+// Every record of the connected logger, with the progress drawn in `style`; the records only
+// when the download is complete. Set the cancel flag to stop it: without a terminal that stops
+// at once and nothing is kept.
+DownloadOutcome RunTransfer(CliSession& session, ProgressStyle style, bool interactive);
 std::atomic<int>& CancelFlag();
 
 // Writes the record file; on failure says why and keeps the records in a rescue file.
-bool SaveRecords(RecordSet& set, const std::string& path);
+bool SaveRecords(const RecordSet& set, const std::string& path);
 // A record file not written: why, and where the records were kept instead.
 void SayNotSaved(const std::string& path, const Result& written, const std::string& rescued,
                  const Result& rescue);

@@ -55,9 +55,12 @@
 #include "app/panel_placement.h"
 #include "app/qt_prompts.h"
 #include "app/record_exports.h"
+#include "app/window_queue.h"
 #include "assess/profile.h"
 #include "core/calendar.h"
 #include "core/record_file.h"
+#include "link/serial/serial_port.h"
+#include "link/session/logger_session.h"
 #include "support/fake_view_host.h"
 #include "support/file_size_limit.h"
 #include "support/process.h"
@@ -115,6 +118,48 @@ QStringList UnnamedControls(QWidget* top, QStringList* checkBoxes = nullptr,
 }
 
 // What the window says for an outcome of the logger session: the text, exactly, and in German.
+class NoPorts : public PortLister {
+public:
+    int ListSerialPorts(PortList& list, int) override {
+        list.clear();
+        return 1;
+    }
+};
+
+// The events of one download from the simulator, as the window's thread receives them
+// (`window`) or as the terminal pops them from its queue.
+std::vector<std::string> DownloadEvents(bool window) {
+    test::SimulatorProcess sim({"--records", "200", "--baud", "0"});
+    NoPorts ports;
+    QObject receiver;
+    std::vector<std::string> seen;  // on this thread only
+    SessionEventQueue queue;
+    SessionSink sink = window ? WindowSessionSink(&receiver,
+                                                  [&seen](const SessionEvent& event) {
+                                                      seen.push_back(EventName(event));
+                                                  })
+                              : queue.Sink();
+    LoggerSession session(sink, std::make_unique<SerialPort>(), ports);
+    const auto next = [&]() -> std::string {
+        if (window) {
+            const std::size_t before = seen.size();
+            if (!QTest::qWaitFor([&] { return seen.size() > before; }, 10000)) return "nothing";
+            return seen[before];
+        }
+        const auto event = queue.Next(10000);
+        if (!event) return "nothing";
+        seen.push_back(EventName(*event));
+        return seen.back();
+    };
+    session.ConnectTo(ConnectPurpose::Download, sim.device, 0);
+    if (next() != "connected") return seen;
+    auto set = std::make_unique<RecordSet>();
+    PrepareRecordSet(*set, DeviceInfo{200, 1000, 60, 0}, 1700000000);
+    session.Download(std::move(set));
+    for (std::string last; last != "finished" && last != "nothing";) last = next();
+    return seen;
+}
+
 struct OutcomeWords {
     std::function<QString()> said;
     const char* english;
@@ -155,15 +200,15 @@ std::vector<OutcomeWords> AllOutcomeWords() {
         {[=] { return words::Clock(clockFailed); },
          "Communication failure,can not set the time!(-2)",
          "Kommunikationsfehler, die Uhrzeit kann nicht gestellt werden! (-2)"},
-        {[] { return words::DownloadEnd(kDownloadError, 0); }, "Download Error!",
+        {[] { return words::DownloadEnd(DownloadResult::Error, 0); }, "Download Error!",
          "Fehler beim Herunterladen!"},
-        {[] { return words::DownloadEnd(kDownloadError, -4); },
+        {[] { return words::DownloadEnd(DownloadResult::Error, -4); },
          "Download Error!\n(-4: the reply's checksum does not match)",
          "Fehler beim Herunterladen!\n(-4: die Prüfsumme der Antwort stimmt nicht)"},
-        {[] { return words::DownloadEnd(kDownloadError, -2); },
+        {[] { return words::DownloadEnd(DownloadResult::Error, -2); },
          "Download Error!\n(-2: no complete reply within the time limit)",
          "Fehler beim Herunterladen!\n(-2: keine vollständige Antwort innerhalb der Frist)"},
-        {[] { return words::DownloadEnd(kDownloadUserBreak, 0); }, "User Break!",
+        {[] { return words::DownloadEnd(DownloadResult::UserBreak, 0); }, "User Break!",
          "Vom Benutzer abgebrochen!"},
         {[] { return words::NoRecords(); }, "No data record,you cannot download!",
          "Keine Datensätze vorhanden, nichts herunterzuladen!"},
@@ -433,6 +478,17 @@ private slots:
         Program p;
         QCOMPARE(menus(p), QStringList({"&File", "&Communication", "&View", "&Window", "&Help"}));
         QVERIFY2(accelerators(p).isEmpty(), qPrintable(accelerators(p).join("; ")));
+    }
+
+    // The window and the terminal are told the same things of a download, in the same order.
+    void windowAndTerminalSeeOneEventSequence() {
+        const std::vector<std::string> window = DownloadEvents(true);
+        const std::vector<std::string> terminal = DownloadEvents(false);
+        std::vector<std::string> expected = {"connected", "transfer begins"};
+        expected.insert(expected.end(), 14, "block");  // 200 records: 14 blocks, each a new %
+        expected.push_back("finished");
+        QCOMPARE(window, expected);
+        QCOMPARE(terminal, expected);
     }
 
     void outcomeWordsInEnglish() {

@@ -23,20 +23,20 @@ struct PortBehaviour {
 // Ports by COM number, with a simulated logger behind those that answer.
 class FakeComPort : public ComPort {
 public:
-    int Open(int n, int, int, int, int) override {
+    bool Open(int n, int, int, int, int) override {
         opened.push_back(n);
         current = 0;
         const auto it = ports.find(n);
         if (it == ports.end()) {
             error = ENOENT;
-            return 0;
+            return false;
         }
         error = it->second.openError;
-        if (error) return 0;
+        if (error) return false;
         current = n;
-        return 1;
+        return true;
     }
-    int OpenDevice(const std::string&) override { return 0; }
+    bool OpenDevice(const std::string&) override { return false; }
     void SetInterrupt(const std::atomic<bool>*) override {}
     std::string DevicePath() const override {
         return current ? "/dev/fake" + std::to_string(current) : "";

@@ -23,7 +23,8 @@ using test::SimulatorLink;
 // Records what the transfer asks of the window; answers its questions from a script.
 class RecordingHost : public DownloadHost {
 public:
-    void PostDownloadNotify(int code, int value) override { notes.push_back({code, value}); }
+    void TransferBegins(int blocks) override { notes.push_back({"transfer", blocks}); }
+    void BlockBegins(int block) override { notes.push_back({"block", block}); }
     void SetProgress(int done, int count) override {
         texts.push_back(ProgressText(done, count));
         if (cancelAtText == static_cast<int>(texts.size())) cancel = true;
@@ -42,13 +43,7 @@ public:
     }
     void Pause(int ms) override { pauses.push_back(ms); }
 
-    int Finals() const {
-        int n = 0;
-        for (const auto& [code, value] : notes) n += code == kNotifyFinished ? 1 : 0;
-        return n;
-    }
-
-    std::vector<std::pair<int, int>> notes;
+    std::vector<std::pair<std::string, int>> notes;
     std::vector<std::string> texts, questions;
     std::vector<int> pauses;
     std::vector<bool> answers;
@@ -77,9 +72,9 @@ struct Download {
         PrepareRecordSet(*set, info, 1700000000);
         link.requests.clear();
     }
-    int Run() {
+    DownloadResult Run() {
         DownloadJob job{&link, set};
-        const int result = RunTransfer(job, host);
+        const DownloadResult result = RunTransfer(job, host);
         lastLinkResult = job.lastLinkResult;
         return result;
     }
@@ -111,16 +106,14 @@ TEST(DownloadEngine, BlocksTextsAndPauses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.records);
         Download d(Logger(c.records));
-        EXPECT_EQ(d.Run(), kDownloadComplete);
+        EXPECT_EQ(d.Run(), DownloadResult::Complete);
         ASSERT_EQ(d.host.texts.size(), static_cast<std::size_t>(c.blocks));
         EXPECT_EQ(d.host.texts.front(), c.firstText);
         EXPECT_EQ(d.host.texts.back(), c.lastText);
         EXPECT_EQ(d.host.pauses, c.pauses);
         EXPECT_EQ(d.link.requests.back()[6], c.lastBlockSize);
-        EXPECT_EQ(d.host.notes.front(), std::make_pair(int{kNotifyStarted}, 1));
-        EXPECT_EQ(d.host.notes[1], std::make_pair(int{kNotifyTransferBegins}, c.blocks));
-        EXPECT_EQ(d.host.notes.back(),
-                  std::make_pair(int{kNotifyFinished}, int{kDownloadComplete}));
+        EXPECT_EQ(d.host.notes.front(), std::make_pair(std::string("transfer"), c.blocks));
+        EXPECT_EQ(d.host.notes.back(), std::make_pair(std::string("block"), c.blocks));
         for (int i = 0; i < c.records; ++i)
             ASSERT_EQ(d.set->records[i].co2, d.link.logger.RecordCo2(i)) << i;
         EXPECT_EQ(std::uint32_t{d.set->startTime}, d.link.logger.RecordTime(0));
@@ -130,28 +123,28 @@ TEST(DownloadEngine, BlocksTextsAndPauses) {
 // A full logger pauses only when the whole percentage moves: 100 short pauses and the last one.
 TEST(DownloadEngine, FullLoggerPausesRarely) {
     Download d(Logger(20000));
-    EXPECT_EQ(d.Run(), kDownloadComplete);
+    EXPECT_EQ(d.Run(), DownloadResult::Complete);
     EXPECT_EQ(d.link.requests.size(), 1334u);
     std::vector<int> expected(100, 50);
     expected.push_back(100);
     EXPECT_EQ(d.host.pauses, expected);
     int blockNotes = 0;
-    for (const auto& [code, value] : d.host.notes) blockNotes += code == kNotifyBlockBegins ? 1 : 0;
+    for (const auto& [kind, value] : d.host.notes) blockNotes += kind == "block" ? 1 : 0;
     EXPECT_EQ(blockNotes, 101);
 }
 
 TEST(DownloadEngine, OneImmediateRetry) {
     struct Case {
         const char* fault;
-        int result;
+        DownloadResult result;
         int requests;
         int lastLinkResult;
     } cases[] = {
-        {"crc-once@0", kDownloadComplete, 3, 0},
-        {"crc-once@15", kDownloadComplete, 3, 0},
-        {"crc-always@15", kDownloadError, 3, LinkCode(LinkResult::BadChecksum)},
-        {"silent@0", kDownloadError, 2, LinkCode(LinkResult::ShortReply)},
-        {"hangup@1", kDownloadError, 2, LinkCode(LinkResult::WriteFailed)},
+        {"crc-once@0", DownloadResult::Complete, 3, 0},
+        {"crc-once@15", DownloadResult::Complete, 3, 0},
+        {"crc-always@15", DownloadResult::Error, 3, LinkCode(LinkResult::BadChecksum)},
+        {"silent@0", DownloadResult::Error, 2, LinkCode(LinkResult::ShortReply)},
+        {"hangup@1", DownloadResult::Error, 2, LinkCode(LinkResult::WriteFailed)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -159,8 +152,6 @@ TEST(DownloadEngine, OneImmediateRetry) {
         EXPECT_EQ(d.Run(), c.result);
         EXPECT_EQ(static_cast<int>(d.link.requests.size()), c.requests);
         EXPECT_EQ(d.lastLinkResult, c.lastLinkResult);
-        EXPECT_EQ(d.host.Finals(), 1);
-        EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, c.result));
     }
 }
 
@@ -168,18 +159,16 @@ TEST(DownloadEngine, CancelConfirmedDuringTheLastBlockStillBreaks) {
     Download d(Logger(200));
     d.host.cancelAtText = 14;
     d.host.answers = {true};
-    EXPECT_EQ(d.Run(), kDownloadUserBreak);
+    EXPECT_EQ(d.Run(), DownloadResult::UserBreak);
     EXPECT_EQ(d.host.questions, std::vector<std::string>{"stop?"});
     EXPECT_EQ(d.link.requests.size(), 14u) << "every record arrived";
-    EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadUserBreak}));
-    EXPECT_EQ(d.host.Finals(), 1);
 }
 
 TEST(DownloadEngine, CancelConfirmedMidwayStopsBeforeTheNextBlock) {
     Download d(Logger(200));
     d.host.cancelAtText = 3;
     d.host.answers = {true};
-    EXPECT_EQ(d.Run(), kDownloadUserBreak);
+    EXPECT_EQ(d.Run(), DownloadResult::UserBreak);
     EXPECT_EQ(d.link.requests.size(), 3u);
 }
 
@@ -187,7 +176,7 @@ TEST(DownloadEngine, CancelAnsweredWithCancelGoesOnAndAsksAgain) {
     Download d(Logger(200));
     d.host.cancelAtText = 2;
     d.host.answers = {false};
-    EXPECT_EQ(d.Run(), kDownloadComplete);
+    EXPECT_EQ(d.Run(), DownloadResult::Complete);
     EXPECT_EQ(d.host.questions.size(), 1u);
     EXPECT_EQ(d.host.clears, 1);
     EXPECT_FALSE(d.host.cancel);
@@ -196,7 +185,7 @@ TEST(DownloadEngine, CancelAnsweredWithCancelGoesOnAndAsksAgain) {
     twice.host.cancel = true;  // pressed before the first block, and again after it was cleared
     twice.host.cancelAtText = 5;
     twice.host.answers = {false, false};
-    EXPECT_EQ(twice.Run(), kDownloadComplete);
+    EXPECT_EQ(twice.Run(), DownloadResult::Complete);
     EXPECT_EQ(twice.host.questions.size(), 2u);
 }
 
@@ -204,9 +193,7 @@ TEST(DownloadEngine, AFailingWindowStillGetsTheEndMessage) {
     Download d(Logger(200));
     d.host.cancel = true;
     d.host.throwOnAsk = true;
-    EXPECT_EQ(d.Run(), kDownloadError);
-    EXPECT_EQ(d.host.Finals(), 1);
-    EXPECT_EQ(d.host.notes.back(), std::make_pair(int{kNotifyFinished}, int{kDownloadError}));
+    EXPECT_EQ(d.Run(), DownloadResult::Error);
 }
 
 TEST(DownloadEngine, Offer) {
@@ -223,7 +210,7 @@ TEST(DownloadEngine, Offer) {
 TEST(DownloadEngine, OversizedLoggerDownloadsTheFirst20000) {
     Download d(Logger(25000));
     EXPECT_EQ(d.set->recordCount, 20000);
-    EXPECT_EQ(d.Run(), kDownloadComplete);
+    EXPECT_EQ(d.Run(), DownloadResult::Complete);
     EXPECT_EQ(d.host.texts.back(), "100%(20000/20000)");
     EXPECT_EQ(d.set->records[19999].co2, d.link.logger.RecordCo2(19999));
 }

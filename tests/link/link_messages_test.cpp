@@ -56,9 +56,10 @@ TEST(LinkMessages, EverySentenceGoesThroughTheReadersWords) {
         {[&](MessageWords w) { return ClockText(failedClock, w); },
          "Communication failure,can not set the time!(-4)"},
         {[](MessageWords w) { return ClockText({}, w); }, "Set the time OK"},
-        {[](MessageWords w) { return DownloadEndText(kDownloadUserBreak, 0, w); }, "User Break!"},
+        {[](MessageWords w) { return DownloadEndText(DownloadResult::UserBreak, 0, w); },
+         "User Break!"},
         {[](MessageWords w) {
-             return DownloadEndText(kDownloadError, LinkCode(LinkResult::BadHeader), w);
+             return DownloadEndText(DownloadResult::Error, LinkCode(LinkResult::BadHeader), w);
          },
          "Download Error! (-3: the reply does not start like the logger's)"},
         {[](MessageWords w) { return CappedText(25000, w); },
@@ -91,8 +92,9 @@ TEST(LinkMessages, EverySentenceGoesThroughTheReadersWords) {
     EXPECT_NE(hint.find("\n    sudo kelvo-cli udev-rule --port /dev/ttyUSB0 --install\n"),
               std::string::npos);
     // A box has room: the link's outcome on a line of its own.
-    EXPECT_EQ(DownloadEndText(kDownloadError, LinkCode(LinkResult::BadHeader), nullptr, false),
-              "Download Error!\n(-3: the reply does not start like the logger's)");
+    EXPECT_EQ(
+        DownloadEndText(DownloadResult::Error, LinkCode(LinkResult::BadHeader), nullptr, false),
+        "Download Error!\n(-3: the reply does not start like the logger's)");
 }
 
 }  // namespace

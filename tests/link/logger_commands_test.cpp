@@ -193,9 +193,7 @@ protected:
 TEST_F(LoadRecordBlockTest, StoresDecodedRecordsAtTheirLoggerIndex) {
     ScriptedLink link;
     link.nextReply = RecordReply(3, 9);
-    int last = 99;
-    ASSERT_EQ(LoadRecordBlock(link, 3, 300, Set(), &last), 1);
-    EXPECT_EQ(last, 0);
+    ASSERT_EQ(LoadRecordBlock(link, 3, 300, Set()), LinkResult::Ok);
     for (int k = 0; k < 3; ++k) {
         const MeasurementRecord r = Set().records[300 + k];
         EXPECT_EQ(static_cast<std::uint32_t>(r.time), Seconds(2024, 3, 5, 14, 7, 9 + k));
@@ -211,17 +209,13 @@ TEST_F(LoadRecordBlockTest, FailureKeepsTheCodeAndStoresNothing) {
     ScriptedLink link;
     link.nextReply = RecordReply(15);
     link.nextReply.back() ^= 0xFF;
-    int last = 0;
-    EXPECT_EQ(LoadRecordBlock(link, 15, 0, Set(), &last), 0);
-    EXPECT_EQ(last, LinkCode(LinkResult::BadChecksum));
+    EXPECT_EQ(LoadRecordBlock(link, 15, 0, Set()), LinkResult::BadChecksum);
     EXPECT_EQ(Set().records[0].co2, 0xCCCC);
 }
 
 TEST_F(LoadRecordBlockTest, ZeroCountSucceedsWithNothingStored) {
     ScriptedLink link;
-    int last = -4;
-    EXPECT_EQ(LoadRecordBlock(link, 0, 0, Set(), &last), 1);
-    EXPECT_EQ(last, 0);
+    EXPECT_EQ(LoadRecordBlock(link, 0, 0, Set()), LinkResult::Ok);
     EXPECT_TRUE(link.writes.empty());
 }
 
@@ -230,8 +224,7 @@ TEST_F(LoadRecordBlockTest, NeverStoresAtIndex20000OrAbove) {
         SCOPED_TRACE(start);
         ScriptedLink link;
         link.nextReply = RecordReply(15);
-        int last = 0;
-        EXPECT_EQ(LoadRecordBlock(link, 15, start, Set(), &last), 1);
+        EXPECT_EQ(LoadRecordBlock(link, 15, start, Set()), LinkResult::Ok);
         EXPECT_TRUE(GuardIntact());
     }
     EXPECT_EQ(Set().records[19999].co2, 404);

@@ -30,28 +30,10 @@ double SecondsSince(Clock::time_point start) {
 
 // Records what the session says. Its question is a person who never answers: the session must
 // not wait for it any more than the real window's box would let it.
-class Listener : public SessionListener {
+class Listener {
 public:
-    void Connected(ConnectPurpose, const ConnectOutcome& outcome) override {
-        Note("connected", [&] { connect = outcome; });
-    }
-    void ClockSet(const ClockOutcome& outcome) override {
-        Note("clock set", [&] { clock = outcome; });
-    }
-    void TransferBegins(int) override {
-        Note("transfer begins", [] {});
-    }
-    void BlockBegins(int) override {
-        Note("block", [] {});
-    }
-    void StopAsked() override {
-        Note("stop asked", [] {});
-    }
-    void DownloadFinished(const DownloadOutcome& outcome) override {
-        Note("finished", [&] { download = outcome; });
-    }
-    void Probed(const ProbeOutcome& outcome) override {
-        Note("probed", [&] { probe = outcome; });
+    SessionSink Sink() {
+        return [this](SessionEvent event) { Note(std::move(event)); };
     }
 
     // Waits until `what` was said, at most `limitMs`.
@@ -77,12 +59,20 @@ public:
     ProbeOutcome probe;
 
 private:
-    template <class Keep>
-    void Note(const char* what, Keep keep) {
+    struct Keep {
+        Listener& l;
+        void operator()(const session::Connected& e) const { l.connect = e.outcome; }
+        void operator()(const session::ClockSet& e) const { l.clock = e.outcome; }
+        void operator()(const session::DownloadFinished& e) const { l.download = e.outcome; }
+        void operator()(const session::Probed& e) const { l.probe = e.outcome; }
+        template <class Other>
+        void operator()(const Other&) const {}
+    };
+    void Note(SessionEvent event) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            keep();
-            events.push_back(what);
+            std::visit(Keep{*this}, event);
+            events.push_back(EventName(event));
         }
         said.notify_all();
     }
@@ -102,7 +92,8 @@ public:
 // A session on the simulator's line, connected (unless `connect` is false) and ready to download.
 struct Rig {
     explicit Rig(std::vector<std::string> options, bool connect = true) : sim(std::move(options)) {
-        session = std::make_unique<LoggerSession>(listener, std::make_unique<SerialPort>(), ports);
+        session =
+            std::make_unique<LoggerSession>(listener.Sink(), std::make_unique<SerialPort>(), ports);
         if (!connect) return;
         session->ConnectTo(ConnectPurpose::Download, sim.device, 0);
         EXPECT_TRUE(listener.WaitFor("connected", 5000));
@@ -182,7 +173,7 @@ TEST(LoggerSession, EndsWithinASecondWhateverHappens) {
             EXPECT_LT(SecondsSince(destroyed), 1.0);
         }
         if (rig.listener.Said("finished")) {
-            EXPECT_NE(rig.listener.download.result, kDownloadComplete);
+            EXPECT_NE(rig.listener.download.result, DownloadResult::Complete);
         }
     }
 }
@@ -196,7 +187,8 @@ TEST(LoggerSession, AnsweredQuestionStopsOrGoesOn) {
         ASSERT_TRUE(rig.listener.WaitFor("stop asked", 5000));
         rig.session->Progress().AnswerStop(stop);
         ASSERT_TRUE(rig.listener.WaitFor("finished", 10000));
-        EXPECT_EQ(rig.listener.download.result, stop ? kDownloadUserBreak : kDownloadComplete);
+        EXPECT_EQ(rig.listener.download.result,
+                  stop ? DownloadResult::UserBreak : DownloadResult::Complete);
     }
 }
 
@@ -211,7 +203,7 @@ TEST(LoggerSession, SecondOpenerWaitsItsTurn) {
     const auto finished = std::find(events.begin(), events.end(), "finished");
     const auto probed = std::find(events.begin(), events.end(), "probed");
     EXPECT_LT(finished, probed);
-    EXPECT_EQ(rig.listener.download.result, kDownloadComplete);
+    EXPECT_EQ(rig.listener.download.result, DownloadResult::Complete);
     ASSERT_TRUE(rig.listener.download.records);
     EXPECT_EQ(rig.listener.download.records->recordCount, 45);
     EXPECT_GE(rig.listener.probe.linkResult, 0);

@@ -61,7 +61,7 @@ class SerialPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(pty.device.empty());
-        ASSERT_EQ(port.OpenDevice(pty.device, kLoggerLine), 1);
+        ASSERT_TRUE(port.OpenDevice(pty.device, kLoggerLine));
     }
     int Read(std::string& into, int count, int limitMs) {
         into.assign(static_cast<std::size_t>(count), '\0');
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(SerialPortTest, OpensRawAt115200With8N1) {
-    EXPECT_EQ(port.IsOpen(), 1);
+    EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.PortNumber(), 1);
     const int fd = ::open(pty.device.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
@@ -153,30 +153,30 @@ TEST_F(SerialPortTest, HangUpEndsAReadAtOnce) {
 
 TEST_F(SerialPortTest, ExclusiveUntilClosed) {
     SerialPort second;
-    EXPECT_EQ(second.OpenDevice(pty.device, kLoggerLine), 0);
-    EXPECT_EQ(second.IsOpen(), 0);
+    EXPECT_FALSE(second.OpenDevice(pty.device, kLoggerLine));
+    EXPECT_FALSE(second.IsOpen());
     port.Close();
-    EXPECT_EQ(second.OpenDevice(pty.device, kLoggerLine), 1);
+    EXPECT_TRUE(second.OpenDevice(pty.device, kLoggerLine));
 }
 
 TEST_F(SerialPortTest, ReopeningClosesTheFirstEvenWhenTheNewOpenFails) {
-    EXPECT_EQ(port.OpenDevice("/dev/kelvo-no-such-device", kLoggerLine), 0);
-    EXPECT_EQ(port.IsOpen(), 0);
+    EXPECT_FALSE(port.OpenDevice("/dev/kelvo-no-such-device", kLoggerLine));
+    EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.LastOpenError(), ENOENT);
     SerialPort other;
-    EXPECT_EQ(other.OpenDevice(pty.device, kLoggerLine), 1) << "the first port was released";
+    EXPECT_TRUE(other.OpenDevice(pty.device, kLoggerLine)) << "the first port was released";
 }
 
 TEST(SerialPortClosed, OperationsReturnZero) {
     SerialPort port;
     std::uint8_t buffer[4] = {1, 2, 3, 4};
     port.Close();
-    EXPECT_EQ(port.IsOpen(), 0);
+    EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.Write(buffer, 4, 10), 0);
     EXPECT_EQ(port.Read(buffer, 4, 10), 0);
     EXPECT_EQ(port.Purge(1, 1), 0);
-    EXPECT_EQ(port.OpenDevice("/etc/hostname", kLoggerLine), 0) << "not a terminal";
-    EXPECT_EQ(port.OpenDevice("/dev/null", "115200,x,8,1"), 0) << "bad settings text";
+    EXPECT_FALSE(port.OpenDevice("/etc/hostname", kLoggerLine)) << "not a terminal";
+    EXPECT_FALSE(port.OpenDevice("/dev/null", "115200,x,8,1")) << "bad settings text";
 }
 
 TEST(SerialPortOpen, ComNumbersResolveThroughTheTable) {
@@ -186,12 +186,12 @@ TEST(SerialPortOpen, ComNumbersResolveThroughTheTable) {
     EXPECT_EQ(table.Assign("sim-logger", pty.device), 2);
     EXPECT_EQ(table.Assign("usb-Maker_Logger-if00", "/dev/kelvo-none"), 1) << "kept";
     SerialPort port(&table);
-    EXPECT_EQ(port.Open(2, 115200, 8, 0, 1), 1);
+    EXPECT_TRUE(port.Open(2, 115200, 8, 0, 1));
     EXPECT_EQ(port.PortNumber(), 2);
     EXPECT_EQ(port.DevicePath(), pty.device);
-    EXPECT_EQ(port.Open(1, 115200, 8, 0, 1), 0);
-    EXPECT_EQ(port.IsOpen(), 0);
-    EXPECT_EQ(port.Open(9, 115200, 8, 0, 1), 0);
+    EXPECT_FALSE(port.Open(1, 115200, 8, 0, 1));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.Open(9, 115200, 8, 0, 1));
 }
 
 // A COM name typed on the command line must be exactly "COMn"; anything else is a device path.

@@ -31,10 +31,9 @@ TEST(SimulatedLogger, AnswersTheCommandsWithItsRecords) {
     EXPECT_EQ(info.recordIntervalS, 60);
 
     auto set = std::make_unique<RecordSet>();
-    int last = 0;
     int alarms = 0;
     for (int start = 0; start < 300; start += kMaxBlockRecords)
-        ASSERT_EQ(LoadRecordBlock(link, kMaxBlockRecords, start, *set, &last), 1) << start;
+        ASSERT_EQ(LoadRecordBlock(link, kMaxBlockRecords, start, *set), LinkResult::Ok) << start;
     for (int i = 0; i < 300; ++i) {
         const MeasurementRecord r = set->records[i];
         ASSERT_EQ(static_cast<std::uint32_t>(r.time), link.logger.RecordTime(i));
@@ -90,9 +89,7 @@ TEST(SimulatedLogger, Faults) {
         SimulatorLink link(Options({fault}));
         auto set = std::make_unique<RecordSet>();
         for (int expected : c.results) {
-            int last = 0;
-            LoadRecordBlock(link, kMaxBlockRecords, c.start, *set, &last);
-            EXPECT_EQ(last, expected);
+            EXPECT_EQ(LinkCode(LoadRecordBlock(link, kMaxBlockRecords, c.start, *set)), expected);
         }
     }
 }
@@ -102,10 +99,9 @@ TEST(SimulatedLogger, HangUpAfterKBlocks) {
     ASSERT_TRUE(ParseSimFault("hangup@2", fault));
     SimulatorLink link(Options({fault}));
     auto set = std::make_unique<RecordSet>();
-    int last = 0;
-    EXPECT_EQ(LoadRecordBlock(link, 15, 0, *set, &last), 1);
-    EXPECT_EQ(LoadRecordBlock(link, 15, 15, *set, &last), 1);
-    EXPECT_EQ(LoadRecordBlock(link, 15, 30, *set, &last), 0);
+    EXPECT_EQ(LoadRecordBlock(link, 15, 0, *set), LinkResult::Ok);
+    EXPECT_EQ(LoadRecordBlock(link, 15, 15, *set), LinkResult::Ok);
+    EXPECT_EQ(LoadRecordBlock(link, 15, 30, *set), LinkResult::ShortReply);
     EXPECT_TRUE(link.hungUp);
 }
 

@@ -76,18 +76,17 @@ void PrepareRecordSet(RecordSet& set, const DeviceInfo& info, std::uint32_t down
 
 namespace {
 
-int Transfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort) {
+DownloadResult Transfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort) {
     SerialLink& link = *job.link;
     RecordSet& set = *job.records;
-    int* lastLinkResult = &job.lastLinkResult;
     const int count = std::min<int>(set.recordCount, kMaxRecords);
     const int blocks = BlockCount(count);
-    host.PostDownloadNotify(kNotifyTransferBegins, blocks);
+    host.TransferBegins(blocks);
     bool stop = false;
     int lastPercent = -1;
     for (int i = 0; i < blocks; ++i) {
-        if (stop) return kDownloadUserBreak;
-        if (abort && abort->load()) return kDownloadUserBreak;
+        if (stop) return DownloadResult::UserBreak;
+        if (abort && abort->load()) return DownloadResult::UserBreak;
         const bool lastBlock = i == blocks - 1;
         const int size =
             lastBlock && count % kMaxBlockRecords ? count % kMaxBlockRecords : kMaxBlockRecords;
@@ -96,15 +95,17 @@ int Transfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abor
         const int percent = ProgressPercent(done, count);
         host.SetProgress(done, count);
         if (percent != lastPercent || lastBlock) {
-            host.PostDownloadNotify(kNotifyBlockBegins, i + 1);
+            host.BlockBegins(i + 1);
             lastPercent = percent;
             host.Pause(BlockPauseMs(blocks, lastBlock));
         }
         // One immediate retry: a single bad frame on a long cable should not end a download.
-        if (!LoadRecordBlock(link, size, start, set, lastLinkResult) &&
-            !LoadRecordBlock(link, size, start, set, lastLinkResult)) {
+        LinkResult read = LoadRecordBlock(link, size, start, set);
+        if (read != LinkResult::Ok) read = LoadRecordBlock(link, size, start, set);
+        job.lastLinkResult = LinkCode(read);
+        if (read != LinkResult::Ok) {
             // The owner pulled the line away: an end it asked for, not a fault of the logger.
-            return abort && abort->load() ? kDownloadUserBreak : kDownloadError;
+            return abort && abort->load() ? DownloadResult::UserBreak : DownloadResult::Error;
         }
         if (i == 0) set.startTime = static_cast<std::uint32_t>(set.records[0].time);
         if (host.CancelRequested()) {
@@ -114,22 +115,19 @@ int Transfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abor
                 host.ClearCancel();
         }
     }
-    return stop ? kDownloadUserBreak : kDownloadComplete;
+    return stop ? DownloadResult::UserBreak : DownloadResult::Complete;
 }
 
 }  // namespace
 
-int RunTransfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort) {
-    job.result = kDownloadError;
+DownloadResult RunTransfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort) {
+    job.lastLinkResult = LinkCode(LinkResult::Ok);
     try {
-        host.PostDownloadNotify(kNotifyStarted, 1);
-        if (job.link && job.records) job.result = Transfer(job, host, abort);
+        if (job.link && job.records) return Transfer(job, host, abort);
     } catch (...) {
-        // Whatever went wrong, the window must get its end message or it stays locked.
-        job.result = kDownloadError;
+        // Whatever went wrong, the owner must get its end or the window stays locked.
     }
-    host.PostDownloadNotify(kNotifyFinished, job.result);
-    return job.result;
+    return DownloadResult::Error;
 }
 
 }  // namespace kelvo

@@ -13,19 +13,11 @@
 
 namespace kelvo {
 
-// DownloadNotify codes (the first value of a notification) and results (the second value of the
-// final one).
-enum DownloadNotifyCode : int {
-    kNotifyStarted = 0,         // value 1
-    kNotifyTransferBegins = 1,  // value: number of blocks
-    kNotifyBlockBegins = 2,     // value: block number, from 1
-    kNotifyFinished = 3,        // value: DownloadResult
-};
-
-enum DownloadResult : int {
-    kDownloadComplete = 1,
-    kDownloadError = 2,
-    kDownloadUserBreak = 3,
+// How a transfer ended.
+enum class DownloadResult {
+    Complete,
+    Error,      // the line failed (the job's last link result says how)
+    UserBreak,  // the user stopped it, or its owner went away
 };
 
 // Everything the transfer needs from outside. Called on the transfer's thread; none of it may
@@ -33,8 +25,10 @@ enum DownloadResult : int {
 class DownloadHost {
 public:
     virtual ~DownloadHost() = default;
-    // Notifications must reach the user interface in the order they were posted.
-    virtual void PostDownloadNotify(int code, int value) = 0;
+    // Both must reach the user interface in the order they were called.
+    virtual void TransferBegins(int blocks) = 0;
+    // `block` counts from 1; told only when the shown percentage moves, and for the last block.
+    virtual void BlockBegins(int block) = 0;
     // `done` of `count` records read; each host shows it in its own way.
     virtual void SetProgress(int done, int count) = 0;
     virtual bool CancelRequested() = 0;
@@ -98,13 +92,13 @@ void PrepareRecordSet(RecordSet& set, const DeviceInfo& info, std::uint32_t down
 struct DownloadJob {
     SerialLink* link = nullptr;
     std::shared_ptr<RecordSet> records;  // header prepared by PrepareRecordSet
-    int lastLinkResult = 0;
-    int result = kDownloadError;
+    int lastLinkResult = 0;              // LinkCode of the last exchange
 };
 
-// Reads every record the set's header counts, in blocks of 15, into the job's set. Always posts
-// exactly one kNotifyFinished, as its last act, and returns the same result. A raised `abort`
-// stops at the next block without a question (the owner is going away).
-int RunTransfer(DownloadJob& job, DownloadHost& host, const std::atomic<bool>* abort = nullptr);
+// Reads every record the set's header counts, in blocks of 15, into the job's set, and always
+// returns, whatever the line or the host does. A raised `abort` stops at the next block without
+// a question (the owner is going away).
+DownloadResult RunTransfer(DownloadJob& job, DownloadHost& host,
+                           const std::atomic<bool>* abort = nullptr);
 
 }  // namespace kelvo

@@ -112,20 +112,16 @@ MeasurementRecord DecodeWireRecord(const std::uint8_t* r) {
     return record;
 }
 
-int LoadRecordBlock(SerialLink& link, int count, int start, RecordSet& set, int* lastLinkResult) {
-    if (lastLinkResult) *lastLinkResult = LinkCode(LinkResult::Ok);
+LinkResult LoadRecordBlock(SerialLink& link, int count, int start, RecordSet& set) {
     std::uint8_t block[kWireRecordSize * kMaxBlockRecords];
     const int result = ReadRecordBlock(link, count, start, block);
-    if (result < 0) {
-        if (lastLinkResult) *lastLinkResult = result;
-        return 0;
-    }
+    if (result < 0) return static_cast<LinkResult>(result);
     for (int k = 0; k < result && start + k < kMaxRecords; ++k) {
         if (start + k < 0) continue;
         set.records[start + k] =
             DecodeWireRecord(block + kWireRecordSize * static_cast<std::size_t>(k));
     }
-    return 1;
+    return LinkResult::Ok;
 }
 
 }  // namespace kelvo

@@ -43,9 +43,9 @@ int ReadRecordBlock(SerialLink& link, int count, int start, std::uint8_t* dest);
 LinkResult SetDeviceClock(SerialLink& link, int* utcOffset = nullptr);
 LinkResult SetDeviceClockTo(SerialLink& link, const WallClock& localTime);
 
-// Reads one block into the set at its logger index; 1 on success, 0 on failure with the code in
-// *lastLinkResult. Records at index 20000 and above are never stored.
-int LoadRecordBlock(SerialLink& link, int count, int start, RecordSet& set, int* lastLinkResult);
+// Reads one block into the set at its logger index; on failure nothing is stored. Records at
+// index 20000 and above are never stored.
+LinkResult LoadRecordBlock(SerialLink& link, int count, int start, RecordSet& set);
 
 // The packed-decimal date of a wire record; the binary year byte counts from 2000.
 BcdDateTime WireDateToBcd(const std::uint8_t* wireRecord);

@@ -30,10 +30,10 @@ inline constexpr int kLoggerStopBits = 1;
 // A serial line opened by COM number, as the connection logic uses it.
 class ComPort : public SerialLink {
 public:
-    // 1 when COM `portNumber` is open with the given line settings, 0 otherwise.
-    virtual int Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits) = 0;
-    // 1 when the device path is open with the logger's line settings.
-    virtual int OpenDevice(const std::string& devicePath) = 0;
+    // True when COM `portNumber` is open with the given line settings.
+    virtual bool Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits) = 0;
+    // True when the device path is open with the logger's line settings.
+    virtual bool OpenDevice(const std::string& devicePath) = 0;
     // While `interrupt` is raised every wait on the line ends at once (within a few tens of
     // milliseconds), so whoever owns the line can end a transfer in progress.
     virtual void SetInterrupt(const std::atomic<bool>* interrupt) = 0;

@@ -113,61 +113,62 @@ SerialPort::~SerialPort() {
     Close();
 }
 
-int SerialPort::Open(int portNumber, int baud, int /*dataBits*/, int parityIndex, int stopBits) {
+bool SerialPort::Open(int portNumber, int baud, int /*dataBits*/, int parityIndex, int stopBits) {
     const std::string path = resolver_ ? resolver_->DevicePath(portNumber) : std::string();
     if (path.empty()) {
         Close();
         lastOpenError_ = ENOENT;
-        return 0;
+        return false;
     }
     return OpenPath(path, BuildLineSettings(baud, parityIndex, stopBits), portNumber);
 }
 
-int SerialPort::OpenDevice(const std::string& deviceName, const std::string& settingsText) {
+bool SerialPort::OpenDevice(const std::string& deviceName, const std::string& settingsText) {
     // A device path without "COM" counts as port 1, as the logger's tools always did.
     return OpenPath(deviceName, settingsText, ParseComName(deviceName).value_or(1));
 }
 
-int SerialPort::OpenPath(const std::string& path, const std::string& settingsText, int portNumber) {
+bool SerialPort::OpenPath(const std::string& path, const std::string& settingsText,
+                          int portNumber) {
     Close();
     lastOpenError_ = 0;
     LineSettings settings;
     if (!ParseLineSettings(settingsText, settings)) {
         lastOpenError_ = EINVAL;
-        return 0;
+        return false;
     }
     // Only a character device is opened: opening a file, FIFO or disk named by mistake must not
     // even begin.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         lastOpenError_ = errno;
-        return 0;
+        return false;
     }
     if (!S_ISCHR(st.st_mode)) {
         lastOpenError_ = ENOTTY;
-        return 0;
+        return false;
     }
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         lastOpenError_ = errno;
-        return 0;
+        return false;
     }
     // Exclusive like a COM port: no second opener, whether it honours locks (flock) or not.
     if (!::isatty(fd_) || ::ioctl(fd_, TIOCEXCL) != 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         lastOpenError_ = errno == EWOULDBLOCK ? EBUSY : errno;
         ::close(fd_);
         fd_ = -1;
-        return 0;
+        return false;
     }
     if (!Configure(settings)) {
         lastOpenError_ = errno;
         Close();
-        return 0;
+        return false;
     }
     devicePath_ = path;
     portNumber_ = portNumber;
-    open_ = 1;
-    return 1;
+    open_ = true;
+    return true;
 }
 
 bool SerialPort::Configure(const LineSettings& settings) {
@@ -221,7 +222,7 @@ void SerialPort::Close() {
         ::close(fd_);
     }
     fd_ = -1;
-    open_ = 0;
+    open_ = false;
 }
 
 int SerialPort::Purge(int receive, int transmit) {

@@ -42,16 +42,16 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     void SetResolver(const ComPortResolver* resolver) { resolver_ = resolver; }
-    int OpenDevice(const std::string& deviceName) override {
+    bool OpenDevice(const std::string& deviceName) override {
         return OpenDevice(deviceName, BuildLineSettings(kLoggerBaud, 0, kLoggerStopBits));
     }
     void SetInterrupt(const std::atomic<bool>* interrupt) override { interrupt_ = interrupt; }
 
     // Opens COM `portNumber` through the resolver. The data-bits argument is not used: always 8.
-    int Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits) override;
-    int OpenDevice(const std::string& deviceName, const std::string& settingsText);
+    bool Open(int portNumber, int baud, int dataBits, int parityIndex, int stopBits) override;
+    bool OpenDevice(const std::string& deviceName, const std::string& settingsText);
     void Close() override;
-    int IsOpen() const { return fd_ >= 0 ? open_ : 0; }
+    bool IsOpen() const { return fd_ >= 0 && open_; }
 
     int Purge(int receive, int transmit) override;
     int Write(const std::uint8_t* bytes, int count, int limitMs) override;
@@ -63,14 +63,14 @@ public:
     int LastOpenError() const override { return lastOpenError_; }
 
 private:
-    int OpenPath(const std::string& path, const std::string& settingsText, int portNumber);
+    bool OpenPath(const std::string& path, const std::string& settingsText, int portNumber);
     bool Configure(const LineSettings& settings);
     void WakeForBytes(int count);
 
     const ComPortResolver* resolver_ = nullptr;
     const std::atomic<bool>* interrupt_ = nullptr;
     int fd_ = -1;
-    int open_ = 0;
+    bool open_ = false;
     int portNumber_ = 0;
     int lastOpenError_ = 0;
     int vmin_ = 1;

@@ -10,7 +10,7 @@
 
 namespace kelvo {
 
-int OpenLoggerPort(ComPort& port, int number) {
+bool OpenLoggerPort(ComPort& port, int number) {
     return port.Open(number, kLoggerBaud, kLoggerDataBits, kLoggerParity, kLoggerStopBits);
 }
 
@@ -76,7 +76,7 @@ ConnectOutcome ConnectNamedPort(ComPort& port, const std::string& devicePath, in
     ConnectOutcome outcome;
     outcome.portNumber = comNumber;
     outcome.devicePath = devicePath;
-    const int opened = comNumber ? OpenLoggerPort(port, comNumber) : port.OpenDevice(devicePath);
+    const bool opened = comNumber ? OpenLoggerPort(port, comNumber) : port.OpenDevice(devicePath);
     if (!opened) {
         outcome.fault = ConnectFault::OpenFailed;
         outcome.openError = port.LastOpenError();

@@ -15,8 +15,8 @@ namespace kelvo {
 
 bool PermissionDenied(int openError);
 
-// Opens COM`number` with the logger's line settings; nonzero on success.
-int OpenLoggerPort(ComPort& port, int number);
+// Opens COM`number` with the logger's line settings.
+bool OpenLoggerPort(ComPort& port, int number);
 
 enum class ConnectFault {
     None,

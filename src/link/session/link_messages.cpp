@@ -132,8 +132,9 @@ std::string LinkResultText(int code, MessageWords words) {
     }
 }
 
-std::string DownloadEndText(int result, int linkResult, MessageWords words, bool oneLine) {
-    if (result == kDownloadUserBreak)
+std::string DownloadEndText(DownloadResult result, int linkResult, MessageWords words,
+                            bool oneLine) {
+    if (result == DownloadResult::UserBreak)
         return Say(words, KELVO_MESSAGE("kelvo::messages", "User Break!"));
     std::string error = Say(words, KELVO_MESSAGE("kelvo::messages", "Download Error!"));
     if (linkResult >= 0) return error;

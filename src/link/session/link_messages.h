@@ -6,6 +6,7 @@
 #include <string>
 
 #include "connection.h"
+#include "link/protocol/download_engine.h"
 
 // What the logger session reports, in words: each sentence written once, in English. The window
 // passes its translation of each template (context "kelvo::messages") and shows the sentences in
@@ -31,7 +32,7 @@ std::string ClockText(const ClockOutcome& outcome, MessageWords words = nullptr)
 std::string LinkResultText(int code, MessageWords words = nullptr);
 // The end of a download that did not complete: "User Break!", or "Download Error!" with the
 // link's last outcome in words when it failed, after a line break unless `oneLine`.
-std::string DownloadEndText(int result, int linkResult, MessageWords words = nullptr,
+std::string DownloadEndText(DownloadResult result, int linkResult, MessageWords words = nullptr,
                             bool oneLine = true);
 std::string NoRecordsText(MessageWords words = nullptr);
 std::string CappedText(int records, MessageWords words = nullptr);

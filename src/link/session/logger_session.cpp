@@ -17,23 +17,21 @@ constexpr int kAnswerPollMs = 20;
 
 }  // namespace
 
-// The transfer's view of the session: notifications go to the listener, questions are raised as
-// flags and the answer is awaited in short steps that the session's end cuts short.
+// The transfer's view of the session: its steps go to the sink, questions are raised as flags
+// and the answer is awaited in short steps that the session's end cuts short.
 class LoggerSession::TransferHost : public DownloadHost {
 public:
     explicit TransferHost(LoggerSession& session) : session_(session) {}
 
-    void PostDownloadNotify(int code, int value) override {
-        if (code == kNotifyTransferBegins) session_.listener_.TransferBegins(value);
-        if (code == kNotifyBlockBegins) session_.listener_.BlockBegins(value);
-    }
+    void TransferBegins(int blocks) override { session_.sink_(session::TransferBegins{blocks}); }
+    void BlockBegins(int block) override { session_.sink_(session::BlockBegins{block}); }
     void SetProgress(int done, int count) override { session_.progress_.SetProgress(done, count); }
     bool CancelRequested() override { return session_.progress_.CancelRequested(); }
     void ClearCancel() override { session_.progress_.ClearCancel(); }
     bool ConfirmStop() override {
         ProgressState& progress = session_.progress_;
         progress.AskStop();
-        session_.listener_.StopAsked();
+        session_.sink_(session::StopAsked{});
         bool stop = false;
         while (!progress.StopAnswered(stop)) {
             if (session_.Ending()) return true;
@@ -47,9 +45,8 @@ private:
     LoggerSession& session_;
 };
 
-LoggerSession::LoggerSession(SessionListener& listener, std::unique_ptr<ComPort> port,
-                             PortLister& lister)
-    : listener_(listener), port_(std::move(port)), lister_(lister) {
+LoggerSession::LoggerSession(SessionSink sink, std::unique_ptr<ComPort> port, PortLister& lister)
+    : sink_(std::move(sink)), port_(std::move(port)), lister_(lister) {
     port_->SetInterrupt(&ending_);
     thread_ = std::thread([this] { Run(); });
 }
@@ -103,19 +100,19 @@ void LoggerSession::Sleep(int ms) {
 
 void LoggerSession::Connect(ConnectPurpose purpose, int preferredPort) {
     Post([this, purpose, preferredPort] {
-        listener_.Connected(purpose, ConnectLogger(*port_, lister_, preferredPort));
+        sink_(session::Connected{purpose, ConnectLogger(*port_, lister_, preferredPort)});
     });
 }
 
 void LoggerSession::ConnectTo(ConnectPurpose purpose, const std::string& devicePath,
                               int comNumber) {
     Post([this, purpose, devicePath, comNumber] {
-        listener_.Connected(purpose, ConnectNamedPort(*port_, devicePath, comNumber));
+        sink_(session::Connected{purpose, ConnectNamedPort(*port_, devicePath, comNumber)});
     });
 }
 
 void LoggerSession::SetClock() {
-    Post([this] { listener_.ClockSet(SetLoggerClock(*port_)); });
+    Post([this] { sink_(session::ClockSet{SetLoggerClock(*port_)}); });
 }
 
 void LoggerSession::Download(std::unique_ptr<RecordSet> prepared) {
@@ -132,7 +129,7 @@ void LoggerSession::Download(std::unique_ptr<RecordSet> prepared) {
         outcome.result = RunTransfer(job, host, &ending_);
         outcome.linkResult = job.lastLinkResult;
         outcome.records = records;
-        listener_.DownloadFinished(outcome);
+        sink_(session::DownloadFinished{std::move(outcome)});
     });
 }
 
@@ -144,7 +141,7 @@ void LoggerSession::Probe(const std::string& device) {
         if (port_->OpenDevice(device)) outcome.linkResult = ReadDeviceInfo(*port_, info);
         port_->Close();
         outcome.records = info.recordCount;
-        listener_.Probed(outcome);
+        sink_(session::Probed{std::move(outcome)});
     });
 }
 
