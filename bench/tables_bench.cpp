@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "export/exporter.h"
+#include "export/record_output.h"
 #include "support/record_fixtures.h"
 #include "tables/record_tables.h"
 
@@ -60,6 +61,29 @@ void BM_Export(benchmark::State& state, const char* name) {
     std::filesystem::remove_all(dir);
 }
 
+// The records as JSON or NDJSON, as `export -o x.json` and the window's Export write them.
+void BM_ExportRows(benchmark::State& state, OutputForm form, const char* name) {
+    const auto dir = std::filesystem::temp_directory_path() / "kelvo-bench";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    RecordOutput output;
+    output.set = &FullSet();
+    output.logger = "full";
+    for (auto _ : state)
+        if (!ExportRecordOutput(path, form, output)) state.SkipWithError("export failed");
+    std::filesystem::remove_all(dir);
+}
+
+// The same rows to /dev/null: the writing alone, without the disk.
+void BM_RowsToNowhere(benchmark::State& state) {
+    std::FILE* out = std::fopen("/dev/null", "w");
+    RecordOutput output;
+    output.set = &FullSet();
+    output.logger = "full";
+    for (auto _ : state) WriteRecordOutput(out, OutputForm::Json, output);
+    std::fclose(out);
+}
+
 BENCHMARK(BM_ConvertAlarmsRanges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildTables)
     ->Args({AllRecords, Celsius})
@@ -70,6 +94,11 @@ BENCHMARK(BM_BuildTables)
 BENCHMARK_CAPTURE(BM_Export, txt, "full.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, xls, "full.xls")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, xlsx, "full.xlsx")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsToNowhere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportRows, json, OutputForm::Json, "full.json")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportRows, ndjson, OutputForm::Ndjson, "full.ndjson")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvo

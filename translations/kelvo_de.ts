@@ -713,10 +713,6 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
 <context>
     <name>kelvo::RecordExports</name>
     <message>
-        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text File(*.txt)|*.txt|</source>
-        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|CSV-Datei(*.csv)|*.csv|Textdatei(*.txt)|*.txt|</translation>
-    </message>
-    <message>
         <source>PDF File(*.pdf)|*.pdf|</source>
         <translation>PDF-Datei(*.pdf)|*.pdf|</translation>
     </message>
@@ -743,6 +739,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Print</source>
         <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text File(*.txt)|*.txt|JSON File(*.json)|*.json|NDJSON File(*.ndjson)|*.ndjson|</source>
+        <translation>Excel-Datei(*.xls)|*.xls|Excel-Arbeitsmappe(*.xlsx)|*.xlsx|CSV-Datei(*.csv)|*.csv|Textdatei(*.txt)|*.txt|JSON-Datei(*.json)|*.json|NDJSON-Datei(*.ndjson)|*.ndjson|</translation>
     </message>
 </context>
 <context>

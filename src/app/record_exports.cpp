@@ -21,10 +21,11 @@ namespace kelvo {
 
 namespace {
 
+// The machine forms follow the four the Export dialog has always offered.
 constexpr const char* kExportFilter = QT_TRANSLATE_NOOP(
     "kelvo::RecordExports",
     "Excel File(*.xls)|*.xls|Excel Workbook(*.xlsx)|*.xlsx|CSV File(*.csv)|*.csv|Text "
-    "File(*.txt)|*.txt|");
+    "File(*.txt)|*.txt|JSON File(*.json)|*.json|NDJSON File(*.ndjson)|*.ndjson|");
 constexpr const char* kReportFilter =
     QT_TRANSLATE_NOOP("kelvo::RecordExports", "PDF File(*.pdf)|*.pdf|");
 
@@ -82,6 +83,18 @@ void RecordExports::Export(const RecordView& view) {
     extras.statistics = &statistics;
     extras.thresholds = &thresholds;
     extras.csv = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
+    // The machine forms carry the rows the tables show, as `kelvo-cli export` writes them.
+    RecordOutput rows;
+    rows.set = &set;
+    rows.logger = FileBaseName(host_.RecordFile()).Stem();
+    rows.sourceFile = FileBaseName(host_.RecordFile()).name;
+    rows.filter = view.Filter();
+    rows.unit = view.Unit();
+    rows.window = windowOnly;
+    rows.from = view.WindowFrom();
+    rows.to = view.WindowTo();
+    rows.fileRecords = static_cast<int>(all.samples.size());
+    extras.records = &rows;
     const Result exported = ExportTables(exportPath_, summary, records, extras);
     if (exported) {
         host_.Prompts().ShowInformation(words::Exported(exportPath_).toStdString());

@@ -372,10 +372,9 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
                       int& exitCode) {
     exitCode = kExitUsage;
     OutputChoice output;
-    if (!ChooseOutput(
-            args, command,
-            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
-            output))
+    if (!ChooseOutput(args, command,
+                      {OutputForm::Table, OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson},
+                      output))
         return false;
     choice.format = output.format;
     choice.rows = args.Value("rows", "figures");
@@ -386,8 +385,8 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
         return false;
     }
     // An option that would do nothing in the form asked for is refused, not ignored.
-    if (args.Has("rows") && choice.format != OutputFormat::Csv &&
-        choice.format != OutputFormat::Ndjson) {
+    if (args.Has("rows") && choice.format != OutputForm::Csv &&
+        choice.format != OutputForm::Ndjson) {
         Say("kelvo-cli %s: --rows goes with --format csv or ndjson\n", command);
         return false;
     }
@@ -416,22 +415,21 @@ int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples,
     options.userWindow = userWindow;
     const Assessment assessment = Assess(samples, choice.profile, options);
     switch (choice.format) {
-        case OutputFormat::Json:
+        case OutputForm::Json:
             std::fputs(AssessmentJson(assessment).c_str(), stdout);
             break;
-        case OutputFormat::Csv:
-        case OutputFormat::Ndjson: {
+        case OutputForm::Csv:
+        case OutputForm::Ndjson: {
             const std::vector<OutputRow> rows = choice.rows == "figures"
                                                     ? FigureRows(assessment)
                                                     : DetailRows(assessment, choice.rows);
-            if (choice.format == OutputFormat::Csv)
-                WriteCsv(stdout, rows);
+            if (choice.format == OutputForm::Csv)
+                WriteRows(stdout, OutputForm::Csv, rows);
             else
-                WriteNdjson(stdout, rows);
+                WriteRows(stdout, OutputForm::Ndjson, rows);
             break;
         }
-        case OutputFormat::Table:
-        case OutputFormat::Influx:
+        default:  // the table
             PrintTable(assessment);
             break;
     }

@@ -15,7 +15,7 @@ extern const OptionSpec kRowsOption;
 // What `assess` and `archive assess` were asked: the profile read, the form, the rows.
 struct AssessChoice {
     Profile profile;
-    OutputFormat format = OutputFormat::Table;
+    OutputForm format = OutputForm::Table;
     std::string rows = "figures";
 };
 // Reads --profile, --format and --rows; false after saying what is wrong, with the exit code.

@@ -92,41 +92,7 @@ void SayMore(const char* format, ...) {
     va_end(args);
 }
 
-namespace {
-
-const char* const kFormatNames[] = {"table", "csv", "json", "ndjson", "influx"};
-
-const char* FormatName(OutputFormat format) {
-    return kFormatNames[static_cast<int>(format)];
-}
-
-std::string PlainText(const OutputField& field) {
-    switch (field.kind) {
-        case OutputField::Time:
-            return IsoTime(field);
-        case OutputField::Bool:
-            return field.flag ? "true" : "false";
-        case OutputField::Null:
-            return "";
-        default:
-            return field.text;
-    }
-}
-
-// Line protocol escapes: commas, equals signs, spaces and backslashes in tags and keys.
-std::string InfluxKey(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        // Line protocol has no escape for a line break, a tab or another control character:
-        // each becomes a space, escaped as one.
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-        if (c == ',' || c == '=' || c == ' ' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void PrintAligned(const TextTable& table, bool withTitles) {
     std::vector<std::size_t> widths(table.Columns(), 0);
@@ -149,55 +115,6 @@ void PrintAligned(const TextTable& table, bool withTitles) {
     if (withTitles) line([&](std::size_t c) { return std::string_view(table.titles[c]); });
     for (std::size_t r = 0; r < table.Rows(); ++r)
         line([&](std::size_t c) { return table.Cell(r, c); });
-}
-
-OutputField NumberField(std::string key, std::string number) {
-    // "-0.00" is the table's text for a value just below zero; a machine form gives the number,
-    // which has no sign at zero (as a database's numeric has none).
-    if (number.size() > 1 && number[0] == '-' &&
-        number.find_first_not_of("0.,", 1) == std::string::npos)
-        number.erase(0, 1);
-    OutputField field;
-    field.key = std::move(key);
-    field.kind = number.empty() ? OutputField::Null : OutputField::Number;
-    field.text = std::move(number);
-    return field;
-}
-OutputField IntegerField(std::string key, long long value) {
-    OutputField field;
-    field.key = std::move(key);
-    field.kind = OutputField::Integer;
-    field.text = std::to_string(value);
-    return field;
-}
-OutputField TextField(std::string key, std::string text) {
-    OutputField field;
-    field.key = std::move(key);
-    field.text = std::move(text);
-    return field;
-}
-OutputField BoolField(std::string key, bool value) {
-    OutputField field;
-    field.key = std::move(key);
-    field.kind = OutputField::Bool;
-    field.flag = value;
-    return field;
-}
-OutputField TimeField(std::string key, std::uint32_t seconds) {
-    OutputField field;
-    field.key = std::move(key);
-    field.kind = OutputField::Time;
-    field.time = seconds;
-    return field;
-}
-
-void AppendDerivedFields(OutputRow& row, const DisplaySample& sample) {
-    row.push_back(NumberField(
-        kDerivedKeys[0],
-        FormatFixed(AbsoluteHumidity(sample.temperature, sample.humidity), kDerivedDecimals[0])));
-    row.push_back(NumberField(
-        kDerivedKeys[1], FormatFixed(VapourPressureDeficit(sample.temperature, sample.humidity),
-                                     kDerivedDecimals[1])));
 }
 
 const OptionSpec kFromOption{"from", "T",
@@ -235,15 +152,15 @@ OptionSpec FormatOption(const char* valueName) {
 }
 
 bool ChooseOutput(const ParsedArgs& args, const char* command,
-                  const std::vector<OutputFormat>& allowed, OutputChoice& choice,
+                  const std::vector<OutputForm>& allowed, OutputChoice& choice,
                   const std::string& knownZone) {
-    const std::string name = args.Value("format", FormatName(allowed.front()));
+    const std::string name = args.Value("format", Describe(allowed.front()).word);
     bool found = false;
     std::string names;
-    for (OutputFormat format : allowed) {
+    for (OutputForm format : allowed) {
         if (!names.empty()) names += ", ";
-        names += FormatName(format);
-        if (name == FormatName(format)) {
+        names += Describe(format).word;
+        if (name == Describe(format).word) {
             choice.format = format;
             found = true;
         }
@@ -261,7 +178,7 @@ bool ChooseOutput(const ParsedArgs& args, const char* command,
         }
         choice.hasZone = true;
     }
-    if (choice.format == OutputFormat::Influx && !choice.hasZone) {
+    if (choice.format == OutputForm::Influx && !choice.hasZone) {
         Say("kelvo-cli %s: --format influx needs --tz ZONE (such as Europe/Berlin or "
             "+01:00): the logger's clock has no zone of its own\n",
             command);
@@ -310,197 +227,14 @@ bool PlaceSamples(const OutputChoice& choice, DisplaySampleSet& set, const char*
     return true;
 }
 
-void PlaceAt(OutputRow& row, std::int64_t instant) {
-    for (OutputField& f : row)
-        if (f.kind == OutputField::Time) {
-            f.instant = instant;
-            f.offset = static_cast<int>(static_cast<std::int64_t>(f.time) - instant);
-            f.placed = true;
-        }
-}
-
 void PlaceLoneTimes(OutputRow& row, const OutputChoice& choice) {
-    if (!choice.hasZone) return;
-    for (OutputField& f : row)
-        if (f.kind == OutputField::Time && !f.placed && choice.zone.OffsetOf(f.time, f.offset)) {
-            f.instant = static_cast<std::int64_t>(f.time) - f.offset;
-            f.placed = true;
-        }
+    PlaceLoneTimes(row, choice.hasZone ? &choice.zone : nullptr);
 }
 
 bool TimePlacer::Place(std::vector<OutputRow>& rows, const char* command) {
     for (OutputRow& row : rows)
         if (!Place(row, command)) return false;
     return true;
-}
-
-std::string IsoTime(std::uint32_t seconds) {
-    return FormatWallClock(seconds, "%Y-%m-%dT%H:%M:%S");
-}
-
-std::string IsoTime(const OutputField& time) {
-    return time.placed ? IsoTime(time.time) + OffsetText(time.offset) : IsoTime(time.time);
-}
-
-std::string JsonObject(const OutputRow& row) {
-    std::string out = "{";
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const OutputField& f = row[i];
-        if (i) out += ", ";
-        out += JsonQuoted(f.key);
-        out += ": ";
-        switch (f.kind) {
-            case OutputField::Number:
-            case OutputField::Integer:
-                out += f.text;
-                break;
-            case OutputField::Null:
-                out += "null";
-                break;
-            case OutputField::Bool:
-                out += f.flag ? "true" : "false";
-                break;
-            case OutputField::Time:
-                out += JsonQuoted(IsoTime(f));
-                break;
-            case OutputField::Text:
-                out += JsonQuoted(f.text);
-                break;
-        }
-    }
-    return out + "}";
-}
-
-namespace {
-
-std::string InfluxLine(const std::string& head, const OutputRow& row) {
-    std::string fields;
-    long long when = 0;
-    bool timed = false;
-    for (const OutputField& f : row) {
-        if (f.kind == OutputField::Time && !timed) {
-            when = f.instant;
-            timed = f.placed;
-            continue;
-        }
-        std::string value;
-        if (f.kind == OutputField::Number)
-            value = f.text;
-        else if (f.kind == OutputField::Integer)
-            value = f.text + "i";
-        else if (f.kind == OutputField::Bool)
-            value = f.flag ? "true" : "false";
-        else if (f.kind == OutputField::Text)
-            value = JsonQuoted(f.text);
-        else
-            continue;  // a missing value is no field
-        if (!fields.empty()) fields += ',';
-        fields += InfluxKey(f.key);
-        fields += '=';
-        fields += value;
-    }
-    if (fields.empty()) return {};
-    std::string line = head;
-    line += ' ';
-    line += fields;
-    if (timed) {
-        line += ' ';
-        line += std::to_string(when);
-        line += "000000000";
-    }
-    line += '\n';
-    return line;
-}
-
-}  // namespace
-
-RowWriter::RowWriter(std::FILE* out, OutputFormat format,
-                     const std::vector<std::pair<std::string, std::string>>& tags)
-    : out_(out), format_(format) {
-    if (format_ != OutputFormat::Influx) return;
-    influxHead_ = "kelvo";
-    for (const auto& [key, value] : tags) {
-        influxHead_ += ',';
-        influxHead_ += InfluxKey(key);
-        influxHead_ += '=';
-        influxHead_ += InfluxKey(value);
-    }
-}
-
-void RowWriter::Write(const OutputRow& row) {
-    std::string text;
-    switch (format_) {
-        case OutputFormat::Csv:
-            if (rows_ == 0) {
-                for (std::size_t i = 0; i < row.size(); ++i) {
-                    if (i) text += ',';
-                    AppendCsvField(text, row[i].key);
-                }
-                text += "\r\n";
-            }
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                if (i) text += ',';
-                AppendCsvField(text, PlainText(row[i]));
-            }
-            text += "\r\n";
-            break;
-        case OutputFormat::Json:
-            text = rows_ ? ",\n  " : "[\n  ";
-            text += JsonObject(row);
-            break;
-        case OutputFormat::Ndjson:
-            text = JsonObject(row) + "\n";
-            break;
-        case OutputFormat::Influx:
-            text = InfluxLine(influxHead_, row);
-            break;
-        case OutputFormat::Table:
-            return;
-    }
-    std::fwrite(text.data(), 1, text.size(), out_);
-    ++rows_;
-}
-
-void RowWriter::Finish(const OutputRow& shape) {
-    if (format_ == OutputFormat::Json) std::fputs(rows_ ? "\n]\n" : "[]\n", out_);
-    // An empty result is still a table with its titles.
-    if (format_ == OutputFormat::Csv && rows_ == 0 && !shape.empty()) {
-        std::string text;
-        for (std::size_t i = 0; i < shape.size(); ++i) {
-            if (i) text += ',';
-            AppendCsvField(text, shape[i].key);
-        }
-        text += "\r\n";
-        std::fwrite(text.data(), 1, text.size(), out_);
-    }
-}
-
-namespace {
-
-void WriteAll(std::FILE* out, OutputFormat format, const std::vector<OutputRow>& rows,
-              const std::vector<std::pair<std::string, std::string>>& tags = {}) {
-    RowWriter writer(out, format, tags);
-    for (const OutputRow& row : rows) writer.Write(row);
-    writer.Finish();
-}
-
-}  // namespace
-
-void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows) {
-    WriteAll(out, OutputFormat::Csv, rows);
-}
-
-void WriteJsonArray(std::FILE* out, const std::vector<OutputRow>& rows) {
-    WriteAll(out, OutputFormat::Json, rows);
-}
-
-void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows) {
-    WriteAll(out, OutputFormat::Ndjson, rows);
-}
-
-void WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
-                 const std::vector<std::pair<std::string, std::string>>& tags) {
-    WriteAll(out, OutputFormat::Influx, rows, tags);
 }
 
 bool RowSink::Open(const std::string& output) {
@@ -546,15 +280,10 @@ int CheckOutput(const char* command, const std::string& output,
                 const std::vector<std::string>& inputs, const std::vector<OutputForm>& forms) {
     if (output == "-") return kExitOk;
     // A name without an ending of ours is the command's first form (text where it writes text).
-    const OutputForm form = NamedOutputForm(output).value_or(forms.front());
+    const OutputForm form = FormOfName(output).value_or(forms.front());
     if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
-        std::string endings;
-        for (const OutputForm f : forms) {
-            if (!endings.empty()) endings += ", ";
-            endings += OutputFormEnding(f);
-        }
         Say("kelvo-cli %s: %s: %s does not write %s files; it writes %s\n", command, output.c_str(),
-            command, OutputFormEnding(form), endings.c_str());
+            command, Describe(form).ending, FormEndings(forms).c_str());
         return kExitUsage;
     }
     if (const Result allowed = CheckOutputAgainstInputs(output, inputs, form); !allowed) {

@@ -13,9 +13,10 @@
 
 #include "cli_args.h"
 #include "core/clock_zone.h"
-#include "core/output_target.h"
 #include "core/result.h"
 #include "core/safe_file.h"
+#include "export/output_forms.h"
+#include "export/output_rows.h"
 #include "tables/display_samples.h"
 #include "tables/text_table.h"
 
@@ -39,33 +40,8 @@ std::string WithControlsEscaped(std::string_view text);
 void PrintAligned(const TextTable& table, bool withTitles);
 
 // The machine-readable forms of a command's output, beside its aligned table.
-enum class OutputFormat { Table, Csv, Json, Ndjson, Influx };
-inline const std::vector<OutputFormat> kAllFormats{OutputFormat::Table, OutputFormat::Csv,
-                                                   OutputFormat::Json, OutputFormat::Ndjson,
-                                                   OutputFormat::Influx};
-
-// One value of an output row. Times are the logger's wall clock (calendar seconds), and once
-// placed in a zone (PlaceTimes) carry their offset and real instant too.
-struct OutputField {
-    enum Kind { Number, Integer, Text, Bool, Null, Time };
-    std::string key;
-    Kind kind = Text;
-    std::string text;          // Number and Integer as written, Text as it is
-    std::uint32_t time = 0;    // Time
-    bool flag = false;         // Bool
-    bool placed = false;       // Time: `offset` and `instant` known
-    int offset = 0;            // seconds east of UTC
-    std::int64_t instant = 0;  // Unix seconds
-};
-using OutputRow = std::vector<OutputField>;
-
-OutputField NumberField(std::string key, std::string number);  // "" gives null
-OutputField IntegerField(std::string key, long long value);
-OutputField TextField(std::string key, std::string text);
-OutputField BoolField(std::string key, bool value);
-OutputField TimeField(std::string key, std::uint32_t seconds);
-// A record's derived channels, after its own: "absolute_humidity" (g/m³) and "vpd" (kPa).
-void AppendDerivedFields(OutputRow& row, const DisplaySample& sample);
+inline const std::vector<OutputForm> kAllFormats{
+    OutputForm::Table, OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson, OutputForm::Influx};
 
 // --from T and --to T: "YYYY-MM-DD HH:MM:SS" on the logger's clock, both inclusive; a bound not
 // given leaves that end open. False after saying what is wrong.
@@ -132,12 +108,12 @@ inline const OptionSpec kTzOption{
 // Reads --format and --tz or says what is wrong (false: exit 2). `knownZone` is the logger's own
 // zone where the archive keeps one: --tz overrides it.
 struct OutputChoice {
-    OutputFormat format = OutputFormat::Table;
+    OutputForm format = OutputForm::Table;
     bool hasZone = false;
     ClockZone zone;
 };
 bool ChooseOutput(const ParsedArgs& args, const char* command,
-                  const std::vector<OutputFormat>& allowed, OutputChoice& choice,
+                  const std::vector<OutputForm>& allowed, OutputChoice& choice,
                   const std::string& knownZone = {});
 
 // Places each row's times in the chosen zone, in row order (a repeated hour resolved by that
@@ -160,42 +136,8 @@ private:
 // places nothing.
 bool PlaceSamples(const OutputChoice& choice, DisplaySampleSet& set, const char* command);
 
-// Gives a row's time field a known instant (its offset is the wall time's distance from it).
-void PlaceAt(OutputRow& row, std::int64_t instant);
-
 // The times of a row that stand alone (a minimum's time, a start time), each with its own offset
 // (ClockZone::OffsetOf), the instant where it has one. Without a zone it does nothing.
 void PlaceLoneTimes(OutputRow& row, const OutputChoice& choice);
-
-// "2026-01-05T08:00:00": ISO 8601 without a zone; with its offset once placed.
-std::string IsoTime(std::uint32_t seconds);
-std::string IsoTime(const OutputField& time);
-std::string JsonObject(const OutputRow& row);
-
-// Rows as CSV (RFC 4180, titles from the first row's keys), as one JSON array, one JSON object per
-// line, or as line protocol (measurement "kelvo", the tags given, the row's placed Time field as
-// its time, the other numbers as fields).
-void WriteCsv(std::FILE* out, const std::vector<OutputRow>& rows);
-void WriteJsonArray(std::FILE* out, const std::vector<OutputRow>& rows);
-void WriteNdjson(std::FILE* out, const std::vector<OutputRow>& rows);
-void WriteInflux(std::FILE* out, const std::vector<OutputRow>& rows,
-                 const std::vector<std::pair<std::string, std::string>>& tags);
-
-// The same forms one row at a time, so that memory stays flat however many rows there are.
-// Finish closes what the form needs closed (a JSON array).
-class RowWriter {
-public:
-    RowWriter(std::FILE* out, OutputFormat format,
-              const std::vector<std::pair<std::string, std::string>>& tags = {});
-    void Write(const OutputRow& row);
-    // `shape`: a row whose keys title a CSV that got no row.
-    void Finish(const OutputRow& shape = {});
-
-private:
-    std::FILE* out_;
-    OutputFormat format_;
-    std::string influxHead_;
-    long long rows_ = 0;
-};
 
 }  // namespace kelvo::cli

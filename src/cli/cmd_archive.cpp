@@ -45,8 +45,8 @@ namespace {
 constexpr std::size_t kMaxTableRecords = 1000000;
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 // The forms of the lists (loggers, downloads, readings): no line protocol, they are not series.
-const std::vector<OutputFormat> kListFormats{OutputFormat::Table, OutputFormat::Csv,
-                                             OutputFormat::Json, OutputFormat::Ndjson};
+const std::vector<OutputForm> kListFormats{OutputForm::Table, OutputForm::Csv, OutputForm::Json,
+                                           OutputForm::Ndjson};
 
 std::unique_ptr<RecordArchive> OpenArchiveOrSay(ArchiveAccess access) {
     Result why;
@@ -68,13 +68,6 @@ std::unique_ptr<RecordArchive> OpenArchiveOrSay(ArchiveAccess access) {
                 pending.setAsideWhy.Reason().c_str());
     }
     return archive;
-}
-
-bool EndsWith(const std::string& text, std::string_view ending) {
-    return text.size() > ending.size() &&
-           std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
-               return a == std::tolower(static_cast<unsigned char>(b));
-           });
 }
 
 std::string Plural(long long n, const char* one, const char* many) {
@@ -171,14 +164,14 @@ int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
 
 void WriteRows(const OutputChoice& choice, const std::vector<OutputRow>& rows) {
     switch (choice.format) {
-        case OutputFormat::Csv:
-            WriteCsv(stdout, rows);
+        case OutputForm::Csv:
+            WriteRows(stdout, OutputForm::Csv, rows);
             break;
-        case OutputFormat::Json:
-            WriteJsonArray(stdout, rows);
+        case OutputForm::Json:
+            WriteRows(stdout, OutputForm::Json, rows);
             break;
-        case OutputFormat::Ndjson:
-            WriteNdjson(stdout, rows);
+        case OutputForm::Ndjson:
+            WriteRows(stdout, OutputForm::Ndjson, rows);
             break;
         default:
             break;
@@ -210,7 +203,7 @@ int List(const ParsedArgs& args) {
         SayFault("archive", ShownLocation(ArchiveLocation()), "cannot be opened", why.Reason());
         return kExitFailure;
     }
-    if (choice.format == OutputFormat::Table) {
+    if (choice.format == OutputForm::Table) {
         for (const ArchivedLogger& l : loggers) {
             if (l.imports == 0) {  // known by the zone or the room it was given
                 std::printf(
@@ -274,7 +267,7 @@ int Imports(const ParsedArgs& args) {
                         TimeField("first", i.first), TimeField("last", i.last),
                         BoolField("rebuilt", i.rebuilt), TextField("sha256", i.sha256)});
     }
-    if (choice.format != OutputFormat::Table) {
+    if (choice.format != OutputForm::Table) {
         WriteRows(choice, rows);
         return kExitOk;
     }
@@ -321,7 +314,7 @@ int Conflicts(const ParsedArgs& args) {
                         NumberField("humidity", FormatFixed(r.record.humidity / 100.0, 2)),
                         IntegerField("co2", r.record.co2), BoolField("shown", r.chosen),
                         IntegerField("download", r.importId)});
-    if (choice.format != OutputFormat::Table) {
+    if (choice.format != OutputForm::Table) {
         WriteRows(choice, rows);
         return kExitOk;
     }
@@ -596,18 +589,18 @@ int Export(const ParsedArgs& args) {
         return request.unknown ? kExitFailure : kExitUsage;
 
     const bool toStdout = output == "-";
-    if (toStdout || EndsWith(output, ".json") || EndsWith(output, ".ndjson")) {
+    const OutputForm form = toStdout ? OutputForm::Json : ViewExportForm(output);
+    if (toStdout || form == OutputForm::Json || form == OutputForm::Ndjson) {
         OutputChoice choice;
-        const std::vector<OutputFormat> forms =
-            toStdout ? std::vector<OutputFormat>{OutputFormat::Json, OutputFormat::Csv,
-                                                 OutputFormat::Ndjson, OutputFormat::Influx}
-            : EndsWith(output, ".json") ? std::vector<OutputFormat>{OutputFormat::Json}
-                                        : std::vector<OutputFormat>{OutputFormat::Ndjson};
+        const std::vector<OutputForm> forms =
+            toStdout ? std::vector<OutputForm>{OutputForm::Json, OutputForm::Csv,
+                                               OutputForm::Ndjson, OutputForm::Influx}
+                     : std::vector<OutputForm>{form};
         if (!ChooseOutput(args, "archive export", forms, choice, request.zone)) return kExitUsage;
         return StreamRows(*archive, request, choice, output);
     }
-    if (EndsWith(output, ".csv")) return StreamCsv(*archive, request, output);
-    if (HasRecordFileEnding(output)) {
+    if (form == OutputForm::Csv) return StreamCsv(*archive, request, output);
+    if (FormOfName(output) == OutputForm::RecordFile) {
         auto set = RecordSetSpan(*archive, request, "export");
         if (!set) return kExitFailure;
         if (const Result written = WriteRecordFile(output, set.get()); !written) {
@@ -619,7 +612,7 @@ int Export(const ParsedArgs& args) {
     // Workbooks and text are built whole: .xls keeps the record set's limit, the others one of
     // their own.
     DisplaySampleSet samples;
-    if (ExportFormatFor(output) == ExportFormat::Xls) {
+    if (form == OutputForm::Xls) {
         auto set = RecordSetSpan(*archive, request, "export");
         if (!set) return kExitFailure;
         samples = ConvertRecordSet(*set);
@@ -885,26 +878,24 @@ int RunBuildingReport(const ParsedArgs& args) {
     }
     const std::string output = args.Value("output");
     // The form from --format, else from the name's ending, else a PDF.
-    OutputForm form = NamedOutputForm(output).value_or(OutputForm::Pdf);
+    const std::vector<OutputForm> forms{OutputForm::Pdf, OutputForm::Csv, OutputForm::Json};
+    const std::optional<OutputForm> named = FormOfName(output);
+    OutputForm form = named.value_or(OutputForm::Pdf);
     if (args.Has("format")) {
         const std::string asked = args.Value("format");
-        if (asked != "pdf" && asked != "csv" && asked != "json") {
-            Say("kelvo-cli report: --format is pdf, csv or json\n");
+        const std::optional<OutputForm> chosen = FormOfWord(asked);
+        if (!chosen || std::find(forms.begin(), forms.end(), *chosen) == forms.end()) {
+            Say("kelvo-cli report: --format is %s\n", FormWords(forms).c_str());
             return kExitUsage;
         }
-        form = asked == "csv"    ? OutputForm::Csv
-               : asked == "json" ? OutputForm::Json
-                                 : OutputForm::Pdf;
-        if (NamedOutputForm(output) && *NamedOutputForm(output) != form) {
+        form = *chosen;
+        if (named && *named != form) {
             Say("kelvo-cli report: %s: the name ends in %s but --format is %s\n",
-                WithControlsEscaped(output).c_str(), OutputFormEnding(*NamedOutputForm(output)),
-                asked.c_str());
+                WithControlsEscaped(output).c_str(), Describe(*named).ending, asked.c_str());
             return kExitUsage;
         }
     }
-    if (const int checked =
-            CheckOutput(command, output, {}, {OutputForm::Pdf, OutputForm::Csv, OutputForm::Json});
-        checked != kExitOk)
+    if (const int checked = CheckOutput(command, output, {}, forms); checked != kExitOk)
         return checked;
     ReportForm reportForm;
     if (!ReadReportForm(args, "report", reportForm)) return kExitUsage;
@@ -1014,9 +1005,9 @@ int RunBuildingReport(const ParsedArgs& args) {
         RowSink sink;
         if (!sink.Open(output)) return kExitFailure;
         if (form == OutputForm::Csv)
-            WriteCsv(sink.Out(), rows);
+            WriteRows(sink.Out(), OutputForm::Csv, rows);
         else
-            WriteJsonArray(sink.Out(), rows);
+            WriteRows(sink.Out(), OutputForm::Json, rows);
         if (!sink.Close()) return kExitFailure;
         if (output != "-" && args.Has("verbose"))
             std::printf("%s\n", WithControlsEscaped(output).c_str());

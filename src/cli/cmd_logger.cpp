@@ -25,22 +25,22 @@ const OptionSpec kPortOption{"port", "DEV|COMn",
 void WriteRows(const OutputChoice& choice, const std::vector<OutputRow>& rows,
                const std::vector<std::pair<std::string, std::string>>& tags) {
     switch (choice.format) {
-        case OutputFormat::Csv:
-            WriteCsv(stdout, rows);
+        case OutputForm::Csv:
+            WriteRows(stdout, OutputForm::Csv, rows);
             break;
-        case OutputFormat::Json:
+        case OutputForm::Json:
             if (rows.size() == 1)
                 std::printf("%s\n", JsonObject(rows.front()).c_str());
             else
-                WriteJsonArray(stdout, rows);
+                WriteRows(stdout, OutputForm::Json, rows);
             break;
-        case OutputFormat::Ndjson:
-            WriteNdjson(stdout, rows);
+        case OutputForm::Ndjson:
+            WriteRows(stdout, OutputForm::Ndjson, rows);
             break;
-        case OutputFormat::Influx:
-            WriteInflux(stdout, rows, tags);
+        case OutputForm::Influx:
+            WriteRows(stdout, OutputForm::Influx, rows, tags);
             break;
-        case OutputFormat::Table:
+        default:  // the table, printed by the caller
             break;
     }
 }
@@ -50,7 +50,7 @@ int RunInfo(const ParsedArgs& args) {
     if (!ChooseOutput(args, "info", kAllFormats, choice)) return kExitUsage;
     CliSession session(args.Value("port"));
     if (!session.Connect()) return kExitFailure;
-    if (choice.format != OutputFormat::Table) {
+    if (choice.format != OutputForm::Table) {
         const DeviceInfo& info = session.Info();
         // No time of its own: a line-protocol point gets the time of its arrival.
         WriteRows(choice,
@@ -90,23 +90,22 @@ int RunSetTime(const ParsedArgs& args) {
 int RunPorts(const ParsedArgs& args) {
     OutputChoice choice;
     // Ports have no readings, so no line-protocol form.
-    if (!ChooseOutput(
-            args, "ports",
-            {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json, OutputFormat::Ndjson},
-            choice))
+    if (!ChooseOutput(args, "ports",
+                      {OutputForm::Table, OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson},
+                      choice))
         return kExitUsage;
     const auto& named = args.Values("port");
     CliSession session(named.empty() ? std::string() : named.front());
     PortList list;
     session.ListPorts(list);
-    if (choice.format != OutputFormat::Table) {
+    if (choice.format != OutputForm::Table) {
         std::vector<OutputRow> rows;
         for (const SerialPortInfo& port : list)
             rows.push_back({TextField("port", port.portName), TextField("device", port.devicePath),
                             BoolField("usb", port.isUsb != 0),
                             TextField("description", port.description)});
-        if (choice.format == OutputFormat::Json)
-            WriteJsonArray(stdout, rows);  // a list, even of one
+        if (choice.format == OutputForm::Json)
+            WriteRows(stdout, OutputForm::Json, rows);  // a list, even of one
         else
             WriteRows(choice, rows, {});
         return kExitOk;

@@ -18,6 +18,7 @@
 #include "core/record_file.h"
 #include "core/utf8.h"
 #include "export/exporter.h"
+#include "export/record_output.h"
 #include "export/text_export.h"
 #include "report/report_module.h"
 #include "report_output.h"
@@ -140,44 +141,21 @@ std::string LoggerName(const std::string& path) {
     return path == "-" ? "stdin" : FileBaseName(path).Stem();
 }
 
-// Under a window the summary stays the file's, as in the text and workbook summaries: its count
-// of records, and no alarm count (the window's goes with the window).
-OutputRow SummaryRow(const DisplaySampleSet& set, int alarmRecords, bool window, int fileRecords) {
-    OutputRow row{TimeField("start_time", set.header.startTime),
-                  IntegerField("total_records", window ? fileRecords : set.header.recordCount),
-                  IntegerField("record_interval_s", set.header.recordIntervalS),
-                  IntegerField("co2_alarm_ppm", set.header.co2AlarmPpm)};
-    if (!window) row.push_back(IntegerField("alarm_records", alarmRecords));
-    return row;
-}
-
-// The keys of a record's values, in the table's column order.
-constexpr const char* kRecordValueKeys[kCurveCount] = {"temperature", "humidity", "dew_point",
-                                                       "co2"};
-
-// One row of the record table as fields: the table's own texts for the values, so every form
-// shows the same digits.
-OutputRow RecordRow(const RecordRows& rows, const DisplaySampleSet& set, const AlarmFlags& alarms,
-                    std::size_t r) {
-    const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
-    OutputRow row{IntegerField("record", static_cast<long long>(sample) + set.firstRecordNumber),
-                  TimeField("time", set.samples[sample].time)};
-    RecordRows::CellText text;
-    for (int c = 0; c < kCurveCount; ++c)
-        row.push_back(
-            NumberField(kRecordValueKeys[c], std::string(rows.Cell(r, kColTemperature + c, text))));
-    row.push_back(BoolField("alarm", alarms.flags[sample] != 0));
-    AppendDerivedFields(row, set.samples[sample]);
-    return row;
-}
-
-// The keys of a record row, for the titles of a table without rows.
-OutputRow RecordRowShape() {
-    OutputRow row{IntegerField("record", 0), TimeField("time", 0)};
-    for (const char* key : kRecordValueKeys) row.push_back(NumberField(key, ""));
-    row.push_back(BoolField("alarm", false));
-    AppendDerivedFields(row, DisplaySample{});
-    return row;
+RecordOutput RecordsOf(const OutputChoice& choice, const std::string& path,
+                       const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit,
+                       const SampleWindow& window, int fileRecords) {
+    RecordOutput o;
+    o.set = &set;
+    o.logger = LoggerName(path);
+    o.sourceFile = path;
+    o.filter = filter;
+    o.unit = unit;
+    o.window = window.given;
+    o.from = window.from;
+    o.to = window.to;
+    o.fileRecords = fileRecords;
+    o.zone = choice.hasZone ? &choice.zone : nullptr;
+    return o;
 }
 
 // Writes the record view's content in a machine-readable form, a row at a time; false after
@@ -185,35 +163,8 @@ OutputRow RecordRowShape() {
 bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
                   const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit,
                   const SampleWindow& window = {}, int fileRecords = 0) {
-    const AlarmFlags alarms = ComputeAlarmFlags(set);
-    const RecordRows rows(set, alarms, filter, unit);
-
-    if (choice.format == OutputFormat::Json) {
-        // A window says which period of which file it holds, and its own counts.
-        OutputRow summary = SummaryRow(set, alarms.count, window.given, fileRecords);
-        PlaceLoneTimes(summary, choice);
-        std::fprintf(out, "{\"logger\": %s, \"unit\": \"%s\",\n\"summary\": %s,\n",
-                     JsonQuoted(LoggerName(path)).c_str(), unit == Fahrenheit ? "F" : "C",
-                     JsonObject(summary).c_str());
-        if (window.given) {
-            OutputRow period{TextField("source_file", path), TimeField("from", window.from),
-                             TimeField("to", window.to),
-                             IntegerField("records", static_cast<long long>(set.samples.size())),
-                             IntegerField("alarm_records", alarms.count)};
-            PlaceLoneTimes(period, choice);
-            std::fprintf(out, "\"window\": %s,\n", JsonObject(period).c_str());
-        }
-        std::fputs("\"records\": ", out);
-    }
-    RowWriter writer(out, choice.format, {{"logger", LoggerName(path)}});
-    for (std::size_t r = 0; r < rows.Rows(); ++r) {
-        OutputRow row = RecordRow(rows, set, alarms, r);
-        const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
-        if (sample < set.instants.size()) PlaceAt(row, set.instants[sample]);
-        writer.Write(row);
-    }
-    writer.Finish(RecordRowShape());
-    if (choice.format == OutputFormat::Json) std::fputs("}\n", out);
+    WriteRecordOutput(out, choice.format,
+                      RecordsOf(choice, path, set, filter, unit, window, fileRecords));
     return true;
 }
 
@@ -259,11 +210,11 @@ int RunShow(const ParsedArgs& args) {
     DisplaySampleSet samples;
     int fileRecords = 0;
     // The table writes wall-clock times: only the machine forms place them.
-    const OutputChoice* placeBy = choice.format != OutputFormat::Table ? &choice : nullptr;
+    const OutputChoice* placeBy = choice.format != OutputForm::Table ? &choice : nullptr;
     if (!LoadSamples(path, window, samples, &fileRecords, placeBy, "show")) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
-    if (choice.format != OutputFormat::Table)
+    if (choice.format != OutputForm::Table)
         return WriteRecords(stdout, choice, path, samples, filter, unit, window, fileRecords)
                    ? kExitOk
                    : kExitFailure;
@@ -291,7 +242,7 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path, Samp
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (format == "json") {
         OutputChoice json;
-        json.format = OutputFormat::Json;
+        json.format = OutputForm::Json;
         WriteRecords(stdout, json, path, samples, filter, unit, window, fileRecords);
         return FinishStandardOutput("export");
     }
@@ -345,11 +296,11 @@ int RunExport(const ParsedArgs& args) {
     int fileRecords = 0;
     if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "export")) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
-    if (const OutputForm form = OutputFormOf(output);
+    if (const OutputForm form = ViewExportForm(output);
         form == OutputForm::Json || form == OutputForm::Ndjson) {
         // The same rows as -o - with --format json, written whole or not at all.
         OutputChoice choice;
-        choice.format = form == OutputForm::Json ? OutputFormat::Json : OutputFormat::Ndjson;
+        choice.format = form == OutputForm::Json ? OutputForm::Json : OutputForm::Ndjson;
         RowSink sink;
         if (!sink.Open(output)) return kExitFailure;
         if (!WriteRecords(sink.Out(), choice, path, samples,
@@ -398,7 +349,7 @@ int RunStats(const ParsedArgs& args) {
     SampleWindow window;
     if (!WindowOf(args, "stats", window)) return kExitUsage;
     DisplaySampleSet samples;
-    const OutputChoice* placeBy = choice.format != OutputFormat::Table ? &choice : nullptr;
+    const OutputChoice* placeBy = choice.format != OutputForm::Table ? &choice : nullptr;
     if (!LoadSamples(path, window, samples, nullptr, placeBy, "stats")) return kExitFailure;
     const RecordStatistics stats =
         ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius, thresholds,

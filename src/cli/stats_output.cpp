@@ -135,29 +135,30 @@ bool WriteStatistics(const OutputChoice& choice, const RecordStatistics& stats,
                      std::uint32_t lastTime, const std::string& logger, const char* command,
                      const std::vector<std::int64_t>* instants) {
     switch (choice.format) {
-        case OutputFormat::Json:
+        case OutputForm::Json:
             std::fputs(
                 StatisticsJson(stats, choice.hasZone ? &choice.zone : nullptr, instants).c_str(),
                 stdout);
             return true;
-        case OutputFormat::Csv:
-        case OutputFormat::Ndjson: {
+        case OutputForm::Csv:
+        case OutputForm::Ndjson: {
             // Each time stands alone (minimum, maximum, longest event), as in the JSON.
             std::vector<OutputRow> rows = StatisticsRows(stats, instants);
             for (OutputRow& row : rows) PlaceLoneTimes(row, choice);
-            if (choice.format == OutputFormat::Csv)
-                WriteCsv(stdout, rows);
+            if (choice.format == OutputForm::Csv)
+                WriteRows(stdout, OutputForm::Csv, rows);
             else
-                WriteNdjson(stdout, rows);
+                WriteRows(stdout, OutputForm::Ndjson, rows);
             return true;
         }
-        case OutputFormat::Influx: {
+        case OutputForm::Influx: {
             std::vector<OutputRow> line{StatisticsLine(stats, lastTime)};
             if (!TimePlacer(choice).Place(line, command)) return false;
-            WriteInflux(stdout, line, {{"logger", logger}, {"kind", "statistics"}});
+            WriteRows(stdout, OutputForm::Influx, line,
+                      {{"logger", logger}, {"kind", "statistics"}});
             return true;
         }
-        case OutputFormat::Table:
+        default:  // the table
             break;
     }
     PrintAligned(BuildStatisticsTable(stats), true);

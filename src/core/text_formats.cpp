@@ -3,6 +3,8 @@
 
 #include "text_formats.h"
 
+#include "json_writer.h"
+
 #include <cstdio>
 
 #include "utf8.h"
@@ -12,24 +14,6 @@ namespace kelvo {
 namespace {
 
 constexpr std::string_view kCsvQuoted = ",;\t\"\r\n";
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -47,27 +31,10 @@ void AppendCsvField(std::string& out, std::string_view text) {
 }
 
 std::string JsonQuoted(std::string_view text) {
-    const std::string bytes(text);
-    std::string out = "\"";
-    out.reserve(bytes.size() + 2);
-    for (std::size_t at = 0; at < bytes.size();) {
-        const Utf8Step step = NextUtf8(bytes, at);
-        const char32_t c = step.codePoint;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else if (c == kReplacementCharacter) {
-            AppendUtf8(out, c);
-        } else {
-            out.append(bytes, at, step.bytes);
-        }
-        at += step.bytes;
-    }
-    return out + "\"";
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendJsonQuoted(out, text);
+    return out;
 }
 
 std::string FillPlaces(std::string_view pattern, std::initializer_list<std::string> args) {

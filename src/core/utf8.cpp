@@ -20,7 +20,7 @@ constexpr char32_t kSurrogateFirst = 0xD800, kSurrogateEnd = 0xE000;
 
 }  // namespace
 
-Utf8Step NextUtf8(const std::string& text, std::size_t at) {
+Utf8Step NextUtf8(std::string_view text, std::size_t at) {
     const auto c = static_cast<unsigned char>(text[at]);
     std::size_t extra = 0;
     char32_t cp = 0;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kelvo {
 
@@ -15,7 +16,7 @@ struct Utf8Step {
     std::size_t bytes;
 };
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
-Utf8Step NextUtf8(const std::string& text, std::size_t at);
+Utf8Step NextUtf8(std::string_view text, std::size_t at);
 
 // Characters of a UTF-8 text, counted by the bytes that start one; on a terminal or in the
 // chart's fixed-width font each takes one place.

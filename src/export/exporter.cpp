@@ -3,8 +3,7 @@
 
 #include "exporter.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cerrno>
 
 #include "csv_export.h"
 #include "text_export.h"
@@ -14,39 +13,25 @@
 
 namespace kelvo {
 
-namespace {
-
-bool EndsWithNoCase(const std::string& text, const std::string& ending) {
-    if (text.size() < ending.size()) return false;
-    return std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
-}  // namespace
-
-ExportFormat ExportFormatFor(const std::string& path) {
-    if (EndsWithNoCase(path, "xls")) return ExportFormat::Xls;
-    if (EndsWithNoCase(path, ".xlsx")) return ExportFormat::Xlsx;
-    if (EndsWithNoCase(path, ".csv")) return ExportFormat::Csv;
-    return ExportFormat::Text;
-}
-
 Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records,
                     const ExportExtras& extras) {
-    switch (ExportFormatFor(path)) {
-        case ExportFormat::Xls:
+    switch (const OutputForm form = ViewExportForm(path)) {
+        case OutputForm::Xls:
             return ExportToXls(path, ExportSheets(summary, records));
-        case ExportFormat::Xlsx: {
+        case OutputForm::Xlsx: {
             TextTable statisticsSheet;
             return ExportToXlsx(
                 path, ExportSheetsWithDates(summary, records, extras.recordTimes, extras.statistics,
                                             extras.thresholds, statisticsSheet));
         }
-        case ExportFormat::Csv:
+        case OutputForm::Csv:
             return ExportToCsv(path, records, extras.recordTimes, extras.csv);
-        case ExportFormat::Text:
+        case OutputForm::Json:
+        case OutputForm::Ndjson:
+            if (!extras.records)
+                return Result::Failure("The records behind the tables are not at hand", EINVAL);
+            return ExportRecordOutput(path, form, *extras.records);
+        default:
             break;
     }
     return ExportToText(path, summary, records);

@@ -9,15 +9,10 @@
 
 #include "core/result.h"
 #include "csv_export.h"
+#include "record_output.h"
 #include "tables/text_table.h"
 
 namespace kelvo {
-
-enum class ExportFormat { Text, Xls, Xlsx, Csv };
-
-// By the path's ending: last three characters "xls" (any case) give .xls, ".xlsx" gives .xlsx,
-// ".csv" CSV, anything else text.
-ExportFormat ExportFormatFor(const std::string& path);
 
 // What an export holds beside the record view's two tables. The text and .xls exports ignore it.
 struct ExportExtras {
@@ -25,10 +20,13 @@ struct ExportExtras {
     const TextTable* statistics = nullptr;   // with `thresholds`: the .xlsx "Statistics" sheet
     const TextTable* thresholds = nullptr;
     CsvStyle csv;
+    // The records behind the tables, for the JSON forms; without them those are refused.
+    const RecordOutput* records = nullptr;
 };
 
-// Writes the record view's two tables to `path` in the format its ending asks for. On failure any
-// earlier file of that name is left as it was, and the result says why.
+// Writes the record view's two tables to `path` in the form its ending asks for
+// (ViewExportForm). On failure any earlier file of that name is left as it was, and the result
+// says why.
 Result ExportTables(const std::string& path, const TextTable& summary, const TextTable& records,
                     const ExportExtras& extras = {});
 

@@ -24,7 +24,7 @@ constexpr int kSummaryWidths[] = {125, 150};
 
 std::string_view FormatFixed(double value, int decimals, FixedText& text) {
     if (!std::isfinite(value)) return {};
-    // A double is a 53-bit integer times a power of two, so up to two decimals the rounding
+    // A double is a 53-bit integer times a power of two, so up to three decimals the rounding
     // to_chars does (half to even on the exact value) is integer arithmetic: the general
     // algorithm costs a full record table a tenth of the window's start.
     const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -32,22 +32,35 @@ std::string_view FormatFixed(double value, int decimals, FixedText& text) {
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
     const int shift = biased == 0 ? 1074 : 1075 - biased;  // |value| = mantissa / 2^shift
-    if (decimals < 0 || decimals > 2 || shift <= 0) {
+    if (decimals < 0 || decimals > 3 || shift <= 0) {
         const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
                                           std::chars_format::fixed, decimals);
         if (result.ec != std::errc()) return {};  // more digits than any cell holds
         return {text.data(), static_cast<std::size_t>(result.ptr - text.data())};
     }
-    const std::uint64_t scaled = mantissa * (decimals == 0 ? 1 : decimals == 1 ? 10 : 100);
-    std::uint64_t whole = 0;  // scaled / 2^shift, rounded; below 2^60 and so below half at 64
+    constexpr std::uint64_t kScale[] = {1, 10, 100, 1000};
+    const std::uint64_t scaled = mantissa * kScale[decimals];
+    std::uint64_t whole = 0;  // scaled / 2^shift, rounded; below 2^63 and so below half at 64
     if (shift < 64) {
         whole = scaled >> shift;
         const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+        // Without a branch: which way a value rounds is as good as random.
+        whole += static_cast<std::uint64_t>((rest > half) | ((rest == half) & ((whole & 1) != 0)));
     }
+    // Digits from the right, two at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[24];
     int count = 0;
+    while (whole >= 100) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(whole % 100);
+        whole /= 100;
+        digits[count++] = kPairs[pair + 1];
+        digits[count++] = kPairs[pair];
+    }
     do {
         digits[count++] = static_cast<char>('0' + whole % 10);
         whole /= 10;

@@ -3,6 +3,9 @@
 
 // File › Export… and Export Report… of the record view's records, with a scripted host.
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 #include <algorithm>
 
@@ -85,6 +88,44 @@ private slots:
         f.host.prompts.files = {std::nullopt};
         f.exports.Export(f.view);
         QCOMPARE(f.Said(), "save dialog: " + f.dir.File("run7.xls"));
+    }
+
+    // JSON and NDJSON from the window: the rows `kelvo-cli export` writes, of the records shown
+    // or of the window chosen.
+    void exportsTheMachineForms() {
+        Fixture f;
+        const DisplaySampleSet set = Samples(300);
+        f.Show(set);
+        f.host.prompts.files = {std::nullopt};
+        f.exports.Export(f.view);
+        QVERIFY(f.host.prompts.dialogs.back().filter.find("|*.json|") != std::string::npos);
+        QVERIFY(f.host.prompts.dialogs.back().filter.find("|*.ndjson|") != std::string::npos);
+        const std::string json = f.dir.File("a.json"), ndjson = f.dir.File("b.NDJSON");
+        f.host.prompts.files = {json};
+        f.exports.Export(f.view);
+        QCOMPARE(f.Said(), "information: File:" + json + "\nSuccessfully Exported.");
+        QJsonParseError error{};
+        const QJsonObject doc =
+            QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadBytes(json)), &error)
+                .object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(doc["logger"].toString(), QString("run7"));
+        QCOMPARE(doc["records"].toArray().size(), 300);
+        QCOMPARE(doc["records"].toArray()[0].toObject()["co2"].toInt(), 1200);
+        QVERIFY(!doc.contains("window"));
+
+        f.view.SetTimeWindow(set.samples[120].time, set.samples[180].time);
+        f.host.prompts.choices = {0};
+        f.host.prompts.files = {ndjson};
+        f.exports.Export(f.view);
+        const QList<QByteArray> lines =
+            QByteArray::fromStdString(test::ReadBytes(ndjson)).trimmed().split('\n');
+        QCOMPARE(lines.size(), 61);
+        for (const QByteArray& line : lines) {
+            QJsonDocument::fromJson(line, &error);
+            QCOMPARE(error.error, QJsonParseError::NoError);
+        }
+        QCOMPARE(QJsonDocument::fromJson(lines.front()).object()["record"].toInt(), 121);
     }
 
     // The window's report is the CLI's: the view's unit, levels and curves, over all records.

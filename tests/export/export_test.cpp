@@ -12,6 +12,7 @@
 
 #include "export/compound_file.h"
 #include "export/exporter.h"
+#include "export/output_forms.h"
 #include "export/utf16.h"
 #include "export/xls_writer.h"
 #include "support/file_size_limit.h"
@@ -101,16 +102,46 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
     EXPECT_EQ(CutUtf16(u"ab\xD83D\xDE00", 3), u"ab") << "a pair is never split";
 }
 
-TEST(ExportFormat, ByEnding) {
+// One entry per form: its word and its ending name it back.
+TEST(OutputForms, EachFormIsDescribedOnce) {
+    for (const OutputFormInfo& f : OutputForms()) {
+        SCOPED_TRACE(f.word);
+        EXPECT_EQ(&Describe(f.form), &f);
+        EXPECT_EQ(FormOfWord(f.word), f.form);
+        if (*f.ending) {
+            EXPECT_EQ(FormOfName(std::string("a") + f.ending), f.form);
+        }
+        EXPECT_NE(f.holds, 0u);
+    }
+    EXPECT_FALSE(FormOfWord("JSON")) << "words as the option spells them";
+}
+
+TEST(OutputForms, ByName) {
     struct Case {
         const char* path;
-        ExportFormat format;
-    } cases[] = {{"a.xls", ExportFormat::Xls},      {"A.XLS", ExportFormat::Xls},
-                 {"a.XlSx", ExportFormat::Xlsx},    {"a.txt", ExportFormat::Text},
-                 {"a.csv", ExportFormat::Csv},      {"A.CSV", ExportFormat::Csv},
-                 {"a.csv.txt", ExportFormat::Text}, {"acsv", ExportFormat::Text},
-                 {"axls", ExportFormat::Xls},       {"a.xlsx.txt", ExportFormat::Text}};
-    for (const auto& c : cases) EXPECT_EQ(ExportFormatFor(c.path), c.format) << c.path;
+        OutputForm viewExport;            // the record view's export
+        std::optional<OutputForm> named;  // a command's output
+    } cases[] = {
+        {"a.xls", OutputForm::Xls, OutputForm::Xls},
+        {"A.XLS", OutputForm::Xls, OutputForm::Xls},
+        {"a.XlSx", OutputForm::Xlsx, OutputForm::Xlsx},
+        {"a.txt", OutputForm::Text, OutputForm::Text},
+        {"a.csv", OutputForm::Csv, OutputForm::Csv},
+        {"A.CSV", OutputForm::Csv, OutputForm::Csv},
+        {"a.json", OutputForm::Json, OutputForm::Json},
+        {"a.NDJSON", OutputForm::Ndjson, OutputForm::Ndjson},
+        {"a.csv.txt", OutputForm::Text, OutputForm::Text},
+        {"acsv", OutputForm::Text, std::nullopt},
+        {"axls", OutputForm::Xls, std::nullopt},
+        {"a.xlsx.txt", OutputForm::Text, OutputForm::Text},
+        {"a.pdf", OutputForm::Text, OutputForm::Pdf},
+        {"a.crec", OutputForm::Text, OutputForm::RecordFile},
+        {"a.dat", OutputForm::Text, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ViewExportForm(c.path), c.viewExport) << c.path;
+        EXPECT_EQ(FormOfName(c.path), c.named) << c.path;
+    }
 }
 
 // Failures of every format leave an earlier file as it was and no temporary file behind.
