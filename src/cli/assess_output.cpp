@@ -3,6 +3,8 @@
 
 #include "assess_output.h"
 
+#include "core/json_writer.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -43,34 +45,50 @@ std::string Date(std::int64_t day) {
     return FormatWallClock(static_cast<std::uint32_t>(day * 86400), "%Y-%m-%d");
 }
 
-// A JSON object written key by key.
+// A JSON object written key by key, compact, through the one writer; its values may be objects
+// written so before.
 class Json {
 public:
+    Json() { json_.BeginObject(); }
+    Json(const Json&) = delete;
+    Json& operator=(const Json&) = delete;
     Json& Raw(const std::string& key, const std::string& value) {
-        text_ += text_.empty() ? '{' : ',';
-        text_ += JsonQuoted(key);
-        text_ += ':';
-        text_ += value;
+        json_.Key(key).Raw(value);
         return *this;
     }
     Json& Text(const std::string& key, const std::string& value) {
-        return Raw(key, JsonQuoted(value));
+        json_.Key(key).String(value);
+        return *this;
     }
     Json& Num(const std::string& key, double value, int decimals = 6) {
-        return Raw(key, JsonNumber(value, decimals));
+        json_.Key(key).Number(Number(value, decimals));
+        return *this;
     }
-    Json& Int(const std::string& key, long long value) { return Raw(key, std::to_string(value)); }
-    Json& Bool(const std::string& key, bool value) { return Raw(key, value ? "true" : "false"); }
-    std::string Done() const { return text_.empty() ? "{}" : text_ + "}"; }
+    Json& Int(const std::string& key, long long value) {
+        json_.Key(key).Integer(value);
+        return *this;
+    }
+    Json& Bool(const std::string& key, bool value) {
+        json_.Key(key).Bool(value);
+        return *this;
+    }
+    std::string Done() {
+        json_.EndObject();
+        return std::move(text_);
+    }
 
 private:
     std::string text_;
+    JsonWriter json_{text_, JsonLayout::Compact};
 };
 
 std::string Array(const std::vector<std::string>& items) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? "," : "") + items[i];
-    return text + "]";
+    std::string text;
+    JsonWriter json(text, JsonLayout::Compact);
+    json.BeginArray();
+    for (const std::string& item : items) json.Raw(item);
+    json.EndArray();
+    return text;
 }
 
 std::string BandJson(const BandShare& band) {

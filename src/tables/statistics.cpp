@@ -3,6 +3,8 @@
 
 #include "statistics.h"
 
+#include "core/json_writer.h"
+
 #include "core/text_formats.h"
 #include "derived_channels.h"
 
@@ -415,75 +417,72 @@ TextTable BuildEventTable(const std::vector<Co2Event>& events) {
 
 std::string StatisticsJson(const RecordStatistics& stats, const ClockZone* zone,
                            const std::vector<std::int64_t>* instants) {
-    // Appended piece by piece: GCC 12 at -O3 warns falsely about a literal joined to a temporary.
     std::string out;
-    auto add = [&out](std::initializer_list<std::string_view> parts) {
-        for (std::string_view part : parts) out += part;
+    JsonWriter json(out, JsonLayout::Indented);
+    // The text of a time is plain ASCII in quotes already.
+    auto time = [&](std::uint32_t wall, std::size_t sample, std::uint32_t sampleWall) {
+        json.Raw(JsonTime(wall, zone, instants, sample, sampleWall));
     };
-    add({"{\n  \"unit\": \"", stats.unit == Fahrenheit ? "F" : "C", "\",\n  \"channels\": {"});
-    for (int c = 0; c < kCurveCount; ++c) {
-        const ChannelStatistics& ch = stats.channels[static_cast<std::size_t>(c)];
-        add({c ? ",\n" : "\n", "    \"", kChannelKeys[c], "\": {\"count\": ",
-             std::to_string(ch.count), ", \"missing\": ", std::to_string(ch.missing)});
+    auto channel = [&](const ChannelStatistics& ch, int decimals, const char* unit) {
+        json.BeginObject();
+        if (unit) json.Key("unit").String(unit);
+        json.Key("count").Integer(ch.count).Key("missing").Integer(ch.missing);
         if (ch.count) {
-            add({", \"min\": ", FormatFixed(ch.min, kChannelDecimals[c]),
-                 ", \"min_time\": ", JsonTime(ch.minTime, zone, instants, ch.minSample, ch.minTime),
-                 ", \"max\": ", FormatFixed(ch.max, kChannelDecimals[c]),
-                 ", \"max_time\": ", JsonTime(ch.maxTime, zone, instants, ch.maxSample, ch.maxTime),
-                 ", \"mean\": ", FormatFixed(ch.mean, 6),
-                 ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
+            json.Key("min").Number(FormatFixed(ch.min, decimals)).Key("min_time");
+            time(ch.minTime, ch.minSample, ch.minTime);
+            json.Key("max").Number(FormatFixed(ch.max, decimals)).Key("max_time");
+            time(ch.maxTime, ch.maxSample, ch.maxTime);
+            json.Key("mean").Number(FormatFixed(ch.mean, 6));
+            json.Key("stddev").Number(FormatFixed(ch.standardDeviation, 6));
         }
-        add({"}"});
+        json.EndObject();
+    };
+    json.BeginObject().Key("unit").String(stats.unit == Fahrenheit ? "F" : "C");
+    json.Key("channels").BeginObject();
+    for (int c = 0; c < kCurveCount; ++c) {
+        json.Key(kChannelKeys[c]);
+        channel(stats.channels[static_cast<std::size_t>(c)], kChannelDecimals[c], nullptr);
     }
     for (int d = 0; d < kDerivedCount; ++d) {
-        const ChannelStatistics& ch = stats.derived[static_cast<std::size_t>(d)];
-        add({",\n    \"", kDerivedKeys[d], "\": {\"unit\": \"", kDerivedUnits[d], "\", \"count\": ",
-             std::to_string(ch.count), ", \"missing\": ", std::to_string(ch.missing)});
-        if (ch.count) {
-            add({", \"min\": ", FormatFixed(ch.min, kDerivedDecimals[d]),
-                 ", \"min_time\": ", JsonTime(ch.minTime, zone, instants, ch.minSample, ch.minTime),
-                 ", \"max\": ", FormatFixed(ch.max, kDerivedDecimals[d]),
-                 ", \"max_time\": ", JsonTime(ch.maxTime, zone, instants, ch.maxSample, ch.maxTime),
-                 ", \"mean\": ", FormatFixed(ch.mean, 6),
-                 ", \"stddev\": ", FormatFixed(ch.standardDeviation, 6)});
-        }
-        add({"}"});
+        json.Key(kDerivedKeys[d]);
+        channel(stats.derived[static_cast<std::size_t>(d)], kDerivedDecimals[d], kDerivedUnits[d]);
     }
-    add({"\n  },\n  \"mkt\": ", stats.hasMkt ? FormatFixed(stats.mkt, 6) : "null",
-         ",\n  \"thresholds\": ["});
-    for (std::size_t i = 0; i < stats.thresholds.size(); ++i) {
-        const ThresholdStatistics& t = stats.thresholds[i];
-        add({i ? ",\n" : "\n",
-             "    {\"ppm\": ",
-             std::to_string(t.ppm),
-             ", \"logger_alarm\": ",
-             t.loggerAlarm ? "true" : "false",
-             ", \"records_above\": ",
-             std::to_string(t.recordsAbove),
-             ", \"seconds_above\": ",
-             std::to_string(t.secondsAbove),
-             ", \"share_above\": ",
-             FormatFixed(t.shareAbove, 6),
-             ", \"events\": ",
-             std::to_string(t.events),
-             ", \"longest_seconds\": ",
-             std::to_string(t.longestSeconds),
-             ", \"longest_start\": ",
-             t.longestRecords
-                 ? JsonTime(t.longestStart, zone, instants, t.longestFirstSample, t.longestStart)
-                 : "null",
-             ", \"peak\": ",
-             t.recordsAbove ? FormatFixed(t.peak, 0) : "null",
-             ", \"longest_end\": ",
-             t.longestRecords
-                 ? JsonTime(t.longestEnd, zone, instants, t.longestLastSample, t.longestLastTime)
-                 : "null",
-             ", \"longest_records\": ",
-             std::to_string(t.longestRecords),
-             "}"});
+    json.EndObject();
+    json.Key("mkt").Number(stats.hasMkt ? FormatFixed(stats.mkt, 6) : "");
+    json.Key("thresholds").BeginArray();
+    for (const ThresholdStatistics& t : stats.thresholds) {
+        json.BeginObject()
+            .Key("ppm")
+            .Integer(t.ppm)
+            .Key("logger_alarm")
+            .Bool(t.loggerAlarm)
+            .Key("records_above")
+            .Integer(t.recordsAbove)
+            .Key("seconds_above")
+            .Integer(static_cast<long long>(t.secondsAbove))
+            .Key("share_above")
+            .Number(FormatFixed(t.shareAbove, 6))
+            .Key("events")
+            .Integer(t.events)
+            .Key("longest_seconds")
+            .Integer(static_cast<long long>(t.longestSeconds))
+            .Key("longest_start");
+        if (t.longestRecords)
+            time(t.longestStart, t.longestFirstSample, t.longestStart);
+        else
+            json.Null();
+        json.Key("peak").Number(t.recordsAbove ? FormatFixed(t.peak, 0) : "");
+        json.Key("longest_end");
+        if (t.longestRecords)
+            time(t.longestEnd, t.longestLastSample, t.longestLastTime);
+        else
+            json.Null();
+        json.Key("longest_records").Integer(t.longestRecords).EndObject();
     }
-    add({"\n  ],\n  \"covered_seconds\": ", std::to_string(stats.coveredSeconds),
-         ",\n  \"gaps\": ", std::to_string(stats.gaps), "\n}\n"});
+    json.EndArray();
+    json.Key("covered_seconds").Integer(static_cast<long long>(stats.coveredSeconds));
+    json.Key("gaps").Integer(stats.gaps).EndObject();
+    out += '\n';
     return out;
 }
 

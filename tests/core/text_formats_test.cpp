@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json_writer.h"
 #include "core/text_formats.h"
 
 namespace kelvo {
@@ -48,6 +49,31 @@ TEST(TextFormats, JsonStringsAreAlwaysValid) {
 }
 
 // A template's places take their values in any order; a percent sign that is no place stays.
+// One document in each layout: commas and nesting kept by the writer, empty containers closed
+// where they open, a key made once the same as one quoted each time.
+TEST(TextFormats, JsonWriterLayouts) {
+    struct Case {
+        JsonLayout layout;
+        const char* expected;
+    } cases[] = {
+        {JsonLayout::Compact, R"({"a":1,"b":[2,"x\"y"],"c":{},"d":[],"e":null,"f":true})"},
+        {JsonLayout::Spaced,
+         R"({"a": 1, "b": [2, "x\"y"], "c": {}, "d": [], "e": null, "f": true})"},
+        {JsonLayout::Indented,
+         "{\n  \"a\": 1,\n  \"b\": [\n    2,\n    \"x\\\"y\"\n  ],\n  \"c\": {},\n  "
+         "\"d\": [],\n  \"e\": null,\n  \"f\": true\n}"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        JsonWriter json(out, c.layout);
+        const JsonKey a("a", c.layout);
+        json.BeginObject().Key(a).Integer(1).Key("b").BeginArray().Number("2").String("x\"y");
+        json.EndArray().Key("c").BeginObject().EndObject().Key("d").BeginArray().EndArray();
+        json.Key("e").Number("").Key("f").Bool(true).EndObject();
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
 TEST(TextFormats, TemplatesTakeTheirValues) {
     EXPECT_EQ(FillPlaces("%1 of %2 days", {"3", "5"}), "3 of 5 days");
     EXPECT_EQ(FillPlaces("%2 rooms of %1 fail.", {"4", "2"}), "2 rooms of 4 fail.");
