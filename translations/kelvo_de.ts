@@ -554,18 +554,6 @@ Erstellt mit Qt %3, läuft mit Qt %4</translation>
         <source>, the report in %1</source>
         <translation>, den Bericht in %1</translation>
     </message>
-    <message>
-        <source>no logger port</source>
-        <translation>kein Logger-Anschluss</translation>
-    </message>
-    <message>
-        <source>COM%1 connected</source>
-        <translation>COM%1 verbunden</translation>
-    </message>
-    <message>
-        <source>%1 connected</source>
-        <translation>%1 verbunden</translation>
-    </message>
     <message numerus="yes">
         <source>COM%1 connected: %n records</source>
         <translation>
@@ -708,6 +696,28 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Recording the clock&apos;s offset in the archive...</source>
         <translation>Der Zeitversatz der Uhr wird im Archiv vermerkt...</translation>
+    </message>
+</context>
+<context>
+    <name>kelvo::PlugAndGo</name>
+    <message>
+        <source>no logger port</source>
+        <translation>kein Logger-Anschluss</translation>
+    </message>
+    <message>
+        <source>COM%1 connected</source>
+        <translation>COM%1 verbunden</translation>
+    </message>
+    <message>
+        <source>%1 connected</source>
+        <translation>%1 verbunden</translation>
+    </message>
+    <message numerus="yes">
+        <source>COM%1 connected: %n records</source>
+        <translation>
+            <numerusform>COM%1 verbunden: %n Aufzeichnung</numerusform>
+            <numerusform>COM%1 verbunden: %n Aufzeichnungen</numerusform>
+        </translation>
     </message>
 </context>
 <context>

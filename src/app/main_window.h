@@ -29,11 +29,10 @@ class QMdiArea;
 class QMenu;
 
 class QDockWidget;
-class QSystemTrayIcon;
 
 namespace kelvo {
 
-class LoggerPortWatch;
+class PlugAndGo;
 
 struct RecordCounts;
 
@@ -203,13 +202,6 @@ private:
     void AfterLoggerWork();
     void HandOverDownload();
     void ShowSamples();
-    void OnPortsChanged(const PresenceChange& change);
-    void ShowPresence();
-    void AutoDownloadFrom(const std::string& device);
-    void DownloadNextArrival();
-    // Asks a port that appeared for the logger's information, off the user-interface thread.
-    void Probe(const std::string& device);
-    void OnProbed(const ProbeOutcome& outcome);
     // The download of a logger plugged in: saved under the name pattern, archived, reported.
     void CollectPluggedIn();
     void AfterCollected(const CollectedDownload& done, const RecordSet& set,
@@ -247,7 +239,6 @@ private:
     LoggerWork work_ = LoggerWork::Idle;
     DeviceInfo deviceInfo_{};
     std::string connectedDevice_;  // the device the logger last answered on
-    bool probing_ = false;
 
     QMdiArea* mdi_ = nullptr;
     RecordSubWindow* child_ = nullptr;
@@ -266,11 +257,7 @@ private:
 
     std::unique_ptr<DownloadProgressDialog> progress_;
     // Plug and go.
-    LoggerPortWatch* ports_ = nullptr;  // plug and go's watch over the ports; a child
-    Arrivals arrivals_;                 // loggers plugged in, waiting for their download
-    QSystemTrayIcon* tray_ = nullptr;
-    bool autoSave_ = false;  // the download under way came from a logger plugged in
-    std::string autoDevice_;
+    PlugAndGo* plugAndGo_ = nullptr;  // a child, made when the ports are first watched
     // The session goes first (see the destructor), so nothing it says reaches a window half
     // gone; what it said before is dropped with the window.
     std::unique_ptr<LoggerSession> session_;

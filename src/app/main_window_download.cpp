@@ -16,6 +16,7 @@
 #include "archive_work.h"
 #include "link_words.h"
 #include "main_window.h"
+#include "plug_and_go.h"
 #include "window_queue.h"
 
 #include "archive/record_archive.h"
@@ -47,7 +48,9 @@ void MainWindow::OnSessionEvent(const SessionEvent& event) {
         void operator()(const session::DownloadFinished& e) const {
             w.OnDownloadFinished(e.outcome);
         }
-        void operator()(const session::Probed& e) const { w.OnProbed(e.outcome); }
+        void operator()(const session::Probed& e) const {
+            if (w.plugAndGo_) w.plugAndGo_->Probed(e.outcome);
+        }
     };
     std::visit(Handle{*this}, event);
 }
@@ -65,7 +68,7 @@ void MainWindow::LookForLogger(ConnectPurpose purpose) {
 
 void MainWindow::OnDataDownload() {
     if (work_ != LoggerWork::Idle) return;
-    autoSave_ = false;
+    if (plugAndGo_) plugAndGo_->FetchEnded();
     LookForLogger(ConnectPurpose::Download);
 }
 
@@ -180,17 +183,18 @@ void MainWindow::OnDownloadFinished(const DownloadOutcome& outcome) {
         HandOverDownload();
     }
     if (!alive) return;
-    autoSave_ = false;
+    if (plugAndGo_) plugAndGo_->FetchEnded();
     AfterLoggerWork();
 }
 
 void MainWindow::AfterLoggerWork() {
-    ShowPresence();
-    DownloadNextArrival();
+    if (!plugAndGo_) return;
+    plugAndGo_->ShowPresence();
+    plugAndGo_->DownloadNext();
 }
 
 void MainWindow::HandOverDownload() {
-    if (autoSave_) {
+    if (plugAndGo_ && plugAndGo_->FetchingDevice()) {
         CollectPluggedIn();
         return;
     }

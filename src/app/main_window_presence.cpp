@@ -14,13 +14,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QTextCursor>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app_ids.h"
 #include "app_state.h"
 #include "archive/collected_download.h"
 #include "archive/record_archive.h"
@@ -28,8 +25,8 @@
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "event_log.h"
-#include "logger_port_watch.h"
 #include "main_window.h"
+#include "plug_and_go.h"
 #include "report/download_report.h"
 #include "report/report.h"
 #include "settings/locale_conventions.h"
@@ -38,78 +35,18 @@
 
 namespace kelvo {
 
-namespace {
-
-constexpr int kNotificationMs = 8000;
-
-}  // namespace
-
 void MainWindow::StartWatchingPorts() {
-    if (ports_) return;
-    ports_ = new LoggerPortWatch(app_.Ports().Scanner(), app_.Ports().NamedDevices(), this);
-    ports_->Start([this](const PresenceChange& change) { OnPortsChanged(change); });
-    ShowPresence();
-}
-
-void MainWindow::OnPortsChanged(const PresenceChange& change) {
-    ShowPresence();
-    if (!app_.Settings().AutoDownload) {
-        arrivals_.Take({{}, change.left});
-        if (!change.arrived.empty()) Probe(change.arrived.front());
-        return;
+    if (!plugAndGo_) {
+        PlugAndGo::Window window;
+        window.idle = [this] { return work_ == LoggerWork::Idle; };
+        window.downloading = [this] { return work_ == LoggerWork::Downloading; };
+        // The same connection as Data Download, with the same messages; no question before it.
+        window.fetch = [this](const std::string&) { LookForLogger(ConnectPurpose::PluggedIn); };
+        window.probe = [this](const std::string& device) { session_->Probe(device); };
+        window.showPorts = [this](const QString& text) { sparePane_->setText(text); };
+        plugAndGo_ = new PlugAndGo(app_, std::move(window), this);
     }
-    arrivals_.Take(change);
-    DownloadNextArrival();
-}
-
-// Loggers plugged in together are taken one after the other.
-void MainWindow::DownloadNextArrival() {
-    while (app_.Settings().AutoDownload && work_ == LoggerWork::Idle)
-        if (const auto device = arrivals_.Next())
-            AutoDownloadFrom(*device);
-        else
-            return;
-}
-
-void MainWindow::ShowPresence() {
-    if (!ports_ || work_ == LoggerWork::Downloading) return;
-    const std::set<std::string>& present = ports_->Present();
-    if (present.empty()) {
-        sparePane_->setText(tr("no logger port"));
-        return;
-    }
-    for (const std::string& device : present)
-        if (const auto number = ports_->NumberOf(device)) {
-            sparePane_->setText(tr("COM%1 connected").arg(*number));
-            return;
-        }
-    sparePane_->setText(tr("%1 connected").arg(QString::fromStdString(*present.begin())));
-}
-
-void MainWindow::Probe(const std::string& device) {
-    // The session takes one request after the other: a probe never opens a port in use.
-    if (work_ != LoggerWork::Idle || probing_) return;
-    probing_ = true;
-    session_->Probe(device);
-}
-
-void MainWindow::OnProbed(const ProbeOutcome& outcome) {
-    probing_ = false;
-    if (outcome.linkResult < 0 || work_ == LoggerWork::Downloading || !ports_ ||
-        !ports_->Present().count(outcome.device))
-        return;
-    if (const auto number = ports_->NumberOf(outcome.device))
-        sparePane_->setText(
-            tr("COM%1 connected: %n records", nullptr, outcome.records).arg(*number));
-}
-
-void MainWindow::AutoDownloadFrom(const std::string& device) {
-    if (const auto number = ports_ ? ports_->NumberOf(device) : std::nullopt)
-        app_.Settings().PreferredPort = *number;
-    // The same connection as Data Download, with the same messages; no question before it.
-    autoSave_ = true;
-    autoDevice_ = device;
-    LookForLogger(ConnectPurpose::PluggedIn);
+    plugAndGo_->Start();
 }
 
 // The download of a logger plugged in goes the way kelvo-cli watch takes its downloads: saved
@@ -119,7 +56,8 @@ void MainWindow::CollectPluggedIn() {
     plan.folder = app_.RecordFolder();
     plan.pattern = app_.Settings().AutoNamePattern;
     // Named as kelvo-cli watch names it, without a question.
-    plan.logger = LoggerNameOf(autoDevice_, autoDevice_, false);
+    const std::string device = plugAndGo_->FetchingDevice().value_or(std::string());
+    plan.logger = LoggerNameOf(device, device, false);
     plan.archive = app_.Settings().ArchiveDownloads;
     plan.archiveLocation = ArchiveLocation();
     // The worker's own copy, shared and never changed: the buffer may take the next download.
@@ -168,19 +106,10 @@ std::string MainWindow::WriteReportBeside(const RecordSet& set, const std::strin
 }
 
 void MainWindow::Notify(const QString& text) {
-    // Until the next event, whole in the bar's tooltip where the port's label cuts it, and in
-    // the log that View › Plug and Go Log shows.
+    // Until the next event, whole in the bar's tooltip where the port's label cuts it.
     statusBar()->showMessage(text);
     statusBar()->setToolTip(text);
-    AppendToEventLog(text);
-    // A desktop notification where the desktop has a tray to show it from.
-    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
-        if (!tray_) {
-            tray_ = new QSystemTrayIcon(windowIcon(), this);
-            tray_->show();
-        }
-        tray_->showMessage(text::kAppTitle, text, QSystemTrayIcon::Information, kNotificationMs);
-    }
+    if (plugAndGo_) plugAndGo_->Notify(text);
 }
 
 void MainWindow::OnEventLog() {
