@@ -30,7 +30,7 @@ void Fill(TrendChart& w, int visible, int nodeRadius, int samples = kSamples) {
         m.SetAxisCurve(1, 3);
         for (int c = 0; c < 4; ++c) {
             m.SelectCurve(c);
-            m.SetCurvePen(2, 0);  // as the record view draws them
+            m.SetCurvePen(2, LineStyle::Solid);  // as the record view draws them
             m.SetCurveRange(c, 0, c == 3 ? 1500 : 100);
             for (int k = 0; k < samples; ++k)
                 m.SetSampleValue(k,

@@ -363,7 +363,7 @@ QSize MainWindow::StoredOuterSize() const {
     return stored.boundedTo(where->availableGeometry().size());
 }
 
-// Cx and Cy are the outer size (frame included) when they are stored, so they are applied as the
+// The stored width and height are the outer size (frame included), so they are applied as the
 // outer size: the window then comes back as large as it was left, not a frame larger each run.
 void MainWindow::ApplyStoredOuterSize() {
     if (outerSizeApplied_ || !isVisible() || !windowHandle() || isMaximized() || isFullScreen())

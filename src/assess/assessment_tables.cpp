@@ -257,8 +257,11 @@ TextTable BuildDecayTable(const Assessment& a, TableWords words) {
 }
 
 const std::vector<ShadeStop>& Co2ShadeStops() {
-    static const std::vector<ShadeStop> stops = {
-        {400, 0xFFFFFF}, {800, 0xFFF2B0}, {1000, 0xFED976}, {1400, 0xFDA35A}, {2000, 0xF4694A}};
+    static const std::vector<ShadeStop> stops = {{400, RgbColour(0xFFFFFF)},
+                                                 {800, RgbColour(0xFFF2B0)},
+                                                 {1000, RgbColour(0xFED976)},
+                                                 {1400, RgbColour(0xFDA35A)},
+                                                 {2000, RgbColour(0xF4694A)}};
     return stops;
 }
 
@@ -286,7 +289,7 @@ TextTable BuildHeatMapTable(const Co2HeatMap& map) {
         char hour[8];
         std::snprintf(hour, sizeof hour, "%02d", h);
         table.cells.push_back(hour);
-        table.cellBackground.push_back(0xFFFFFF);
+        table.cellBackground.push_back(RgbColour(0xFFFFFF));
         for (int k = 0; k < 7; ++k) {
             const double mean =
                 map.mean[static_cast<std::size_t>((k + 1) % 7)][static_cast<std::size_t>(h)];

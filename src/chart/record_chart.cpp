@@ -35,7 +35,7 @@ void SetUpRecordChart(TrendModel& m, TemperatureUnit unit) {
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveSetup& s = kCurveSetup[c];
         m.SelectCurve(c);
-        m.SetCurvePen(kCurvePenWidth, kSolidStyle);
+        m.SetCurvePen(kCurvePenWidth, LineStyle::Solid);
         m.SetAxisName(c, s.name,
                       c == kCurveTemperature || c == kCurveDewPoint ? temperatureUnit : s.unit);
         m.SetCurveColor(c, s.color, changed);
@@ -50,8 +50,8 @@ void SetRecordAxes(TrendModel& m, int alarmPpm) {
     m.SetAxisCurve(0, kCurveTemperature);
     m.SetAxisCurve(1, kCurveCo2);
     const float limits[2] = {0, static_cast<float>(alarmPpm)};
-    const ColorRef colours[2] = {kAlarmLineColour, kAlarmLineColour};
-    const int styles[2] = {kDashStyle, kDashDotDotStyle};
+    const RgbColour colours[2] = {kAlarmLineColour, kAlarmLineColour};
+    const LineStyle styles[2] = {LineStyle::Dash, LineStyle::DashDotDot};
     m.SetLimitLines(kCurveCo2, limits, colours, styles);
     m.EnableLimitLines(kCurveCo2, false, true);
 }
@@ -98,16 +98,18 @@ TrendModel RecordChartModel(const DisplaySampleSet& set, TemperatureUnit unit,
 }
 
 void SetPaperStyle(TrendModel& m, std::string (*words)(const char*), bool german) {
-    // Temperature, humidity, dew point, CO2; the colours BGR, as the model keeps them.
+    // Temperature, humidity, dew point, CO2; the colours written blue first, as they were given.
     static constexpr struct {
-        ColorRef color;
-        int style;
-    } kPaperPens[kCurveCount] = {
-        {0x1C1CB7, kSolidStyle}, {0x0066CC, 1}, {0x7A4A00, 2}, {0x000000, 3}};
+        RgbColour color;
+        LineStyle style;
+    } kPaperPens[kCurveCount] = {{FromBgr(0x1C1CB7), LineStyle::Solid},
+                                 {FromBgr(0x0066CC), LineStyle::Dash},
+                                 {FromBgr(0x7A4A00), LineStyle::Dot},
+                                 {FromBgr(0x000000), LineStyle::DashDot}};
     static constexpr const char* kPlainNames[kCurveCount] = {"Temperature", "Relative humidity",
                                                              "Dew point", "CO2"};
-    m.SetPlotBkColor(0xFFFFFF);
-    m.SetMarginColor(0xFFFFFF);
+    m.SetPlotBkColor(FromBgr(0xFFFFFF));
+    m.SetMarginColor(FromBgr(0xFFFFFF));
     for (int c = 0; c < m.CurveCount() && c < kCurveCount; ++c) {
         const auto& pen = kPaperPens[static_cast<std::size_t>(c)];
         bool changed = false;

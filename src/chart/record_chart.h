@@ -11,28 +11,27 @@
 namespace kelvo {
 
 // How the record view's chart looks: one place for the window and the report.
-inline constexpr ColorRef kInitialPlotBackground = 0x32281E;
-inline constexpr ColorRef kPlotBackground = 0x000000;
-inline constexpr ColorRef kChartMargin = 0xD2D2D2;
-inline constexpr ColorRef kAlarmLineColour = 0x6478DC;
-inline constexpr int kDashStyle = 1, kDashDotDotStyle = 4;
+inline constexpr RgbColour kInitialPlotBackground = FromBgr(0x32281E);
+inline constexpr RgbColour kPlotBackground = FromBgr(0x000000);
+inline constexpr RgbColour kChartMargin = FromBgr(0xD2D2D2);
+inline constexpr RgbColour kAlarmLineColour = FromBgr(0x6478DC);
 
 struct CurveSetup {
     const char* name;
     const char* unit;
-    ColorRef color;
+    RgbColour color;
     int decimals;
 };
-inline constexpr CurveSetup kCurveSetup[kCurveCount] = {{"Temp", "\u2103", 0x000080, 2},
-                                                        {"Humi", "%RH", 0x0080FF, 2},
-                                                        {"DP", "\u2103", 0xFF0000, 2},
-                                                        {"CO2", "PPM", 0x800000, 0}};
+inline constexpr CurveSetup kCurveSetup[kCurveCount] = {{"Temp", "\u2103", FromBgr(0x000080), 2},
+                                                        {"Humi", "%RH", FromBgr(0x0080FF), 2},
+                                                        {"DP", "\u2103", FromBgr(0xFF0000), 2},
+                                                        {"CO2", "PPM", FromBgr(0x800000), 0}};
 
 // The label font cell, the read-out's columns in characters (time, then one per curve), the
 // curves' pen and the range they start with before any data.
 inline constexpr int kChartCharWidth = 7, kChartCharHeight = 14;
 inline constexpr int kReadoutWidths[] = {18, 10, 10, 10, 10};
-inline constexpr int kCurvePenWidth = 2, kSolidStyle = 0;
+inline constexpr int kCurvePenWidth = 2;
 inline constexpr float kStartRangeMax = 100, kStartGridStep = 10;
 inline constexpr int kValueDecimalsBeforeData = 2;
 inline constexpr int kTimeGridLines = 10;  // the time axis is divided in tenths

@@ -44,8 +44,8 @@ TrendChart::TrendChart(QWidget* parent)
 
 TrendChart::~TrendChart() = default;
 
-void TrendChart::EnableDblClkNotify(bool enable) {
-    dblClkNotify_ = enable;
+void TrendChart::EnableSampleDoubleClick(bool enable) {
+    sampleDoubleClick_ = enable;
 }
 
 void TrendChart::Changed() {
@@ -439,12 +439,12 @@ void TrendChart::MoveCursorBy(int samples) {
     if (!(now == before)) emit timeWindowChanged(now.first, now.count);
     lastDblClkSample_ = to;
     // The table follows as it does a double click.
-    if (dblClkNotify_) emit sampleDoubleClicked(to);
+    if (sampleDoubleClick_) emit sampleDoubleClicked(to);
 }
 
 void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-    if (dblClkNotify_) {
+    if (sampleDoubleClick_) {
         // Every curve shares one area: the sample alone is marked.
         const int sample = model_.SampleAtColumn(event->position().toPoint().x());
         if (sample != lastDblClkSample_) {

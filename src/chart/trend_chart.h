@@ -35,7 +35,7 @@ public:
         std::forward<Change>(change)(model_);
         Changed();
     }
-    void EnableDblClkNotify(bool enable);
+    void EnableSampleDoubleClick(bool enable);
 
     // Holds the drawing while it lives: Updates made meanwhile (a whole refill of a view, with
     // its zoom and shading) become one picture when the outermost batch ends.
@@ -126,7 +126,7 @@ private:
     bool pictureStale_ = false;             // back_ waits to be drawn (hidden, or updates held)
     int hoverLineX_ = -1;                   // the column the hover line is drawn at in back_, or -1
     std::vector<ReadoutBox> readoutDrawn_;  // the read-out boxes back_ shows, when known
-    bool dblClkNotify_ = false;
+    bool sampleDoubleClick_ = false;
     int lastDblClkSample_ = -1;
     bool applyingBar_ = false;
     // Drags: the middle button pans, the left one draws a rubber band once it has moved.

@@ -16,8 +16,9 @@ namespace kelvo {
 
 namespace {
 
-constexpr ColorRef kDefaultCurveColors[kMaxCurves] = {0x0000FF, 0x00FF00, 0xFF0000, 0x000080,
-                                                      0x008080, 0xFF00FF, 0x008000, 0x800000};
+constexpr RgbColour kDefaultCurveColors[kMaxCurves] = {
+    FromBgr(0x0000FF), FromBgr(0x00FF00), FromBgr(0xFF0000), FromBgr(0x000080),
+    FromBgr(0x008080), FromBgr(0xFF00FF), FromBgr(0x008000), FromBgr(0x800000)};
 constexpr int kMaxValueDecimals = 8;
 constexpr int kMaxAxisDecimals = 5;
 constexpr int kMaxScrollUnits = 32767;
@@ -63,11 +64,11 @@ TrendModel::TrendModel() {
     margins_.bottom = xLabelLines_ * charHeight_ + 4;
 }
 
-ColorRef TrendModel::SetPlotBkColor(ColorRef color) {
+RgbColour TrendModel::SetPlotBkColor(RgbColour color) {
     return std::exchange(plotBkColor_, color);
 }
 
-void TrendModel::SetMarginColor(ColorRef color) {
+void TrendModel::SetMarginColor(RgbColour color) {
     marginColor_ = color;
 }
 
@@ -187,16 +188,16 @@ float TrendModel::SetCurveGridStep(int curve, float step, bool& changed) {
     return previous;
 }
 
-ColorRef TrendModel::SetCurveColor(int curve, ColorRef color, bool& changed) {
+RgbColour TrendModel::SetCurveColor(int curve, RgbColour color, bool& changed) {
     changed = false;
-    if (curve < 0 || curve >= kMaxCurves) return 0;
-    const ColorRef previous = curves_[static_cast<std::size_t>(curve)].color;
+    if (curve < 0 || curve >= kMaxCurves) return {};
+    const RgbColour previous = curves_[static_cast<std::size_t>(curve)].color;
     curves_[static_cast<std::size_t>(curve)].color = color;
     changed = previous != color;
     return previous;
 }
 
-void TrendModel::SetCurvePen(int width, int style) {
+void TrendModel::SetCurvePen(int width, LineStyle style) {
     if (!ValidCurve(selectedCurve_, curveCount_)) return;
     curves_[static_cast<std::size_t>(selectedCurve_)].penWidth = width;
     curves_[static_cast<std::size_t>(selectedCurve_)].penStyle = style;
@@ -240,8 +241,8 @@ bool TrendModel::EnableLimitLines(int curve, bool first, bool second) {
     return true;
 }
 
-bool TrendModel::SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
-                               const int styles[2]) {
+bool TrendModel::SetLimitLines(int curve, const float values[2], const RgbColour colors[2],
+                               const LineStyle styles[2]) {
     if (!ValidCurve(curve, curveCount_)) return false;
     TrendCurve& c = curves_[static_cast<std::size_t>(curve)];
     for (int i = 0; i < 2; ++i) {
@@ -661,7 +662,7 @@ ValueAxesDrawing TrendModel::ValueAxes() const {
     ValueAxesDrawing out;
     const bool several = VisibleCurveCount() > 1;
     auto valueAxis = [&](const Rect& r, float min, float max, float step, int decimals, bool left,
-                         ColorRef color) {
+                         RgbColour color) {
         if (min > max || !(step > 0)) return;
         const float ppu = static_cast<float>(r.bottom - r.top - 1) / (max - min);
         std::vector<ValueLabel> axis;
@@ -721,7 +722,7 @@ ValueAxesDrawing TrendModel::ValueAxes() const {
     } else {
         const Rect area{plot_.left, plot_.top, plot_.right, plot_.top + plotHeight_};
         valueAxis(area, kSingleAxisMin, kSingleAxisMax, kSingleAxisStep, kSingleAxisDecimals, true,
-                  0x000000);
+                  FromBgr(0x000000));
     }
     return out;
 }
@@ -733,7 +734,7 @@ std::vector<ReadoutBox> TrendModel::Readout(
     const int top = bottom - charHeight_ - 2;
     int x = plot_.right;
     auto add = [&](const std::string& storedName, const std::string& shownName,
-                   const std::string& value, int widthChars, ColorRef color) {
+                   const std::string& value, int widthChars, RgbColour color) {
         ReadoutBox b;
         b.name = shownName;
         b.value = value;
@@ -746,7 +747,8 @@ std::vector<ReadoutBox> TrendModel::Readout(
     };
     const std::string time = Utf8CutChars(TimeText(ClampedTime(h)), kMaxLabelLength);
     add(xText_.name, xText_.name, time,
-        useReadoutWidths_ ? readoutWidths_[0] : static_cast<int>(Utf8CharCount(time)), 0x000000);
+        useReadoutWidths_ ? readoutWidths_[0] : static_cast<int>(Utf8CharCount(time)),
+        FromBgr(0x000000));
     for (int c = 0; c < curveCount_; ++c) {
         const TrendCurve& curve = curves_[static_cast<std::size_t>(c)];
         if (!curve.visible) continue;

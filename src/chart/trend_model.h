@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/colour.h"
+
 namespace kelvo {
 
-// A colour as the chart's callers give it: 0x00BBGGRR, blue in the high byte. A type of its own,
-// so that the tables' 0xRRGGBB colours (RgbColour) can never be passed for one.
-struct ColorRef {
-    constexpr ColorRef(std::uint32_t value = 0) : bgr(value) {}  // NOLINT: written as literals
-    constexpr bool operator==(const ColorRef&) const = default;
-    // The whole value shifted (the cursor mark's colour), and channels added (the focus frame).
-    constexpr ColorRef operator>>(int bits) const { return bgr >> bits; }
-    constexpr ColorRef operator|(ColorRef other) const { return bgr | other.bgr; }
-
-    std::uint32_t bgr;
-};
+// How a curve or a limit line is stroked.
+enum class LineStyle { Solid, Dash, Dot, DashDot, DashDotDot };
 
 // A pixel rectangle; right and bottom are outside it.
 struct Rect {
@@ -53,9 +46,9 @@ struct TrendAxisText {
 
 struct TrendCurve {
     Rect area;
-    ColorRef color = 0;
+    RgbColour color;
     int penWidth = 1;
-    int penStyle = 0;           // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    LineStyle penStyle = LineStyle::Solid;
     std::vector<float> values;  // capacity + 2 slots once set up
     // What the read-out box says at each sample where the curve drawn is not a record (Compare's
     // interpolated grid): the recorded value the legend names. Empty: the drawn value.
@@ -70,8 +63,8 @@ struct TrendCurve {
     TrendAxisText text;
     std::array<bool, 2> limitEnabled{false, false};
     std::array<float, 2> limitValue{0, 0};
-    std::array<ColorRef, 2> limitColor{0, 0};
-    std::array<int, 2> limitStyle{0, 0};
+    std::array<RgbColour, 2> limitColor{};
+    std::array<LineStyle, 2> limitStyle{LineStyle::Solid, LineStyle::Solid};
     int axisDecimals = 0;
 };
 
@@ -109,7 +102,7 @@ struct TimeAxisDrawing {
 // The value axes: the left axis's grid rows and the labels of one or both axes.
 struct ValueAxesDrawing {
     std::vector<int> gridY;  // dotted lines at these rows (left axis only)
-    std::vector<std::pair<ColorRef, ValueLabel>> labels;
+    std::vector<std::pair<RgbColour, ValueLabel>> labels;
 };
 
 // The bands around the plot, in pixels.
@@ -122,7 +115,7 @@ struct ReadoutBox {
     Rect valueBox;
     std::string name;
     std::string value;
-    ColorRef nameColor = 0;
+    RgbColour nameColor;
 };
 
 // A stretch of the time axis in sample positions: where the plot's left edge is and how many
@@ -155,7 +148,7 @@ struct TrendOverlay {
     int curve = -1;  // none
     int first = 0;
     std::vector<float> values;
-    ColorRef color;
+    RgbColour color;
 };
 
 class TrendModel {
@@ -179,8 +172,8 @@ public:
     float SetXGridStep(float step);
     bool SetCurveRange(int curve, float min, float max);
     float SetCurveGridStep(int curve, float step, bool& changed);
-    ColorRef SetCurveColor(int curve, ColorRef color, bool& changed);
-    void SetCurvePen(int width, int style);
+    RgbColour SetCurveColor(int curve, RgbColour color, bool& changed);
+    void SetCurvePen(int width, LineStyle style);
     bool ShowCurve(int curve, bool show, bool& valid);
     bool SetAxisName(int axis, const char* name, const char* unit);
     void SetValueDecimals(int axis, int decimals);
@@ -188,8 +181,8 @@ public:
     // The decimal mark of the axes and the read-out: the one the window's tables use.
     void SetDecimalMark(char mark) { decimalMark_ = mark; }
     bool EnableLimitLines(int curve, bool first, bool second);
-    bool SetLimitLines(int curve, const float values[2], const ColorRef colors[2],
-                       const int styles[2]);
+    bool SetLimitLines(int curve, const float values[2], const RgbColour colors[2],
+                       const LineStyle styles[2]);
     void SetReadoutWidths(int count, const int widths[]);
     void SetTimeFormat(const std::string& format);
     void SetTextFontCell(int charWidth, int charHeight);
@@ -245,8 +238,8 @@ public:
     void PrepareForPaint(const Rect& clientRect);
 
     // --- settings the widget repaints for; each returns the previous value ---
-    ColorRef SetPlotBkColor(ColorRef color);
-    void SetMarginColor(ColorRef color);
+    RgbColour SetPlotBkColor(RgbColour color);
+    void SetMarginColor(RgbColour color);
     int SetNodeRadius(int radius);  // clamped to 0..10
     bool SetDualAxes(bool dual);
     int SetAxisCurve(int side, int curve);
@@ -272,10 +265,10 @@ public:
     int FirstVisible() const { return firstVisible_; }
     int VisibleSamples() const { return visibleSamples_; }
     const ScrollBarState& ScrollBar() const { return scrollBar_; }
-    ColorRef PlotBkColor() const { return plotBkColor_; }
-    ColorRef MarginColor() const { return marginColor_; }
-    ColorRef FrameColor() const { return frameColor_; }
-    ColorRef GridColor() const { return gridColor_; }
+    RgbColour PlotBkColor() const { return plotBkColor_; }
+    RgbColour MarginColor() const { return marginColor_; }
+    RgbColour FrameColor() const { return frameColor_; }
+    RgbColour GridColor() const { return gridColor_; }
     int NodeRadius() const { return nodeRadius_; }
     bool DualAxes() const { return dualAxes_; }
     int AxisCurve(int side) const { return axisCurve_[side <= 0 ? 0 : 1]; }
@@ -313,10 +306,10 @@ private:
     float xGridStep_ = 10.0f;
     int xLabelLines_ = 1;
     std::string timeFormat_ = "%y-%m-%d %H:%M:%S";
-    ColorRef plotBkColor_ = 0xFFFFFF;
-    ColorRef marginColor_ = 0xC0C0C0;
-    ColorRef frameColor_ = 0x000000;
-    ColorRef gridColor_ = 0xC0C0C0;
+    RgbColour plotBkColor_ = FromBgr(0xFFFFFF);
+    RgbColour marginColor_ = FromBgr(0xC0C0C0);
+    RgbColour frameColor_ = FromBgr(0x000000);
+    RgbColour gridColor_ = FromBgr(0xC0C0C0);
     int nodeRadius_ = 0;
     bool dualAxes_ = false;
     std::array<int, 2> axisCurve_{-1, -1};

@@ -20,11 +20,11 @@ namespace kelvo {
 
 namespace {
 
-constexpr ColorRef kReadoutNameFill = 0xFADCDC;
-constexpr ColorRef kWhite = 0xFFFFFF;
-constexpr ColorRef kBlack = 0x000000;
-constexpr ColorRef kFocusBlue = 0xFF0000;
-constexpr ColorRef kHoverColor = 0xFF00FF;
+constexpr RgbColour kReadoutNameFill = FromBgr(0xFADCDC);
+constexpr RgbColour kWhite = FromBgr(0xFFFFFF);
+constexpr RgbColour kBlack = FromBgr(0x000000);
+constexpr RgbColour kFocusBlue = FromBgr(0xFF0000);
+constexpr RgbColour kHoverColor = FromBgr(0xFF00FF);
 constexpr int kCursorHeight = 8;
 // White at a fifth: a selection greys the black plot without hiding its grid or curves.
 const QColor kSelectionShade(255, 255, 255, 52);
@@ -41,25 +41,26 @@ Rect Grow(Rect r, int by) {
 }
 
 // The outline through (left, top), (right - 1, top), (right - 1, bottom - 1), (left, bottom - 1).
-void Outline(QPainter& p, const Rect& r, ColorRef color) {
+void Outline(QPainter& p, const Rect& r, RgbColour color) {
     p.setPen(QPen(ToQColor(color), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.left, r.top, r.Width() - 1, r.Height() - 1);
 }
 
-Qt::PenStyle PenStyle(int style) {
+Qt::PenStyle PenStyle(LineStyle style) {
     switch (style) {
-        case 1:
+        case LineStyle::Dash:
             return Qt::DashLine;
-        case 2:
+        case LineStyle::Dot:
             return Qt::DotLine;
-        case 3:
+        case LineStyle::DashDot:
             return Qt::DashDotLine;
-        case 4:
+        case LineStyle::DashDotDot:
             return Qt::DashDotDotLine;
-        default:
-            return Qt::SolidLine;
+        case LineStyle::Solid:
+            break;
     }
+    return Qt::SolidLine;
 }
 
 QString Text(const std::string& s) {
@@ -172,7 +173,7 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
                       ? m.NodeRadius()
                       : 0;
     // A solid column span is a plain rectangle: far cheaper than stroking a wide pen.
-    const bool solid = curve.penStyle == 0;
+    const bool solid = curve.penStyle == LineStyle::Solid;
     const int width = std::max(curve.penWidth, 1);
     std::vector<QLine> lines;
     std::vector<QRect> spans;
@@ -235,7 +236,7 @@ void PaintCurve(const TrendModel& m, QPainter& p, const TrendCurve& curve) {
     if (cursorSeen) {
         // The whole 32-bit colour shifted, not each channel halved: red 0x0000FF gives 0x00007F,
         // blue spills into green. That is the mark's colour; do not "fix" it.
-        p.setPen(QPen(ToQColor(curve.color >> 1), 1));
+        p.setPen(QPen(ToQColor(FromBgr(ToBgr(curve.color) >> 1)), 1));
         for (int k = 0; k < 4; ++k) {
             const QPoint points[] = {{cursorX, cursorY - k},
                                      {cursorX - 4 + k, cursorY - kCursorHeight + k},
@@ -465,8 +466,9 @@ void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFoc
     p.setBackgroundMode(Qt::TransparentMode);
     Outline(p, Grow(m.Plot(), 1), m.FrameColor());
     if (hasFocus) {
-        Outline(p, Grow(m.Plot(), 1), m.FrameColor() | kFocusBlue);
-        Outline(p, Grow(m.Plot(), 2), m.FrameColor() | kFocusBlue);
+        const RgbColour focus = FromBgr(ToBgr(m.FrameColor()) | ToBgr(kFocusBlue));
+        Outline(p, Grow(m.Plot(), 1), focus);
+        Outline(p, Grow(m.Plot(), 2), focus);
     }
     p.fillRect(ToQRect(m.Plot()), ToQColor(m.PlotBkColor()));
     PaintSelection(m, p);
@@ -497,7 +499,8 @@ std::vector<Rect> PaintReadout(const TrendModel& m, QImage& image, const QFont& 
 void PaintFocusFrame(const TrendModel& m, QImage& image, bool focused) {
     if (!m.PlotBigEnough()) return;
     QPainter p(&image);
-    const ColorRef frame = focused ? (m.FrameColor() | kFocusBlue) : m.FrameColor();
+    const RgbColour frame =
+        focused ? FromBgr(ToBgr(m.FrameColor()) | ToBgr(kFocusBlue)) : m.FrameColor();
     Outline(p, Grow(m.Plot(), 1), frame);
     Outline(p, Grow(m.Plot(), 2), focused ? frame : m.MarginColor());
 }

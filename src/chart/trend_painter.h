@@ -13,8 +13,8 @@
 namespace kelvo {
 
 // The one conversion of a chart colour.
-inline QColor ToQColor(ColorRef c) {
-    return QColor(c.bgr & 0xFF, (c.bgr >> 8) & 0xFF, (c.bgr >> 16) & 0xFF);
+inline QColor ToQColor(RgbColour c) {
+    return QColor(c.Red(), c.Green(), c.Blue());
 }
 
 // The chart's label font for a character cell, in the face TrendLabelFamily() chose.

@@ -44,8 +44,8 @@ constexpr double kRowSpacing = 1.45;  // a table row's height in lines of its fo
 constexpr double kSectionGapLines = 1.2;
 // The chart is laid out in its own pixels at this size, then scaled to the page width.
 constexpr int kChartWidth = 1000, kChartHeight = 460;
-constexpr ColorRef kGridColour = 0xB4B4B4;
-constexpr RgbColour kTitleRowBackground = 0xE6E6E6;
+constexpr RgbColour kGridColour = FromBgr(0xB4B4B4);
+constexpr RgbColour kTitleRowBackground{0xE6E6E6};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kOrganisation = "Tarnwick";
 constexpr const char* kApplication = "Kelvo_ENU";
 constexpr const char* kAppKey = "KelvoTest Communication Tool";
-constexpr int kMinMaxN = 14400;
+constexpr int kMinMaxPoints = 14400;
 constexpr const char* kComPortPrefix = "COM";
 constexpr int kMaxComNumber = 256;  // the most COM numbers a system hands out
 // A settings file is a few hundred bytes; one far larger is not ours and would only slow the start.
@@ -140,14 +140,14 @@ AppSettings SettingsStore::Load() const {
     const QSettings& s = *impl_->settings;
     a.WindowWidth = ReadExtent(s, "Cx", a.WindowWidth);
     a.WindowHeight = ReadExtent(s, "Cy", a.WindowHeight);
-    a.ReadParamInterval = ReadInt(s, "READPARAM", "ReadParamInterval", a.ReadParamInterval);
-    a.EnAutoReadParam = ReadInt(s, "READPARAM", "EnAutoReadParam", a.EnAutoReadParam);
+    a.ParameterReadInterval = ReadInt(s, "READPARAM", "ReadParamInterval", a.ParameterReadInterval);
+    a.AutoReadParameters = ReadInt(s, "READPARAM", "EnAutoReadParam", a.AutoReadParameters);
     a.PreferredPort = std::max(1, ReadInt(s, "SELCOMM", "Comm", a.PreferredPort));
     a.TrendPosition = ReadInt(s, "TREND", "TrendPos", a.TrendPosition);
     a.PanelTab = ReadInt(s, "STATISTICS", "PanelTab", a.PanelTab);
     if (a.PanelTab < 0 || a.PanelTab > 2) a.PanelTab = 0;
     a.Unit = ReadInt(s, "RECORD", "TempUnit", a.Unit) == Fahrenheit ? Fahrenheit : Celsius;
-    a.MaxN = std::max(kMinMaxN, ReadInt(s, "RECORD", "MaxN", a.MaxN));
+    a.MaxPoints = std::max(kMinMaxPoints, ReadInt(s, "RECORD", "MaxN", a.MaxPoints));
     a.LastRecordFile = ReadPath(s, Key("RECORD", "DatRecFile"));
     {
         constexpr double kMinActivation = 1000, kMaxActivation = 100000;  // far beyond real ones
@@ -203,11 +203,11 @@ void SettingsStore::Save(const AppSettings& a) {
     s.setValue(Key("WINSIZE", "Cx"), a.WindowWidth);
     s.setValue(Key("WINSIZE", "Cy"), a.WindowHeight);
     s.setValue(Key("READPARAM", "DevType"), a.DeviceType);
-    s.setValue(Key("READPARAM", "ReadParamInterval"), a.ReadParamInterval);
-    s.setValue(Key("READPARAM", "EnAutoReadParam"), a.EnAutoReadParam);
+    s.setValue(Key("READPARAM", "ReadParamInterval"), a.ParameterReadInterval);
+    s.setValue(Key("READPARAM", "EnAutoReadParam"), a.AutoReadParameters);
     s.setValue(Key("SELCOMM", "Comm"), a.PreferredPort);
     s.setValue(Key("RECORD", "TempUnit"), static_cast<int>(a.Unit));
-    s.setValue(Key("RECORD", "MaxN"), a.MaxN);
+    s.setValue(Key("RECORD", "MaxN"), a.MaxPoints);
     s.setValue(Key("RECORD", "DatRecFile"), QString::fromStdString(a.LastRecordFile));
     s.setValue(Key("TREND", "TrendPos"), a.TrendPosition);
     QStringList levels;

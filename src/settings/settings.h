@@ -22,15 +22,15 @@ struct AppSettings {
     int WindowWidth = 1000;
     int WindowHeight = 700;
     // Kept from load to save for the programs that share the file; nothing here uses them.
-    int ReadParamInterval = 1;
-    int EnAutoReadParam = 1;
+    int ParameterReadInterval = 1;
+    int AutoReadParameters = 1;
     int DeviceType = kDevType;  // written only
     int PreferredPort = 1;      // the COM number last answered on
     int TrendPosition = 1;      // the record view's arrangement: 1 vertical, 0 horizontal
     // The record window's panel tab last chosen: 0 summary, 1 statistics, 2 CO2 levels.
     int PanelTab = 0;
     TemperatureUnit Unit = Celsius;
-    int MaxN = 432000;  // kept from load to save, at least 14400
+    int MaxPoints = 432000;  // kept from load to save, at least 14400
     std::string LastRecordFile;
     std::vector<std::string> recentFiles;  // most recent first, at most 8
     // CO2 levels the statistics count the time above, besides the logger's alarm value.

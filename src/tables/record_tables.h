@@ -13,8 +13,8 @@
 
 namespace kelvo {
 
-inline constexpr RgbColour kRowBackground = 0xFAFAFA;
-inline constexpr RgbColour kAlarmRowBackground = 0xFFDF7A;
+inline constexpr RgbColour kRowBackground{0xFAFAFA};
+inline constexpr RgbColour kAlarmRowBackground{0xFFDF7A};
 inline constexpr const char* kAlarmMark = "***";
 inline constexpr const char* kRecordTimeFormat = "%d/%m/%y %H:%M:%S";
 inline constexpr const char* kStartTimeFormat = "%d/%m/%Y %H:%M:%S";

@@ -9,14 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvo {
+#include "core/colour.h"
 
-// A row colour of a table: 0xRRGGBB. Not the chart's ColorRef, which is blue first.
-struct RgbColour {
-    constexpr RgbColour(std::uint32_t value = 0) : rgb(value) {}  // NOLINT: written as literals
-    constexpr bool operator==(const RgbColour&) const = default;
-    std::uint32_t rgb;
-};
+namespace kelvo {
 
 // Cell texts in one buffer, each found by where it ends. A full record table holds 140 000 of
 // them; a string each would cost more memory than their text and start the window slower.

@@ -36,7 +36,7 @@ constexpr int kSwatchSize = 12;
 // than in one series' colour; it follows the series' curves.
 constexpr int kAxisCurve = kMaxCompareSeries;
 constexpr int kChartCurves = kMaxCompareSeries + 1;
-constexpr ColorRef kAxisColour = 0x000000;
+constexpr RgbColour kAxisColour = FromBgr(0x000000);
 constexpr int kLegendRows = kMaxCompareSeries;
 constexpr QSize kMinimumChartSize(320, 200);
 
@@ -121,7 +121,7 @@ CompareView::CompareView(QWidget* parent) : QWidget(parent) {
         m.InitData(kChartCurves, 0);
         for (int c = 0; c < kChartCurves; ++c) {
             m.SelectCurve(c);
-            m.SetCurvePen(kCurvePenWidth, kSolidStyle);
+            m.SetCurvePen(kCurvePenWidth, LineStyle::Solid);
             bool changed = false;
             m.SetCurveColor(c, c == kAxisCurve ? kAxisColour : kCompareColours[c], changed);
         }

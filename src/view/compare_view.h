@@ -19,8 +19,9 @@ namespace kelvo {
 
 // The series' colours, told apart on the black plot also by people with a colour-vision
 // deficiency: orange, sky blue, bluish green, yellow, reddish purple, vermillion.
-inline constexpr ColorRef kCompareColours[kMaxCompareSeries] = {0x009FE6, 0xE9B456, 0x739E00,
-                                                                0x42E4F0, 0xA779CC, 0x005ED5};
+inline constexpr RgbColour kCompareColours[kMaxCompareSeries] = {
+    FromBgr(0x009FE6), FromBgr(0xE9B456), FromBgr(0x739E00),
+    FromBgr(0x42E4F0), FromBgr(0xA779CC), FromBgr(0x005ED5)};
 
 // One channel of several record sets on one time axis: the chart, a legend that names each
 // series and reads out its recorded value at the cursor, and the choice of channel and unit.

@@ -56,7 +56,7 @@ void RecordView::SetUpChart() {
         m.SetAxisCurve(0, 0);
         m.SetAxisCurve(1, 1);
     });
-    w.EnableDblClkNotify(true);
+    w.EnableSampleDoubleClick(true);
 }
 
 void RecordView::EnableZoomControls(bool enable) {

@@ -120,22 +120,22 @@ inline void Place(QWidget* widget, int x, int y, int width, int height) {
 }
 constexpr int kNodeRadiusOn = 3;
 // A fitted model drawn over the records: yellow, 0x00BBGGRR.
-constexpr ColorRef kFittedLineColour = 0x00FFFF;
+constexpr RgbColour kFittedLineColour = FromBgr(0x00FFFF);
 constexpr int kLegendRowsKind7 = 5;
 constexpr const char* kLegendMeasureText = "Low Alarm(dB)";
 constexpr const char* kSecondViewWarning = "已有一个%1窗,不能再建!";
 constexpr const char* kRecordName = "Record";
 struct LegendRow {
     const char* label;
-    ColorRef color;
+    RgbColour color;
     Qt::PenStyle style;
     bool curve;
 };
 constexpr LegendRow kLegendRows[kLegendRowsKind7] = {
-    {"", 0x000080, Qt::SolidLine, true},
-    {"", 0x0080FF, Qt::SolidLine, true},
-    {"", 0xFF0000, Qt::SolidLine, true},
-    {"", 0x800000, Qt::SolidLine, true},
+    {"", FromBgr(0x000080), Qt::SolidLine, true},
+    {"", FromBgr(0x0080FF), Qt::SolidLine, true},
+    {"", FromBgr(0xFF0000), Qt::SolidLine, true},
+    {"", FromBgr(0x800000), Qt::SolidLine, true},
     {QT_TRANSLATE_NOOP("kelvo::RecordView", "CO2 Alarm"), kAlarmLineColour, Qt::DashLine, false}};
 
 constexpr const char* kTimeZoomItems[] = {QT_TRANSLATE_NOOP("kelvo::RecordView", "Zoom Out 10X"),

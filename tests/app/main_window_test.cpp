@@ -339,7 +339,7 @@ private slots:
         QVERIFY(!p.frame->Commands().exportRecords->isEnabled());
         QVERIFY(!p.frame->Commands().copyTrend->isEnabled());
         QVERIFY(p.frame->View() != nullptr);
-        QCOMPARE(p.frame->View()->Chart()->Model().PlotBkColor(), 0x32281Eu);
+        QCOMPARE(ToBgr(p.frame->View()->Chart()->Model().PlotBkColor()), 0x32281Eu);
     }
 
     // A program folder this user cannot write holds no records, and gets no REC folder made in it.

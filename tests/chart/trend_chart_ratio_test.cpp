@@ -23,10 +23,10 @@ void FillRamps(TrendChart& w, int samples) {
         m.SetVisibleCount(samples - 1);
         m.SetXGridStep(10);
         m.SetXLabelLines(2);
-        m.SetPlotBkColor(0x000000);
+        m.SetPlotBkColor(FromBgr(0x000000));
         for (int c = 0; c < 4; ++c) {
             m.SelectCurve(c);
-            m.SetCurvePen(1, 0);
+            m.SetCurvePen(1, LineStyle::Solid);
             m.SetCurveRange(c, 0, 100);
             bool changed = false;
             m.SetCurveGridStep(c, 10, changed);

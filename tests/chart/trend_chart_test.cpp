@@ -25,10 +25,10 @@ void Fill(TrendChart& w, int samples) {
         m.SetXGridStep(10);
         m.SetTimeFormat("%d/%m/%y %H:%M:%S");
         m.SetXLabelLines(2);
-        m.SetPlotBkColor(0x000000);
+        m.SetPlotBkColor(FromBgr(0x000000));
         for (int c = 0; c < 4; ++c) {
             m.SelectCurve(c);
-            m.SetCurvePen(1, 0);
+            m.SetCurvePen(1, LineStyle::Solid);
             m.SetCurveRange(c, 0, 100);
             bool changed = false;
             m.SetCurveGridStep(c, 10, changed);
@@ -39,15 +39,18 @@ void Fill(TrendChart& w, int samples) {
         m.SetDualAxes(true);
         m.SetAxisCurve(0, 0);
         m.SetAxisCurve(1, 3);
-        w.EnableDblClkNotify(true);
+        w.EnableSampleDoubleClick(true);
     });
 }
 
 QRgb Pixel(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
-QRgb Rgb(ColorRef c) {
+QRgb Rgb(RgbColour c) {
     return ToQColor(c).rgb() & 0xFFFFFF;
+}
+QRgb Rgb(std::uint32_t bgr) {
+    return Rgb(FromBgr(bgr));
 }
 
 void Wheel(QWidget& w, QPoint at, int delta, Qt::KeyboardModifiers mods) {
@@ -98,8 +101,8 @@ private slots:
         w.Update([&](TrendModel& m) { m.SetCursorIndex(40); });
         const TrendModel& m = w.Model();
         const int cx = m.SampleX(40), cy = m.ValueY(m.Curve(0), 15.0f);
-        QCOMPARE(Pixel(w.BackBuffer(), cx, cy - 4), Rgb(m.Curve(0).color >> 1));
-        QCOMPARE(Pixel(w.BackBuffer(), cx - 2, cy - 6), Rgb(m.Curve(0).color >> 1));
+        QCOMPARE(Pixel(w.BackBuffer(), cx, cy - 4), Rgb(ToBgr(m.Curve(0).color) >> 1));
+        QCOMPARE(Pixel(w.BackBuffer(), cx - 2, cy - 6), Rgb(ToBgr(m.Curve(0).color) >> 1));
         w.Update([&](TrendModel& model) {
             for (int c = 0; c < 4; ++c) {
                 bool valid = false;

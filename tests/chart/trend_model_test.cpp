@@ -71,7 +71,7 @@ TEST(TrendModel, InterfaceClampsAndResults) {
     EXPECT_FALSE(m.SetXRange(10, 2));
     bool changed = false;
     EXPECT_EQ(m.SetCurveGridStep(-1, 3, changed), -1.0f);
-    EXPECT_EQ(m.SetCurveColor(8, 0x123456, changed), 0u);
+    EXPECT_EQ(m.SetCurveColor(8, FromBgr(0x123456), changed), RgbColour{});
     m.SetAxisName(1, "TwelveChars!", "NineChars");
     EXPECT_EQ(m.Curve(1).text.name, "TwelveChar");
     EXPECT_EQ(m.Curve(1).text.unit, "NineChar");

@@ -34,7 +34,7 @@ TEST_F(SettingsTest, FirstRunDefaultsAndEverythingWrittenBack) {
     EXPECT_EQ(a.PreferredPort, 1);
     EXPECT_EQ(a.Unit, 0);
     EXPECT_EQ(a.TrendPosition, 1);
-    EXPECT_EQ(a.MaxN, 432000);
+    EXPECT_EQ(a.MaxPoints, 432000);
     EXPECT_EQ(a.LastRecordFile, "");
     EXPECT_TRUE(a.recentFiles.empty());
     store.Save(a);
@@ -85,8 +85,8 @@ TEST_F(SettingsTest, LoadRules) {
         {"SELCOMM/Comm", -3, &AppSettings::PreferredPort, 1},
         {"SELCOMM/Comm", 4, &AppSettings::PreferredPort, 4},
         {"SELCOMM/Comm", "four", &AppSettings::PreferredPort, 1},
-        {"RECORD/MaxN", 100, &AppSettings::MaxN, 14400},
-        {"RECORD/MaxN", 20000, &AppSettings::MaxN, 20000},
+        {"RECORD/MaxN", 100, &AppSettings::MaxPoints, 14400},
+        {"RECORD/MaxN", 20000, &AppSettings::MaxPoints, 20000},
         {"WINSIZE/Cx", -5, &AppSettings::WindowWidth,
          1000},  // an absurd size loads like a missing one
         {"TREND/TrendPos", 7, &AppSettings::TrendPosition, 7},
@@ -102,7 +102,7 @@ TEST_F(SettingsTest, LoadRules) {
         {"WINSIZE/Cy", QStringList{"1", "2"}, &AppSettings::WindowHeight, 700},
         {"WINSIZE/Cy", 600, &AppSettings::WindowHeight, 600},
         {"SELCOMM/Comm", "COM3", &AppSettings::PreferredPort, 1},
-        {"RECORD/MaxN", -2147483647, &AppSettings::MaxN, 14400},
+        {"RECORD/MaxN", -2147483647, &AppSettings::MaxPoints, 14400},
         {"TREND/TrendPos", "Vertical", &AppSettings::TrendPosition, 1},
         {"STATISTICS/PanelTab", 2, &AppSettings::PanelTab, 2},
         {"STATISTICS/PanelTab", 3, &AppSettings::PanelTab, 0},  // the window's: none at start

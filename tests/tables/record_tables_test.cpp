@@ -76,7 +76,8 @@ TEST(RecordTable, AllRecordsCelsius) {
     EXPECT_EQ(Row(t, 1)[6], "***");
     EXPECT_EQ(Row(t, 2), (std::vector<std::string>{"3", "05/03/24 14:09:09", "23.50", "0.00", "",
                                                    "1000", ""}));
-    EXPECT_EQ(t.rowBackground, (std::vector<RgbColour>{0xFAFAFA, 0xFFDF7A, 0xFAFAFA, 0xFFDF7A}));
+    EXPECT_EQ(t.rowBackground, (std::vector<RgbColour>{kRowBackground, kAlarmRowBackground,
+                                                       kRowBackground, kAlarmRowBackground}));
     EXPECT_EQ(t.rowSample, (std::vector<int>{0, 1, 2, 3}));
 }
 

@@ -167,7 +167,7 @@ private slots:
 
     void setShownEndToEnd() {
         Fixture f;
-        QCOMPARE(f.view.Chart()->Model().PlotBkColor().bgr, 0x32281Eu);
+        QCOMPARE(ToBgr(f.view.Chart()->Model().PlotBkColor()), 0x32281Eu);
         QVERIFY(!f.view.TimeZoomList()->isEnabled());
         const DisplaySampleSet set = Samples(2880, 300);
         f.Show(set);
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(std::string(summary.Cell(2, 1)), std::string("300 s"));
         QCOMPARE(std::string(summary.Cell(4, 1)), std::string("288"));
         QCOMPARE(f.view.Chart()->Model().SampleCount(), 2880);
-        QCOMPARE(f.view.Chart()->Model().PlotBkColor().bgr, 0x000000u);
+        QCOMPARE(ToBgr(f.view.Chart()->Model().PlotBkColor()), 0x000000u);
         QVERIFY(f.view.TimeZoomList()->isEnabled());
         QVERIFY(!f.view.CurveBox(0)->isHidden());
         QVERIFY(!f.view.Chart()->Model().Curve(2).visible);  // the dew point starts hidden
