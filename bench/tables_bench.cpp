@@ -24,7 +24,7 @@ const DisplaySampleSet& FullSet() {
                                 static_cast<std::uint16_t>(420 + (i * 7) % 900),
                                 static_cast<std::uint16_t>(1900 + (i * 13) % 700),
                                 static_cast<std::uint16_t>(3500 + (i * 17) % 3000)});
-        return ConvertRecordSet(*test::MakeRecordSet(readings), kDevType);
+        return ConvertRecordSet(*test::MakeRecordSet(readings));
     }();
     return set;
 }
@@ -33,7 +33,7 @@ void BM_ConvertAlarmsRanges(benchmark::State& state) {
     auto records = test::MakeRecordSet({});
     records->recordCount = kMaxRecords;
     for (auto _ : state) {
-        const DisplaySampleSet set = ConvertRecordSet(*records, kDevType);
+        const DisplaySampleSet set = ConvertRecordSet(*records);
         const AlarmFlags alarms = ComputeAlarmFlags(set);
         std::vector<CurveValues> values;
         values.reserve(set.samples.size());

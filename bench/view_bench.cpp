@@ -31,7 +31,7 @@ void BM_ShowSampleSet(benchmark::State& state) {
     view.OnInitialUpdate();
     DisplaySampleSet set;
     for (auto _ : state) {
-        set = ConvertRecordSet(*records, kDevType);
+        set = ConvertRecordSet(*records);
         view.ShowSampleSet(&set);
         benchmark::DoNotOptimize(view.grab());
     }

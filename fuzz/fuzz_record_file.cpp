@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ReadRecordFile(file.Path(), set.get())) return 0;
     if (set->recordCount > kMaxRecords || RecordImageSize(set->recordCount) > size)
         __builtin_trap();
-    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
+    const DisplaySampleSet samples = ConvertRecordSet(*set);
     const RecordFilter filter = size % 2 ? AlarmRecords : AllRecords;
     const TemperatureUnit unit = size % 3 ? Celsius : Fahrenheit;
     const ViewTables tables = BuildViewTables(samples, filter, unit);

@@ -225,13 +225,15 @@ int RunShow(const ParsedArgs& args) {
 // "-o -": the text forms of the export go to standard output, the binary ones cannot.
 int ExportToStandardOutput(const ParsedArgs& args, const std::string& path, SampleWindow window) {
     const std::string format = args.Value("format", "csv");
-    if (format == "xls" || format == "xlsx" || format == "pdf") {
+    const std::optional<OutputForm> form = FormOfWord(format);
+    if (form && Describe(*form).binary) {
         Say("kelvo-cli export: a .%s file is binary and is not written to standard "
             "output; give -o a file name\n",
             format.c_str());
         return kExitUsage;
     }
-    if (format != "csv" && format != "txt" && format != "json") {
+    const std::vector<OutputForm> forms{OutputForm::Csv, OutputForm::Text, OutputForm::Json};
+    if (!form || std::find(forms.begin(), forms.end(), *form) == forms.end()) {
         Say("kelvo-cli export: with -o - the --format is csv, txt or json\n");
         return kExitUsage;
     }
@@ -240,7 +242,7 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path, Samp
     if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "show")) return kExitFailure;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
-    if (format == "json") {
+    if (form == OutputForm::Json) {
         OutputChoice json;
         json.format = OutputForm::Json;
         WriteRecords(stdout, json, path, samples, filter, unit, window, fileRecords);
@@ -251,7 +253,7 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path, Samp
     const LineSink out = [](std::string_view bytes) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     };
-    if (format == "txt")
+    if (form == OutputForm::Text)
         WriteTextExport(BuildSummaryTable(samples, alarms.count), rows, out);
     else
         WriteCsvExport(rows, samples, WithoutByteOrderMark(CsvStyleOf(args)), out);

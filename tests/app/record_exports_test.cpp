@@ -26,7 +26,7 @@ DisplaySampleSet Samples(int count) {
         readings.push_back({t0 + 60 * static_cast<std::uint32_t>(i),
                             static_cast<std::uint16_t>(i % 10 == 0 ? 1200 : 800), 2345, 5012});
     auto set = test::MakeRecordSet(readings, 1000, 60);
-    return ConvertRecordSet(*set, kDevType);
+    return ConvertRecordSet(*set);
 }
 
 struct Fixture {

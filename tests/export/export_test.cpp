@@ -271,7 +271,7 @@ TEST(XlsExport, FullLoggerReadsBack) {
         readings.push_back({kT0 + 60u * static_cast<std::uint32_t>(i),
                             static_cast<std::uint16_t>(400 + i % 900),
                             static_cast<std::uint16_t>(2000 + i % 500), 5000});
-    const DisplaySampleSet set = ConvertRecordSet(*MakeRecordSet(readings), kDevType);
+    const DisplaySampleSet set = ConvertRecordSet(*MakeRecordSet(readings));
     const ViewTables tables = BuildViewTables(set, AllRecords, Fahrenheit);
     TempDir dir;
     ASSERT_TRUE(ExportTables(dir.File("full.xls"), tables.summary, tables.records).ok);

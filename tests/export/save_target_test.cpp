@@ -40,7 +40,7 @@ std::unique_ptr<RecordSet> Records(int count) {
 
 const ViewTables& Tables() {
     static const ViewTables tables =
-        BuildViewTables(ConvertRecordSet(*Records(2000), kDevType), AllRecords, Celsius);
+        BuildViewTables(ConvertRecordSet(*Records(2000)), AllRecords, Celsius);
     return tables;
 }
 

@@ -18,7 +18,7 @@ using test::MakeRecordSet;
 TEST(DisplaySamples, ConversionAndAlarms) {
     const auto set =
         MakeRecordSet({{100, 1000, 2345, 5012}, {160, 1001, 65000, 0}, {220, 999, 0, 10000}});
-    const DisplaySampleSet d = ConvertRecordSet(*set, kDevType);
+    const DisplaySampleSet d = ConvertRecordSet(*set);
     ASSERT_EQ(d.samples.size(), 3u);
     EXPECT_FLOAT_EQ(d.samples[0].co2, 1000.0f);
     EXPECT_FLOAT_EQ(d.samples[0].temperature, 23.45f);
@@ -35,7 +35,7 @@ TEST(DisplaySamples, ConversionAndAlarms) {
 TEST(DisplaySamples, CountBeyondTheCapIsCut) {
     auto set = MakeRecordSet({});
     set->recordCount = 30000;
-    EXPECT_EQ(ConvertRecordSet(*set, kDevType).samples.size(), 20000u);
+    EXPECT_EQ(ConvertRecordSet(*set).samples.size(), 20000u);
 }
 
 TEST(DisplaySamples, UnitsAndDewPointToTheLastDigit) {

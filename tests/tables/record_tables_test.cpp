@@ -103,7 +103,7 @@ TEST(RecordTable, NoAlarmsNoColoursAndEmptySets) {
     t = BuildRecordTable(quiet, ComputeAlarmFlags(quiet), AlarmRecords, Celsius);
     EXPECT_EQ(t.Rows(), 0u);
     EXPECT_EQ(t.Columns(), 6u);
-    const DisplaySampleSet empty = ConvertRecordSet(*MakeRecordSet({}), kDevType);
+    const DisplaySampleSet empty = ConvertRecordSet(*MakeRecordSet({}));
     EXPECT_EQ(BuildRecordTable(empty, ComputeAlarmFlags(empty), AllRecords, Celsius).Rows(), 0u);
 }
 
@@ -169,7 +169,7 @@ TEST(SummaryTable, RowsAndViewTitle) {
     auto set = MakeRecordSet({}, 1000, 300);
     set->recordCount = 2880;
     set->startTime = kT0;
-    const DisplaySampleSet samples = ConvertRecordSet(*set, kDevType);
+    const DisplaySampleSet samples = ConvertRecordSet(*set);
     const TextTable t = BuildSummaryTable(samples, 17);
     EXPECT_EQ(t.titles, (std::vector<std::string>{"Record Parameters", "Content"}));
     EXPECT_EQ(t.widths, (std::vector<int>{125, 150}));

@@ -20,7 +20,7 @@ using test::Reading;
 const std::uint32_t kT0 = At(2024, 3, 5, 14, 7, 9);
 
 DisplaySampleSet Set(const std::vector<Reading>& readings, std::uint16_t alarm = 1000) {
-    return ConvertRecordSet(*MakeRecordSet(readings, alarm, 60), kDevType);
+    return ConvertRecordSet(*MakeRecordSet(readings, alarm, 60));
 }
 
 // CO2 runs as the readings' values, one a minute; temperature and humidity steady.

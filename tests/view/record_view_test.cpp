@@ -39,7 +39,7 @@ DisplaySampleSet Samples(int count, std::uint16_t interval = 60) {
             {t0 + static_cast<std::uint32_t>(interval) * static_cast<std::uint32_t>(i),
              static_cast<std::uint16_t>(i % 10 == 0 ? 1200 : 800), 2345, 5012});
     auto set = test::MakeRecordSet(readings, 1000, interval);
-    return ConvertRecordSet(*set, kDevType);
+    return ConvertRecordSet(*set);
 }
 
 struct Fixture {
