@@ -18,7 +18,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export stats report assess profiles archive simulate udev-rule watch"
+    local commands="ports info set-time download show export stats report assess health profiles archive simulate udev-rule watch"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -36,6 +36,7 @@ _kelvo_cli()
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
         report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to --archive --logger --building --all --format" ;;
         assess) options="--profile --format --rows --from --to" ;;
+        health) options="--profile --format --from --to" ;;
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install --remove --list" ;;
@@ -90,7 +91,7 @@ _kelvo_cli()
             ;;
         --format)
             local forms="table csv json ndjson influx"
-            [[ $command == ports || $command == assess ]] && forms="table csv json ndjson"
+            [[ $command == ports || $command == assess || $command == health ]] && forms="table csv json ndjson"
             [[ $command == export ]] && forms="csv txt json"
             COMPREPLY=($(compgen -W "$forms" -- "$cur"))
             return
@@ -123,7 +124,7 @@ _kelvo_cli()
     fi
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
-    elif [[ $command == show || $command == export || $command == stats || $command == report || $command == assess || $command == archive ]]; then
+    elif [[ $command == show || $command == export || $command == stats || $command == report || $command == assess || $command == health || $command == archive ]]; then
         _filedir CRec
     fi
 } &&

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for kelvo-cli
 
-set -l commands ports info set-time download show export stats report assess profiles simulate udev-rule archive watch
+set -l commands ports info set-time download show export stats report assess health profiles simulate udev-rule archive watch
 
 function __kelvo_cli_ports
     for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger*
@@ -61,6 +61,7 @@ complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a export -
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a stats -d 'Statistics of a record file'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a report -d 'PDF report of a record file'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a assess -d 'Judge a record file by a profile'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a health -d 'Check whether the sensor can be trusted'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a profiles -d 'List or copy assessment profiles'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a simulate -d 'Serve a simulated logger'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a udev-rule -d 'Device rules for the adapters'
@@ -68,20 +69,20 @@ complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a archive 
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a watch -d 'Download each logger plugged in'
 
 # Record files as arguments.
-complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess archive" -a '(__kelvo_cli_files CRec crec)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess health archive" -a '(__kelvo_cli_files CRec crec)'
 
 # Options, by the commands that take them.
 complete -c kelvo-cli -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports info set-time download udev-rule watch" -l port -x -a '(__kelvo_cli_ports)' -d 'The logger port'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download export report archive" -s o -l output -x -a '(__kelvo_cli_output_files)' -d 'The file written'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess archive" -l format -x -a 'table csv json ndjson' -d 'Output form'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess health archive" -l format -x -a 'table csv json ndjson' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export report" -s v -l verbose -d 'Name the file written'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats archive" -l tz -x -a '(string replace /usr/share/zoneinfo/posix/ "" /usr/share/zoneinfo/posix/(commandline -ct)*)' -d 'Zone of the logger clock'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess archive" -l from -x -d 'First time'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess archive" -l to -x -d 'Last time'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess health archive" -l from -x -d 'First time'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess health archive" -l to -x -d 'Last time'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export archive stats report" -l fahrenheit -d 'Degrees Fahrenheit'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export" -l alarms -d 'Alarm records only'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from stats report" -l threshold -x -d 'A CO2 level (ppm)'
@@ -93,7 +94,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l no-archive -d
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l with-records -d 'The record table as well'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l page -x -a 'a4 letter' -d 'Page size'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report watch" -l lang -x -a 'en de' -d 'Language'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess health archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l rows -x -a 'figures days excursions decays heatmap' -d 'Rows of csv and ndjson'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l names -d 'Only the names, one a line'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l copy -x -a '(__kelvo_cli_profiles)' -d 'Profile to copy'

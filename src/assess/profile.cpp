@@ -239,6 +239,45 @@ Result ReadTimetable(Reader& reader, Timetable& timetable) {
     return Result::Ok();
 }
 
+Result ReadHealth(Reader& reader, HealthRules& h) {
+    Result read;
+    auto check = [&](Result r) {
+        if (read && !r) read = std::move(r);
+    };
+    auto range = [&](const char* key, double low, double high, double& min, double& max) {
+        std::vector<double> pair;
+        check(reader.Numbers(key, low, high, pair));
+        if (pair.size() == 2) {
+            min = pair[0];
+            max = pair[1];
+        } else if (!pair.empty()) {
+            check(reader.Fault(*reader.Find(key), key, "expected the lowest and the highest"));
+        }
+    };
+    range("temperature_sensor_range", -1000, 1000, h.temperatureSensorMin, h.temperatureSensorMax);
+    range("temperature_possible_range", -1000, 1000, h.temperaturePossibleMin,
+          h.temperaturePossibleMax);
+    check(reader.Number("co2_sensor_max", 1, 1e6, h.co2SensorMax));
+    check(reader.Number("co2_possible_max", 1, 1e7, h.co2PossibleMax));
+    check(reader.Number("humidity_held_minutes", 1, 1e6, h.humidityHeldMinutes));
+    check(reader.Number("flat_line_minutes", 1, 1e6, h.flatLineMinutes));
+    check(reader.Number("spike_ppm", 1, 1e6, h.spikePpm));
+    check(reader.Number("spike_minutes", 0, 1e6, h.spikeMinutes));
+    check(reader.Number("baseline_low_ppm", 0, 1e6, h.baselineLowPpm));
+    check(reader.Integer("baseline_days", 1, 3660, h.baselineDays));
+    check(reader.Number("baseline_jump_ppm", 1, 1e6, h.baselineJumpPpm));
+    check(reader.Number("clamped_ppm", 0, 1e6, h.clampedPpm));
+    check(reader.Number("clamped_minutes", 1, 1e6, h.clampedMinutes));
+    check(reader.Number("newest_record_minutes", 1, 1e7, h.newestRecordMinutes));
+    if (!read) return read;
+    if (h.temperatureSensorMin < h.temperaturePossibleMin ||
+        h.temperatureSensorMax > h.temperaturePossibleMax)
+        return reader.SectionFault("the sensor's range must lie within the possible range");
+    if (h.co2SensorMax > h.co2PossibleMax)
+        return reader.SectionFault("'co2_sensor_max' is above 'co2_possible_max'");
+    return Result::Ok();
+}
+
 Result ReadSection(const std::string& fileName, Section& section, Profile& profile) {
     Reader reader(fileName, section);
     Result read;
@@ -322,6 +361,8 @@ Result ReadSection(const std::string& fileName, Section& section, Profile& profi
         if (read && rule.endExcess >= rule.minPeakExcess)
             return reader.SectionFault("'end_excess' must be below 'min_peak_excess'");
         profile.decay = rule;
+    } else if (kind == "health") {
+        check(ReadHealth(reader, profile.health));
     } else {
         return reader.SectionFault("not a section of a profile");
     }

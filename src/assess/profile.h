@@ -84,6 +84,35 @@ struct DecayRule {
     double noisePpm = 10;  // a rise of up to this much above the lowest value so far is noise
 };
 
+// The thresholds of the sensor health checks (section [health]); a profile without the section
+// takes these.
+struct HealthRules {
+    // Gross range: outside the sensor's range a reading is suspect, outside what a room can hold
+    // it is no reading at all (a temperature of 653.36 °C is a raw 65336).
+    double temperatureSensorMin = -40, temperatureSensorMax = 85;
+    double temperaturePossibleMin = -90, temperaturePossibleMax = 100;
+    double co2SensorMax = 10000;
+    double co2PossibleMax = 100000;
+    // Humidity held at exactly 0 or 100 %RH this long is a sensor that stopped.
+    double humidityHeldMinutes = 60;
+    // CO2 unchanged this long while temperature or humidity vary.
+    double flatLineMinutes = 120;
+    // A CO2 step of more than this between records at most `spikeMinutes` apart.
+    double spikePpm = 1000;
+    double spikeMinutes = 5;
+    // The nightly baseline (the 5th percentile of hourly means in unoccupied time, the night
+    // without a timetable) this far below outdoor for `baselineDays` days: the sensor reads low.
+    double baselineLowPpm = 50;
+    int baselineDays = 7;
+    // A lasting step of the baseline between days.
+    double baselineJumpPpm = 50;
+    // Exactly this CO2 for this long: the sensor clamps.
+    double clampedPpm = 400;
+    double clampedMinutes = 240;
+    // The newest record this far from the download time: the clock or the recording is off.
+    double newestRecordMinutes = 60;
+};
+
 struct Profile {
     std::string id;                             // the file's stem: "classroom"
     std::string path;                           // where it was read
@@ -99,6 +128,7 @@ struct Profile {
     std::vector<RangeRule> ranges;
     bool preservation = false;
     std::optional<DecayRule> decay;
+    HealthRules health;
 
     // The title in `language` ("de"), else the English one.
     const std::string& Title(const std::string& language) const;

@@ -22,6 +22,7 @@ const Command& ExportCommand();
 const Command& StatsCommand();
 const Command& ReportCommand();
 const Command& AssessCommand();
+const Command& HealthCommand();
 const Command& ProfilesCommand();
 const Command& ArchiveCommand();
 const Command& UdevRuleCommand();

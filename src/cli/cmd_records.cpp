@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "assess/profile.h"
@@ -20,6 +21,8 @@
 #include "export/exporter.h"
 #include "export/record_output.h"
 #include "export/text_export.h"
+#include "health/sensor_health.h"
+#include "health_output.h"
 #include "report/report_module.h"
 #include "report_output.h"
 #include "settings/locale_conventions.h"
@@ -362,6 +365,42 @@ int RunStats(const ParsedArgs& args) {
                : kExitUsage;
 }
 
+// When a download began, on this computer's clock: the clock Set Time gives the logger.
+std::optional<std::uint32_t> DownloadWallClock(std::uint32_t utc) {
+    if (utc == 0) return std::nullopt;
+    const std::time_t at = utc;
+    std::tm local{};
+    if (!localtime_r(&at, &local)) return std::nullopt;
+    return static_cast<std::uint32_t>(std::int64_t{utc} + local.tm_gmtoff);
+}
+
+int RunHealth(const ParsedArgs& args) {
+    const std::string path = FileArgument(args, "health");
+    if (path.empty()) return kExitUsage;
+    OutputChoice choice;
+    if (!ChooseOutput(args, "health",
+                      {OutputForm::Table, OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson},
+                      choice))
+        return kExitUsage;
+    // The profile named, else the one last chosen in the window: its thresholds and timetable.
+    const std::string name =
+        args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;
+    Profile profile;
+    if (const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), profile);
+        !found) {
+        Say("kelvo-cli health: %s\n", found.Reason().c_str());
+        return ProfileFaultExitCode(name);
+    }
+    SampleWindow window;
+    if (!WindowOf(args, "health", window)) return kExitUsage;
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, window, samples, nullptr, nullptr, "health")) return kExitFailure;
+    WriteHealth(choice,
+                CheckSensorHealth(samples, profile, DownloadWallClock(samples.downloadTime)),
+                samples, LoggerName(path), profile);
+    return FinishStandardOutput("health");
+}
+
 int RunAssess(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "assess");
     if (path.empty()) return kExitUsage;
@@ -516,6 +555,23 @@ const Command& AssessCommand() {
           kToOption},
          true},
         RunAssess};
+    return command;
+}
+
+const Command& HealthCommand() {
+    static const Command command{
+        {"health",
+         "Checks whether a record file's sensor can be trusted, record by record: readings out\n"
+         "of range, humidity held at 0 or 100 %RH, CO2 that does not move, jumps too large for\n"
+         "the time between two records, a nightly baseline below outdoor or that steps, CO2\n"
+         "clamped at 400 ppm, times that go back, a newest record far from the download. The\n"
+         "thresholds are the profile's. The readings are never changed. FILE '-' is standard\n"
+         "input.\n"
+         "usage: kelvo-cli health FILE|- [--profile NAME|FILE] [--from T] [--to T]\n"
+         "                        [--format table|csv|json|ndjson]",
+         {kProfileOption, FormatOption("table|csv|json|ndjson"), kFromOption, kToOption},
+         true},
+        RunHealth};
     return command;
 }
 

@@ -110,6 +110,11 @@ TEST(Profile, FaultsNameFileLineAndKey) {
         {"[range humidity]\nmin = 60\nmax = 40\n", "'max' is below 'min'"},
         {"[range co2]\nmax = 800\nmkt_window_hours = 24\n", "of temperature only"},
         {"[decay]\nend_excess = 300\n", "'end_excess' must be below 'min_peak_excess'"},
+        {"[decay]\n[health]\ntemperature_sensor_range = 10\n",
+         "room.ini:3: temperature_sensor_range: expected the lowest and the highest"},
+        {"[decay]\n[health]\ntemperature_sensor_range = -100 85\n",
+         "room.ini:2: [health]: the sensor's range must lie within the possible range"},
+        {"[decay]\n[health]\nspike_pmm = 10\n", "room.ini:3: spike_pmm: not a key of [health]"},
         {"[profile]\ntitle = Nothing to judge\n", "room.ini: names no criterion"},
         {"", "room.ini: names no criterion"},
     };
@@ -136,6 +141,20 @@ TEST(Profile, FaultsNameFileLineAndKey) {
 
 // The user's own folder comes first, a copy never replaces a file there, and a name is never a
 // path; targets that are not profile files say what they are.
+// The health section changes the thresholds it names and keeps the others' defaults.
+TEST(Profile, HealthThresholds) {
+    Profile p;
+    ASSERT_TRUE(
+        ParseProfile("[decay]\n[health]\nspike_ppm = 600\ntemperature_sensor_range = -10 50\n"
+                     "baseline_days = 3\n",
+                     "room.ini", p));
+    EXPECT_EQ(p.health.spikePpm, 600);
+    EXPECT_EQ(p.health.temperatureSensorMin, -10);
+    EXPECT_EQ(p.health.temperatureSensorMax, 50);
+    EXPECT_EQ(p.health.baselineDays, 3);
+    EXPECT_EQ(p.health.flatLineMinutes, HealthRules{}.flatLineMinutes);
+}
+
 TEST(Profile, FoldersCopiesAndTargets) {
     test::TempDir dir;
     const std::string shipped = dir.File("shipped"), user = dir.File("user/kelvo/profiles");
