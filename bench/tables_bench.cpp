@@ -9,6 +9,7 @@
 
 #include "export/exporter.h"
 #include "export/record_output.h"
+#include "health/sensor_health.h"
 #include "support/record_fixtures.h"
 #include "tables/record_tables.h"
 
@@ -69,19 +70,33 @@ void BM_ExportRows(benchmark::State& state, OutputForm form, const char* name) {
     RecordOutput output;
     output.set = &FullSet();
     output.logger = "full";
-    for (auto _ : state)
+    // Each record with its health flag, as the CLI and the window write them.
+    for (auto _ : state) {
+        const SensorHealth health = CheckSensorHealth(FullSet(), Profile{});
+        output.health = &health;
         if (!ExportRecordOutput(path, form, output)) state.SkipWithError("export failed");
+    }
     std::filesystem::remove_all(dir);
 }
 
-// The same rows to /dev/null: the writing alone, without the disk.
+// The same rows to /dev/null: the making of the text alone, without the disk.
 void BM_RowsToNowhere(benchmark::State& state) {
     std::FILE* out = std::fopen("/dev/null", "w");
     RecordOutput output;
     output.set = &FullSet();
     output.logger = "full";
-    for (auto _ : state) WriteRecordOutput(out, OutputForm::Json, output);
+    for (auto _ : state) {
+        const SensorHealth health = CheckSensorHealth(FullSet(), Profile{});
+        output.health = &health;
+        WriteRecordOutput(out, OutputForm::Json, output);
+    }
     std::fclose(out);
+}
+
+// The sensor health of a full logger, as every machine form of it carries.
+void BM_SensorHealth(benchmark::State& state) {
+    const Profile profile;
+    for (auto _ : state) benchmark::DoNotOptimize(CheckSensorHealth(FullSet(), profile));
 }
 
 BENCHMARK(BM_ConvertAlarmsRanges)->Unit(benchmark::kMillisecond);
@@ -94,6 +109,7 @@ BENCHMARK(BM_BuildTables)
 BENCHMARK_CAPTURE(BM_Export, txt, "full.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, xls, "full.xls")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, xlsx, "full.xlsx")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SensorHealth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsToNowhere)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportRows, json, OutputForm::Json, "full.json")
     ->Unit(benchmark::kMillisecond);

@@ -30,12 +30,12 @@ _kelvo_cli()
         info) options="--port --format --tz" ;;
         set-time) options="--port --logger" ;;
         download) options="--port -o --output --yes --force -q --quiet --no-archive --logger" ;;
-        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows -q --quiet --merge --room --building" ;;
+        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows --skip-flagged -q --quiet --merge --room --building" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet -v --verbose --from --to" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
         report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to --archive --logger --building --all --format" ;;
-        assess) options="--profile --format --rows --from --to" ;;
+        assess) options="--profile --format --rows --skip-flagged --from --to" ;;
         health) options="--profile --format --from --to" ;;
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;

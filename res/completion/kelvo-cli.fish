@@ -95,6 +95,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l with-records -d
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l page -x -a 'a4 letter' -d 'Page size'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report watch" -l lang -x -a 'en de' -d 'Language'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess health archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l skip-flagged -d 'Leave out the records the sensor health flags'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l rows -x -a 'figures days excursions decays heatmap' -d 'Rows of csv and ndjson'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l names -d 'Only the names, one a line'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l copy -x -a '(__kelvo_cli_profiles)' -d 'Profile to copy'

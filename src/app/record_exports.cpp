@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "export/csv_export.h"
 #include "export/exporter.h"
+#include "health/sensor_health.h"
 #include "settings/locale_conventions.h"
 #include "tables/record_tables.h"
 #include "tables/statistics.h"
@@ -94,6 +95,9 @@ void RecordExports::Export(const RecordView& view) {
     rows.from = view.WindowFrom();
     rows.to = view.WindowTo();
     rows.fileRecords = static_cast<int>(all.samples.size());
+    const SensorHealth health =
+        CheckSensorHealth(set, profile_.value_or(Profile{}), ComputerWallClock(set.downloadTime));
+    rows.health = &health;
     extras.records = &rows;
     const Result exported = ExportTables(exportPath_, summary, records, extras);
     if (exported) {

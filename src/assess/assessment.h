@@ -128,6 +128,8 @@ struct Assessment {
     std::optional<std::vector<DecayFit>> decays;
     std::optional<OccupiedCo2> occupiedCo2;  // where the profile asks about CO2
     Co2HeatMap heatMap;
+    // Records the caller left out before the assessment (those the sensor health flagged).
+    int recordsLeftOut = 0;
 
     // Fail if any criterion fails, else Pass if any passes, else Info or NoData.
     Verdict Overall() const;

@@ -3,7 +3,9 @@
 
 #include "assess_output.h"
 
+#include "core/calendar.h"
 #include "core/json_writer.h"
+#include "health/sensor_health.h"
 
 #include <cmath>
 #include <cstdio>
@@ -23,6 +25,9 @@ const OptionSpec kProfileOption{
     "profile", "NAME|FILE",
     "the profile to judge by (default: the one last chosen in the\n"
     "                          window, else classroom); see 'profiles'"};
+const OptionSpec kSkipFlaggedOption{
+    "skip-flagged", nullptr,
+    "leave out the records the sensor health flags (kelvo-cli health), and say how many"};
 const OptionSpec kRowsOption{"rows", "KIND",
                              "for csv and ndjson: figures (default), days, excursions, decays or\n"
                              "                          heatmap"};
@@ -115,6 +120,7 @@ std::string AssessmentJson(const Assessment& a) {
         .Int("covered_seconds", static_cast<long long>(a.coveredSeconds))
         .Int("occupied_records", a.occupiedRecords)
         .Int("occupied_seconds", static_cast<long long>(a.occupiedSeconds));
+    if (a.recordsLeftOut) root.Int("records_left_out_flagged", a.recordsLeftOut);
     if (a.dailyCo2) {
         const DailyCo2Result& d = *a.dailyCo2;
         std::vector<std::string> days;
@@ -260,6 +266,9 @@ std::vector<OutputRow> FigureRows(const Assessment& a) {
     };
     add("overall", "records", std::to_string(a.records), "", a.Overall());
     add("overall", "occupied_seconds", std::to_string(a.occupiedSeconds), "s", a.Overall());
+    if (a.recordsLeftOut)
+        add("overall", "records_left_out_flagged", std::to_string(a.recordsLeftOut), "",
+            a.Overall());
     if (a.dailyCo2) {
         add("daily_co2", "days", std::to_string(a.dailyCo2->days.size()), "", a.dailyCo2->verdict);
         add("daily_co2", "failed_days", std::to_string(a.dailyCo2->failed), "",
@@ -362,6 +371,8 @@ void PrintTable(const Assessment& a) {
                     a.occupiedRecords);
     else
         std::printf("Records: %d over %s\n", a.records, Duration(a.coveredSeconds).c_str());
+    if (a.recordsLeftOut)
+        std::printf("Left out: %d record(s) the sensor health flags\n", a.recordsLeftOut);
     std::printf("Result: %s\n\n", VerdictText(a.Overall()));
     PrintAligned(BuildCriteriaTable(a), true);
     if (a.dailyCo2 && !a.dailyCo2->days.empty()) {
@@ -396,6 +407,7 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
         return false;
     choice.format = output.format;
     choice.rows = args.Value("rows", "figures");
+    choice.skipFlagged = args.Has("skip-flagged");
     bool known = false;
     for (const char* kind : kRowKinds) known |= choice.rows == kind;
     if (!known) {
@@ -431,7 +443,16 @@ int ProfileFaultExitCode(const std::string& nameOrPath) {
 int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples, bool userWindow) {
     AssessOptions options;
     options.userWindow = userWindow;
-    const Assessment assessment = Assess(samples, choice.profile, options);
+    int leftOut = 0;
+    const DisplaySampleSet judged =
+        choice.skipFlagged
+            ? WithoutFlagged(samples,
+                             CheckSensorHealth(samples, choice.profile,
+                                               ComputerWallClock(samples.downloadTime)),
+                             leftOut)
+            : DisplaySampleSet{};
+    Assessment assessment = Assess(choice.skipFlagged ? judged : samples, choice.profile, options);
+    assessment.recordsLeftOut = leftOut;
     switch (choice.format) {
         case OutputForm::Json:
             std::fputs(AssessmentJson(assessment).c_str(), stdout);

@@ -11,12 +11,14 @@ namespace kelvo::cli {
 
 extern const OptionSpec kProfileOption;
 extern const OptionSpec kRowsOption;
+extern const OptionSpec kSkipFlaggedOption;
 
 // What `assess` and `archive assess` were asked: the profile read, the form, the rows.
 struct AssessChoice {
     Profile profile;
     OutputForm format = OutputForm::Table;
     std::string rows = "figures";
+    bool skipFlagged = false;  // leave out the records the sensor health flags, and say so
 };
 // Reads --profile, --format and --rows; false after saying what is wrong, with the exit code.
 bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice& choice,

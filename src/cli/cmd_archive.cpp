@@ -1039,6 +1039,7 @@ const Command& ArchiveCommand() {
          "       kelvo-cli archive stats --logger NAME [--from T] [--to T] [--format FORM]\n"
          "       kelvo-cli archive assess --logger NAME [--from T] [--to T] [--profile P]\n"
          "                                [--format table|csv|json|ndjson] [--rows KIND]\n"
+         "                                [--skip-flagged]\n"
          "       kelvo-cli archive push [--to SERVER]   (else KELVO_PUSH_TO)\n"
          "       kelvo-cli archive rename NAME NEW-NAME [--merge]\n"
          "       kelvo-cli archive move --import ID --logger NAME\n"
@@ -1059,6 +1060,7 @@ const Command& ArchiveCommand() {
           kTzOption,
           kProfileOption,
           kRowsOption,
+          kSkipFlaggedOption,
           {"merge", nullptr, "rename: join the downloads to a logger of the new name"},
           {"room", "TEXT", "describe: the room the logger stands in (\"\" forgets it)"},
           {"building", "TEXT", "describe: the building of that room (\"\" forgets it)"},

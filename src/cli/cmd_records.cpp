@@ -161,13 +161,25 @@ RecordOutput RecordsOf(const OutputChoice& choice, const std::string& path,
     return o;
 }
 
-// Writes the record view's content in a machine-readable form, a row at a time; false after
-// saying why not.
+// The health thresholds and timetable of the profile last chosen, else the defaults.
+Profile HealthProfile() {
+    Profile profile;
+    if (!FindProfile(SettingsStore().Load().AssessProfile, DefaultProfileFolders(ProgramFolder()),
+                     profile))
+        profile = Profile{};
+    return profile;
+}
+
+// Writes the record view's content in a machine-readable form, a row at a time, each record
+// with its health flag; false after saying why not.
 bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
                   const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit,
                   const SampleWindow& window = {}, int fileRecords = 0) {
-    WriteRecordOutput(out, choice.format,
-                      RecordsOf(choice, path, set, filter, unit, window, fileRecords));
+    const SensorHealth health =
+        CheckSensorHealth(set, HealthProfile(), ComputerWallClock(set.downloadTime));
+    RecordOutput output = RecordsOf(choice, path, set, filter, unit, window, fileRecords);
+    output.health = &health;
+    WriteRecordOutput(out, choice.format, output);
     return true;
 }
 
@@ -365,15 +377,6 @@ int RunStats(const ParsedArgs& args) {
                : kExitUsage;
 }
 
-// When a download began, on this computer's clock: the clock Set Time gives the logger.
-std::optional<std::uint32_t> DownloadWallClock(std::uint32_t utc) {
-    if (utc == 0) return std::nullopt;
-    const std::time_t at = utc;
-    std::tm local{};
-    if (!localtime_r(&at, &local)) return std::nullopt;
-    return static_cast<std::uint32_t>(std::int64_t{utc} + local.tm_gmtoff);
-}
-
 int RunHealth(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "health");
     if (path.empty()) return kExitUsage;
@@ -396,7 +399,7 @@ int RunHealth(const ParsedArgs& args) {
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples, nullptr, nullptr, "health")) return kExitFailure;
     WriteHealth(choice,
-                CheckSensorHealth(samples, profile, DownloadWallClock(samples.downloadTime)),
+                CheckSensorHealth(samples, profile, ComputerWallClock(samples.downloadTime)),
                 samples, LoggerName(path), profile);
     return FinishStandardOutput("health");
 }
@@ -550,9 +553,9 @@ const Command& AssessCommand() {
          "temperature, a collection's preservation index, the air change rate from CO2 decays.\n"
          "FILE '-' is standard input.\n"
          "usage: kelvo-cli assess FILE|- [--profile NAME|FILE] [--from T] [--to T]\n"
-         "                        [--format table|csv|json|ndjson] [--rows KIND]",
-         {kProfileOption, FormatOption("table|csv|json|ndjson"), kRowsOption, kFromOption,
-          kToOption},
+         "                        [--format table|csv|json|ndjson] [--rows KIND] [--skip-flagged]",
+         {kProfileOption, FormatOption("table|csv|json|ndjson"), kRowsOption, kSkipFlaggedOption,
+          kFromOption, kToOption},
          true},
         RunAssess};
     return command;

@@ -261,4 +261,14 @@ std::string FormatWallClock(std::uint32_t seconds, const char* pattern) {
     return std::string(FormatWallClock(seconds, pattern, text));
 }
 
+std::optional<std::uint32_t> ComputerWallClock(std::uint32_t utc) {
+    if (utc == 0) return std::nullopt;
+    const std::time_t at = utc;
+    std::tm local{};
+    if (!localtime_r(&at, &local)) return std::nullopt;
+    const std::int64_t wall = std::int64_t{utc} + local.tm_gmtoff;
+    if (wall < 0 || wall > 0xFFFFFFFFLL) return std::nullopt;
+    return static_cast<std::uint32_t>(wall);
+}
+
 }  // namespace kelvo

@@ -48,6 +48,10 @@ bool IsLeapYear(int year);
 std::int32_t BcdToSeconds(const BcdDateTime& bcd);
 void SecondsToBcd(std::uint32_t seconds, BcdDateTime& bcd);
 
+// A UTC time on this computer's wall clock, the clock Set Time gives a logger (a download's
+// time is kept in UTC, its records on the logger's clock); none for 0 or a time it cannot place.
+std::optional<std::uint32_t> ComputerWallClock(std::uint32_t utc);
+
 // Calendar fields of an unsigned stamp, straight from the seconds: no time zone involved.
 WallClock SecondsToWallClock(std::uint32_t seconds);
 std::uint32_t WallClockToSeconds(const WallClock& clock);

@@ -172,10 +172,9 @@ void AppendDerivedFields(OutputRow& row, const DisplaySample& sample) {
 
 void SetDerivedFields(OutputRow& row, std::size_t at, const DisplaySample& sample) {
     FixedText text;
-    SetNumber(row[at], FormatFixed(AbsoluteHumidity(sample.temperature, sample.humidity),
-                                   kDerivedDecimals[0], text));
-    SetNumber(row[at + 1], FormatFixed(VapourPressureDeficit(sample.temperature, sample.humidity),
-                                       kDerivedDecimals[1], text));
+    const DerivedValues derived = DerivedOf(sample.temperature, sample.humidity);
+    SetNumber(row[at], FormatFixed(derived.absoluteHumidity, kDerivedDecimals[0], text));
+    SetNumber(row[at + 1], FormatFixed(derived.vapourPressureDeficit, kDerivedDecimals[1], text));
 }
 
 void PlaceAt(OutputRow& row, std::int64_t instant) {

@@ -22,7 +22,8 @@ constexpr const char* kRecordValueKeys[kCurveCount] = {"temperature", "humidity"
                                                        "co2"};
 // Where a record row's fields stand.
 constexpr std::size_t kRecordField = 0, kTimeField = 1, kFirstValueField = 2,
-                      kAlarmField = kFirstValueField + kCurveCount, kDerivedField = kAlarmField + 1;
+                      kAlarmField = kFirstValueField + kCurveCount, kDerivedField = kAlarmField + 1,
+                      kHealthField = kDerivedField + 2;
 
 // Under a window the summary stays the file's, as in the text and workbook summaries: its count
 // of records, and no alarm count (the window's goes with the window).
@@ -39,7 +40,7 @@ OutputRow SummaryRow(const RecordOutput& o, int alarmRecords) {
 // Sets `row` (of RecordRowShape) to the record table's row `r`: the table's own texts for the
 // values, so every form shows the same digits. The row is reused: nothing is allocated anew.
 void SetRecordRow(OutputRow& row, const RecordRows& rows, const DisplaySampleSet& set,
-                  const AlarmFlags& alarms, std::size_t r) {
+                  const AlarmFlags& alarms, const SensorHealth* health, std::size_t r) {
     const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
     char number[24];
     const auto end = std::to_chars(number, number + sizeof number,
@@ -54,6 +55,10 @@ void SetRecordRow(OutputRow& row, const RecordRows& rows, const DisplaySampleSet
                   rows.Cell(r, kColTemperature + c, text));
     row[kAlarmField].flag = alarms.flags[sample] != 0;
     SetDerivedFields(row, kDerivedField, set.samples[sample]);
+    if (health && row.size() > kHealthField) {
+        row[kHealthField].text = HealthFlagKey(health->Worst(sample));
+        row[kHealthField + 1].text = health->TestsOf(sample);
+    }
     if (sample < set.instants.size()) PlaceAt(row, set.instants[sample]);
 }
 
@@ -61,8 +66,8 @@ void SetRecordRow(OutputRow& row, const RecordRows& rows, const DisplaySampleSet
 // SetRecordRow's fields, without a row in between.
 class RecordJson {
 public:
-    RecordJson() {
-        const OutputRow shape = RecordRowShape();
+    explicit RecordJson(const SensorHealth* health) : health_(health) {
+        const OutputRow shape = RecordRowShape(health != nullptr);
         for (const OutputField& f : shape) keys_.emplace_back(f.key, JsonLayout::Spaced);
     }
     void Append(JsonWriter& json, const RecordRows& rows, const DisplaySampleSet& set,
@@ -80,16 +85,22 @@ public:
             json.Key(keys_[kFirstValueField + static_cast<std::size_t>(c)])
                 .Number(MachineNumber(rows.Cell(r, kColTemperature + c, text_)));
         json.Key(keys_[kAlarmField]).Bool(alarms.flags[sample] != 0);
+        const DerivedValues derived = DerivedOf(s.temperature, s.humidity);
         json.Key(keys_[kDerivedField])
-            .Number(MachineNumber(FormatFixed(AbsoluteHumidity(s.temperature, s.humidity),
-                                              kDerivedDecimals[0], text_)));
+            .Number(
+                MachineNumber(FormatFixed(derived.absoluteHumidity, kDerivedDecimals[0], text_)));
         json.Key(keys_[kDerivedField + 1])
-            .Number(MachineNumber(FormatFixed(VapourPressureDeficit(s.temperature, s.humidity),
-                                              kDerivedDecimals[1], text_)));
+            .Number(MachineNumber(
+                FormatFixed(derived.vapourPressureDeficit, kDerivedDecimals[1], text_)));
+        if (health_) {
+            json.Key(keys_[kHealthField]).String(HealthFlagKey(health_->Worst(sample)));
+            json.Key(keys_[kHealthField + 1]).String(health_->TestsOf(sample));
+        }
         json.EndObject();
     }
 
 private:
+    const SensorHealth* health_;
     std::vector<JsonKey> keys_;
     IsoTimeText time_;
     RecordRows::CellText text_;
@@ -97,11 +108,15 @@ private:
 
 }  // namespace
 
-OutputRow RecordRowShape() {
+OutputRow RecordRowShape(bool withHealth) {
     OutputRow row{IntegerField("record", 0), TimeField("time", 0)};
     for (const char* key : kRecordValueKeys) row.push_back(NumberField(key, ""));
     row.push_back(BoolField("alarm", false));
     AppendDerivedFields(row, DisplaySample{});
+    if (withHealth) {
+        row.push_back(TextField("health", ""));
+        row.push_back(TextField("health_checks", ""));
+    }
     return row;
 }
 
@@ -137,18 +152,20 @@ void WriteRecordOutput(std::FILE* out, OutputForm form, const RecordOutput& o) {
     }
     {
         RowWriter writer(out, form, {{"logger", o.logger}});
+        const bool withHealth = o.health && o.health->flags.size() == set.samples.size();
+        const SensorHealth* health = withHealth ? o.health : nullptr;
         if (form == OutputForm::Json || form == OutputForm::Ndjson) {
-            RecordJson json;
+            RecordJson json(health);
             for (std::size_t r = 0; r < rows.Rows(); ++r)
                 writer.WriteObject([&](JsonWriter& w) { json.Append(w, rows, set, alarms, r); });
         } else {
-            OutputRow row = RecordRowShape();
+            OutputRow row = RecordRowShape(withHealth);
             for (std::size_t r = 0; r < rows.Rows(); ++r) {
-                SetRecordRow(row, rows, set, alarms, r);
+                SetRecordRow(row, rows, set, alarms, health, r);
                 writer.Write(row);
             }
         }
-        writer.Finish(RecordRowShape());
+        writer.Finish(RecordRowShape(withHealth));
     }
     if (form == OutputForm::Json) std::fputs("}\n", out);
 }

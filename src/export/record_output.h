@@ -9,6 +9,7 @@
 
 #include "core/clock_zone.h"
 #include "core/result.h"
+#include "health/sensor_health.h"
 #include "output_forms.h"
 #include "output_rows.h"
 #include "tables/display_samples.h"
@@ -30,6 +31,9 @@ struct RecordOutput {
     // The zone of the logger's clock: times then carry their offsets (the set's instants where
     // it has them). Null: the logger's wall clock.
     const ClockZone* zone = nullptr;
+    // The sensor health of the set's samples: each row then says its worst flag ("health") and
+    // the checks that raised it ("health_checks"), beside the readings.
+    const SensorHealth* health = nullptr;
 };
 
 // Writes `output` in `form` (CSV, JSON, NDJSON or line protocol), a row at a time.
@@ -38,6 +42,6 @@ void WriteRecordOutput(std::FILE* out, OutputForm form, const RecordOutput& outp
 Result ExportRecordOutput(const std::string& path, OutputForm form, const RecordOutput& output);
 
 // The keys of a record row, for the titles of a table without rows.
-OutputRow RecordRowShape();
+OutputRow RecordRowShape(bool withHealth = false);
 
 }  // namespace kelvo

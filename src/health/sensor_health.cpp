@@ -53,6 +53,7 @@ public:
         if (!(mask & kKindHumidity)) pass[Index(HealthChannel::Humidity)] = HealthFlag::Missing;
         if (!(mask & kKindCo2)) pass[Index(HealthChannel::Co2)] = HealthFlag::Missing;
         health_.flags.assign(set.samples.size(), pass);
+        health_.tests.assign(set.samples.size(), 0);
         measures_ = mask;
     }
 
@@ -87,6 +88,7 @@ private:
         for (std::size_t i = first; i <= last; ++i) {
             HealthFlag& kept = health_.flags[i][Index(channel)];
             if (Severity(flag) > Severity(kept)) kept = flag;
+            health_.tests[i] |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(test));
         }
     }
 
@@ -377,9 +379,50 @@ HealthFlag SensorHealth::Worst(std::size_t sample) const {
     return worst;
 }
 
+bool SensorHealth::Flagged(std::size_t sample) const {
+    const HealthFlag worst = Worst(sample);
+    return worst == HealthFlag::Suspect || worst == HealthFlag::Fail;
+}
+
+std::string SensorHealth::TestsOf(std::size_t sample) const {
+    std::string names;
+    if (sample >= tests.size()) return names;
+    for (unsigned t = 0; t <= static_cast<unsigned>(HealthTest::NewestRecord); ++t) {
+        if (!(tests[sample] & (1u << t))) continue;
+        if (!names.empty()) names += '+';
+        names += HealthTestKey(static_cast<HealthTest>(t));
+    }
+    return names;
+}
+
 SensorHealth CheckSensorHealth(const DisplaySampleSet& set, const Profile& profile,
                                std::optional<std::uint32_t> downloadWallClock) {
     return Checker(set, profile, downloadWallClock).Run();
+}
+
+DisplaySampleSet WithoutFlagged(const DisplaySampleSet& set, const SensorHealth& health,
+                                int& leftOut) {
+    DisplaySampleSet kept = set;
+    kept.samples.clear();
+    kept.intervals.clear();
+    kept.alarms.clear();
+    kept.instants.clear();
+    leftOut = 0;
+    // Every kept record carries its own interval and alarm, so that none stands for the time
+    // of a record left out beside it.
+    for (std::size_t i = 0; i < set.samples.size(); ++i) {
+        if (health.Flagged(i)) {
+            ++leftOut;
+            continue;
+        }
+        kept.samples.push_back(set.samples[i]);
+        kept.intervals.push_back(static_cast<std::uint16_t>(SampleInterval(set, i)));
+        kept.alarms.push_back(static_cast<std::uint16_t>(SampleAlarm(set, i)));
+        if (i < set.instants.size()) kept.instants.push_back(set.instants[i]);
+    }
+    kept.header.recordCount = static_cast<std::uint16_t>(kept.samples.size());
+    if (kept.instants.size() != kept.samples.size()) kept.instants.clear();
+    return kept;
 }
 
 }  // namespace kelvo

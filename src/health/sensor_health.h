@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "assess/profile.h"
@@ -60,6 +61,7 @@ using RecordFlags = std::array<HealthFlag, kHealthChannelCount>;
 
 struct SensorHealth {
     std::vector<RecordFlags> flags;       // per sample: the worst flag of each channel
+    std::vector<std::uint16_t> tests;     // per sample, the tests that flagged it: 1 << test
     std::vector<HealthFinding> findings;  // ordered by first record, then test
     int suspectRecords = 0;               // records whose worst flag is suspect
     int failedRecords = 0;                // records with a failed channel
@@ -67,6 +69,10 @@ struct SensorHealth {
     // The worst flag of the sample over its channels (fail, then suspect, then missing).
     HealthFlag Worst(std::size_t sample) const;
     int FlaggedRecords() const { return suspectRecords + failedRecords; }
+    // Suspect or failed in any channel.
+    bool Flagged(std::size_t sample) const;
+    // "spike+flat_line": the tests that flagged the sample, in the tests' order; "" for none.
+    std::string TestsOf(std::size_t sample) const;
 };
 
 // Checks every record of `set` by the profile's health rules; its timetable says which time is
@@ -75,5 +81,10 @@ struct SensorHealth {
 // keeps (the set's download time is UTC); without it the newest record is not checked.
 SensorHealth CheckSensorHealth(const DisplaySampleSet& set, const Profile& profile,
                                std::optional<std::uint32_t> downloadWallClock = std::nullopt);
+
+// The set without the records `health` flags (suspect or failed in any channel), each record
+// kept with its own interval, alarm value and instant; `leftOut` says how many went.
+DisplaySampleSet WithoutFlagged(const DisplaySampleSet& set, const SensorHealth& health,
+                                int& leftOut);
 
 }  // namespace kelvo

@@ -20,4 +20,11 @@ double AbsoluteHumidity(double celsius, double relativeHumidity) {
     return 216.7 * vapourHpa / (celsius + kKelvinOffset);
 }
 
+DerivedValues DerivedOf(double celsius, double relativeHumidity) {
+    // The same operations in the same order as above, so the digits never differ.
+    const double es = SaturationPressure(celsius);
+    const double vapourHpa = 10 * es * relativeHumidity / 100;
+    return {216.7 * vapourHpa / (celsius + kKelvinOffset), es * (1 - relativeHumidity / 100)};
+}
+
 }  // namespace kelvo

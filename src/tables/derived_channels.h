@@ -15,6 +15,13 @@ double VapourPressureDeficit(double celsius, double relativeHumidity);
 // Absolute humidity, g/m³: 216.7 · e / (T + 273.15), e = e_s · RH/100 in hPa.
 double AbsoluteHumidity(double celsius, double relativeHumidity);
 
+// Both at once, from one saturation pressure: the same values as the two functions.
+struct DerivedValues {
+    double absoluteHumidity;
+    double vapourPressureDeficit;
+};
+DerivedValues DerivedOf(double celsius, double relativeHumidity);
+
 inline constexpr double kKelvinOffset = 273.15;
 
 }  // namespace kelvo

@@ -195,13 +195,38 @@ def cli_findings(path, profile):
              round(f["found"], 2)) for f in doc["findings"]]
 
 
+def shown_flags(path):
+    """Each record's flag as `show --format json` carries it beside its readings."""
+    result = subprocess.run([CLI, "show", path, "--format", "json"], capture_output=True,
+                            text=True, check=True)
+    return [(r["health"], r["health_checks"]) for r in json.loads(result.stdout)["records"]]
+
+
+def expected_flags(findings, count):
+    order = ["gross_range", "humidity_held", "flat_line", "spike", "co2_reads_low",
+             "co2_baseline_jump", "co2_clamped", "time_backwards", "newest_record"]
+    worst, tests = ["pass"] * count, [set() for _ in range(count)]
+    for test, _, flag, first, last, _ in findings:
+        for i in range(first - 1, last):
+            tests[i].add(test)
+            if flag == "fail" or worst[i] == "pass":
+                worst[i] = flag
+    return [(worst[i], "+".join(t for t in order if t in tests[i])) for i in range(count)]
+
+
 def main():
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-        profile = os.path.join(work, "night.ini")
-        with open(profile, "w", encoding="utf-8") as f:
+        profiles = os.path.join(work, "config", "kelvo", "profiles")
+        os.makedirs(profiles)
+        profile = "night"
+        with open(os.path.join(profiles, "night.ini"), "w", encoding="utf-8") as f:
             f.write("[profile]\ntitle = A room without a timetable\noutdoor_co2 = 420\n[decay]\n")
+        settings = os.path.join(work, "config", "Tarnwick", "Kelvo_ENU.conf")
+        os.makedirs(os.path.dirname(settings), exist_ok=True)
+        with open(settings, "w", encoding="utf-8") as f:
+            f.write("[KelvoTest%%20Communication%%20Tool]\nASSESS\\Profile=%s\n" % profile)
         cases = []
         for k in range(8):
             rng = random.Random(k)
@@ -216,6 +241,21 @@ def main():
             if ours != theirs:
                 failures += 1
                 print("%s:\n  kelvo-cli %s\n  model     %s" % (name, ours, theirs))
+            # The machine forms carry each record's flag; `show` judges by the profile last
+            # chosen, here the one this run chose in its settings.
+            if name.startswith("faults") and shown_flags(path) != expected_flags(theirs, len(readings)):
+                failures += 1
+                print("%s: the records' flags in show --format json differ" % name)
+            # An assessment that leaves the flagged records out judges the others, and says so.
+            flagged = sum(1 for flag, _ in expected_flags(theirs, len(readings)) if flag != "pass")
+            judged = json.loads(subprocess.run(
+                [CLI, "assess", path, "--profile", profile, "--skip-flagged", "--format", "json"],
+                capture_output=True, text=True, check=True).stdout)
+            if judged["records"] != len(readings) - flagged or \
+                    judged.get("records_left_out_flagged", 0) != flagged:
+                failures += 1
+                print("%s: --skip-flagged judged %d records, left out %s; %d are flagged" %
+                      (name, judged["records"], judged.get("records_left_out_flagged"), flagged))
     if failures:
         raise SystemExit("%d case(s) differ" % failures)
     print("%d cases agree" % len(cases))
