@@ -981,6 +981,18 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>Statistics of the selected time window</source>
         <translation>Statistik des ausgewählten Zeitfensters</translation>
     </message>
+    <message>
+        <source>Sensor health</source>
+        <translation>Sensorzustand</translation>
+    </message>
+    <message>
+        <source>Health</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Whether the sensor can be trusted: the records the health checks flag</source>
+        <translation>Ob dem Sensor zu trauen ist: die Aufzeichnungen, die die Prüfungen markieren</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::TrendChart</name>
@@ -2007,6 +2019,66 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Excess</source>
         <translation>Überschreitung</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>Prüfung</translation>
+    </message>
+    <message>
+        <source>No finding</source>
+        <translation>Kein Befund</translation>
+    </message>
+    <message>
+        <source>Humidity held</source>
+        <translation>Feuchte klemmt</translation>
+    </message>
+    <message>
+        <source>Flat line</source>
+        <translation>Flache Linie</translation>
+    </message>
+    <message>
+        <source>Spike</source>
+        <translation>Sprung</translation>
+    </message>
+    <message>
+        <source>Reads low</source>
+        <translation>Zeigt zu niedrig</translation>
+    </message>
+    <message>
+        <source>Baseline jump</source>
+        <translation>Grundlinie springt</translation>
+    </message>
+    <message>
+        <source>Clamped</source>
+        <translation>Festgeklemmt</translation>
+    </message>
+    <message>
+        <source>Time back</source>
+        <translation>Zeit zurück</translation>
+    </message>
+    <message>
+        <source>Far from download</source>
+        <translation>Fern vom Auslesen</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Erste</translation>
+    </message>
+    <message>
+        <source>Flagged records</source>
+        <translation>Markierte</translation>
+    </message>
+    <message>
+        <source>Temperature range</source>
+        <translation>Temperaturbereich</translation>
+    </message>
+    <message>
+        <source>Humidity range</source>
+        <translation>Feuchtebereich</translation>
+    </message>
+    <message>
+        <source>CO2 range</source>
+        <translation>CO2-Bereich</translation>
     </message>
 </context>
 <context>

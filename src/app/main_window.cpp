@@ -280,6 +280,11 @@ void MainWindow::ActivateRecordView() {
         if (!view->OnInitialUpdate()) return;
         view->SetMktActivation(app_.Settings().MktActivationK);
         view->SetCo2Thresholds(app_.Settings().Co2Thresholds);
+        // The health checks' thresholds are the profile last chosen, as kelvo-cli takes them.
+        Profile health;
+        if (FindProfile(app_.Settings().AssessProfile, DefaultProfileFolders(app_.ProgramFolder()),
+                        health))
+            view->SetHealthProfile(health);
         child_->showMaximized();
         UpdateRecordTitle();
         return;

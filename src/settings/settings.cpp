@@ -145,7 +145,7 @@ AppSettings SettingsStore::Load() const {
     a.PreferredPort = std::max(1, ReadInt(s, "SELCOMM", "Comm", a.PreferredPort));
     a.TrendPosition = ReadInt(s, "TREND", "TrendPos", a.TrendPosition);
     a.PanelTab = ReadInt(s, "STATISTICS", "PanelTab", a.PanelTab);
-    if (a.PanelTab < 0 || a.PanelTab > 2) a.PanelTab = 0;
+    if (a.PanelTab < 0 || a.PanelTab > 3) a.PanelTab = 0;
     a.Unit = ReadInt(s, "RECORD", "TempUnit", a.Unit) == Fahrenheit ? Fahrenheit : Celsius;
     a.MaxPoints = std::max(kMinMaxPoints, ReadInt(s, "RECORD", "MaxN", a.MaxPoints));
     a.LastRecordFile = ReadPath(s, Key("RECORD", "DatRecFile"));

@@ -27,7 +27,7 @@ struct AppSettings {
     int DeviceType = kDevType;  // written only
     int PreferredPort = 1;      // the COM number last answered on
     int TrendPosition = 1;      // the record view's arrangement: 1 vertical, 0 horizontal
-    // The record window's panel tab last chosen: 0 summary, 1 statistics, 2 CO2 levels.
+    // The record window's panel tab last chosen: 0 summary, 1 statistics, 2 CO2 levels, 3 health.
     int PanelTab = 0;
     TemperatureUnit Unit = Celsius;
     int MaxPoints = 432000;  // kept from load to save, at least 14400

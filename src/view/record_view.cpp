@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "record_view.h"
+
+#include "core/calendar.h"
 #include "file_words.h"
+#include "health/health_tables.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -112,10 +116,24 @@ const TextTable& RecordView::SummaryTable() const {
     return summaryModel_->Table();
 }
 
-// A translated text longer than the form's place for it widens its control, as far as the
-// control beside it or the edge of its group allows: the form's places are the English texts'.
+// The tab bar's style, with the room beside each tab's words halved when asked.
+class TabSpaceStyle : public QProxyStyle {
+public:
+    void SetTight(bool tight) { tight_ = tight; }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int base = QProxyStyle::pixelMetric(metric, option, widget);
+        return tight_ && metric == PM_TabBarTabHSpace ? base / 2 : base;
+    }
+
+private:
+    bool tight_ = false;
+};
+
 namespace {
 
+// A translated text longer than the form's place for it widens its control, as far as the
+// control beside it or the edge of its group allows: the form's places are the English texts'.
 void FitTextsToTheirControls(const std::vector<std::pair<const FormControl*, QWidget*>>& made,
                              const DialogUnits& du) {
     constexpr int kGapUnits = 2;
@@ -235,12 +253,19 @@ void RecordView::BuildForm() {
     levelsList_->setAccessibleName(tr("Time above CO2 levels"));
     windowList_ = table(windowModel_, rect(kSummaryListRect));
     windowList_->setAccessibleName(tr("Statistics of the time window"));
-    for (QTableView* list : {statsList_, levelsList_, windowList_}) {
+    healthModel_ = new TextTableModel(this);
+    healthModel_->SetFont(viewFont_);
+    healthModel_->SetLabelColumn(0);
+    healthList_ = table(healthModel_, rect(kSummaryListRect));
+    healthList_->setAccessibleName(tr("Sensor health"));
+    for (QTableView* list : {statsList_, levelsList_, windowList_, healthList_}) {
         list->horizontalHeader()->setSectionsClickable(false);
         list->hide();
     }
 
     panelTabs_ = new QTabBar(this);
+    tabStyle_ = new TabSpaceStyle();
+    tabStyle_->setParent(this);
     panelTabs_->setShape(QTabBar::RoundedSouth);
     panelTabs_->setFont(viewFont_);
     panelTabs_->setDrawBase(false);
@@ -252,6 +277,8 @@ void RecordView::BuildForm() {
         {QT_TR_NOOP("Summary"), QT_TR_NOOP("The record parameters")},
         {QT_TR_NOOP("Statistics"), QT_TR_NOOP("Statistics of each channel over all records")},
         {QT_TR_NOOP("CO2"), QT_TR_NOOP("Time above each CO2 level")},
+        {QT_TR_NOOP("Health"),
+         QT_TR_NOOP("Whether the sensor can be trusted: the records the health checks flag")},
         {QT_TR_NOOP("Window"), QT_TR_NOOP("Statistics of the selected time window")}};
     for (const auto& [name, tip] : tabs)
         panelTabs_->setTabToolTip(panelTabs_->addTab(tr(name)), tr(tip));
@@ -320,7 +347,7 @@ bool RecordView::OnInitialUpdate() {
     SetColumnWidths(recordList_, recordModel_->Rows().Frame());
     SetColumnWidths(summaryList_, summary);
     arrangement_ = host_.TrendPos() == kVertical ? kVertical : kHorizontal;
-    if (const int tab = host_.PanelTab(); tab >= kSummaryTab && tab <= kLevelsTab)
+    if (const int tab = host_.PanelTab(); tab >= kSummaryTab && tab <= kHealthTab)
         panelTabs_->setCurrentIndex(tab);
     for (int k = 0; k < kCurveCount; ++k)
         curveBoxes_[static_cast<std::size_t>(k)]->setVisible(k < curveCount_);
@@ -709,6 +736,11 @@ void RecordView::SetMktActivation(double kelvin) {
     RefreshStatistics();
 }
 
+void RecordView::SetHealthProfile(const Profile& profile) {
+    healthProfile_ = profile;
+    RefreshStatistics();
+}
+
 void RecordView::RefreshStatistics() {
     statisticsStale_ = true;
     const bool showWindow = hasWindow_ && sampleSet_ && sampleCount_ > 0;
@@ -726,6 +758,7 @@ void RecordView::EnsureStatistics() {
         statsModel_->SetTable({});
         levelsModel_->SetTable({});
         windowModel_->SetTable({});
+        healthModel_->SetTable({});
         return;
     }
     ++statisticsComputed_;
@@ -738,6 +771,9 @@ void RecordView::EnsureStatistics() {
             : ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
     statsModel_->SetTable(BuildStatisticsPanel(stats));
     levelsModel_->SetTable(BuildThresholdPanel(stats));
+    healthModel_->SetTable(BuildHealthPanel(
+        CheckSensorHealth(*sampleSet_, healthProfile_, ComputerWallClock(sampleSet_->downloadTime)),
+        *sampleSet_));
     windowModel_->SetTable(
         hasWindow_
             ? BuildWindowPanel(ComputeStatistics(SliceSamples(*sampleSet_, windowFrom_, windowTo_),
@@ -755,9 +791,9 @@ void RecordView::EnsureStatistics() {
 // The vertical arrangement gives the panel height but little width, the horizontal the reverse:
 // the units go below the titles in the first only.
 void RecordView::FitPanel() {
-    for (TextTableModel* model : {statsModel_, levelsModel_, windowModel_})
+    for (TextTableModel* model : {statsModel_, levelsModel_, windowModel_, healthModel_})
         model->SetUnitsBelowTitles(arrangement_ == kVertical);
-    for (QTableView* list : {statsList_, levelsList_, windowList_}) FitToCells(list);
+    for (QTableView* list : {statsList_, levelsList_, windowList_, healthList_}) FitToCells(list);
 }
 
 // The panel takes the summary's place and size, with its tabs over the summary's empty bottom;
@@ -775,8 +811,10 @@ void RecordView::ArrangePanel() {
     const int tab = shown ? panelTabs_->currentIndex() : kSummaryTab;
     if (tab != kSummaryTab) EnsureStatistics();  // shown now: figures for the records shown
     const QRect area(summary.left(), summary.top(), summary.width(), summary.height() - tabsHeight);
-    const std::pair<QTableView*, int> lists[] = {
-        {statsList_, kStatisticsTab}, {levelsList_, kLevelsTab}, {windowList_, kWindowTab}};
+    const std::pair<QTableView*, int> lists[] = {{statsList_, kStatisticsTab},
+                                                 {levelsList_, kLevelsTab},
+                                                 {healthList_, kHealthTab},
+                                                 {windowList_, kWindowTab}};
     for (const auto& [list, index] : lists) {
         list->setVisible(tab == index);
         if (tab != index) continue;
@@ -784,9 +822,27 @@ void RecordView::ArrangePanel() {
         list->raise();
     }
     if (!shown) return;
+    FitTabs(summary.width());
     Place(panelTabs_, summary.left(), summary.bottom() + 1 - tabsHeight, summary.width(),
           tabsHeight);
     panelTabs_->raise();
+}
+
+// Five tabs side by side where the summary is narrow: first less room beside each tab's words,
+// then the words a little smaller, never below a size still read at a glance.
+void RecordView::FitTabs(int width) {
+    constexpr int kSmallestTabPixels = 11;
+    QFont font = viewFont_;
+    panelTabs_->setFont(font);
+    tabStyle_->SetTight(false);
+    panelTabs_->setStyle(tabStyle_);
+    if (panelTabs_->sizeHint().width() <= width) return;
+    tabStyle_->SetTight(true);
+    panelTabs_->setStyle(tabStyle_);  // a style's metrics are read again only when it is set
+    while (panelTabs_->sizeHint().width() > width && font.pixelSize() > kSmallestTabPixels) {
+        font.setPixelSize(font.pixelSize() - 1);
+        panelTabs_->setFont(font);
+    }
 }
 
 void RecordView::OnRecordDoubleClicked(const QModelIndex& index) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assess/profile.h"
 #include "chart/record_chart.h"
 #include "chart/trend_chart.h"
 #include "record_view_host.h"
@@ -122,10 +123,16 @@ public:
         EnsureStatistics();
         return windowList_;
     }
+    QTableView* HealthList() {
+        EnsureStatistics();
+        return healthList_;
+    }
+    // The sensor health checks' thresholds and timetable (a profile's); the defaults until set.
+    void SetHealthProfile(const Profile& profile);
     // How often the statistics were computed: they are when their tab shows, not before.
     int StatisticsComputed() const { return statisticsComputed_; }
     QTabBar* PanelTabs() const { return panelTabs_; }
-    enum PanelTab { kSummaryTab, kStatisticsTab, kLevelsTab, kWindowTab };
+    enum PanelTab { kSummaryTab, kStatisticsTab, kLevelsTab, kHealthTab, kWindowTab };
     TextTable RecordTable() const;  // every cell: made when asked
     const TextTable& SummaryTable() const;
     QComboBox* TimeZoomList() const { return timeZoom_; }
@@ -188,6 +195,7 @@ private:
     // The records or their window changed: the figures are computed again at once where their
     // tab shows, else when it is first chosen.
     void RefreshStatistics();
+    void FitTabs(int width);
     void EnsureStatistics();
     void ArrangePanel();
     void FitPanel();
@@ -221,11 +229,15 @@ private:
     QTableView* recordList_ = nullptr;
     QTableView* summaryList_ = nullptr;
     // The panel in the summary's place: a tab each for the summary, the statistics per channel,
-    // per CO2 level, and those of the time window.
+    // per CO2 level, the sensor's health, and the statistics of the time window.
     QTabBar* panelTabs_ = nullptr;
+    class TabSpaceStyle* tabStyle_ = nullptr;  // the tabs' own, a child
     QTableView* statsList_ = nullptr;
     QTableView* levelsList_ = nullptr;
     QTableView* windowList_ = nullptr;
+    QTableView* healthList_ = nullptr;
+    TextTableModel* healthModel_ = nullptr;
+    Profile healthProfile_;
     TextTableModel* statsModel_ = nullptr;
     TextTableModel* levelsModel_ = nullptr;
     TextTableModel* windowModel_ = nullptr;

@@ -105,6 +105,23 @@ namespace {
     QT_TRANSLATE_NOOP("kelvo::tables", "above"),
     QT_TRANSLATE_NOOP("kelvo::tables", "below"),
     QT_TRANSLATE_NOOP("kelvo::tables", "fitted"),
+    // The Health panel.
+    QT_TRANSLATE_NOOP("kelvo::tables", "Check"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Records"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "First"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Flagged records"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "No finding"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Temperature range"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Humidity range"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "CO2 range"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Humidity held"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Flat line"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Spike"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Reads low"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Baseline jump"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Clamped"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Time back"),
+    QT_TRANSLATE_NOOP("kelvo::tables", "Far from download"),
 };
 
 QString OnScreen(const std::string& english) {

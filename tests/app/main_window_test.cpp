@@ -858,6 +858,7 @@ private slots:
                 for (const auto& [tab, list] :
                      {std::pair{RecordView::kStatisticsTab, view->StatisticsList()},
                       std::pair{RecordView::kLevelsTab, view->LevelsList()},
+                      std::pair{RecordView::kHealthTab, view->HealthList()},
                       std::pair{RecordView::kWindowTab, view->WindowStatisticsList()}}) {
                     tabs->setCurrentIndex(tab);
                     QCoreApplication::processEvents();

@@ -105,7 +105,8 @@ TEST_F(SettingsTest, LoadRules) {
         {"RECORD/MaxN", -2147483647, &AppSettings::MaxPoints, 14400},
         {"TREND/TrendPos", "Vertical", &AppSettings::TrendPosition, 1},
         {"STATISTICS/PanelTab", 2, &AppSettings::PanelTab, 2},
-        {"STATISTICS/PanelTab", 3, &AppSettings::PanelTab, 0},  // the window's: none at start
+        {"STATISTICS/PanelTab", 3, &AppSettings::PanelTab, 3},  // health
+        {"STATISTICS/PanelTab", 4, &AppSettings::PanelTab, 0},  // the window's: none at start
         {"STATISTICS/PanelTab", -1, &AppSettings::PanelTab, 0},
         {"ASSESS/Shown", 1, &AppSettings::AssessShown, 1},
         {"ASSESS/Shown", 2, &AppSettings::AssessShown, 0},

@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: 2026 Tarnwick
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "sensor_health.h"
+#include "tables/text_table.h"
+
+namespace kelvo {
+
+// The record view's Health panel: the count of flagged records, then a row per check that
+// flagged any (its records, the first one's time), coloured by its flag.
+TextTable BuildHealthPanel(const SensorHealth& health, const DisplaySampleSet& set);
+
+// The words of a check as the panel and the report show them: "Flat line", "Spike", ...
+const char* HealthTestWords(HealthTest test);
+
+}  // namespace kelvo
