@@ -1677,6 +1677,26 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>%1: %2 %3</source>
         <translation>%1: %2 %3</translation>
     </message>
+    <message>
+        <source>Sensor health</source>
+        <translation>Sensorzustand</translation>
+    </message>
+    <message>
+        <source>%1 of %2 records flagged</source>
+        <translation>%1 von %2 Datensätzen markiert</translation>
+    </message>
+    <message>
+        <source>Flag</source>
+        <translation>Markierung</translation>
+    </message>
+    <message>
+        <source>Last</source>
+        <translation>Letzte</translation>
+    </message>
+    <message>
+        <source>suspect</source>
+        <translation>fraglich</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::tables</name>

@@ -3,6 +3,9 @@
 
 #include "report.h"
 
+#include "core/calendar.h"
+#include "health/health_tables.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -69,6 +72,11 @@ QString Q(const std::string& text) {
     QT_TRANSLATE_NOOP("kelvo::report", "Assessment: %1"),
     QT_TRANSLATE_NOOP("kelvo::report", "None"),
     QT_TRANSLATE_NOOP("kelvo::report", "CO2 events above the alarm (%1 PPM)"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Sensor health"),
+    QT_TRANSLATE_NOOP("kelvo::report", "%1 of %2 records flagged"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Flag"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Last"),
+    QT_TRANSLATE_NOOP("kelvo::report", "suspect"),
     QT_TRANSLATE_NOOP("kelvo::report", "Records"),
     QT_TRANSLATE_NOOP("kelvo::report", "KelvoTest building report: %1"),
     QT_TRANSLATE_NOOP("kelvo::report", "All rooms"),
@@ -663,7 +671,7 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
         flow.Gap(kSectionGapLines);
     }
     // The detail behind the answer.
-    if (content.assessment || content.events || content.records)
+    if (content.assessment || content.events || content.records || content.health)
         flow.Heading(W("Appendix"), row * 3);
     if (content.assessment) {
         flow.Line(T("Assessment: %1", content.assessmentTitle), kTitlePt, true);
@@ -677,6 +685,12 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
             if (!table.cellBackground.empty()) flow.ShadeScale(Co2ShadeStops(), "ppm");
             flow.Gap(kSectionGapLines);
         }
+    }
+    if (content.health) {
+        flow.Heading(W("Sensor health"), row * 4);  // with its line and the first rows
+        flow.Line(content.healthLine, kTextPt);
+        if (content.health->Rows() > 0) flow.Table(*content.health, true);
+        flow.Gap(kSectionGapLines);
     }
     if (content.events) {
         flow.Heading(T("CO2 events above the alarm (%1 PPM)", std::to_string(content.alarmPpm)),
@@ -752,6 +766,8 @@ ReportContent RecordReport::Content() const {
     content.thresholds = &thresholds;
     content.alarmPpm = alarmPpm;
     content.events = &events;
+    content.healthLine = healthLine;
+    content.health = healthLine.empty() ? nullptr : &health;
     content.chart = chart.get();
     content.records = withRecords ? &records : nullptr;
     content.assessmentTitle = assessmentTitle;
@@ -808,6 +824,11 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     report.statistics = BuildStatisticsTable(stats);
     report.thresholds = BuildThresholdTable(stats);
     report.events = BuildEventTable(Co2Events(set, set.header.co2AlarmPpm));
+    // The sensor's health by the profile's thresholds, else the defaults.
+    const SensorHealth health = CheckSensorHealth(set, request.profile.value_or(Profile{}),
+                                                  ComputerWallClock(set.downloadTime));
+    report.health = BuildHealthTable(health, set, words);
+    report.healthLine = HealthLine(health, set, words);
     report.chart =
         std::make_unique<TrendModel>(RecordChartModel(set, request.unit, request.curves));
     report.withRecords = request.withRecords;

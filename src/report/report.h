@@ -41,7 +41,10 @@ struct ReportContent {
     const TextTable* statistics = nullptr;
     const TextTable* thresholds = nullptr;
     int alarmPpm = 0;
-    const TextTable* events = nullptr;   // CO2 events above the logger's alarm
+    const TextTable* events = nullptr;  // CO2 events above the logger's alarm
+    // The sensor health: a line of counts and a row per check that flagged records.
+    std::string healthLine;
+    const TextTable* health = nullptr;
     const TrendModel* chart = nullptr;   // set up for the whole recording
     const TextTable* records = nullptr;  // optional: the record table with its row colours
     // Optional: the assessment by a profile, each table under its heading.
@@ -60,7 +63,8 @@ struct RecordReport {
     std::vector<VerdictLine> verdicts;
     bool co2Asked = true;  // false for a profile that judges no CO2: its sections are left out
     int alarmPpm = 0;
-    TextTable summary, statistics, thresholds, events, records;
+    TextTable summary, statistics, thresholds, events, records, health;
+    std::string healthLine;
     std::unique_ptr<TrendModel> chart;
     bool withRecords = false;
     std::string assessmentTitle;

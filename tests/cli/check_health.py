@@ -256,6 +256,22 @@ def main():
                 failures += 1
                 print("%s: --skip-flagged judged %d records, left out %s; %d are flagged" %
                       (name, judged["records"], judged.get("records_left_out_flagged"), flagged))
+        # The report says how many records are flagged, in a section of its own.
+        rng = random.Random(99)
+        readings, interval = case_faults(rng, 2)
+        path = os.path.join(work, "run.CRec")
+        write_file(path, readings, interval)
+        flagged = sum(1 for flag, _ in expected_flags(model(readings, interval), len(readings))
+                      if flag != "pass")
+        pdf = os.path.join(work, "run.pdf")
+        subprocess.run([CLI, "report", path, "-o", pdf], check=True, capture_output=True,
+                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True,
+                              check=True).stdout
+        said = "%d of %d records flagged" % (flagged, len(readings))
+        if "Sensor health" not in text or said not in text:
+            failures += 1
+            print("the report does not say '%s' under Sensor health" % said)
     if failures:
         raise SystemExit("%d case(s) differ" % failures)
     print("%d cases agree" % len(cases))
