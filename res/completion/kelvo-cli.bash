@@ -36,7 +36,7 @@ _kelvo_cli()
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
         report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to --archive --logger --building --all --format" ;;
         assess) options="--profile --format --rows --skip-flagged --from --to" ;;
-        health) options="--profile --format --from --to" ;;
+        health) options="--logger --profile --format --from --to" ;;
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install --remove --list" ;;

@@ -75,7 +75,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report a
 complete -c kelvo-cli -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports info set-time download udev-rule watch" -l port -x -a '(__kelvo_cli_ports)' -d 'The logger port'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download export report archive" -s o -l output -x -a '(__kelvo_cli_output_files)' -d 'The file written'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess health archive" -l format -x -a 'table csv json ndjson' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'

@@ -3,7 +3,9 @@
 
 #pragma once
 
+#include "assess/profile.h"
 #include "cli_args.h"
+#include "cli_output.h"
 
 namespace kelvo::cli {
 
@@ -27,6 +29,9 @@ const Command& ProfilesCommand();
 const Command& ArchiveCommand();
 const Command& UdevRuleCommand();
 const Command& WatchCommand();
+
+// health --logger: the sensor health of a logger's span in the archive.
+int RunArchiveHealth(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice);
 
 // report --archive: the rooms of a building, ranked, and each room's report.
 int RunBuildingReport(const ParsedArgs& args);

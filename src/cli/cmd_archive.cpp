@@ -27,6 +27,7 @@
 #include "core/safe_file.h"
 #include "export/csv_export.h"
 #include "export/exporter.h"
+#include "health_output.h"
 #include "report/report_module.h"
 #include "report_output.h"
 #include "settings/locale_conventions.h"
@@ -858,6 +859,19 @@ int RunArchive(const ParsedArgs& args) {
 }
 
 }  // namespace
+
+int RunArchiveHealth(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice) {
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    SpanRequest request;
+    if (!ReadRequest(args, "health", *archive, request))
+        return request.unknown ? kExitFailure : kExitUsage;
+    DisplaySampleSet samples;
+    if (!LoadHistory(*archive, request, "health", samples)) return kExitFailure;
+    // A span of several downloads has no one download time: its newest record is not checked.
+    WriteHealth(choice, CheckSensorHealth(samples, profile), samples, request.logger, profile);
+    return FinishStandardOutput("health");
+}
 
 int RunBuildingReport(const ParsedArgs& args) {
     const char* command = "report";

@@ -378,8 +378,14 @@ int RunStats(const ParsedArgs& args) {
 }
 
 int RunHealth(const ParsedArgs& args) {
-    const std::string path = FileArgument(args, "health");
-    if (path.empty()) return kExitUsage;
+    // A record file, or a logger's span in the archive: one of them.
+    const bool fromArchive = args.Has("logger");
+    if (fromArchive && !args.Values("").empty()) {
+        Say("kelvo-cli health: name a record file or --logger NAME, not both\n");
+        return kExitUsage;
+    }
+    const std::string path = fromArchive ? std::string() : FileArgument(args, "health");
+    if (!fromArchive && path.empty()) return kExitUsage;
     OutputChoice choice;
     if (!ChooseOutput(args, "health",
                       {OutputForm::Table, OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson},
@@ -394,6 +400,7 @@ int RunHealth(const ParsedArgs& args) {
         Say("kelvo-cli health: %s\n", found.Reason().c_str());
         return ProfileFaultExitCode(name);
     }
+    if (fromArchive) return RunArchiveHealth(args, profile, choice);
     SampleWindow window;
     if (!WindowOf(args, "health", window)) return kExitUsage;
     DisplaySampleSet samples;
@@ -570,9 +577,13 @@ const Command& HealthCommand() {
          "clamped at 400 ppm, times that go back, a newest record far from the download. The\n"
          "thresholds are the profile's. The readings are never changed. FILE '-' is standard\n"
          "input.\n"
-         "usage: kelvo-cli health FILE|- [--profile NAME|FILE] [--from T] [--to T]\n"
-         "                        [--format table|csv|json|ndjson]",
-         {kProfileOption, FormatOption("table|csv|json|ndjson"), kFromOption, kToOption},
+         "usage: kelvo-cli health FILE|-|--logger NAME [--profile NAME|FILE] [--from T]\n"
+         "                        [--to T] [--format table|csv|json|ndjson]",
+         {{"logger", "NAME", "a logger of the archive instead of a file"},
+          kProfileOption,
+          FormatOption("table|csv|json|ndjson"),
+          kFromOption,
+          kToOption},
          true},
         RunHealth};
     return command;

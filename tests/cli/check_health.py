@@ -256,6 +256,22 @@ def main():
                 failures += 1
                 print("%s: --skip-flagged judged %d records, left out %s; %d are flagged" %
                       (name, judged["records"], judged.get("records_left_out_flagged"), flagged))
+        # A logger's span in the archive is checked as its file is.
+        rng = random.Random(7)
+        readings, interval = case_baseline(rng, 8, 60, 3, 70)
+        path = os.path.join(work, "kept.CRec")
+        write_file(path, readings, interval)
+        env = dict(os.environ, KELVO_ARCHIVE=os.path.join(work, "archive.sqlite"))
+        subprocess.run([CLI, "archive", "add", path, "--logger", "room", "-q"], env=env,
+                       check=True, capture_output=True)
+        kept = subprocess.run([CLI, "health", "--logger", "room", "--profile", profile, "--format",
+                               "json"], env=env, check=True, capture_output=True, text=True)
+        archived = [(f["test"], f["first_record"], f["last_record"])
+                    for f in json.loads(kept.stdout)["findings"]]
+        from_file = [(f[0], f[3], f[4]) for f in cli_findings(path, profile)]
+        if not archived or archived != from_file:
+            failures += 1
+            print("health --logger %s, of the file %s" % (archived, from_file))
         # The report says how many records are flagged, in a section of its own.
         rng = random.Random(99)
         readings, interval = case_faults(rng, 2)
