@@ -30,7 +30,7 @@ _kelvo_cli()
         info) options="--port --format --tz" ;;
         set-time) options="--port --logger" ;;
         download) options="--port -o --output --yes --force -q --quiet --no-archive --logger" ;;
-        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows --skip-flagged -q --quiet --merge --room --building" ;;
+        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows --skip-flagged -q --quiet --merge --room --building --reason" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet -v --verbose --from --to" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
@@ -119,7 +119,7 @@ _kelvo_cli()
     esac
 
     if [[ $command == archive && $cword == 2 ]]; then
-        COMPREPLY=($(compgen -W "add list imports conflicts export stats assess push rename move zone describe" -- "$cur"))
+        COMPREPLY=($(compgen -W "add list imports conflicts export stats assess push rename move zone describe verify audit" -- "$cur"))
         return
     fi
     if [[ $cur == -* ]]; then

@@ -101,7 +101,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l names -d 'Onl
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l copy -x -a '(__kelvo_cli_profiles)' -d 'Profile to copy'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l as -x -d 'Name of the copy'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l import -x -d 'Download number'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from archive; and not __fish_seen_subcommand_from add list imports conflicts export stats assess push rename move zone describe" -a 'add list imports conflicts export stats assess push rename move zone describe'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive; and not __fish_seen_subcommand_from add list imports conflicts export stats assess push rename move zone describe verify audit" -a 'add list imports conflicts export stats assess push rename move zone describe verify audit'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l records -x -d 'Record count'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l alarm -x -d 'CO2 alarm value'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from simulate" -l interval -x -d 'Record interval (s)'
@@ -122,3 +122,4 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from report archive" -l buildin
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l all -d 'Every logger of the archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l format -x -a 'pdf csv json' -d 'Report or ranking'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l room -x -d 'Room of the logger'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l reason -x -d 'Why, kept in the audit trail'

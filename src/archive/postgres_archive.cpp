@@ -219,6 +219,18 @@ constexpr const char* kPlacesV5 =
     "ALTER TABLE loggers ADD COLUMN room text NOT NULL DEFAULT '',"
     " ADD COLUMN building text NOT NULL DEFAULT '';";
 
+// Version 6: the audit trail, which only grows: a trigger refuses to change, remove or truncate
+// an entry, and no role but the table's owner is given more than to read and add to it.
+constexpr const char* kAuditV6 =
+    "CREATE TABLE audit(seq bigint PRIMARY KEY, at bigint NOT NULL, who text NOT NULL,"
+    " action text NOT NULL, object text NOT NULL, before text NOT NULL, after text NOT NULL,"
+    " why text NOT NULL, readings text NOT NULL, prev text NOT NULL, hash text NOT NULL);"
+    "CREATE OR REPLACE FUNCTION kelvo_audit_only_grows() RETURNS trigger LANGUAGE plpgsql AS"
+    " $$BEGIN RAISE EXCEPTION 'the audit trail only grows'; END$$;"
+    "CREATE TRIGGER audit_only_grows BEFORE UPDATE OR DELETE OR TRUNCATE ON audit"
+    " FOR EACH STATEMENT EXECUTE FUNCTION kelvo_audit_only_grows();"
+    "REVOKE UPDATE, DELETE, TRUNCATE ON audit FROM PUBLIC;";
+
 // A result, cleared with its scope.
 class Reply {
 public:
@@ -615,6 +627,55 @@ protected:
                    : Error("cannot be written");
     }
 
+    Result LastAudit(long long& seq, std::string& hash) override {
+        seq = 0;
+        hash = kAuditGenesis;
+        // One chain for all writers: each appends in turn, to the end the one before left.
+        if (!Query("SELECT pg_advisory_xact_lock(hashtext('kelvo audit trail'))", {}).Ok())
+            return Error("cannot be written");
+        Reply last(Query("SELECT seq, hash FROM audit ORDER BY seq DESC LIMIT 1", {}));
+        if (!last.Ok()) return Error("cannot be read");
+        if (last.Rows() > 0) {
+            seq = last.Int(0, 0);
+            hash = last.Text(0, 1);
+        }
+        return Result::Ok();
+    }
+
+    Result InsertAudit(const AuditEntry& e) override {
+        return Query(
+                   "INSERT INTO audit(seq, at, who, action, object, before, after, why,"
+                   " readings, prev, hash) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+                   {std::to_string(e.seq), std::to_string(e.at), e.who, e.action, e.object,
+                    e.before, e.after, e.why, e.readings, e.prev, e.hash})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
+    Result AuditTrail(std::vector<AuditEntry>& entries) override {
+        entries.clear();
+        Reply all(
+            Query("SELECT seq, at, who, action, object, before, after, why, readings, prev,"
+                  " hash FROM audit ORDER BY seq",
+                  {}));
+        if (!all.Ok()) return Error("cannot be read");
+        for (int r = 0; r < all.Rows(); ++r)
+            entries.push_back({all.Int(r, 0), all.Int(r, 1), all.Text(r, 2), all.Text(r, 3),
+                               all.Text(r, 4), all.Text(r, 5), all.Text(r, 6), all.Text(r, 7),
+                               all.Text(r, 8), all.Text(r, 9), all.Text(r, 10)});
+        return Result::Ok();
+    }
+
+    // The server's role: who the server lets make the change.
+    std::string Actor() override {
+        if (role_.empty()) {
+            Reply who(Query("SELECT current_user", {}));
+            role_ = who.Ok() && who.Rows() > 0 ? who.Text(0, 0) : OperatingSystemUser();
+        }
+        return role_;
+    }
+
     Result AddLoggerFigures(long long loggerId, const LoggerFigures& change) override {
         return Query(
                    "UPDATE loggers SET times = times + $2, alternatives = alternatives + $3,"
@@ -860,6 +921,10 @@ private:
             if (!Exec(kInstantFunctionV4)) return Error("cannot be brought up to date");
             if (Result zones = PlaceZonedLoggers(); !zones) return zones;
         }
+        if (version < 6) {
+            if (!Exec(kAuditV6)) return Error("cannot be brought up to date");
+            if (Result begun = BeginAuditTrail(); !begun) return begun;
+        }
         const std::string stamp =
             "UPDATE kelvo_schema SET version = " + std::to_string(kArchiveSchemaVersion);
         if (!Exec(stamp.c_str())) return Error("cannot be brought up to date");
@@ -908,6 +973,7 @@ private:
     bool writable_;
     bool lost_ = false;
     std::string location_;
+    std::string role_;  // current_user, read once
 };
 
 // The location with the limits every connection has, unless it names its own.

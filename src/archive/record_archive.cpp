@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "core/clock_zone.h"
 #include "core/record_file.h"
@@ -41,6 +44,12 @@ Result RecordArchive::Import(const std::string& name, const RecordSet& set,
     long long loggerId = 0;
     Result done = LoggerId(logger, true, loggerId);
     if (done) done = ImportInTransaction(loggerId, set, bytes, rebuilt, report, sha256Hex, assumed);
+    if (done && !report.alreadyHeld)
+        done = Audit("download added", logger, "",
+                     "download " + std::to_string(report.importId) + ": " +
+                         std::to_string(report.records) + " records, SHA-256 " +
+                         (sha256Hex.empty() ? Sha256Hex(bytes) : sha256Hex),
+                     {logger});
     done = Finish(done, EndWrite(done.ok));
     if (!done) {
         const int records = report.records;
@@ -65,6 +74,9 @@ Result RecordArchive::SetZone(const std::string& logger, const std::string& zone
     if (done) done = SetLoggerZone(id, after);
     // Every reading takes its place from the new zone, each from its own download's order.
     if (done && after != before) done = ReplaceReadings(id);
+    if (done && after != before)
+        done = Audit("zone set", StorableLoggerName(logger), before, after,
+                     {StorableLoggerName(logger)});
     return Finish(done, EndWrite(done.ok));
 }
 
@@ -93,7 +105,12 @@ Result RecordArchive::Describe(const std::string& logger, const LoggerPlace& pla
     long long id = 0;
     Result done = LoggerId(name, false, id);
     if (done && !id) done = Result::Failure("The archive holds no logger '" + name + "'");
+    LoggerPlace was;
+    if (done) done = LoggerPlaceOf(id, was);
     if (done) done = SetLoggerPlace(id, place);
+    if (done && !(was == place))
+        done = Audit("logger described", name, was.room + " / " + was.building,
+                     place.room + " / " + place.building, {});
     return Finish(done, EndWrite(done.ok));
 }
 
@@ -307,6 +324,7 @@ Result RecordArchive::Rename(const std::string& fromName, const std::string& toN
         if (done) done = DropLogger(fromId);
         if (done) done = RebuildLogger(toId);
     }
+    if (done) done = Audit("logger renamed", from, from, to, {from, to});
     return Finish(done, EndWrite(done.ok));
 }
 
@@ -319,6 +337,15 @@ Result RecordArchive::Move(long long importId, const std::string& name) {
     Result done = ImportById(importId, import, fromId);
     if (done && !fromId)
         done = Result::Failure("The archive holds no download " + std::to_string(importId));
+    // The logger it leaves, by name, for the trail.
+    std::string fromName;
+    std::vector<ArchivedLogger> loggers;
+    if (done) done = Loggers(loggers);
+    for (std::size_t i = 0; done && i < loggers.size() && fromName.empty(); ++i) {
+        long long id = 0;
+        done = LoggerId(loggers[i].name, false, id);
+        if (id == fromId) fromName = loggers[i].name;
+    }
     if (done) done = LoggerId(logger, true, toId);
     if (done && toId != fromId) {
         long long same = 0;
@@ -326,6 +353,9 @@ Result RecordArchive::Move(long long importId, const std::string& name) {
         if (done) done = same ? DropImport(importId) : SetImportLogger(importId, toId);
         if (done) done = RebuildLogger(fromId);
         if (done) done = RebuildLogger(toId);
+        if (done)
+            done = Audit("download moved", "download " + std::to_string(importId), fromName, logger,
+                         {fromName, logger});
     }
     return Finish(done, EndWrite(done.ok));
 }
@@ -392,6 +422,109 @@ std::unique_ptr<RecordSet> SpanRecordSet(const ArchiveSpan& span) {
     set->startTime = span.startTime;
     std::copy_n(span.records.begin(), set->recordCount, set->records);
     return set;
+}
+
+Result RecordArchive::ReadingsDigest(const std::string& logger, std::string& hex) {
+    hex.clear();
+    long long id = 0;
+    if (Result found = LoggerId(logger, false, id); !found) return found;
+    if (!id) return Result::Ok();
+    std::vector<HeldReading> held;
+    if (Result read = HeldReadings(id, std::numeric_limits<std::int64_t>::min(),
+                                   std::numeric_limits<std::int64_t>::max(), held);
+        !read)
+        return read;
+    if (held.empty()) return Result::Ok();
+    std::sort(held.begin(), held.end(), [](const HeldReading& a, const HeldReading& b) {
+        const MeasurementRecord &x = a.record, &y = b.record;
+        return std::tie(a.place, x.co2, x.temperature, x.humidity) <
+               std::tie(b.place, y.co2, y.temperature, y.humidity);
+    });
+    std::string rows;
+    rows.reserve(held.size() * 48);
+    for (const HeldReading& h : held) {
+        rows += std::to_string(h.place);
+        for (const long long value :
+             {static_cast<long long>(h.record.time), static_cast<long long>(h.record.co2),
+              static_cast<long long>(h.record.temperature),
+              static_cast<long long>(h.record.humidity), static_cast<long long>(h.rank), h.importId,
+              static_cast<long long>(h.chosen)}) {
+            rows += ',';
+            rows += std::to_string(value);
+        }
+        rows += '\n';
+    }
+    hex = Sha256Hex(rows);
+    return Result::Ok();
+}
+
+Result RecordArchive::Audit(const std::string& action, const std::string& object,
+                            const std::string& before, const std::string& after,
+                            const std::vector<std::string>& loggers) {
+    AuditEntry entry;
+    if (Result last = LastAudit(entry.seq, entry.prev); !last) return last;
+    ++entry.seq;
+    entry.at = static_cast<std::int64_t>(std::time(nullptr));
+    entry.who = Actor();
+    entry.action = action;
+    entry.object = object;
+    entry.before = before;
+    entry.after = after;
+    entry.why = reason_;
+    std::vector<std::string> names = loggers;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        std::string digest;
+        if (Result made = ReadingsDigest(name, digest); !made) return made;
+        if (!entry.readings.empty()) entry.readings += ';';
+        entry.readings += name;
+        entry.readings += '=';
+        entry.readings += digest;
+    }
+    entry.hash = AuditHash(entry);
+    return InsertAudit(entry);
+}
+
+Result RecordArchive::BeginAuditTrail() {
+    std::vector<ArchivedLogger> loggers;
+    if (Result read = Loggers(loggers); !read) return read;
+    std::vector<std::string> names;
+    names.reserve(loggers.size());
+    for (const ArchivedLogger& l : loggers) names.push_back(l.name);
+    return Audit("trail begun", "archive", "", std::to_string(loggers.size()) + " logger(s) held",
+                 names);
+}
+
+Result RecordArchive::Verify(ArchiveVerification& report) {
+    report = {};
+    std::vector<AuditEntry> entries;
+    if (Result read = AuditTrail(entries); !read) return read;
+    VerifyAuditChain(entries, report);
+    std::vector<ArchivedImport> imports;
+    if (Result read = Imports("", imports); !read) return read;
+    report.downloads = static_cast<long long>(imports.size());
+    for (const ArchivedImport& import : imports) {
+        std::string bytes;
+        if (Result kept = Original(import.id, bytes); !kept) return kept;
+        if (Sha256Hex(bytes) != import.sha256) report.badDownloads.push_back(import.id);
+    }
+    // Each logger's readings as the trail last recorded them: a reading changed behind the
+    // program's back gives another digest.
+    std::vector<std::pair<std::string, std::string>> recorded;
+    LatestReadingDigests(entries, recorded);
+    std::vector<ArchivedLogger> loggers;
+    if (Result read = Loggers(loggers); !read) return read;
+    for (const ArchivedLogger& l : loggers) {
+        std::string now;
+        if (Result made = ReadingsDigest(l.name, now); !made) return made;
+        auto kept = std::find_if(recorded.begin(), recorded.end(),
+                                 [&l](const auto& r) { return r.first == l.name; });
+        if (kept == recorded.end() ? !now.empty() : kept->second != now)
+            report.badLoggers.push_back(l.name);
+    }
+    return Result::Ok();
 }
 
 }  // namespace kelvo

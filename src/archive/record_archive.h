@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive_merge.h"
+#include "audit_trail.h"
 #include "core/clock_zone.h"
 #include "core/record_set.h"
 #include "core/result.h"
@@ -93,7 +94,7 @@ inline constexpr std::uint32_t kArchiveLatest = 0xFFFFFFFF;
 inline constexpr std::int64_t kBeforeEveryPlace = INT64_MIN;
 // 4: every logger's zone in the one form ClockZone names it; the server's instant function reads
 // offsets by their sign. 5: a logger's room and building.
-inline constexpr int kArchiveSchemaVersion = 5;
+inline constexpr int kArchiveSchemaVersion = 6;
 
 // Where a logger stands: the room and building a report names it by and groups it under.
 struct LoggerPlace {
@@ -144,7 +145,27 @@ public:
     virtual int SchemaVersion() = 0;
     virtual bool Writable() const = 0;
 
+    // Why the changes that follow are made, kept with each in the audit trail.
+    void SetReason(std::string why) { reason_ = std::move(why); }
+    // The audit trail, oldest entry first.
+    virtual Result AuditTrail(std::vector<AuditEntry>& entries) = 0;
+    // Recomputes the trail's chain, every download's SHA-256 from its kept bytes and every
+    // logger's readings digest, and says the first thing that does not match.
+    Result Verify(ArchiveVerification& report);
+
 protected:
+    // The trail's newest entry (seq 0 and the genesis hash when it has none), and one entry more.
+    virtual Result LastAudit(long long& seq, std::string& hash) = 0;
+    virtual Result InsertAudit(const AuditEntry& entry) = 0;
+    // Who makes the changes: the operating-system user, or the server's role.
+    virtual std::string Actor() = 0;
+    // Appends an entry for a change made in the open transaction, with the readings digest of
+    // each logger named in `loggers` as it is now.
+    Result Audit(const std::string& action, const std::string& object, const std::string& before,
+                 const std::string& after, const std::vector<std::string>& loggers);
+    // The digest of a logger's readings as held ("" when it holds none or does not exist).
+    Result ReadingsDigest(const std::string& logger, std::string& hex);
+
     // The storage steps the archive's rules are written in; each backend speaks its own SQL.
     // They run inside BeginWrite .. EndWrite, one transaction.
     virtual Result BeginWrite() = 0;
@@ -208,6 +229,12 @@ protected:
     Result PlaceZonedLoggers();
     // An older archive's records, kept as downloads made again from them.
     Result ImportLegacyDownloads(const std::vector<LegacyDownload>& downloads);
+    // The trail's first entry, when the archive is made or brought up to the trail's version:
+    // the digest of every logger's readings it holds then.
+    Result BeginAuditTrail();
+
+private:
+    std::string reason_;
 };
 
 // "$XDG_DATA_HOME/kelvo" (XDG_DATA_HOME defaults to ~/.local/share): the archive's own folder.

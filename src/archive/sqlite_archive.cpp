@@ -69,6 +69,15 @@ constexpr const char* kTablesV4 =
     " NULL, r.rank, r.import_id, r.chosen, (SELECT COUNT(*) FROM readings_v3 o WHERE"
     " o.logger_id = r.logger_id AND o.time = r.time) > 1 FROM readings_v3 r;"
     "DROP TABLE readings_v3;";
+// Version 6: the audit trail, which only grows: the triggers refuse to change or remove an entry.
+constexpr const char* kAuditV6 =
+    "CREATE TABLE audit(seq INTEGER PRIMARY KEY, at INTEGER NOT NULL, who TEXT NOT NULL,"
+    " action TEXT NOT NULL, object TEXT NOT NULL, before TEXT NOT NULL, after TEXT NOT NULL,"
+    " why TEXT NOT NULL, readings TEXT NOT NULL, prev TEXT NOT NULL, hash TEXT NOT NULL);"
+    "CREATE TRIGGER audit_only_grows_update BEFORE UPDATE ON audit"
+    " BEGIN SELECT RAISE(ABORT, 'the audit trail only grows'); END;"
+    "CREATE TRIGGER audit_only_grows_delete BEFORE DELETE ON audit"
+    " BEGIN SELECT RAISE(ABORT, 'the audit trail only grows'); END;";
 // Version 5: where each logger stands.
 constexpr const char* kPlacesV5 =
     "ALTER TABLE loggers ADD COLUMN room TEXT NOT NULL DEFAULT '';"
@@ -547,6 +556,57 @@ protected:
                    : SqliteError(db_, "cannot be written");
     }
 
+    Result LastAudit(long long& seq, std::string& hash) override {
+        seq = 0;
+        hash = kAuditGenesis;
+        Statement last(db_, "SELECT seq, hash FROM audit ORDER BY seq DESC LIMIT 1");
+        if (!last) return SqliteError(db_, "cannot be read");
+        const int step = last.Step();
+        if (step == SQLITE_ROW) {
+            seq = last.Int(0);
+            hash = last.Text(1);
+        }
+        return step == SQLITE_ROW || step == SQLITE_DONE ? Result::Ok()
+                                                         : SqliteError(db_, "cannot be read");
+    }
+
+    Result InsertAudit(const AuditEntry& e) override {
+        Statement add(
+            db_,
+            "INSERT INTO audit(seq, at, who, action, object, before, after, why,"
+            " readings, prev, hash) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        return add && add.Bind(1, e.seq)
+                               .Bind(2, static_cast<long long>(e.at))
+                               .Bind(3, e.who)
+                               .Bind(4, e.action)
+                               .Bind(5, e.object)
+                               .Bind(6, e.before)
+                               .Bind(7, e.after)
+                               .Bind(8, e.why)
+                               .Bind(9, e.readings)
+                               .Bind(10, e.prev)
+                               .Bind(11, e.hash)
+                               .Step() == SQLITE_DONE
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
+    Result AuditTrail(std::vector<AuditEntry>& entries) override {
+        entries.clear();
+        Statement all(db_,
+                      "SELECT seq, at, who, action, object, before, after, why, readings, prev,"
+                      " hash FROM audit ORDER BY seq");
+        if (!all) return SqliteError(db_, "cannot be read");
+        int step;
+        while ((step = all.Step()) == SQLITE_ROW)
+            entries.push_back({all.Int(0), all.Int(1), all.Text(2), all.Text(3), all.Text(4),
+                               all.Text(5), all.Text(6), all.Text(7), all.Text(8), all.Text(9),
+                               all.Text(10)});
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+    std::string Actor() override { return OperatingSystemUser(); }
+
     Result AddLoggerFigures(long long loggerId, const LoggerFigures& change) override {
         Statement add(db_,
                       "UPDATE loggers SET times = times + ?2, alternatives = alternatives + ?3,"
@@ -714,6 +774,16 @@ private:
     }
 
     Result Upgrade(int version) {
+        if (version < 6) {
+            if (Result earlier = UpgradeToV5(version); !earlier) return earlier;
+            if (!Exec(kAuditV6)) return SqliteError(db_, "cannot be brought up to date");
+            return BeginAuditTrail();
+        }
+        return Result::Ok();
+    }
+
+    Result UpgradeToV5(int version) {
+        if (version >= 5) return Result::Ok();
         if (version < 1) {
             if (!Exec("CREATE TABLE loggers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);") ||
                 !Exec(kLoggerFiguresV3) || !Exec(kTablesV3) || !Exec(kTablesV4) || !Exec(kPlacesV5))

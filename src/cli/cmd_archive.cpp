@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <iostream>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -739,6 +741,18 @@ int Push(const ParsedArgs& args) {
     return kExitOk;
 }
 
+// Why a change that alters what a view shows is made: --reason, else asked on a terminal; kept
+// with the change in the audit trail.
+void TakeReason(const ParsedArgs& args, RecordArchive& archive) {
+    std::string reason = args.Value("reason");
+    if (reason.empty() && ::isatty(STDIN_FILENO) != 0) {
+        std::fprintf(stderr, "Why is this change made? (kept in the audit trail) ");
+        std::fflush(stderr);
+        std::getline(std::cin, reason);
+    }
+    archive.SetReason(reason);
+}
+
 int Rename(const ParsedArgs& args, const std::vector<std::string>& words) {
     if (words.size() != 2) {
         Say("kelvo-cli archive rename: name the logger and its new name\n");
@@ -758,6 +772,7 @@ int Rename(const ParsedArgs& args, const std::vector<std::string>& words) {
                     WithControlsEscaped(words[1]).c_str(), WithControlsEscaped(words[0]).c_str());
                 return kExitUsage;
             }
+    TakeReason(args, *archive);
     if (const Result renamed = archive->Rename(words[0], words[1]); !renamed) {
         Say("%s\n", renamed.Reason().c_str());
         return kExitFailure;
@@ -775,6 +790,7 @@ int Move(const ParsedArgs& args) {
     if (!UsableLoggerName(args.Value("logger"), "move")) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
+    TakeReason(args, *archive);
     if (const Result moved = archive->Move(importId, args.Value("logger")); !moved) {
         Say("%s\n", moved.Reason().c_str());
         return kExitFailure;
@@ -796,6 +812,7 @@ int Zone(const ParsedArgs& args) {
     if (!UsableLoggerName(args.Value("logger"), "zone")) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
+    TakeReason(args, *archive);
     if (const Result set = archive->SetZone(args.Value("logger"), zone.Name()); !set) {
         Say("%s\n", set.Reason().c_str());
         return kExitFailure;
@@ -819,6 +836,7 @@ int Describe(const ParsedArgs& args) {
         if (l.name == StorableLoggerName(args.Value("logger"))) place = {l.room, l.building};
     if (args.Has("room")) place.room = args.Value("room");
     if (args.Has("building")) place.building = args.Value("building");
+    TakeReason(args, *archive);
     if (const Result set = archive->Describe(args.Value("logger"), place); !set) {
         Say("%s\n", set.Reason().c_str());
         return kExitFailure;
@@ -826,11 +844,78 @@ int Describe(const ParsedArgs& args) {
     return kExitOk;
 }
 
+int Verify() {
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    ArchiveVerification report;
+    if (const Result checked = archive->Verify(report); !checked) {
+        Say("kelvo-cli archive verify: %s\n", checked.Reason().c_str());
+        return kExitFailure;
+    }
+    std::printf("Audit trail: %lld entries, head %s\n", report.entries, report.head.c_str());
+    if (report.firstBadEntry)
+        std::printf("  entry %lld does not match: %s\n", report.firstBadEntry,
+                    report.badEntryWhy.c_str());
+    std::printf("Downloads: %lld, each hashed again from its kept bytes\n", report.downloads);
+    for (const long long id : report.badDownloads)
+        std::printf("  download %lld does not match its SHA-256: its bytes were changed\n", id);
+    for (const std::string& logger : report.badLoggers)
+        std::printf("  logger '%s': its readings are not those the trail recorded\n",
+                    WithControlsEscaped(logger).c_str());
+    std::printf("%s\n",
+                report.Ok() ? "Everything matches." : "The archive does not match its record.");
+    if (const int failed = FinishStandardOutput("archive verify"); failed != kExitOk) return failed;
+    return report.Ok() ? kExitOk : kExitFailure;
+}
+
+int Audit(const ParsedArgs& args) {
+    OutputChoice choice;
+    if (!ChooseOutput(args, "archive audit", kListFormats, choice)) return kExitUsage;
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    std::vector<AuditEntry> entries;
+    if (const Result read = archive->AuditTrail(entries); !read) {
+        Say("kelvo-cli archive audit: %s\n", read.Reason().c_str());
+        return kExitFailure;
+    }
+    const std::string logger = args.Has("logger") ? StorableLoggerName(args.Value("logger")) : "";
+    auto about = [&logger](const AuditEntry& e) {
+        return logger.empty() || e.object == logger || e.before == logger || e.after == logger ||
+               e.readings.find(logger + "=") != std::string::npos;
+    };
+    std::vector<OutputRow> rows;
+    for (const AuditEntry& e : entries) {
+        if (!about(e)) continue;
+        OutputRow row{IntegerField("seq", e.seq),
+                      TextField("at", FormatWallClock(static_cast<std::uint32_t>(e.at),
+                                                      "%Y-%m-%dT%H:%M:%SZ")),
+                      TextField("who", e.who),
+                      TextField("action", e.action),
+                      TextField("object", e.object),
+                      TextField("before", e.before),
+                      TextField("after", e.after),
+                      TextField("why", e.why),
+                      TextField("hash", e.hash)};
+        rows.push_back(std::move(row));
+    }
+    if (choice.format != OutputForm::Table) {
+        WriteRows(stdout, choice.format, rows);
+        return FinishStandardOutput("archive audit");
+    }
+    TextTable table;
+    table.titles = {"Seq", "UTC", "Who", "Action", "Object", "Before", "After", "Why"};
+    for (const OutputRow& row : rows)
+        for (std::size_t c = 0; c + 1 < row.size(); ++c)
+            table.cells.push_back(c == 0 ? row[c].text : WithControlsEscaped(row[c].text));
+    PrintAligned(table, true);
+    return FinishStandardOutput("archive audit");
+}
+
 int RunArchive(const ParsedArgs& args) {
     std::vector<std::string> words = args.Values("");
     if (words.empty()) {
         Say("kelvo-cli archive: add, list, imports, conflicts, export, stats, assess, "
-            "push, rename, move, zone or describe?\n");
+            "push, rename, move, zone, describe, verify or audit?\n");
         return kExitUsage;
     }
     const std::string action = words.front();
@@ -852,8 +937,10 @@ int RunArchive(const ParsedArgs& args) {
     if (action == "move") return Move(args);
     if (action == "zone") return Zone(args);
     if (action == "describe") return Describe(args);
+    if (action == "verify") return Verify();
+    if (action == "audit") return Audit(args);
     Say("kelvo-cli archive: no action '%s' (add, list, imports, conflicts, export, stats,"
-        " assess, push, rename, move, zone, describe)\n",
+        " assess, push, rename, move, zone, describe, verify, audit)\n",
         action.c_str());
     return kExitUsage;
 }
@@ -1059,6 +1146,10 @@ const Command& ArchiveCommand() {
          "       kelvo-cli archive move --import ID --logger NAME\n"
          "       kelvo-cli archive zone --logger NAME --tz ZONE   (\"\" forgets it)\n"
          "       kelvo-cli archive describe --logger NAME [--room TEXT] [--building TEXT]\n"
+         "       kelvo-cli archive verify\n"
+         "       kelvo-cli archive audit [--logger NAME] [--format table|csv|json|ndjson]\n"
+         "rename, move, zone and describe keep --reason TEXT in the audit trail (asked on a\n"
+         "terminal).\n"
          "T is \"YYYY-MM-DD HH:MM:SS\" on the logger's clock, both bounds inclusive. OUT ends in\n"
          ".csv, .json or .ndjson for a whole history of any length; .CRec and .xls hold at most\n"
          "20000 records, .xlsx and .txt a million. Statistics take time, not records: each record\n"
@@ -1078,6 +1169,8 @@ const Command& ArchiveCommand() {
           {"merge", nullptr, "rename: join the downloads to a logger of the new name"},
           {"room", "TEXT", "describe: the room the logger stands in (\"\" forgets it)"},
           {"building", "TEXT", "describe: the building of that room (\"\" forgets it)"},
+          {"reason", "TEXT",
+           "rename, move, zone, describe: why, kept in the audit trail (asked on a terminal)"},
           {"quiet", nullptr, "no report of what was added", 'q'}},
          true},
         RunArchive};

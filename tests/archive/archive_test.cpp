@@ -73,8 +73,19 @@ public:
     virtual ~Backend() = default;
     // A new, empty archive location.
     virtual std::string Fresh() = 0;
-    // Runs SQL on the location directly, as another program would.
-    virtual bool Exec(const std::string& location, const std::string& sql) = 0;
+    // Runs SQL on the location directly, as another program would; a failure fails the test.
+    bool Exec(const std::string& location, const std::string& sql) {
+        std::string error;
+        const bool ok = Run(location, sql, error);
+        if (!ok) ADD_FAILURE() << error;
+        return ok;
+    }
+    // The same where the SQL may be refused: the refusal's words, "" when it ran.
+    std::string Refusal(const std::string& location, const std::string& sql) {
+        std::string error;
+        return Run(location, sql, error) ? std::string() : error;
+    }
+    virtual bool Run(const std::string& location, const std::string& sql, std::string& error) = 0;
     virtual std::string FaultTrigger(std::uint32_t time) = 0;
     virtual std::string DropFault() = 0;
     virtual std::string Schema(int version) = 0;
@@ -86,7 +97,8 @@ public:
     virtual std::string BackToVersion3() = 0;
     // Version 4 kept no room or building.
     std::string BackToVersion4() {
-        return "ALTER TABLE loggers DROP COLUMN room; ALTER TABLE loggers DROP COLUMN building;" +
+        return "DROP TABLE audit; ALTER TABLE loggers DROP COLUMN room;"
+               " ALTER TABLE loggers DROP COLUMN building;" +
                SetVersion(4) + ";";
     }
 };
@@ -94,11 +106,11 @@ public:
 class SqliteBackend final : public Backend {
 public:
     std::string Fresh() override { return dir_.File("a" + std::to_string(next_++) + ".sqlite"); }
-    bool Exec(const std::string& location, const std::string& sql) override {
+    bool Run(const std::string& location, const std::string& sql, std::string& error) override {
         sqlite3* db = nullptr;
         const bool ok = sqlite3_open(location.c_str(), &db) == SQLITE_OK &&
                         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) ADD_FAILURE() << sqlite3_errmsg(db);
+        if (!ok) error = sqlite3_errmsg(db);
         sqlite3_close(db);
         return ok;
     }
@@ -166,12 +178,12 @@ public:
         EXPECT_TRUE(Exec(PgUri("postgres"), "CREATE DATABASE " + name));
         return PgUri(name);
     }
-    bool Exec(const std::string& location, const std::string& sql) override {
+    bool Run(const std::string& location, const std::string& sql, std::string& error) override {
         PGconn* db = PQconnectdb(location.c_str());
         PGresult* result = PQexec(db, sql.c_str());
         const bool ok =
             PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
-        if (!ok) ADD_FAILURE() << PQerrorMessage(db);
+        if (!ok) error = PQerrorMessage(db);
         PQclear(result);
         PQfinish(db);
         return ok;
@@ -619,6 +631,95 @@ TEST_P(Archive, ProgramsAtOnceLoseNothing) {
     EXPECT_EQ(Figures(*archive, "lab").alternatives, 6000);
 }
 
+// Every change appends one entry to the trail; an entry changed or removed behind the program's
+// back, a download's bytes changed, a reading edited with plain SQL: verify names each.
+TEST_P(Archive, TheAuditTrailProvesTheRecord) {
+    const auto made = [&](std::string& path) {
+        path = backend_->Fresh();
+        auto archive = Open(path);
+        EXPECT_TRUE(archive);
+        Add(*archive, "room", *Download(Series(0, 100), kDownloadedAt));
+        archive->SetReason("it hangs in the hall now");
+        EXPECT_TRUE(archive->Rename("room", "hall").ok);
+        archive->SetReason("");
+        EXPECT_TRUE(archive->SetZone("hall", "Europe/Berlin").ok);
+        EXPECT_TRUE(archive->Describe("hall", {"Hall", "North"}).ok);
+        Add(*archive, "hall", *Download(Series(0, 100), kDownloadedAt));  // held: no change
+        return archive;
+    };
+    std::string path;
+    auto archive = made(path);
+    std::vector<AuditEntry> trail;
+    ASSERT_TRUE(archive->AuditTrail(trail).ok);
+    std::vector<std::string> actions;
+    for (const AuditEntry& e : trail) actions.push_back(e.action);
+    EXPECT_EQ(actions, (std::vector<std::string>{"trail begun", "download added", "logger renamed",
+                                                 "zone set", "logger described"}));
+    ASSERT_EQ(trail.size(), 5u);
+    EXPECT_EQ(trail[2].why, "it hangs in the hall now");
+    EXPECT_EQ(trail[2].before, "room");
+    EXPECT_EQ(trail[2].after, "hall");
+    EXPECT_FALSE(trail[1].who.empty());
+    EXPECT_EQ(trail[1].prev, trail[0].hash);
+    ArchiveVerification clean;
+    ASSERT_TRUE(archive->Verify(clean).ok);
+    EXPECT_TRUE(clean.Ok());
+    EXPECT_EQ(clean.head, trail.back().hash);
+    archive.reset();
+
+    // The trail only grows: its own triggers refuse a change or a removal.
+    for (const char* sql :
+         {"UPDATE audit SET why = 'other' WHERE seq = 3", "DELETE FROM audit WHERE seq = 2"})
+        EXPECT_NE(backend_->Refusal(path, sql).find("the audit trail only grows"),
+                  std::string::npos)
+            << sql;
+
+    const std::string dropTriggers =
+        IsPostgres()
+            ? "DROP TRIGGER audit_only_grows ON audit;"
+            : "DROP TRIGGER audit_only_grows_update; DROP TRIGGER audit_only_grows_delete;";
+    const struct {
+        const char* name;
+        std::string sql;
+        long long badEntry;
+        std::vector<long long> badDownloads;
+        std::vector<std::string> badLoggers;
+    } tampered[] = {
+        {"a reading edited",
+         "UPDATE readings SET co2 = co2 + 1 WHERE place = (SELECT MIN(place) FROM readings)",
+         0,
+         {},
+         {"hall"}},
+        {"a download's bytes changed",
+         IsPostgres() ? "UPDATE originals SET bytes = overlay(bytes placing '\\xff'::bytea from 20"
+                        " for 1)"
+                      : "UPDATE originals SET bytes = substr(bytes, 1, 19) || X'FF' ||"
+                        " substr(bytes, 21)",
+         0,
+         {1},
+         {}},
+        {"an entry removed", dropTriggers + "DELETE FROM audit WHERE seq = 2", 3, {}, {}},
+        {"an entry changed",
+         dropTriggers + "UPDATE audit SET why = 'no reason' WHERE seq = 3",
+         3,
+         {},
+         {}},
+    };
+    for (const auto& t : tampered) {
+        SCOPED_TRACE(t.name);
+        made(path).reset();
+        ASSERT_TRUE(backend_->Exec(path, t.sql));
+        auto reopened = Open(path, ArchiveAccess::Read);
+        ASSERT_TRUE(reopened);
+        ArchiveVerification found;
+        ASSERT_TRUE(reopened->Verify(found).ok);
+        EXPECT_FALSE(found.Ok());
+        EXPECT_EQ(found.firstBadEntry, t.badEntry) << found.badEntryWhy;
+        EXPECT_EQ(found.badDownloads, t.badDownloads);
+        EXPECT_EQ(found.badLoggers, t.badLoggers);
+    }
+}
+
 // Archives of the earlier schemas come up to date in one step and keep every reading they held;
 // a newer program's archive is refused rather than misread.
 TEST_P(Archive, MigratesFromEarlierSchemas) {
@@ -670,6 +771,11 @@ TEST_P(Archive, MigratesFromEarlierSchemas) {
         EXPECT_EQ(Held(*archive, "room"), c.times);
         EXPECT_EQ(Figures(*archive, "room").imports, c.imports);
         EXPECT_EQ(Whole(*archive, "room").records.front().co2, 812);
+        // The trail begins with the upgrade, with the readings the archive held then.
+        ArchiveVerification migrated;
+        ASSERT_TRUE(archive->Verify(migrated).ok);
+        EXPECT_TRUE(migrated.Ok()) << migrated.badEntryWhy;
+        EXPECT_EQ(migrated.entries, 1);
         if (c.version == 2) {
             EXPECT_EQ(Whole(*archive, "room").alarms.front(), 900);
             // Every download row is kept, with its times and settings.
@@ -1343,9 +1449,29 @@ TEST(SqliteArchiveFile, AForeignWalAndDamagedPagesAreNotWrittenInto) {
         EXPECT_EQ(Figures(*archive, "room").imports, 5);
     }
 
-    // A page in the middle zeroed: reading goes on as far as it can, writing is refused.
+    // A page of the readings' tree zeroed: reading goes on as far as it can, writing is refused.
+    // (A zeroed page of a download's kept bytes passes the file's own check: archive verify,
+    // which hashes the bytes again, finds that one.)
     std::string damaged = whole;
-    const std::size_t page = 4096, middle = (whole.size() / page / 2) * page;
+    const std::size_t page = 4096;
+    std::size_t middle = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* pages = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT pageno FROM dbstat WHERE name = 'readings' AND"
+                                     " pagetype = 'leaf' ORDER BY pageno",
+                                     -1, &pages, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        std::vector<long long> leaves;
+        while (sqlite3_step(pages) == SQLITE_ROW) leaves.push_back(sqlite3_column_int64(pages, 0));
+        sqlite3_finalize(pages);
+        sqlite3_close(db);
+        ASSERT_FALSE(leaves.empty());
+        middle = static_cast<std::size_t>(leaves[leaves.size() / 2] - 1) * page;
+    }
     std::fill(damaged.begin() + static_cast<long>(middle),
               damaged.begin() + static_cast<long>(middle + page), '\0');
     test::WriteBytes(path, damaged);

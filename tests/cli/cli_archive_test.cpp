@@ -85,6 +85,35 @@ TEST_F(CliArchive, DownloadsAreKeptAsTheyCame) {
     EXPECT_EQ(test::ReadBytes(dir.File("back.CRec")), test::ReadBytes(file));
 }
 
+// The changes leave their trail with their reasons; verify says all matches until a reading is
+// edited behind the program's back, then names the logger and fails.
+TEST_F(CliArchive, TheTrailAndVerify) {
+    const std::string file = WriteDownload(dir, "room.CRec", 0, 300, 1774000000);
+    ASSERT_EQ(RunProcess({kCli, "archive", "add", file, "-q"}).exitCode, 0);
+    ASSERT_EQ(RunProcess({kCli, "archive", "rename", "room", "hall", "--reason", "moved upstairs"})
+                  .exitCode,
+              0);
+    const ProcessResult audit = RunProcess({kCli, "archive", "audit", "--format", "csv"});
+    EXPECT_EQ(audit.exitCode, 0) << audit.err;
+    EXPECT_TRUE(Contains(audit.out, "logger renamed,room,room,hall,moved upstairs,")) << audit.out;
+    EXPECT_TRUE(Contains(audit.out, ",download added,room,")) << audit.out;
+    const ProcessResult clean = RunProcess({kCli, "archive", "verify"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+    EXPECT_TRUE(Contains(clean.out, "Everything matches.")) << clean.out;
+    const ProcessResult edited = RunProcess(
+        {"/usr/bin/python3", "-c",
+         "import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); db.execute('UPDATE readings SET"
+         " co2 = co2 + 1 WHERE place = (SELECT MIN(place) FROM readings)'); db.commit()",
+         dir.File("archive.sqlite")});
+    ASSERT_EQ(edited.exitCode, 0) << edited.err;
+    const ProcessResult found = RunProcess({kCli, "archive", "verify"});
+    EXPECT_EQ(found.exitCode, 1);
+    EXPECT_TRUE(Contains(found.out,
+                         "logger 'hall': its readings are not those the trail "
+                         "recorded"))
+        << found.out;
+}
+
 // A file whose header announces records it does not give is read as far as the rules allow and
 // said to be so by every command; the archive keeps every byte of it, with the digest of the
 // whole, and says what was read beside what was announced.
