@@ -1697,6 +1697,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>suspect</source>
         <translation>fraglich</translation>
     </message>
+    <message>
+        <source>Integrity of the record</source>
+        <translation>Unversehrtheit der Aufzeichnung</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::tables</name>

@@ -407,6 +407,7 @@ Result RecordClockOffset(const std::string& location, const std::string& logger,
     Result why;
     auto archive = OpenRecordArchive(location, ArchiveAccess::Write, why);
     if (!archive) return why;
+    archive->SetReason("Set Time set the logger's clock in this offset");
     return archive->SetZone(logger, OffsetText(utcOffset));
 }
 
@@ -456,6 +457,14 @@ Result RecordArchive::ReadingsDigest(const std::string& logger, std::string& hex
     }
     hex = Sha256Hex(rows);
     return Result::Ok();
+}
+
+Result RecordArchive::NoteDocument(const std::string& what, const std::string& of,
+                                   const std::string& where) {
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
+    if (Result began = BeginWrite(); !began) return began;
+    Result done = Audit(what, of, "", where, {});
+    return Finish(done, EndWrite(done.ok));
 }
 
 Result RecordArchive::Audit(const std::string& action, const std::string& object,

@@ -145,6 +145,8 @@ public:
     virtual int SchemaVersion() = 0;
     virtual bool Writable() const = 0;
 
+    // A document made from the archive, kept in the audit trail: what it is of, where it went.
+    Result NoteDocument(const std::string& what, const std::string& of, const std::string& where);
     // Why the changes that follow are made, kept with each in the audit trail.
     void SetReason(std::string why) { reason_ = std::move(why); }
     // The audit trail, oldest entry first.

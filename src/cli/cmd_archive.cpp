@@ -947,6 +947,44 @@ int RunArchive(const ParsedArgs& args) {
 
 }  // namespace
 
+namespace {
+
+// The trail's head and each download of the rooms whose records reach into the period.
+Result IntegrityLines(RecordArchive& archive, const std::vector<ArchivedLogger>& loggers,
+                      std::uint32_t from, std::uint32_t to, std::vector<std::string>& lines) {
+    lines.clear();
+    std::vector<AuditEntry> trail;
+    if (Result read = archive.AuditTrail(trail); !read) return read;
+    lines.push_back("Audit trail head (entry " + std::to_string(trail.size()) +
+                    "): " + (trail.empty() ? std::string(kAuditGenesis) : trail.back().hash));
+    for (const ArchivedLogger& l : loggers) {
+        std::vector<ArchivedImport> imports;
+        if (Result read = archive.Imports(l.name, imports); !read) return read;
+        for (const ArchivedImport& i : imports) {
+            if (i.last < from || i.first > to) continue;
+            lines.push_back("Download " + std::to_string(i.id) + " of " + l.name + ": SHA-256 " +
+                            i.sha256);
+        }
+    }
+    return Result::Ok();
+}
+
+// A building report written from the archive joins its trail, where this user may write it.
+void NoteReport(const std::vector<BuildingRoom>& rooms, const std::string& output) {
+    Result why;
+    auto archive = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Write, why);
+    std::string of;
+    for (const BuildingRoom& room : rooms) of += (of.empty() ? "" : ", ") + room.logger;
+    if (archive)
+        why = archive->NoteDocument("report written", of,
+                                    output == "-" ? "(standard output)" : output);
+    if (!why)
+        Say("kelvo-cli report: the report is not in the archive's audit trail: %s\n",
+            why.Reason().c_str());
+}
+
+}  // namespace
+
 int RunArchiveHealth(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice) {
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
@@ -1114,9 +1152,17 @@ int RunBuildingReport(const ParsedArgs& args) {
             std::printf("%s\n", WithControlsEscaped(output).c_str());
         return kExitOk;
     }
-    return WriteReportOutput(args, output, [&](const ReportModule& module, const std::string& to) {
-        return module.writeBuildingPdf(rooms, request, reportForm.paper, to);
-    });
+    if (const Result anchored = IntegrityLines(*archive, picked, from, to, request.integrity);
+        !anchored) {
+        Say("kelvo-cli report: %s\n", anchored.Reason().c_str());
+        return kExitFailure;
+    }
+    const int written =
+        WriteReportOutput(args, output, [&](const ReportModule& module, const std::string& to) {
+            return module.writeBuildingPdf(rooms, request, reportForm.paper, to);
+        });
+    if (written == kExitOk) NoteReport(rooms, output);
+    return written;
 }
 
 const Command& ArchiveCommand() {

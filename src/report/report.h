@@ -125,6 +125,9 @@ struct BuildingRequest {
     Profile profile;
     // What each room's report shows (its profile and file name are the building's and the room's).
     ReportRequest room;
+    // What anchors a printed copy to the archive: the audit trail's head and the SHA-256 of each
+    // download the report covers, a line each.
+    std::vector<std::string> integrity;
 };
 struct BuildingReport {
     bool german = false;
@@ -132,6 +135,7 @@ struct BuildingReport {
     std::vector<RoomResult> ranking;  // worst first
     TextTable rankingTable;
     std::vector<RecordReport> rooms;  // in the ranking's order, the rooms with records
+    std::vector<std::string> integrity;
 };
 BuildingReport BuildBuildingReport(const std::vector<BuildingRoom>& rooms,
                                    const BuildingRequest& request);

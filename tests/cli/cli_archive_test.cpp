@@ -100,6 +100,19 @@ TEST_F(CliArchive, TheTrailAndVerify) {
     const ProcessResult clean = RunProcess({kCli, "archive", "verify"});
     EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
     EXPECT_TRUE(Contains(clean.out, "Everything matches.")) << clean.out;
+    // A printed building report names the trail's head and the downloads it covers, and the
+    // trail notes the report.
+    const std::string head = clean.out.substr(clean.out.find("head ") + 5, 64);
+    const std::string pdf = dir.File("building.pdf");
+    const ProcessResult report =
+        RunProcess({kCli, "report", "--archive", "--all", "--profile", "classroom", "-o", pdf});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    const ProcessResult text = RunProcess({"/usr/bin/pdftotext", pdf, "-"});
+    EXPECT_TRUE(Contains(text.out, "Audit trail head (entry 3): " + head)) << text.out;
+    EXPECT_TRUE(
+        Contains(text.out, "Download 1 of hall: SHA-256 " + Sha256Hex(test::ReadBytes(file))))
+        << text.out;
+    EXPECT_TRUE(Contains(RunProcess({kCli, "archive", "audit"}).out, "report written"));
     const ProcessResult edited = RunProcess(
         {"/usr/bin/python3", "-c",
          "import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); db.execute('UPDATE readings SET"
