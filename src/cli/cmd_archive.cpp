@@ -663,6 +663,21 @@ bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char*
     return true;
 }
 
+// The records of --logger between --from and --to, for `action`; kExitOk, or the exit code
+// after saying why not.
+int LoadLoggerSpan(const ParsedArgs& args, const char* action, DisplaySampleSet& samples,
+                   std::string& logger) {
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    SpanRequest request;
+    if (!ReadRequest(args, action, *archive, request))
+        return request.unknown ? kExitFailure : kExitUsage;
+    const std::string command = std::string("archive ") + action;
+    if (!LoadHistory(*archive, request, command.c_str(), samples)) return kExitFailure;
+    logger = request.logger;
+    return kExitOk;
+}
+
 int Stats(const ParsedArgs& args) {
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
@@ -690,13 +705,10 @@ int Assess(const ParsedArgs& args) {
     AssessChoice choice;
     int exitCode = kExitUsage;
     if (!ChooseAssessment(args, "archive assess", choice, exitCode)) return exitCode;
-    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
-    if (!archive) return kExitFailure;
-    SpanRequest request;
-    if (!ReadRequest(args, "assess", *archive, request))
-        return request.unknown ? kExitFailure : kExitUsage;
     DisplaySampleSet samples;
-    if (!LoadHistory(*archive, request, "archive assess", samples)) return kExitFailure;
+    std::string logger;
+    if (const int loaded = LoadLoggerSpan(args, "assess", samples, logger); loaded != kExitOk)
+        return loaded;
     return WriteAssessment(choice, samples, args.Has("from") || args.Has("to"));
 }
 
@@ -986,15 +998,12 @@ void NoteReport(const std::vector<BuildingRoom>& rooms, const std::string& outpu
 }  // namespace
 
 int RunArchiveHealth(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice) {
-    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
-    if (!archive) return kExitFailure;
-    SpanRequest request;
-    if (!ReadRequest(args, "health", *archive, request))
-        return request.unknown ? kExitFailure : kExitUsage;
     DisplaySampleSet samples;
-    if (!LoadHistory(*archive, request, "health", samples)) return kExitFailure;
+    std::string logger;
+    if (const int loaded = LoadLoggerSpan(args, "health", samples, logger); loaded != kExitOk)
+        return loaded;
     // A span of several downloads has no one download time: its newest record is not checked.
-    WriteHealth(choice, CheckSensorHealth(samples, profile), samples, request.logger, profile);
+    WriteHealth(choice, CheckSensorHealth(samples, profile), samples, logger, profile);
     return FinishStandardOutput("health");
 }
 

@@ -9,27 +9,15 @@ import json
 import math
 import os
 import random
-import struct
 import subprocess
 import sys
 import tempfile
 
+from record_files import f32, write_file
+
 CLI = sys.argv[1]
 SOURCE = sys.argv[2]
-MAGIC = 0x20210713
 EPOCH = datetime.datetime(1970, 1, 1)
-
-
-def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
-
-
-def write_file(path, readings, interval):
-    data = struct.pack("<IIHHHI", MAGIC, 0, len(readings), 1000, interval, readings[0][0])
-    for t, co2, temp, hum in readings:
-        data += struct.pack("<iHHH", t, co2, temp, hum)
-    with open(path, "wb") as out:
-        out.write(data)
 
 
 def stamp(seconds):

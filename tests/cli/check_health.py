@@ -8,27 +8,15 @@ import json
 import math
 import os
 import random
-import struct
 import subprocess
 import sys
 import tempfile
 
+from record_files import f32, write_file
+
 CLI = sys.argv[1]
-MAGIC = 0x20210713
 MONDAY = 1767571200  # 2026-01-05 00:00:00
 DAY = 86400
-
-
-def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
-
-
-def write_file(path, readings, interval):
-    data = struct.pack("<IIHHHI", MAGIC, 0, len(readings), 1000, interval, readings[0][0])
-    for t, co2, temp, hum in readings:
-        data += struct.pack("<iHHH", t, co2, temp, hum)
-    with open(path, "wb") as out:
-        out.write(data)
 
 
 # The documented defaults; the profile used has no timetable, so unoccupied is 00:00 to 06:00.
