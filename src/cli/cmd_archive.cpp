@@ -105,7 +105,7 @@ bool KnownLogger(RecordArchive& archive, const std::string& logger, const char* 
         if (l.name == StorableLoggerName(logger)) return true;
         names += (names.empty() ? "" : ", ") + WithControlsEscaped(l.name);
     }
-    Say("kelvo-cli archive %s: the archive holds no logger '%s' (%s)\n", command,
+    Say("kelvo-cli %s: the archive holds no logger '%s' (%s)\n", command,
         WithControlsEscaped(logger).c_str(),
         names.empty() ? "it holds none yet" : ("it holds: " + names).c_str());
     return false;
@@ -246,7 +246,7 @@ int Imports(const ParsedArgs& args) {
     if (!ChooseOutput(args, "archive imports", kListFormats, choice)) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
-    if (args.Has("logger") && !KnownLogger(*archive, args.Value("logger"), "imports"))
+    if (args.Has("logger") && !KnownLogger(*archive, args.Value("logger"), "archive imports"))
         return kExitFailure;
     std::vector<ArchivedImport> imports;
     if (const Result listed = archive->Imports(args.Value("logger"), imports); !listed) {
@@ -303,7 +303,7 @@ int Conflicts(const ParsedArgs& args) {
     if (!ChooseOutput(args, "archive conflicts", kListFormats, choice)) return kExitUsage;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
-    if (!KnownLogger(*archive, args.Value("logger"), "conflicts")) return kExitFailure;
+    if (!KnownLogger(*archive, args.Value("logger"), "archive conflicts")) return kExitFailure;
     std::vector<AlternativeReading> readings;
     if (const Result read = archive->Alternatives(args.Value("logger"), readings); !read) {
         Say("%s\n", read.Reason().c_str());
@@ -340,7 +340,7 @@ struct SpanRequest {
 bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& archive,
                  SpanRequest& request) {
     if (!args.Has("logger")) {
-        Say("kelvo-cli archive %s: --logger NAME is required\n", command);
+        Say("kelvo-cli %s: --logger NAME is required\n", command);
         return false;
     }
     request.logger = args.Value("logger");
@@ -359,7 +359,7 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
         ClockZone typed;
         Result why;
         if (ClockZone::Parse(args.Value("tz"), typed, why) && typed.Name() != request.zone) {
-            Say("kelvo-cli archive %s: the archive places '%s' on %s; --tz %s would place it "
+            Say("kelvo-cli %s: the archive places '%s' on %s; --tz %s would place it "
                 "otherwise than its views do (kelvo-cli archive zone --logger NAME --tz ZONE "
                 "changes its zone and places every reading again)\n",
                 command, WithControlsEscaped(request.logger).c_str(), request.zone.c_str(),
@@ -588,7 +588,7 @@ int Export(const ParsedArgs& args) {
     if (!archive) return kExitFailure;
     if (args.Has("import")) return ExportImport(*archive, args.Value("import"), output);
     SpanRequest request;
-    if (!ReadRequest(args, "export", *archive, request))
+    if (!ReadRequest(args, "archive export", *archive, request))
         return request.unknown ? kExitFailure : kExitUsage;
 
     const bool toStdout = output == "-";
@@ -663,17 +663,16 @@ bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char*
     return true;
 }
 
-// The records of --logger between --from and --to, for `action`; kExitOk, or the exit code
-// after saying why not.
-int LoadLoggerSpan(const ParsedArgs& args, const char* action, DisplaySampleSet& samples,
+// The records of --logger between --from and --to, for `command` ("archive assess"); kExitOk,
+// or the exit code after saying why not.
+int LoadLoggerSpan(const ParsedArgs& args, const char* command, DisplaySampleSet& samples,
                    std::string& logger) {
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
     SpanRequest request;
-    if (!ReadRequest(args, action, *archive, request))
+    if (!ReadRequest(args, command, *archive, request))
         return request.unknown ? kExitFailure : kExitUsage;
-    const std::string command = std::string("archive ") + action;
-    if (!LoadHistory(*archive, request, command.c_str(), samples)) return kExitFailure;
+    if (!LoadHistory(*archive, request, command, samples)) return kExitFailure;
     logger = request.logger;
     return kExitOk;
 }
@@ -682,7 +681,7 @@ int Stats(const ParsedArgs& args) {
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
     if (!archive) return kExitFailure;
     SpanRequest request;
-    if (!ReadRequest(args, "stats", *archive, request))
+    if (!ReadRequest(args, "archive stats", *archive, request))
         return request.unknown ? kExitFailure : kExitUsage;
     OutputChoice choice;
     if (!ChooseOutput(args, "archive stats", kAllFormats, choice, request.zone)) return kExitUsage;
@@ -707,7 +706,8 @@ int Assess(const ParsedArgs& args) {
     if (!ChooseAssessment(args, "archive assess", choice, exitCode)) return exitCode;
     DisplaySampleSet samples;
     std::string logger;
-    if (const int loaded = LoadLoggerSpan(args, "assess", samples, logger); loaded != kExitOk)
+    if (const int loaded = LoadLoggerSpan(args, "archive assess", samples, logger);
+        loaded != kExitOk)
         return loaded;
     return WriteAssessment(choice, samples, args.Has("from") || args.Has("to"));
 }
@@ -774,7 +774,7 @@ int Rename(const ParsedArgs& args, const std::vector<std::string>& words) {
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
     std::vector<ArchivedLogger> loggers;
-    if (!KnownLogger(*archive, words[0], "rename", &loggers)) return kExitFailure;
+    if (!KnownLogger(*archive, words[0], "archive rename", &loggers)) return kExitFailure;
     // Onto a name in use the two loggers' downloads join: only when asked.
     if (!args.Has("merge") && StorableLoggerName(words[0]) != StorableLoggerName(words[1]))
         for (const ArchivedLogger& l : loggers)
@@ -841,7 +841,8 @@ int Describe(const ParsedArgs& args) {
     auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
     if (!archive) return kExitFailure;
     std::vector<ArchivedLogger> loggers;
-    if (!KnownLogger(*archive, args.Value("logger"), "describe", &loggers)) return kExitFailure;
+    if (!KnownLogger(*archive, args.Value("logger"), "archive describe", &loggers))
+        return kExitFailure;
     // What is not given stays as it was.
     LoggerPlace place;
     for (const ArchivedLogger& l : loggers)
