@@ -18,7 +18,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export stats report assess health profiles archive simulate udev-rule watch"
+    local commands="ports info set-time download show export stats report assess health profiles archive note simulate udev-rule watch"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -37,6 +37,7 @@ _kelvo_cli()
         report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to --archive --logger --building --all --format" ;;
         assess) options="--profile --format --rows --skip-flagged --from --to" ;;
         health) options="--logger --profile --format --from --to" ;;
+        note) options="--logger --at --until --text --from --to --format -q --quiet" ;;
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install --remove --list" ;;
@@ -118,6 +119,10 @@ _kelvo_cli()
             ;;
     esac
 
+    if [[ $command == note && $cword == 2 ]]; then
+        COMPREPLY=($(compgen -W "add list" -- "$cur"))
+        return
+    fi
     if [[ $command == archive && $cword == 2 ]]; then
         COMPREPLY=($(compgen -W "add list imports conflicts export stats assess push rename move zone describe verify audit" -- "$cur"))
         return

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for kelvo-cli
 
-set -l commands ports info set-time download show export stats report assess health profiles simulate udev-rule archive watch
+set -l commands ports info set-time download show export stats report assess health profiles simulate udev-rule archive note watch
 
 function __kelvo_cli_ports
     for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger*
@@ -62,6 +62,11 @@ complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a stats -d
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a report -d 'PDF report of a record file'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a assess -d 'Judge a record file by a profile'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a health -d 'Check whether the sensor can be trusted'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a note -d 'Notes on a logger\'s timeline'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from note; and not __fish_seen_subcommand_from add list" -a 'add list'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from note" -l at -x -d 'When (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from note" -l until -x -d 'End of a span (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from note" -l text -x -d 'What happened (add)'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a profiles -d 'List or copy assessment profiles'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a simulate -d 'Serve a simulated logger'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a udev-rule -d 'Device rules for the adapters'
@@ -75,7 +80,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report a
 complete -c kelvo-cli -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports info set-time download udev-rule watch" -l port -x -a '(__kelvo_cli_ports)' -d 'The logger port'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download export report archive" -s o -l output -x -a '(__kelvo_cli_output_files)' -d 'The file written'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health note" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess health archive" -l format -x -a 'table csv json ndjson' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'

@@ -231,6 +231,12 @@ constexpr const char* kAuditV6 =
     " FOR EACH STATEMENT EXECUTE FUNCTION kelvo_audit_only_grows();"
     "REVOKE UPDATE, DELETE, TRUNCATE ON audit FROM PUBLIC;";
 
+// Version 7: notes on a logger's timeline.
+constexpr const char* kNotesV7 =
+    "CREATE TABLE notes(id bigserial PRIMARY KEY, logger_id bigint NOT NULL REFERENCES"
+    " loggers(id), from_time bigint NOT NULL, to_time bigint NOT NULL, text text NOT NULL,"
+    " author text NOT NULL, written bigint NOT NULL);";
+
 // A result, cleared with its scope.
 class Reply {
 public:
@@ -667,6 +673,42 @@ protected:
         return Result::Ok();
     }
 
+    Result InsertNote(long long loggerId, const ArchivedNote& n, long long& id) override {
+        Reply added(
+            Query("INSERT INTO notes(logger_id, from_time, to_time, text, author, written)"
+                  " VALUES($1, $2, $3, $4, $5, $6) RETURNING id",
+                  {std::to_string(loggerId), std::to_string(n.from), std::to_string(n.to), n.text,
+                   n.author, std::to_string(n.written)}));
+        if (!added.Ok() || added.Rows() != 1) return Error("cannot be written");
+        id = added.Int(0, 0);
+        return Result::Ok();
+    }
+
+    Result NotesIn(long long loggerId, std::uint32_t from, std::uint32_t to,
+                   std::vector<ArchivedNote>& notes) override {
+        Reply rows(
+            Query("SELECT n.id, l.name, n.from_time, n.to_time, n.text, n.author, n.written"
+                  " FROM notes n JOIN loggers l ON l.id = n.logger_id WHERE ($1 = 0 OR"
+                  " n.logger_id = $1) AND n.to_time >= $2 AND n.from_time <= $3"
+                  " ORDER BY n.from_time, n.id",
+                  {std::to_string(loggerId), std::to_string(from), std::to_string(to)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        for (int r = 0; r < rows.Rows(); ++r)
+            notes.push_back({rows.Int(r, 0), rows.Text(r, 1),
+                             static_cast<std::uint32_t>(rows.Int(r, 2)),
+                             static_cast<std::uint32_t>(rows.Int(r, 3)), rows.Text(r, 4),
+                             rows.Text(r, 5), rows.Int(r, 6)});
+        return Result::Ok();
+    }
+
+    Result MoveNotes(long long fromId, long long toId) override {
+        return Query("UPDATE notes SET logger_id = $2 WHERE logger_id = $1",
+                     {std::to_string(fromId), std::to_string(toId)})
+                       .Ok()
+                   ? Result::Ok()
+                   : Error("cannot be written");
+    }
+
     // The server's role: who the server lets make the change.
     std::string Actor() override {
         if (role_.empty()) {
@@ -925,6 +967,7 @@ private:
             if (!Exec(kAuditV6)) return Error("cannot be brought up to date");
             if (Result begun = BeginAuditTrail(); !begun) return begun;
         }
+        if (version < 7 && !Exec(kNotesV7)) return Error("cannot be brought up to date");
         const std::string stamp =
             "UPDATE kelvo_schema SET version = " + std::to_string(kArchiveSchemaVersion);
         if (!Exec(stamp.c_str())) return Error("cannot be brought up to date");

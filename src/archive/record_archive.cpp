@@ -13,6 +13,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/calendar.h"
 #include "core/clock_zone.h"
 #include "core/record_file.h"
 #include "core/sha256.h"
@@ -264,7 +265,12 @@ Result RecordArchive::RebuildLogger(long long loggerId) {
     if (Result listed = ImportsOfLogger(loggerId, imports); !listed) return listed;
     if (Result dropped = DropReadings(loggerId); !dropped) return dropped;
     if (Result reset = ResetLoggerFigures(loggerId); !reset) return reset;
-    if (imports.empty()) return DropLogger(loggerId);
+    if (imports.empty()) {
+        // A logger without downloads goes, unless notes are kept on it: those are never lost.
+        std::vector<ArchivedNote> notes;
+        if (Result read = NotesIn(loggerId, 0, 0xFFFFFFFFu, notes); !read) return read;
+        return notes.empty() ? DropLogger(loggerId) : Result::Ok();
+    }
     std::optional<ClockZone> zone;
     if (Result read = PlacingZone(loggerId, zone); !read) return read;
     auto set = std::make_unique<RecordSet>();
@@ -320,6 +326,7 @@ Result RecordArchive::Rename(const std::string& fromName, const std::string& toN
         if (done) done = LoggerPlaceOf(toId, kept);
         if (done && kept == LoggerPlace{} && !(moved == LoggerPlace{}))
             done = SetLoggerPlace(toId, moved);
+        if (done) done = MoveNotes(fromId, toId);
         if (done) done = DropReadings(fromId);
         if (done) done = DropLogger(fromId);
         if (done) done = RebuildLogger(toId);
@@ -457,6 +464,49 @@ Result RecordArchive::ReadingsDigest(const std::string& logger, std::string& hex
     }
     hex = Sha256Hex(rows);
     return Result::Ok();
+}
+
+namespace {
+constexpr const char* kNoteTime = "%Y-%m-%d %H:%M:%S";
+}  // namespace
+
+Result RecordArchive::AddNote(const std::string& logger, std::uint32_t from, std::uint32_t to,
+                              const std::string& text, long long& id) {
+    id = 0;
+    const std::string name = StorableLoggerName(logger);
+    if (text.empty()) return Result::Failure("A note needs a text", EINVAL);
+    if (to < from) return Result::Failure("A note's span ends before it begins", EINVAL);
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
+    if (Result began = BeginWrite(); !began) return began;
+    long long loggerId = 0;
+    Result done = LoggerId(name, false, loggerId);
+    if (done && !loggerId) done = Result::Failure("The archive holds no logger '" + name + "'");
+    ArchivedNote note;
+    note.logger = name;
+    note.from = from;
+    note.to = to;
+    note.text = text;
+    note.author = Actor();
+    note.written = static_cast<std::int64_t>(std::time(nullptr));
+    if (done) done = InsertNote(loggerId, note, id);
+    if (done)
+        done = Audit("note added", name, "",
+                     "note " + std::to_string(id) + " (" + FormatWallClock(from, kNoteTime) +
+                         " to " + FormatWallClock(to, kNoteTime) + "): " + text,
+                     {});
+    return Finish(done, EndWrite(done.ok));
+}
+
+Result RecordArchive::Notes(const std::string& logger, std::uint32_t from, std::uint32_t to,
+                            std::vector<ArchivedNote>& notes) {
+    notes.clear();
+    long long loggerId = 0;
+    if (!logger.empty()) {
+        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
+            return found;
+        if (!loggerId) return Result::Ok();
+    }
+    return NotesIn(loggerId, from, to, notes);
 }
 
 Result RecordArchive::NoteDocument(const std::string& what, const std::string& of,

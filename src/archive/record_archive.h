@@ -94,12 +94,21 @@ inline constexpr std::uint32_t kArchiveLatest = 0xFFFFFFFF;
 inline constexpr std::int64_t kBeforeEveryPlace = INT64_MIN;
 // 4: every logger's zone in the one form ClockZone names it; the server's instant function reads
 // offsets by their sign. 5: a logger's room and building.
-inline constexpr int kArchiveSchemaVersion = 6;
+inline constexpr int kArchiveSchemaVersion = 7;
 
 // Where a logger stands: the room and building a report names it by and groups it under.
 struct LoggerPlace {
     std::string room, building;
     bool operator==(const LoggerPlace&) const = default;
+};
+
+// A note on a logger's timeline: a moment or a span on its clock, what happened, who wrote it.
+struct ArchivedNote {
+    long long id = 0;
+    std::string logger;
+    std::uint32_t from = 0, to = 0;  // wall-clock times, both inclusive; equal for a moment
+    std::string text, author;
+    std::int64_t written = 0;  // UTC seconds
 };
 
 enum class ArchiveAccess { Read, Write };
@@ -145,6 +154,13 @@ public:
     virtual int SchemaVersion() = 0;
     virtual bool Writable() const = 0;
 
+    // A note on a logger's timeline (a logger the archive holds), kept in the audit trail; its
+    // author is the operating-system user or the server's role.
+    Result AddNote(const std::string& logger, std::uint32_t from, std::uint32_t to,
+                   const std::string& text, long long& id);
+    // The notes of a logger (every logger's for an empty name) that reach into the span, by time.
+    Result Notes(const std::string& logger, std::uint32_t from, std::uint32_t to,
+                 std::vector<ArchivedNote>& notes);
     // A document made from the archive, kept in the audit trail: what it is of, where it went.
     Result NoteDocument(const std::string& what, const std::string& of, const std::string& where);
     // Why the changes that follow are made, kept with each in the audit trail.
@@ -158,6 +174,11 @@ public:
 protected:
     // The trail's newest entry (seq 0 and the genesis hash when it has none), and one entry more.
     virtual Result LastAudit(long long& seq, std::string& hash) = 0;
+    virtual Result InsertNote(long long loggerId, const ArchivedNote& note, long long& id) = 0;
+    virtual Result NotesIn(long long loggerId, std::uint32_t from, std::uint32_t to,
+                           std::vector<ArchivedNote>& notes) = 0;  // 0: every logger
+    // A logger's notes given to another (a rename onto a logger that exists).
+    virtual Result MoveNotes(long long fromId, long long toId) = 0;
     virtual Result InsertAudit(const AuditEntry& entry) = 0;
     // Who makes the changes: the operating-system user, or the server's role.
     virtual std::string Actor() = 0;

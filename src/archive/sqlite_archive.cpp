@@ -78,6 +78,11 @@ constexpr const char* kAuditV6 =
     " BEGIN SELECT RAISE(ABORT, 'the audit trail only grows'); END;"
     "CREATE TRIGGER audit_only_grows_delete BEFORE DELETE ON audit"
     " BEGIN SELECT RAISE(ABORT, 'the audit trail only grows'); END;";
+// Version 7: notes on a logger's timeline.
+constexpr const char* kNotesV7 =
+    "CREATE TABLE notes(id INTEGER PRIMARY KEY, logger_id INTEGER NOT NULL REFERENCES"
+    " loggers(id), from_time INTEGER NOT NULL, to_time INTEGER NOT NULL, text TEXT NOT NULL,"
+    " author TEXT NOT NULL, written INTEGER NOT NULL);";
 // Version 5: where each logger stands.
 constexpr const char* kPlacesV5 =
     "ALTER TABLE loggers ADD COLUMN room TEXT NOT NULL DEFAULT '';"
@@ -607,6 +612,48 @@ protected:
 
     std::string Actor() override { return OperatingSystemUser(); }
 
+    Result InsertNote(long long loggerId, const ArchivedNote& n, long long& id) override {
+        Statement add(db_,
+                      "INSERT INTO notes(logger_id, from_time, to_time, text, author, written)"
+                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        if (!add || add.Bind(1, loggerId)
+                            .Bind(2, static_cast<long long>(n.from))
+                            .Bind(3, static_cast<long long>(n.to))
+                            .Bind(4, n.text)
+                            .Bind(5, n.author)
+                            .Bind(6, static_cast<long long>(n.written))
+                            .Step() != SQLITE_DONE)
+            return SqliteError(db_, "cannot be written");
+        id = sqlite3_last_insert_rowid(db_);
+        return Result::Ok();
+    }
+
+    Result NotesIn(long long loggerId, std::uint32_t from, std::uint32_t to,
+                   std::vector<ArchivedNote>& notes) override {
+        Statement query(db_,
+                        "SELECT n.id, l.name, n.from_time, n.to_time, n.text, n.author, n.written"
+                        " FROM notes n JOIN loggers l ON l.id = n.logger_id WHERE (?1 = 0 OR"
+                        " n.logger_id = ?1) AND n.to_time >= ?2 AND n.from_time <= ?3"
+                        " ORDER BY n.from_time, n.id");
+        if (!query) return SqliteError(db_, "cannot be read");
+        query.Bind(1, loggerId)
+            .Bind(2, static_cast<long long>(from))
+            .Bind(3, static_cast<long long>(to));
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW)
+            notes.push_back({query.Int(0), query.Text(1), static_cast<std::uint32_t>(query.Int(2)),
+                             static_cast<std::uint32_t>(query.Int(3)), query.Text(4), query.Text(5),
+                             query.Int(6)});
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+    Result MoveNotes(long long fromId, long long toId) override {
+        Statement move(db_, "UPDATE notes SET logger_id = ?2 WHERE logger_id = ?1");
+        return move && move.Bind(1, fromId).Bind(2, toId).Step() == SQLITE_DONE
+                   ? Result::Ok()
+                   : SqliteError(db_, "cannot be written");
+    }
+
     Result AddLoggerFigures(long long loggerId, const LoggerFigures& change) override {
         Statement add(db_,
                       "UPDATE loggers SET times = times + ?2, alternatives = alternatives + ?3,"
@@ -777,8 +824,9 @@ private:
         if (version < 6) {
             if (Result earlier = UpgradeToV5(version); !earlier) return earlier;
             if (!Exec(kAuditV6)) return SqliteError(db_, "cannot be brought up to date");
-            return BeginAuditTrail();
+            if (Result begun = BeginAuditTrail(); !begun) return begun;
         }
+        if (version < 7 && !Exec(kNotesV7)) return SqliteError(db_, "cannot be brought up to date");
         return Result::Ok();
     }
 

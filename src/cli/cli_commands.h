@@ -27,6 +27,7 @@ const Command& AssessCommand();
 const Command& HealthCommand();
 const Command& ProfilesCommand();
 const Command& ArchiveCommand();
+const Command& NoteCommand();
 const Command& UdevRuleCommand();
 const Command& WatchCommand();
 

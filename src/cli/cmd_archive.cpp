@@ -1175,6 +1175,103 @@ int RunBuildingReport(const ParsedArgs& args) {
     return written;
 }
 
+namespace {
+
+int AddNote(const ParsedArgs& args) {
+    std::uint32_t from = 0, to = 0;
+    if (!args.Has("logger") || !args.Has("at") || !args.Has("text")) {
+        Say("kelvo-cli note add: --logger NAME, --at T and --text TEXT are required\n");
+        return kExitUsage;
+    }
+    if (!ParseLoggerTime(args.Value("at"), from) ||
+        (args.Has("until") && !ParseLoggerTime(args.Value("until"), to))) {
+        Say("kelvo-cli note add: --at and --until take \"YYYY-MM-DD HH:MM:SS\" on the logger's "
+            "clock\n");
+        return kExitUsage;
+    }
+    if (!args.Has("until")) to = from;
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Write);
+    if (!archive) return kExitFailure;
+    if (!KnownLogger(*archive, args.Value("logger"), "note add")) return kExitFailure;
+    long long id = 0;
+    if (const Result added =
+            archive->AddNote(args.Value("logger"), from, to, args.Value("text"), id);
+        !added) {
+        Say("kelvo-cli note add: %s\n", added.Reason().c_str());
+        return added.error == EINVAL ? kExitUsage : kExitFailure;
+    }
+    if (!args.Has("quiet")) std::printf("note %lld added\n", id);
+    return FinishStandardOutput("note add");
+}
+
+int ListNotes(const ParsedArgs& args) {
+    OutputChoice choice;
+    if (!ChooseOutput(args, "note list", kListFormats, choice)) return kExitUsage;
+    std::uint32_t from = 0, to = 0;
+    if (!TimeBounds(args, "note list", from, to)) return kExitUsage;
+    auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
+    if (!archive) return kExitFailure;
+    if (args.Has("logger") && !KnownLogger(*archive, args.Value("logger"), "note list"))
+        return kExitFailure;
+    std::vector<ArchivedNote> notes;
+    if (const Result read = archive->Notes(args.Value("logger"), from, to, notes); !read) {
+        Say("kelvo-cli note list: %s\n", read.Reason().c_str());
+        return kExitFailure;
+    }
+    std::vector<OutputRow> rows;
+    rows.reserve(notes.size());
+    for (const ArchivedNote& n : notes)
+        rows.push_back({IntegerField("id", n.id), TextField("logger", n.logger),
+                        TimeField("from", n.from), TimeField("to", n.to), TextField("text", n.text),
+                        TextField("author", n.author)});
+    if (choice.format != OutputForm::Table) {
+        WriteRows(stdout, choice.format, rows);
+        return FinishStandardOutput("note list");
+    }
+    TextTable table;
+    table.titles = {"Id", "Logger", "From", "To", "Author", "Note"};
+    for (const ArchivedNote& n : notes)
+        for (const std::string& cell : {std::to_string(n.id), WithControlsEscaped(n.logger),
+                                        FormatWallClock(n.from, "%Y-%m-%d %H:%M:%S"),
+                                        FormatWallClock(n.to, "%Y-%m-%d %H:%M:%S"),
+                                        WithControlsEscaped(n.author), WithControlsEscaped(n.text)})
+            table.cells.push_back(cell);
+    PrintAligned(table, true);
+    return FinishStandardOutput("note list");
+}
+
+int RunNote(const ParsedArgs& args) {
+    const std::vector<std::string> words = args.Values("");
+    if (words.size() == 1 && words[0] == "add") return AddNote(args);
+    if (words.size() == 1 && words[0] == "list") return ListNotes(args);
+    Say("kelvo-cli note: add or list?\n");
+    return kExitUsage;
+}
+
+}  // namespace
+
+const Command& NoteCommand() {
+    static const Command command{
+        {"note",
+         "Notes on a logger's timeline in the archive: a window opened, a sensor swapped, a\n"
+         "door left open. Each note has a moment or a span on the logger's clock, a text and\n"
+         "its author (you), and is kept in the archive's audit trail.\n"
+         "usage: kelvo-cli note add --logger NAME --at T [--until T] --text TEXT\n"
+         "       kelvo-cli note list [--logger NAME] [--from T] [--to T]\n"
+         "                           [--format table|csv|json|ndjson]",
+         {{"logger", "NAME", "the logger the note is on"},
+          {"at", "T", "add: when, \"YYYY-MM-DD HH:MM:SS\" on the logger's clock"},
+          {"until", "T", "add: the end of a span (default: a moment)"},
+          {"text", "TEXT", "add: what happened"},
+          kFromOption,
+          kToOption,
+          FormatOption("table|csv|json|ndjson"),
+          {"quiet", nullptr, "add: no word of the note's number", 'q'}},
+         true},
+        RunNote};
+    return command;
+}
+
 const Command& ArchiveCommand() {
     static const Command command{
         {"archive",

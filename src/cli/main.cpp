@@ -22,7 +22,8 @@ const Command* const kCommands[] = {
     &kelvo::cli::SetTimeCommand(),  &kelvo::cli::ShowCommand(),     &kelvo::cli::ExportCommand(),
     &kelvo::cli::StatsCommand(),    &kelvo::cli::ReportCommand(),   &kelvo::cli::AssessCommand(),
     &kelvo::cli::HealthCommand(),   &kelvo::cli::ProfilesCommand(), &kelvo::cli::SimulateCommand(),
-    &kelvo::cli::UdevRuleCommand(), &kelvo::cli::ArchiveCommand(),  &kelvo::cli::WatchCommand(),
+    &kelvo::cli::UdevRuleCommand(), &kelvo::cli::ArchiveCommand(),  &kelvo::cli::NoteCommand(),
+    &kelvo::cli::WatchCommand(),
 };
 
 void PrintUsage(std::FILE* to) {

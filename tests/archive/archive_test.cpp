@@ -97,7 +97,7 @@ public:
     virtual std::string BackToVersion3() = 0;
     // Version 4 kept no room or building.
     std::string BackToVersion4() {
-        return "DROP TABLE audit; ALTER TABLE loggers DROP COLUMN room;"
+        return "DROP TABLE notes; DROP TABLE audit; ALTER TABLE loggers DROP COLUMN room;"
                " ALTER TABLE loggers DROP COLUMN building;" +
                SetVersion(4) + ";";
     }
@@ -718,6 +718,49 @@ TEST_P(Archive, TheAuditTrailProvesTheRecord) {
         EXPECT_EQ(found.badDownloads, t.badDownloads);
         EXPECT_EQ(found.badLoggers, t.badLoggers);
     }
+}
+
+// Notes stay on their logger's timeline: listed by the span they reach into, carried by a rename
+// onto another logger, kept when the logger's last download moves away, each in the trail.
+TEST_P(Archive, NotesOnTheTimeline) {
+    auto archive = Open(backend_->Fresh());
+    ASSERT_TRUE(archive);
+    Add(*archive, "room", *Download(Series(0, 100), kDownloadedAt));
+    Add(*archive, "hall", *Download(Series(200, 100), kDownloadedAt + 1));
+    long long window = 0, swap = 0, none = 0;
+    ASSERT_TRUE(archive->AddNote("room", kT0 + 600, kT0 + 1200, "window opened", window).ok);
+    ASSERT_TRUE(archive->AddNote("room", kT0 + 3000, kT0 + 3000, "sensor swapped", swap).ok);
+    EXPECT_FALSE(archive->AddNote("nobody", kT0, kT0, "x", none).ok);
+    EXPECT_FALSE(archive->AddNote("room", kT0 + 10, kT0, "backwards", none).ok);
+    EXPECT_FALSE(archive->AddNote("room", kT0, kT0, "", none).ok);
+    const auto texts = [&](const std::string& logger, std::uint32_t from, std::uint32_t to) {
+        std::vector<ArchivedNote> notes;
+        EXPECT_TRUE(archive->Notes(logger, from, to, notes).ok);
+        std::vector<std::string> out;
+        for (const ArchivedNote& n : notes) out.push_back(n.logger + ": " + n.text);
+        return out;
+    };
+    EXPECT_EQ(texts("room", kT0 + 1100, kT0 + 1100),
+              std::vector<std::string>{"room: window opened"})
+        << "a span reaches into the time asked";
+    EXPECT_EQ(texts("", 0, 0xFFFFFFFFu),
+              (std::vector<std::string>{"room: window opened", "room: sensor swapped"}));
+    ASSERT_TRUE(archive->Rename("room", "hall").ok);  // onto a logger that exists
+    EXPECT_EQ(texts("hall", 0, 0xFFFFFFFFu),
+              (std::vector<std::string>{"hall: window opened", "hall: sensor swapped"}));
+    // Every download of hall moved away: the logger stays, with its notes.
+    std::vector<ArchivedImport> imports;
+    ASSERT_TRUE(archive->Imports("hall", imports).ok);
+    for (const ArchivedImport& i : imports) ASSERT_TRUE(archive->Move(i.id, "attic").ok);
+    EXPECT_EQ(texts("hall", 0, 0xFFFFFFFFu).size(), 2u);
+    std::vector<AuditEntry> trail;
+    ASSERT_TRUE(archive->AuditTrail(trail).ok);
+    EXPECT_EQ(std::count_if(trail.begin(), trail.end(),
+                            [](const AuditEntry& e) { return e.action == "note added"; }),
+              2);
+    ArchiveVerification verified;
+    ASSERT_TRUE(archive->Verify(verified).ok);
+    EXPECT_TRUE(verified.Ok());
 }
 
 // Archives of the earlier schemas come up to date in one step and keep every reading they held;

@@ -113,6 +113,18 @@ TEST_F(CliArchive, TheTrailAndVerify) {
         Contains(text.out, "Download 1 of hall: SHA-256 " + Sha256Hex(test::ReadBytes(file))))
         << text.out;
     EXPECT_TRUE(Contains(RunProcess({kCli, "archive", "audit"}).out, "report written"));
+    // A note on the timeline, listed and in the trail.
+    const ProcessResult noted = RunProcess({kCli, "note", "add", "--logger", "hall", "--at",
+                                            "2026-01-05 08:10:00", "--text", "window opened"});
+    EXPECT_EQ(noted.exitCode, 0) << noted.err;
+    const ProcessResult notes = RunProcess({kCli, "note", "list", "--format", "csv"});
+    EXPECT_TRUE(
+        Contains(notes.out, "1,hall,2026-01-05T08:10:00,2026-01-05T08:10:00,window opened,"))
+        << notes.out;
+    EXPECT_EQ(
+        RunProcess({kCli, "note", "add", "--logger", "hall", "--at", "yesterday", "--text", "x"})
+            .exitCode,
+        2);
     const ProcessResult edited = RunProcess(
         {"/usr/bin/python3", "-c",
          "import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); db.execute('UPDATE readings SET"
