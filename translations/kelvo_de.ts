@@ -1701,6 +1701,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>Integrity of the record</source>
         <translation>Unversehrtheit der Aufzeichnung</translation>
     </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::tables</name>

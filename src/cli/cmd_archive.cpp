@@ -982,6 +982,28 @@ Result IntegrityLines(RecordArchive& archive, const std::vector<ArchivedLogger>&
     return Result::Ok();
 }
 
+// The notes of the rooms that reach into the period, by time: "room, from – to: text (author)".
+Result NoteLines(RecordArchive& archive, const std::vector<ArchivedLogger>& loggers,
+                 std::uint32_t from, std::uint32_t to, std::vector<std::string>& lines) {
+    lines.clear();
+    std::vector<ArchivedNote> all;
+    for (const ArchivedLogger& l : loggers) {
+        std::vector<ArchivedNote> notes;
+        if (Result read = archive.Notes(l.name, from, to, notes); !read) return read;
+        all.insert(all.end(), notes.begin(), notes.end());
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const ArchivedNote& a, const ArchivedNote& b) { return a.from < b.from; });
+    constexpr const char* kNoteTime = "%d/%m/%Y %H:%M";
+    for (const ArchivedNote& n : all) {
+        std::string line = n.logger + ", " + FormatWallClock(n.from, kNoteTime);
+        if (n.to != n.from) line += " \u2013 " + FormatWallClock(n.to, kNoteTime);
+        line += ": " + n.text + " (" + n.author + ")";
+        lines.push_back(std::move(line));
+    }
+    return Result::Ok();
+}
+
 // A building report written from the archive joins its trail, where this user may write it.
 void NoteReport(const std::vector<BuildingRoom>& rooms, const std::string& output) {
     Result why;
@@ -1161,6 +1183,10 @@ int RunBuildingReport(const ParsedArgs& args) {
         if (output != "-" && args.Has("verbose"))
             std::printf("%s\n", WithControlsEscaped(output).c_str());
         return kExitOk;
+    }
+    if (const Result noted = NoteLines(*archive, picked, from, to, request.notes); !noted) {
+        Say("kelvo-cli report: %s\n", noted.Reason().c_str());
+        return kExitFailure;
     }
     if (const Result anchored = IntegrityLines(*archive, picked, from, to, request.integrity);
         !anchored) {

@@ -74,6 +74,7 @@ QString Q(const std::string& text) {
     QT_TRANSLATE_NOOP("kelvo::report", "CO2 events above the alarm (%1 PPM)"),
     QT_TRANSLATE_NOOP("kelvo::report", "Sensor health"),
     QT_TRANSLATE_NOOP("kelvo::report", "Integrity of the record"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Notes"),
     QT_TRANSLATE_NOOP("kelvo::report", "%1 of %2 records flagged"),
     QT_TRANSLATE_NOOP("kelvo::report", "Flag"),
     QT_TRANSLATE_NOOP("kelvo::report", "Last"),
@@ -744,6 +745,11 @@ void LayBuilding(ReportFlow& flow, const BuildingReport& report) {
         flow.Break();
         Lay(flow, room.Content());
     }
+    if (!report.notes.empty()) {
+        flow.Gap(kSectionGapLines);
+        flow.Heading(W("Notes"), flow.RowHeight() * 3);
+        for (const std::string& line : report.notes) flow.Line(line, kTextPt);
+    }
     if (!report.integrity.empty()) {
         flow.Gap(kSectionGapLines);
         flow.Heading(W("Integrity of the record"), flow.RowHeight() * 3);
@@ -944,6 +950,7 @@ BuildingReport BuildBuildingReport(const std::vector<BuildingRoom>& rooms,
     report.period = PeriodInWords(request.from, request.to, words);
     report.profileTitle = request.profile.Title(report.german ? "de" : "en");
     report.integrity = request.integrity;
+    report.notes = request.notes;
     // Each room assessed once: its own report's assessment is its row of the ranking.
     const std::uint64_t period = request.to > request.from ? request.to - request.from : 0;
     std::map<std::string, RecordReport> own;  // by logger, the rooms with records

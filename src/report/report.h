@@ -128,6 +128,8 @@ struct BuildingRequest {
     // What anchors a printed copy to the archive: the audit trail's head and the SHA-256 of each
     // download the report covers, a line each.
     std::vector<std::string> integrity;
+    // The notes on the rooms' timelines in the period, a line each, by time.
+    std::vector<std::string> notes;
 };
 struct BuildingReport {
     bool german = false;
@@ -136,6 +138,7 @@ struct BuildingReport {
     TextTable rankingTable;
     std::vector<RecordReport> rooms;  // in the ranking's order, the rooms with records
     std::vector<std::string> integrity;
+    std::vector<std::string> notes;
 };
 BuildingReport BuildBuildingReport(const std::vector<BuildingRoom>& rooms,
                                    const BuildingRequest& request);
