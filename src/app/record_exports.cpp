@@ -6,10 +6,10 @@
 #include <QApplication>
 
 #include "app_state.h"
-#include "core/calendar.h"
 #include "core/paths.h"
 #include "export/csv_export.h"
 #include "export/exporter.h"
+#include "export/output_forms.h"
 #include "health/sensor_health.h"
 #include "settings/locale_conventions.h"
 #include "tables/record_tables.h"
@@ -95,8 +95,11 @@ void RecordExports::Export(const RecordView& view) {
     rows.from = view.WindowFrom();
     rows.to = view.WindowTo();
     rows.fileRecords = static_cast<int>(all.samples.size());
-    const SensorHealth health =
-        CheckSensorHealth(set, profile_.value_or(Profile{}), ComputerWallClock(set.downloadTime));
+    // Only the machine forms carry the records' health flags.
+    const OutputForm form = ViewExportForm(exportPath_);
+    const SensorHealth health = form == OutputForm::Json || form == OutputForm::Ndjson
+                                    ? CheckDownloadHealth(set, profile_.value_or(Profile{}))
+                                    : SensorHealth{};
     rows.health = &health;
     extras.records = &rows;
     const Result exported = ExportTables(exportPath_, summary, records, extras);

@@ -22,6 +22,7 @@ struct ImportReport {
     int skipped = 0;    // at times the logger's zone skips: placed at the offset before it
     bool alreadyHeld = false;  // these very bytes were added before: nothing changed
     long long importId = 0;
+    std::string sha256;  // the download's digest, hex
 };
 
 // A reading as the archive keeps it: one row per logger, place and values.

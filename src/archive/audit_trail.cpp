@@ -60,6 +60,44 @@ void VerifyAuditChain(const std::vector<AuditEntry>& entries, ArchiveVerificatio
     report.head = entries.empty() ? kAuditGenesis : entries.back().hash;
 }
 
+std::string AuditReadingsName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        if (c == '%')
+            out += "%25";
+        else if (c == ';')
+            out += "%3B";
+        else if (c == '=')
+            out += "%3D";
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+std::string FromReadingsName(const std::string& kept) {
+    std::string name;
+    name.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] == '%' && i + 2 < kept.size()) {
+            const std::string code = kept.substr(i + 1, 2);
+            const char c = code == "25" ? '%' : code == "3B" ? ';' : code == "3D" ? '=' : '\0';
+            if (c) {
+                name += c;
+                i += 2;
+                continue;
+            }
+        }
+        name += kept[i];
+    }
+    return name;
+}
+
+}  // namespace
+
 void LatestReadingDigests(const std::vector<AuditEntry>& entries,
                           std::vector<std::pair<std::string, std::string>>& digests) {
     digests.clear();
@@ -70,9 +108,10 @@ void LatestReadingDigests(const std::vector<AuditEntry>& entries,
             if (end == std::string::npos) end = e.readings.size();
             const std::string item = e.readings.substr(at, end - at);
             at = end + 1;
-            const std::size_t equals = item.rfind('=');
+            const std::size_t equals = item.find('=');
             if (equals == std::string::npos) continue;
-            const std::string name = item.substr(0, equals), digest = item.substr(equals + 1);
+            const std::string name = FromReadingsName(item.substr(0, equals));
+            const std::string digest = item.substr(equals + 1);
             auto kept = std::find_if(digests.begin(), digests.end(),
                                      [&name](const auto& d) { return d.first == name; });
             if (kept == digests.end())

@@ -58,6 +58,10 @@ void VerifyAuditChain(const std::vector<AuditEntry>& entries, ArchiveVerificatio
 void LatestReadingDigests(const std::vector<AuditEntry>& entries,
                           std::vector<std::pair<std::string, std::string>>& digests);
 
+// A logger's name as the readings field keeps it: '%', ';' and '=' written %25, %3B and %3D, so
+// that any name reads back.
+std::string AuditReadingsName(const std::string& name);
+
 // The operating-system user this program runs as.
 std::string OperatingSystemUser();
 

@@ -48,8 +48,7 @@ Result RecordArchive::Import(const std::string& name, const RecordSet& set,
     if (done && !report.alreadyHeld)
         done = Audit("download added", logger, "",
                      "download " + std::to_string(report.importId) + ": " +
-                         std::to_string(report.records) + " records, SHA-256 " +
-                         (sha256Hex.empty() ? Sha256Hex(bytes) : sha256Hex),
+                         std::to_string(report.records) + " records, SHA-256 " + report.sha256,
                      {logger});
     done = Finish(done, EndWrite(done.ok));
     if (!done) {
@@ -206,6 +205,7 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
         report.alreadyHeld = true;
         report.unchanged = report.records;
         report.importId = importId;
+        report.sha256 = sha;
         return Result::Ok();
     }
     ArchivedImport row;
@@ -229,6 +229,7 @@ Result RecordArchive::ImportInTransaction(long long loggerId, const RecordSet& s
     if (Result merged = MergeDownload(loggerId, set, sha, importId, zone, report); !merged)
         return merged;
     report.announced = announced;
+    report.sha256 = sha;
     return Result::Ok();
 }
 
@@ -538,7 +539,7 @@ Result RecordArchive::Audit(const std::string& action, const std::string& object
         std::string digest;
         if (Result made = ReadingsDigest(name, digest); !made) return made;
         if (!entry.readings.empty()) entry.readings += ';';
-        entry.readings += name;
+        entry.readings += AuditReadingsName(name);
         entry.readings += '=';
         entry.readings += digest;
     }

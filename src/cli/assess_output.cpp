@@ -446,10 +446,7 @@ int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples,
     int leftOut = 0;
     const DisplaySampleSet judged =
         choice.skipFlagged
-            ? WithoutFlagged(samples,
-                             CheckSensorHealth(samples, choice.profile,
-                                               ComputerWallClock(samples.downloadTime)),
-                             leftOut)
+            ? WithoutFlagged(samples, CheckDownloadHealth(samples, choice.profile), leftOut)
             : DisplaySampleSet{};
     Assessment assessment = Assess(choice.skipFlagged ? judged : samples, choice.profile, options);
     assessment.recordsLeftOut = leftOut;

@@ -892,9 +892,13 @@ int Audit(const ParsedArgs& args) {
         return kExitFailure;
     }
     const std::string logger = args.Has("logger") ? StorableLoggerName(args.Value("logger")) : "";
-    auto about = [&logger](const AuditEntry& e) {
+    // A logger's digest in the readings field starts it or follows a ';'.
+    const std::string needle = std::string(";").append(AuditReadingsName(logger)).append("=");
+    auto about = [&logger, &needle](const AuditEntry& e) {
+        std::string readings = ";";
+        readings += e.readings;
         return logger.empty() || e.object == logger || e.before == logger || e.after == logger ||
-               e.readings.find(logger + "=") != std::string::npos;
+               readings.find(needle) != std::string::npos;
     };
     std::vector<OutputRow> rows;
     for (const AuditEntry& e : entries) {

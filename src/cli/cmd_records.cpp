@@ -175,8 +175,7 @@ Profile HealthProfile() {
 bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
                   const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit,
                   const SampleWindow& window = {}, int fileRecords = 0) {
-    const SensorHealth health =
-        CheckSensorHealth(set, HealthProfile(), ComputerWallClock(set.downloadTime));
+    const SensorHealth health = CheckDownloadHealth(set, HealthProfile());
     RecordOutput output = RecordsOf(choice, path, set, filter, unit, window, fileRecords);
     output.health = &health;
     WriteRecordOutput(out, choice.format, output);
@@ -405,9 +404,7 @@ int RunHealth(const ParsedArgs& args) {
     if (!WindowOf(args, "health", window)) return kExitUsage;
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples, nullptr, nullptr, "health")) return kExitFailure;
-    WriteHealth(choice,
-                CheckSensorHealth(samples, profile, ComputerWallClock(samples.downloadTime)),
-                samples, LoggerName(path), profile);
+    WriteHealth(choice, CheckDownloadHealth(samples, profile), samples, LoggerName(path), profile);
     return FinishStandardOutput("health");
 }
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+#include "core/calendar.h"
+
 namespace kelvo {
 
 namespace {
@@ -377,6 +379,10 @@ HealthFlag SensorHealth::Worst(std::size_t sample) const {
     for (const HealthFlag flag : flags[sample])
         if (Severity(flag) > Severity(worst)) worst = flag;
     return worst;
+}
+
+SensorHealth CheckDownloadHealth(const DisplaySampleSet& set, const Profile& profile) {
+    return CheckSensorHealth(set, profile, ComputerWallClock(set.downloadTime));
 }
 
 bool SensorHealth::Flagged(std::size_t sample) const {

@@ -82,6 +82,10 @@ struct SensorHealth {
 SensorHealth CheckSensorHealth(const DisplaySampleSet& set, const Profile& profile,
                                std::optional<std::uint32_t> downloadWallClock = std::nullopt);
 
+// The same for a download as it came: its download time (UTC) on this computer's clock, the
+// clock Set Time gives the logger.
+SensorHealth CheckDownloadHealth(const DisplaySampleSet& set, const Profile& profile);
+
 // The set without the records `health` flags (suspect or failed in any channel), each record
 // kept with its own interval, alarm value and instant; `leftOut` says how many went.
 DisplaySampleSet WithoutFlagged(const DisplaySampleSet& set, const SensorHealth& health,

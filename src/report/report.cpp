@@ -3,7 +3,6 @@
 
 #include "report.h"
 
-#include "core/calendar.h"
 #include "health/health_tables.h"
 
 #include <QBuffer>
@@ -837,8 +836,7 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     report.thresholds = BuildThresholdTable(stats);
     report.events = BuildEventTable(Co2Events(set, set.header.co2AlarmPpm));
     // The sensor's health by the profile's thresholds, else the defaults.
-    const SensorHealth health = CheckSensorHealth(set, request.profile.value_or(Profile{}),
-                                                  ComputerWallClock(set.downloadTime));
+    const SensorHealth health = CheckDownloadHealth(set, request.profile.value_or(Profile{}));
     report.health = BuildHealthTable(health, set, words);
     report.healthLine = HealthLine(health, set, words);
     report.chart =

@@ -3,7 +3,6 @@
 
 #include "record_view.h"
 
-#include "core/calendar.h"
 #include "file_words.h"
 #include "health/health_tables.h"
 
@@ -120,6 +119,7 @@ const TextTable& RecordView::SummaryTable() const {
 class TabSpaceStyle : public QProxyStyle {
 public:
     void SetTight(bool tight) { tight_ = tight; }
+    bool Tight() const { return tight_; }
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         const int base = QProxyStyle::pixelMetric(metric, option, widget);
@@ -266,6 +266,7 @@ void RecordView::BuildForm() {
     panelTabs_ = new QTabBar(this);
     tabStyle_ = new TabSpaceStyle();
     tabStyle_->setParent(this);
+    panelTabs_->setStyle(tabStyle_);
     panelTabs_->setShape(QTabBar::RoundedSouth);
     panelTabs_->setFont(viewFont_);
     panelTabs_->setDrawBase(false);
@@ -771,9 +772,8 @@ void RecordView::EnsureStatistics() {
             : ComputeStatistics(*sampleSet_, unit_, co2Thresholds_, mktActivation_);
     statsModel_->SetTable(BuildStatisticsPanel(stats));
     levelsModel_->SetTable(BuildThresholdPanel(stats));
-    healthModel_->SetTable(BuildHealthPanel(
-        CheckSensorHealth(*sampleSet_, healthProfile_, ComputerWallClock(sampleSet_->downloadTime)),
-        *sampleSet_));
+    healthModel_->SetTable(
+        BuildHealthPanel(CheckDownloadHealth(*sampleSet_, healthProfile_), *sampleSet_));
     windowModel_->SetTable(
         hasWindow_
             ? BuildWindowPanel(ComputeStatistics(SliceSamples(*sampleSet_, windowFrom_, windowTo_),
@@ -832,13 +832,22 @@ void RecordView::ArrangePanel() {
 // then the words a little smaller, never below a size still read at a glance.
 void RecordView::FitTabs(int width) {
     constexpr int kSmallestTabPixels = 11;
+    int visible = 0;
+    for (int i = 0; i < panelTabs_->count(); ++i) visible += panelTabs_->isTabVisible(i) ? 1 : 0;
+    // Fitted once for a width and the tabs shown: the panel is arranged on every resize.
+    if (width == fittedTabsWidth_ && visible == fittedTabsShown_) return;
+    fittedTabsWidth_ = width;
+    fittedTabsShown_ = visible;
+    const auto tight = [this](bool on) {
+        if (tabStyle_->Tight() == on) return;
+        tabStyle_->SetTight(on);
+        panelTabs_->setStyle(tabStyle_);  // a style's metrics are read again only when it is set
+    };
     QFont font = viewFont_;
     panelTabs_->setFont(font);
-    tabStyle_->SetTight(false);
-    panelTabs_->setStyle(tabStyle_);
+    tight(false);
     if (panelTabs_->sizeHint().width() <= width) return;
-    tabStyle_->SetTight(true);
-    panelTabs_->setStyle(tabStyle_);  // a style's metrics are read again only when it is set
+    tight(true);
     while (panelTabs_->sizeHint().width() > width && font.pixelSize() > kSmallestTabPixels) {
         font.setPixelSize(font.pixelSize() - 1);
         panelTabs_->setFont(font);

@@ -231,7 +231,8 @@ private:
     // The panel in the summary's place: a tab each for the summary, the statistics per channel,
     // per CO2 level, the sensor's health, and the statistics of the time window.
     QTabBar* panelTabs_ = nullptr;
-    class TabSpaceStyle* tabStyle_ = nullptr;  // the tabs' own, a child
+    class TabSpaceStyle* tabStyle_ = nullptr;          // the tabs' own, a child
+    int fittedTabsWidth_ = -1, fittedTabsShown_ = -1;  // what the tabs were last fitted to
     QTableView* statsList_ = nullptr;
     QTableView* levelsList_ = nullptr;
     QTableView* windowList_ = nullptr;

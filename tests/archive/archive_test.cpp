@@ -720,6 +720,28 @@ TEST_P(Archive, TheAuditTrailProvesTheRecord) {
     }
 }
 
+// Any name a logger may have reads back from the trail's readings field: one with the field's
+// own separators verifies clean, and its readings edited are still found.
+TEST_P(Archive, TheTrailKeepsAnyLoggerName) {
+    const std::string path = backend_->Fresh();
+    {
+        auto archive = Open(path);
+        ASSERT_TRUE(archive);
+        Add(*archive, "lab;2=b%3B", *Download(Series(0, 50), kDownloadedAt));
+        Add(*archive, "b%3B", *Download(Series(0, 50, 7), kDownloadedAt));
+        ArchiveVerification clean;
+        ASSERT_TRUE(archive->Verify(clean).ok);
+        EXPECT_TRUE(clean.Ok()) << (clean.badLoggers.empty() ? "" : clean.badLoggers.front());
+    }
+    ASSERT_TRUE(backend_->Exec(path,
+                               "UPDATE readings SET co2 = co2 + 1 WHERE logger_id = (SELECT"
+                               " id FROM loggers WHERE name = 'lab;2=b%3B')"));
+    auto archive = Open(path, ArchiveAccess::Read);
+    ArchiveVerification found;
+    ASSERT_TRUE(archive->Verify(found).ok);
+    EXPECT_EQ(found.badLoggers, std::vector<std::string>{"lab;2=b%3B"});
+}
+
 // Notes stay on their logger's timeline: listed by the span they reach into, carried by a rename
 // onto another logger, kept when the logger's last download moves away, each in the trail.
 TEST_P(Archive, NotesOnTheTimeline) {
