@@ -38,9 +38,13 @@ std::unique_ptr<RecordSet> Records(int count) {
     return test::MakeRecordSet(readings);
 }
 
+const DisplaySampleSet& Samples() {
+    static const DisplaySampleSet samples = ConvertRecordSet(*Records(2000));
+    return samples;
+}
+
 const ViewTables& Tables() {
-    static const ViewTables tables =
-        BuildViewTables(ConvertRecordSet(*Records(2000)), AllRecords, Celsius);
+    static const ViewTables tables = BuildViewTables(Samples(), AllRecords, Celsius);
     return tables;
 }
 
@@ -50,10 +54,16 @@ Result Save(const std::string& ending, const std::string& path) {
         auto set = Records(50);
         return WriteRecordFile(path, set.get());
     }
-    return ExportTables(path, Tables().summary, Tables().records);
+    // The record rows behind the tables, for the machine forms.
+    RecordOutput rows;
+    rows.set = &Samples();
+    rows.logger = "room";
+    ExportExtras extras;
+    extras.records = &rows;
+    return ExportTables(path, Tables().summary, Tables().records, extras);
 }
 
-const char* const kEndings[] = {".txt", ".xls", ".xlsx", ".CRec"};
+const char* const kEndings[] = {".txt", ".xls", ".xlsx", ".csv", ".json", ".ndjson", ".CRec"};
 
 // Names in the folder other than the ones the case made itself: temporary files left behind.
 std::vector<std::string> Strays(const TempDir& dir, const std::vector<std::string>& expected) {
@@ -258,7 +268,7 @@ TEST(SaveTarget, LongestLegalNameAndKeptModeAndOwner) {
 // and a failure that says so.
 TEST(SaveTarget, DiskFullAtAnyPointOfAWorkbook) {
     const rlim_t limits[] = {100, 2000, 20000, 60000, 150000};
-    for (const std::string ending : {".xlsx", ".xls", ".txt"}) {
+    for (const std::string ending : {".xlsx", ".xls", ".txt", ".csv", ".json", ".ndjson"}) {
         for (rlim_t limit : limits) {
             SCOPED_TRACE(ending + " with files limited to " + std::to_string(limit) + " bytes");
             TempDir dir;
