@@ -18,7 +18,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export stats report assess health profiles archive note simulate udev-rule watch"
+    local commands="ports info set-time download show export stats report assess health profiles archive note calibration simulate udev-rule watch"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -30,14 +30,15 @@ _kelvo_cli()
         info) options="--port --format --tz" ;;
         set-time) options="--port --logger" ;;
         download) options="--port -o --output --yes --force -q --quiet --no-archive --logger" ;;
-        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows --skip-flagged -q --quiet --merge --room --building --reason" ;;
-        show) options="--alarms --fahrenheit --format --tz --from --to" ;;
-        export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet -v --verbose --from --to" ;;
-        stats) options="--fahrenheit --threshold --format --tz --from --to" ;;
-        report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to --archive --logger --building --all --format" ;;
-        assess) options="--profile --format --rows --skip-flagged --from --to" ;;
+        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows --skip-flagged -q --quiet --merge --room --building --reason --calibrated" ;;
+        show) options="--alarms --fahrenheit --format --tz --from --to --calibration" ;;
+        export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet -v --verbose --from --to --calibration" ;;
+        stats) options="--fahrenheit --threshold --format --tz --from --to --calibration" ;;
+        report) options="-o --output --fahrenheit --threshold --with-records --page --lang --profile -v --verbose --from --to --archive --logger --building --all --format --calibration" ;;
+        assess) options="--profile --format --rows --skip-flagged --from --to --calibration" ;;
         health) options="--logger --profile --format --from --to" ;;
         note) options="--logger --at --until --text --from --to --format -q --quiet" ;;
+        calibration) options="--logger --channel --offset --gain --point --date --valid-from --due --reference --certificate --settings --format --reason -q --quiet" ;;
         profiles) options="--names --copy --as" ;;
         simulate) options="--records --alarm --interval --start --seed --baud --link --fault --verbose" ;;
         udev-rule) options="--port --install --remove --list" ;;
@@ -119,6 +120,14 @@ _kelvo_cli()
             ;;
     esac
 
+    if [[ $command == calibration && $cword == 2 ]]; then
+        COMPREPLY=($(compgen -W "add list remove" -- "$cur"))
+        return
+    fi
+    if [[ $prev == --channel ]]; then
+        COMPREPLY=($(compgen -W "temperature humidity co2" -- "$cur"))
+        return
+    fi
     if [[ $command == note && $cword == 2 ]]; then
         COMPREPLY=($(compgen -W "add list" -- "$cur"))
         return

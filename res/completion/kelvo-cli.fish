@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for kelvo-cli
 
-set -l commands ports info set-time download show export stats report assess health profiles simulate udev-rule archive note watch
+set -l commands ports info set-time download show export stats report assess health profiles simulate udev-rule archive note calibration watch
 
 function __kelvo_cli_ports
     for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger*
@@ -63,6 +63,20 @@ complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a report -
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a assess -d 'Judge a record file by a profile'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a health -d 'Check whether the sensor can be trusted'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a note -d 'Notes on a logger\'s timeline'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a calibration -d 'Calibrations of a logger\'s sensors'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration; and not __fish_seen_subcommand_from add list remove" -a 'add list remove'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l channel -x -a 'temperature humidity co2' -d 'The sensor (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l offset -x -d 'Added to the reading (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l gain -x -d 'The reading multiplied by (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l point -x -d 'REF:READING compared (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l date -x -d 'Day of the calibration (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l valid-from -x -d 'Applies from (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l due -x -d 'Next one due (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l reference -x -d 'Reference instrument (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l certificate -x -d 'Its certificate (add)'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l settings -d 'In the settings, for record files'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats assess report" -l calibration -x -d 'Correct by the calibrations kept for a logger'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l calibrated -d 'Correct by the logger\'s calibrations'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from note; and not __fish_seen_subcommand_from add list" -a 'add list'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from note" -l at -x -d 'When (add)'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from note" -l until -x -d 'End of a span (add)'
@@ -80,8 +94,8 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report a
 complete -c kelvo-cli -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports info set-time download udev-rule watch" -l port -x -a '(__kelvo_cli_ports)' -d 'The logger port'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download export report archive" -s o -l output -x -a '(__kelvo_cli_output_files)' -d 'The file written'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health note" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess health archive" -l format -x -a 'table csv json ndjson' -d 'Output form'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health note calibration" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess health archive calibration" -l format -x -a 'table csv json ndjson' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export report" -s v -l verbose -d 'Name the file written'
@@ -92,7 +106,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from show export archive stats 
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export" -l alarms -d 'Alarm records only'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from stats report" -l threshold -x -d 'A CO2 level (ppm)'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l csv -x -a 'locale rfc4180' -d 'CSV separator and decimal mark'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from download export archive" -s q -l quiet -d 'No progress or message'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from download export archive calibration" -s q -l quiet -d 'No progress or message'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l yes -d 'Do not ask'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l force -d 'Replace an existing file'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l no-archive -d 'Do not archive'
@@ -127,4 +141,4 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from report archive" -l buildin
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l all -d 'Every logger of the archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l format -x -a 'pdf csv json' -d 'Report or ranking'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l room -x -d 'Room of the logger'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l reason -x -d 'Why, kept in the audit trail'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive calibration" -l reason -x -d 'Why, kept in the audit trail'

@@ -237,6 +237,14 @@ constexpr const char* kNotesV7 =
     " loggers(id), from_time bigint NOT NULL, to_time bigint NOT NULL, text text NOT NULL,"
     " author text NOT NULL, written bigint NOT NULL);";
 
+// Version 8: calibrations, their numbers as the exact texts they were given as.
+constexpr const char* kCalibrationsV8 =
+    "CREATE TABLE calibrations(id bigserial PRIMARY KEY, logger_id bigint NOT NULL REFERENCES"
+    " loggers(id), channel text NOT NULL, calibrated bigint NOT NULL, reference text NOT NULL,"
+    " certificate text NOT NULL, points text NOT NULL, \"offset\" text NOT NULL,"
+    " gain text NOT NULL, valid_from bigint NOT NULL, due bigint NOT NULL, author text NOT NULL,"
+    " written bigint NOT NULL);";
+
 // A result, cleared with its scope.
 class Reply {
 public:
@@ -702,9 +710,45 @@ protected:
     }
 
     Result MoveNotes(long long fromId, long long toId) override {
-        return Query("UPDATE notes SET logger_id = $2 WHERE logger_id = $1",
-                     {std::to_string(fromId), std::to_string(toId)})
-                       .Ok()
+        for (const char* sql : {"UPDATE notes SET logger_id = $2 WHERE logger_id = $1",
+                                "UPDATE calibrations SET logger_id = $2 WHERE logger_id = $1"})
+            if (!Query(sql, {std::to_string(fromId), std::to_string(toId)}).Ok())
+                return Error("cannot be written");
+        return Result::Ok();
+    }
+
+    Result InsertCalibration(long long loggerId, const CalibrationColumns& c,
+                             long long& id) override {
+        Reply added(
+            Query("INSERT INTO calibrations(logger_id, channel, calibrated, reference, certificate,"
+                  " points, \"offset\", gain, valid_from, due, author, written)"
+                  " VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) RETURNING id",
+                  {std::to_string(loggerId), c.channel, std::to_string(c.calibrated), c.reference,
+                   c.certificate, c.points, c.offset, c.gain, std::to_string(c.validFrom),
+                   std::to_string(c.due), c.author, std::to_string(c.written)}));
+        if (!added.Ok() || added.Rows() != 1) return Error("cannot be written");
+        id = added.Int(0, 0);
+        return Result::Ok();
+    }
+
+    Result CalibrationsIn(long long loggerId, std::vector<CalibrationColumns>& out) override {
+        Reply rows(Query(
+            "SELECT c.id, l.name, c.channel, c.calibrated, c.reference, c.certificate, c.points,"
+            " c.\"offset\", c.gain, c.valid_from, c.due, c.author, c.written FROM calibrations c"
+            " JOIN loggers l ON l.id = c.logger_id WHERE $1 = 0 OR c.logger_id = $1"
+            " ORDER BY c.id",
+            {std::to_string(loggerId)}));
+        if (!rows.Ok()) return Error("cannot be read");
+        for (int r = 0; r < rows.Rows(); ++r)
+            out.push_back({rows.Int(r, 0), rows.Text(r, 1), rows.Text(r, 2), rows.Int(r, 3),
+                           rows.Text(r, 4), rows.Text(r, 5), rows.Text(r, 6), rows.Text(r, 7),
+                           rows.Text(r, 8), rows.Int(r, 9), rows.Int(r, 10), rows.Text(r, 11),
+                           rows.Int(r, 12)});
+        return Result::Ok();
+    }
+
+    Result DeleteCalibration(long long id) override {
+        return Query("DELETE FROM calibrations WHERE id = $1", {std::to_string(id)}).Ok()
                    ? Result::Ok()
                    : Error("cannot be written");
     }
@@ -968,6 +1012,7 @@ private:
             if (Result begun = BeginAuditTrail(); !begun) return begun;
         }
         if (version < 7 && !Exec(kNotesV7)) return Error("cannot be brought up to date");
+        if (version < 8 && !Exec(kCalibrationsV8)) return Error("cannot be brought up to date");
         const std::string stamp =
             "UPDATE kelvo_schema SET version = " + std::to_string(kArchiveSchemaVersion);
         if (!Exec(stamp.c_str())) return Error("cannot be brought up to date");

@@ -267,10 +267,13 @@ Result RecordArchive::RebuildLogger(long long loggerId) {
     if (Result dropped = DropReadings(loggerId); !dropped) return dropped;
     if (Result reset = ResetLoggerFigures(loggerId); !reset) return reset;
     if (imports.empty()) {
-        // A logger without downloads goes, unless notes are kept on it: those are never lost.
+        // A logger without downloads goes, unless notes or calibrations are kept on it: those
+        // are never lost.
         std::vector<ArchivedNote> notes;
         if (Result read = NotesIn(loggerId, 0, 0xFFFFFFFFu, notes); !read) return read;
-        return notes.empty() ? DropLogger(loggerId) : Result::Ok();
+        std::vector<CalibrationColumns> calibrations;
+        if (Result read = CalibrationsIn(loggerId, calibrations); !read) return read;
+        return notes.empty() && calibrations.empty() ? DropLogger(loggerId) : Result::Ok();
     }
     std::optional<ClockZone> zone;
     if (Result read = PlacingZone(loggerId, zone); !read) return read;
@@ -508,6 +511,84 @@ Result RecordArchive::Notes(const std::string& logger, std::uint32_t from, std::
         if (!loggerId) return Result::Ok();
     }
     return NotesIn(loggerId, from, to, notes);
+}
+
+Result RecordArchive::AddCalibration(const std::string& logger, const Calibration& given,
+                                     long long& id) {
+    id = 0;
+    const std::string name = StorableLoggerName(logger);
+    if (Result checked = CheckCalibration(given); !checked)
+        return Result::Failure("The calibration is not kept: " + checked.Reason(), EINVAL);
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
+    if (Result began = BeginWrite(); !began) return began;
+    long long loggerId = 0;
+    Result done = LoggerId(name, false, loggerId);
+    if (done && !loggerId) done = Result::Failure("The archive holds no logger '" + name + "'");
+    Calibration calibration = given;
+    calibration.author = Actor();
+    calibration.written = static_cast<std::int64_t>(std::time(nullptr));
+    if (done) done = InsertCalibration(loggerId, ColumnsOfCalibration(calibration), id);
+    calibration.id = id;
+    // What a view shows changes with it: the readings digest goes with the entry.
+    if (done)
+        done =
+            Audit("calibration added", name, "",
+                  "calibration " + std::to_string(id) + " " + CalibrationJson(calibration), {name});
+    return Finish(done, EndWrite(done.ok));
+}
+
+Result RecordArchive::Calibrations(const std::string& logger,
+                                   std::vector<ArchivedCalibration>& calibrations) {
+    calibrations.clear();
+    long long loggerId = 0;
+    if (!logger.empty()) {
+        if (Result found = LoggerId(StorableLoggerName(logger), false, loggerId); !found)
+            return found;
+        if (!loggerId) return Result::Ok();
+    }
+    std::vector<CalibrationColumns> rows;
+    if (Result read = CalibrationsIn(loggerId, rows); !read) return read;
+    for (const CalibrationColumns& row : rows) {
+        ArchivedCalibration c{row.logger, {}};
+        if (!CalibrationOfColumns(row, c.calibration))
+            return Result::Failure("Calibration " + std::to_string(row.id) +
+                                   " in the archive cannot be read: it was not written by this "
+                                   "program");
+        calibrations.push_back(std::move(c));
+    }
+    std::stable_sort(calibrations.begin(), calibrations.end(),
+                     [](const ArchivedCalibration& a, const ArchivedCalibration& b) {
+                         if (a.logger != b.logger) return a.logger < b.logger;
+                         if (a.calibration.channel != b.calibration.channel)
+                             return a.calibration.channel < b.calibration.channel;
+                         return a.calibration.validFrom < b.calibration.validFrom;
+                     });
+    return Result::Ok();
+}
+
+Result RecordArchive::RemoveCalibration(long long id) {
+    if (!Writable()) return Result::Failure(kReadOnly, EACCES);
+    if (Result began = BeginWrite(); !began) return began;
+    // Read in the same transaction: what the trail keeps is what was removed.
+    std::vector<CalibrationColumns> rows;
+    Result done = CalibrationsIn(0, rows);
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [id](const CalibrationColumns& c) { return c.id == id; });
+    ArchivedCalibration removed;
+    if (done && found == rows.end())
+        done = Result::Failure("The archive holds no calibration " + std::to_string(id), ENOENT);
+    if (done) {
+        // One that cannot be read is removed all the same; the trail keeps what could be.
+        removed.logger = found->logger;
+        (void)CalibrationOfColumns(*found, removed.calibration);
+    }
+    if (done) done = DeleteCalibration(id);
+    if (done)
+        done =
+            Audit("calibration removed", removed.logger,
+                  "calibration " + std::to_string(id) + " " + CalibrationJson(removed.calibration),
+                  "", {removed.logger});
+    return Finish(done, EndWrite(done.ok));
 }
 
 Result RecordArchive::NoteDocument(const std::string& what, const std::string& of,

@@ -12,6 +12,7 @@
 
 #include "archive_merge.h"
 #include "audit_trail.h"
+#include "core/calibration.h"
 #include "core/clock_zone.h"
 #include "core/record_set.h"
 #include "core/result.h"
@@ -94,7 +95,8 @@ inline constexpr std::uint32_t kArchiveLatest = 0xFFFFFFFF;
 inline constexpr std::int64_t kBeforeEveryPlace = INT64_MIN;
 // 4: every logger's zone in the one form ClockZone names it; the server's instant function reads
 // offsets by their sign. 5: a logger's room and building.
-inline constexpr int kArchiveSchemaVersion = 7;
+// 6: the audit trail. 7: notes. 8: calibrations.
+inline constexpr int kArchiveSchemaVersion = 8;
 
 // Where a logger stands: the room and building a report names it by and groups it under.
 struct LoggerPlace {
@@ -109,6 +111,12 @@ struct ArchivedNote {
     std::uint32_t from = 0, to = 0;  // wall-clock times, both inclusive; equal for a moment
     std::string text, author;
     std::int64_t written = 0;  // UTC seconds
+};
+
+// A calibration of one of a logger's sensors.
+struct ArchivedCalibration {
+    std::string logger;
+    Calibration calibration;
 };
 
 enum class ArchiveAccess { Read, Write };
@@ -161,6 +169,13 @@ public:
     // The notes of a logger (every logger's for an empty name) that reach into the span, by time.
     Result Notes(const std::string& logger, std::uint32_t from, std::uint32_t to,
                  std::vector<ArchivedNote>& notes);
+    // A calibration of a logger the archive holds, checked and kept in the audit trail with
+    // its reason; its author is the operating-system user or the server's role.
+    Result AddCalibration(const std::string& logger, const Calibration& calibration, long long& id);
+    // The calibrations of a logger (every logger's for an empty name), by channel and valid-from.
+    Result Calibrations(const std::string& logger, std::vector<ArchivedCalibration>& calibrations);
+    // Removes one: the trail keeps what it was.
+    Result RemoveCalibration(long long id);
     // A document made from the archive, kept in the audit trail: what it is of, where it went.
     Result NoteDocument(const std::string& what, const std::string& of, const std::string& where);
     // Why the changes that follow are made, kept with each in the audit trail.
@@ -177,8 +192,13 @@ protected:
     virtual Result InsertNote(long long loggerId, const ArchivedNote& note, long long& id) = 0;
     virtual Result NotesIn(long long loggerId, std::uint32_t from, std::uint32_t to,
                            std::vector<ArchivedNote>& notes) = 0;  // 0: every logger
-    // A logger's notes given to another (a rename onto a logger that exists).
+    // A logger's notes and calibrations given to another (a rename onto a logger that exists).
     virtual Result MoveNotes(long long fromId, long long toId) = 0;
+    virtual Result InsertCalibration(long long loggerId, const CalibrationColumns& columns,
+                                     long long& id) = 0;
+    // 0: every logger's; a row whose columns cannot be read is a failure.
+    virtual Result CalibrationsIn(long long loggerId, std::vector<CalibrationColumns>& rows) = 0;
+    virtual Result DeleteCalibration(long long id) = 0;
     virtual Result InsertAudit(const AuditEntry& entry) = 0;
     // Who makes the changes: the operating-system user, or the server's role.
     virtual std::string Actor() = 0;

@@ -83,6 +83,14 @@ constexpr const char* kNotesV7 =
     "CREATE TABLE notes(id INTEGER PRIMARY KEY, logger_id INTEGER NOT NULL REFERENCES"
     " loggers(id), from_time INTEGER NOT NULL, to_time INTEGER NOT NULL, text TEXT NOT NULL,"
     " author TEXT NOT NULL, written INTEGER NOT NULL);";
+// Version 8: calibrations, their numbers as the exact texts they were given as.
+constexpr const char* kCalibrationsV8 =
+    "CREATE TABLE calibrations(id INTEGER PRIMARY KEY, logger_id INTEGER NOT NULL REFERENCES"
+    " loggers(id), channel TEXT NOT NULL, calibrated INTEGER NOT NULL, reference TEXT NOT NULL,"
+    " certificate TEXT NOT NULL, points TEXT NOT NULL, \"offset\" TEXT NOT NULL, gain TEXT NOT "
+    "NULL,"
+    " valid_from INTEGER NOT NULL, due INTEGER NOT NULL, author TEXT NOT NULL,"
+    " written INTEGER NOT NULL);";
 // Version 5: where each logger stands.
 constexpr const char* kPlacesV5 =
     "ALTER TABLE loggers ADD COLUMN room TEXT NOT NULL DEFAULT '';"
@@ -648,8 +656,58 @@ protected:
     }
 
     Result MoveNotes(long long fromId, long long toId) override {
-        Statement move(db_, "UPDATE notes SET logger_id = ?2 WHERE logger_id = ?1");
-        return move && move.Bind(1, fromId).Bind(2, toId).Step() == SQLITE_DONE
+        for (const char* sql : {"UPDATE notes SET logger_id = ?2 WHERE logger_id = ?1",
+                                "UPDATE calibrations SET logger_id = ?2 WHERE logger_id = ?1"}) {
+            Statement move(db_, sql);
+            if (!move || move.Bind(1, fromId).Bind(2, toId).Step() != SQLITE_DONE)
+                return SqliteError(db_, "cannot be written");
+        }
+        return Result::Ok();
+    }
+
+    Result InsertCalibration(long long loggerId, const CalibrationColumns& c,
+                             long long& id) override {
+        Statement add(db_,
+                      "INSERT INTO calibrations(logger_id, channel, calibrated, reference,"
+                      " certificate, points, \"offset\", gain, valid_from, due, author, written)"
+                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        if (!add || add.Bind(1, loggerId)
+                            .Bind(2, c.channel)
+                            .Bind(3, c.calibrated)
+                            .Bind(4, c.reference)
+                            .Bind(5, c.certificate)
+                            .Bind(6, c.points)
+                            .Bind(7, c.offset)
+                            .Bind(8, c.gain)
+                            .Bind(9, c.validFrom)
+                            .Bind(10, c.due)
+                            .Bind(11, c.author)
+                            .Bind(12, c.written)
+                            .Step() != SQLITE_DONE)
+            return SqliteError(db_, "cannot be written");
+        id = sqlite3_last_insert_rowid(db_);
+        return Result::Ok();
+    }
+
+    Result CalibrationsIn(long long loggerId, std::vector<CalibrationColumns>& rows) override {
+        Statement query(db_,
+                        "SELECT c.id, l.name, c.channel, c.calibrated, c.reference, c.certificate,"
+                        " c.points, c.\"offset\", c.gain, c.valid_from, c.due, c.author, c.written"
+                        " FROM calibrations c JOIN loggers l ON l.id = c.logger_id"
+                        " WHERE ?1 = 0 OR c.logger_id = ?1 ORDER BY c.id");
+        if (!query) return SqliteError(db_, "cannot be read");
+        query.Bind(1, loggerId);
+        int step;
+        while ((step = query.Step()) == SQLITE_ROW)
+            rows.push_back({query.Int(0), query.Text(1), query.Text(2), query.Int(3), query.Text(4),
+                            query.Text(5), query.Text(6), query.Text(7), query.Text(8),
+                            query.Int(9), query.Int(10), query.Text(11), query.Int(12)});
+        return step == SQLITE_DONE ? Result::Ok() : SqliteError(db_, "cannot be read");
+    }
+
+    Result DeleteCalibration(long long id) override {
+        Statement drop(db_, "DELETE FROM calibrations WHERE id = ?1");
+        return drop && drop.Bind(1, id).Step() == SQLITE_DONE
                    ? Result::Ok()
                    : SqliteError(db_, "cannot be written");
     }
@@ -827,6 +885,8 @@ private:
             if (Result begun = BeginAuditTrail(); !begun) return begun;
         }
         if (version < 7 && !Exec(kNotesV7)) return SqliteError(db_, "cannot be brought up to date");
+        if (version < 8 && !Exec(kCalibrationsV8))
+            return SqliteError(db_, "cannot be brought up to date");
         return Result::Ok();
     }
 

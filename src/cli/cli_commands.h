@@ -28,6 +28,7 @@ const Command& HealthCommand();
 const Command& ProfilesCommand();
 const Command& ArchiveCommand();
 const Command& NoteCommand();
+const Command& CalibrationCommand();
 const Command& UdevRuleCommand();
 const Command& WatchCommand();
 

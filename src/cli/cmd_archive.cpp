@@ -14,13 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "archive/archive_history.h"
 #include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
+#include "archive_access.h"
 #include "assess/room_ranking.h"
 #include "assess_output.h"
+#include "calibration_output.h"
 #include "cli_commands.h"
 #include "cli_output.h"
 #include "core/calendar.h"
@@ -51,28 +55,6 @@ constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 const std::vector<OutputForm> kListFormats{OutputForm::Table, OutputForm::Csv, OutputForm::Json,
                                            OutputForm::Ndjson};
 
-std::unique_ptr<RecordArchive> OpenArchiveOrSay(ArchiveAccess access) {
-    Result why;
-    const std::string location = ArchiveLocation();
-    auto archive = OpenRecordArchive(location, access, why);
-    if (!archive) {
-        SayFault("archive", ShownLocation(location), "cannot be opened", why.Reason());
-        return nullptr;
-    }
-    if (access == ArchiveAccess::Write && archive->Writable()) {
-        // Downloads that could not be added before go in first, oldest questions answered.
-        const PendingOutcome pending = AddPendingDownloads(*archive);
-        if (pending.added) Say("%d waiting download(s) were added to the archive\n", pending.added);
-        if (pending.left)
-            Say("%d download(s) still wait to be added: %s\n", pending.left,
-                pending.failure.Reason().c_str());
-        if (pending.setAside)
-            Say("%d entry(s) of the archive's queue were set aside: %s\n", pending.setAside,
-                pending.setAsideWhy.Reason().c_str());
-    }
-    return archive;
-}
-
 std::string Plural(long long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -92,24 +74,6 @@ bool UsableLoggerName(const std::string& name, const char* command) {
 
 // Whether the archive holds `logger`; when it does not, says so with the names it holds.
 // `loggers` keeps the archive's list for the caller (empty where it could not be read).
-bool KnownLogger(RecordArchive& archive, const std::string& logger, const char* command,
-                 std::vector<ArchivedLogger>* loggers = nullptr) {
-    std::vector<ArchivedLogger> own;
-    std::vector<ArchivedLogger>& listed = loggers ? *loggers : own;
-    if (!archive.Loggers(listed)) {
-        listed.clear();
-        return true;  // the command's own read says what is wrong
-    }
-    std::string names;
-    for (const ArchivedLogger& l : listed) {
-        if (l.name == StorableLoggerName(logger)) return true;
-        names += (names.empty() ? "" : ", ") + WithControlsEscaped(l.name);
-    }
-    Say("kelvo-cli %s: the archive holds no logger '%s' (%s)\n", command,
-        WithControlsEscaped(logger).c_str(),
-        names.empty() ? "it holds none yet" : ("it holds: " + names).c_str());
-    return false;
-}
 
 int Add(const ParsedArgs& args, const std::vector<std::string>& files) {
     if (files.empty()) {
@@ -334,7 +298,30 @@ struct SpanRequest {
     std::string logger;
     bool unknown = false;  // the archive holds no such logger: a failure, not a usage error
     std::uint32_t from = 0, to = 0;
-    std::string zone;  // the logger's clock, as the archive knows it
+    std::string zone;                       // the logger's clock, as the archive knows it
+    std::vector<Calibration> calibrations;  // the logger's, as the archive keeps them
+    bool calibrated = false;                // --calibrated: the readings corrected by them
+    // Each calibration that corrected readings, and how many, as the pages go by.
+    std::map<long long, AppliedCalibration> applied;
+
+    // The samples corrected when --calibrated asks it, counted for SayApplied.
+    std::optional<CalibratedSamples> Calibrate(const DisplaySampleSet& samples) {
+        if (!calibrated) return std::nullopt;
+        CalibratedSamples done = ApplyCalibrations(samples, calibrations);
+        for (const AppliedCalibration& a : done.applied) {
+            AppliedCalibration& sum = applied[a.calibration.id];
+            sum.calibration = a.calibration;
+            sum.samples += a.samples;
+        }
+        return done;
+    }
+    // Says, once the readings are out, what they were corrected by.
+    void SayApplied(const char* command) const {
+        if (!calibrated) return;
+        CalibratedSamples said;
+        for (const auto& [id, a] : applied) said.applied.push_back(a);
+        SayCalibrations(command, logger, &said, {});
+    }
 };
 
 bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& archive,
@@ -367,6 +354,23 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
             return false;
         }
     }
+    std::vector<ArchivedCalibration> calibrations;
+    if (const Result read = archive.Calibrations(request.logger, calibrations); !read) {
+        Say("kelvo-cli %s: %s\n", command, read.Reason().c_str());
+        request.unknown = true;
+        return false;
+    }
+    for (ArchivedCalibration& c : calibrations)
+        request.calibrations.push_back(std::move(c.calibration));
+    request.calibrated = args.Has("calibrated");
+    if (request.calibrated && request.calibrations.empty()) {
+        Say("kelvo-cli %s: the archive keeps no calibration of '%s' (kelvo-cli calibration add "
+            "keeps one)\n",
+            command, WithControlsEscaped(request.logger).c_str());
+        return false;
+    }
+    // Said wherever the logger's readings are shown, asked for or not.
+    SayCalibrations(command, request.logger, nullptr, request.calibrations);
     return true;
 }
 
@@ -439,7 +443,9 @@ std::unique_ptr<RecordSet> RecordSetSpan(RecordArchive& archive, const SpanReque
 }
 
 // One reading as fields, with the record table's own texts, formatted as it is written.
-OutputRow ReadingRow(const RecordRows& rows, const DisplaySampleSet& samples, std::size_t r) {
+// With `calibrated` (the same rows of the corrected samples), the corrected values follow.
+OutputRow ReadingRow(const RecordRows& rows, const DisplaySampleSet& samples, std::size_t r,
+                     const RecordRows* calibrated = nullptr) {
     const DisplaySample& s = samples.samples[static_cast<std::size_t>(rows.Frame().rowSample[r])];
     OutputRow row{TimeField("time", s.time)};
     RecordRows::CellText text;
@@ -447,11 +453,15 @@ OutputRow ReadingRow(const RecordRows& rows, const DisplaySampleSet& samples, st
         row.push_back(
             NumberField(kChannelKeys[c], std::string(rows.Cell(r, kColTemperature + c, text))));
     AppendDerivedFields(row, s);
+    if (calibrated)
+        for (int c = 0; c < kCurveCount; ++c)
+            row.push_back(NumberField(std::string(kChannelKeys[c]) + "_calibrated",
+                                      std::string(calibrated->Cell(r, kColTemperature + c, text))));
     return row;
 }
 
 // The history as machine-readable rows, streamed page by page.
-int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputChoice& choice,
+int StreamRows(RecordArchive& archive, SpanRequest& request, const OutputChoice& choice,
                const std::string& output) {
     RowSink sink;
     if (!sink.Open(output)) return kExitFailure;
@@ -464,10 +474,13 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
         const DisplaySampleSet samples = SpanSamples(page);
         const AlarmFlags alarms = ComputeAlarmFlags(samples);
         const RecordRows records(samples, alarms, AllRecords, Celsius);
+        const std::optional<CalibratedSamples> corrected = request.Calibrate(samples);
+        std::optional<RecordRows> calibrated;
+        if (corrected) calibrated.emplace(corrected->set, alarms, AllRecords, Celsius);
         std::vector<OutputRow> rows;
         rows.reserve(records.Rows());
         for (std::size_t r = 0; r < records.Rows(); ++r)
-            rows.push_back(ReadingRow(records, samples, r));
+            rows.push_back(ReadingRow(records, samples, r, calibrated ? &*calibrated : nullptr));
         if (UseKeptInstants(page, choice)) {
             for (std::size_t r = 0; r < rows.size(); ++r)
                 PlaceAt(rows[r],
@@ -486,11 +499,13 @@ int StreamRows(RecordArchive& archive, const SpanRequest& request, const OutputC
     writer.Finish();
     if (!sink.Close()) return kExitFailure;
     SayAlternatives(reader.Alternatives(), request.logger);
+    request.SayApplied("archive export");
     return kExitOk;
 }
 
-// The record table's CSV of the history, streamed page by page.
-int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::string& output) {
+// The record table's CSV of the history, streamed page by page; corrected values alone when
+// --calibrated asks for them.
+int StreamCsv(RecordArchive& archive, SpanRequest& request, const std::string& output) {
     RowSink sink;
     if (!sink.Open(output)) return kExitFailure;
     const CsvStyle localeStyle = LocaleUsesDecimalComma() ? kDecimalCommaCsv : kRfc4180Csv;
@@ -501,7 +516,8 @@ int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::str
     std::FILE* out = sink.Out();
     while (reader.Next(page)) {
         // Each row formatted once, straight from the readings, a line at a time.
-        const DisplaySampleSet samples = SpanSamples(page);
+        DisplaySampleSet samples = SpanSamples(page);
+        if (auto corrected = request.Calibrate(samples)) samples = std::move(corrected->set);
         const AlarmFlags alarms = ComputeAlarmFlags(samples);
         const RecordRows rows(samples, alarms, AllRecords, Celsius);
         bool titles = true;
@@ -520,6 +536,7 @@ int StreamCsv(RecordArchive& archive, const SpanRequest& request, const std::str
     }
     if (!sink.Close()) return kExitFailure;
     SayAlternatives(reader.Alternatives(), request.logger);
+    request.SayApplied("archive export");
     return kExitOk;
 }
 
@@ -604,6 +621,11 @@ int Export(const ParsedArgs& args) {
     }
     if (form == OutputForm::Csv) return StreamCsv(*archive, request, output);
     if (FormOfName(output) == OutputForm::RecordFile) {
+        if (request.calibrated) {
+            Say("kelvo-cli archive export: a record file holds the logger's own readings; "
+                "--calibrated goes with the other forms\n");
+            return kExitUsage;
+        }
         auto set = RecordSetSpan(*archive, request, "export");
         if (!set) return kExitFailure;
         if (const Result written = WriteRecordFile(output, set.get()); !written) {
@@ -639,12 +661,14 @@ int Export(const ParsedArgs& args) {
         SayAlternatives(span.alternatives, request.logger);
         samples = SpanSamples(span);
     }
+    if (auto corrected = request.Calibrate(samples)) samples = std::move(corrected->set);
+    request.SayApplied("archive export");
     return ExportSamples(samples, output, &request);
 }
 
 // The whole history of the span, each record with its own download's interval and alarm value;
 // false after saying why there is none.
-bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char* command,
+bool LoadHistory(RecordArchive& archive, SpanRequest& request, const char* command,
                  DisplaySampleSet& samples, bool noneIsFault = true) {
     ArchiveHistory history;
     if (const Result read = ReadHistory(archive, request.logger, request.from, request.to, history);
@@ -660,6 +684,8 @@ bool LoadHistory(RecordArchive& archive, const SpanRequest& request, const char*
     }
     SayAlternatives(history.alternatives, request.logger);
     SayAssumptions(command, history.assumedRecords, history.assumed, history.assumedIntervals);
+    if (auto corrected = request.Calibrate(samples)) samples = std::move(corrected->set);
+    request.SayApplied(command);
     return true;
 }
 
@@ -751,18 +777,6 @@ int Push(const ParsedArgs& args) {
         return kExitFailure;
     }
     return kExitOk;
-}
-
-// Why a change that alters what a view shows is made: --reason, else asked on a terminal; kept
-// with the change in the audit trail.
-void TakeReason(const ParsedArgs& args, RecordArchive& archive) {
-    std::string reason = args.Value("reason");
-    if (reason.empty() && ::isatty(STDIN_FILENO) != 0) {
-        std::fprintf(stderr, "Why is this change made? (kept in the audit trail) ");
-        std::fflush(stderr);
-        std::getline(std::cin, reason);
-    }
-    archive.SetReason(reason);
 }
 
 int Rename(const ParsedArgs& args, const std::vector<std::string>& words) {
@@ -1349,6 +1363,7 @@ const Command& ArchiveCommand() {
           kProfileOption,
           kRowsOption,
           kSkipFlaggedOption,
+          kCalibratedOption,
           {"merge", nullptr, "rename: join the downloads to a logger of the new name"},
           {"room", "TEXT", "describe: the room the logger stands in (\"\" forgets it)"},
           {"building", "TEXT", "describe: the building of that room (\"\" forgets it)"},

@@ -12,6 +12,7 @@
 
 #include "assess/profile.h"
 #include "assess_output.h"
+#include "calibration_output.h"
 #include "cli_commands.h"
 #include "cli_output.h"
 #include "core/calendar.h"
@@ -174,10 +175,12 @@ Profile HealthProfile() {
 // with its health flag; false after saying why not.
 bool WriteRecords(std::FILE* out, const OutputChoice& choice, const std::string& path,
                   const DisplaySampleSet& set, RecordFilter filter, TemperatureUnit unit,
-                  const SampleWindow& window = {}, int fileRecords = 0) {
+                  const SampleWindow& window = {}, int fileRecords = 0,
+                  const std::optional<CalibratedSamples>& calibrated = std::nullopt) {
     const SensorHealth health = CheckDownloadHealth(set, HealthProfile());
     RecordOutput output = RecordsOf(choice, path, set, filter, unit, window, fileRecords);
     output.health = &health;
+    if (calibrated) output.calibrated = &*calibrated;
     WriteRecordOutput(out, choice.format, output);
     return true;
 }
@@ -226,13 +229,17 @@ int RunShow(const ParsedArgs& args) {
     // The table writes wall-clock times: only the machine forms place them.
     const OutputChoice* placeBy = choice.format != OutputForm::Table ? &choice : nullptr;
     if (!LoadSamples(path, window, samples, &fileRecords, placeBy, "show")) return kExitFailure;
+    std::optional<CalibratedSamples> calibrated;
+    if (!CalibrateFileSamples(args, "show", samples, calibrated)) return kExitUsage;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (choice.format != OutputForm::Table)
-        return WriteRecords(stdout, choice, path, samples, filter, unit, window, fileRecords)
+        return WriteRecords(stdout, choice, path, samples, filter, unit, window, fileRecords,
+                            calibrated)
                    ? kExitOk
                    : kExitFailure;
-    PrintView(samples, filter, unit);
+    // The table shows the corrected values alone; the message above says so.
+    PrintView(calibrated ? calibrated->set : samples, filter, unit);
     return kExitOk;
 }
 
@@ -254,14 +261,17 @@ int ExportToStandardOutput(const ParsedArgs& args, const std::string& path, Samp
     DisplaySampleSet samples;
     int fileRecords = 0;
     if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "show")) return kExitFailure;
+    std::optional<CalibratedSamples> calibrated;
+    if (!CalibrateFileSamples(args, "export", samples, calibrated)) return kExitUsage;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     const RecordFilter filter = args.Has("alarms") ? AlarmRecords : AllRecords;
     if (form == OutputForm::Json) {
         OutputChoice json;
         json.format = OutputForm::Json;
-        WriteRecords(stdout, json, path, samples, filter, unit, window, fileRecords);
+        WriteRecords(stdout, json, path, samples, filter, unit, window, fileRecords, calibrated);
         return FinishStandardOutput("export");
     }
+    if (calibrated) samples = calibrated->set;
     const AlarmFlags alarms = ComputeAlarmFlags(samples);
     const RecordRows rows(samples, alarms, filter, unit);
     const LineSink out = [](std::string_view bytes) {
@@ -311,6 +321,8 @@ int RunExport(const ParsedArgs& args) {
     DisplaySampleSet samples;
     int fileRecords = 0;
     if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "export")) return kExitFailure;
+    std::optional<CalibratedSamples> calibrated;
+    if (!CalibrateFileSamples(args, "export", samples, calibrated)) return kExitUsage;
     const TemperatureUnit unit = args.Has("fahrenheit") ? Fahrenheit : Celsius;
     if (const OutputForm form = ViewExportForm(output);
         form == OutputForm::Json || form == OutputForm::Ndjson) {
@@ -320,8 +332,8 @@ int RunExport(const ParsedArgs& args) {
         RowSink sink;
         if (!sink.Open(output)) return kExitFailure;
         if (!WriteRecords(sink.Out(), choice, path, samples,
-                          args.Has("alarms") ? AlarmRecords : AllRecords, unit, window,
-                          fileRecords)) {
+                          args.Has("alarms") ? AlarmRecords : AllRecords, unit, window, fileRecords,
+                          calibrated)) {
             sink.Abandon();
             return kExitFailure;
         }
@@ -329,6 +341,8 @@ int RunExport(const ParsedArgs& args) {
         if (args.Has("verbose")) std::printf("%s\n", WithControlsEscaped(output).c_str());
         return kExitOk;
     }
+    // The view's forms hold one value a cell: the corrected one, as the message said.
+    if (calibrated) samples = calibrated->set;
     ViewTables tables =
         BuildViewTables(samples, args.Has("alarms") ? AlarmRecords : AllRecords, unit);
     if (window.given)
@@ -367,6 +381,9 @@ int RunStats(const ParsedArgs& args) {
     DisplaySampleSet samples;
     const OutputChoice* placeBy = choice.format != OutputForm::Table ? &choice : nullptr;
     if (!LoadSamples(path, window, samples, nullptr, placeBy, "stats")) return kExitFailure;
+    std::optional<CalibratedSamples> calibrated;
+    if (!CalibrateFileSamples(args, "stats", samples, calibrated)) return kExitUsage;
+    if (calibrated) samples = calibrated->set;
     const RecordStatistics stats =
         ComputeStatistics(samples, args.Has("fahrenheit") ? Fahrenheit : Celsius, thresholds,
                           settings.MktActivationK);
@@ -418,6 +435,9 @@ int RunAssess(const ParsedArgs& args) {
     if (!WindowOf(args, "assess", window)) return kExitUsage;
     DisplaySampleSet samples;
     if (!LoadSamples(path, window, samples, nullptr, nullptr, "assess")) return kExitFailure;
+    std::optional<CalibratedSamples> calibrated;
+    if (!CalibrateFileSamples(args, "assess", samples, calibrated)) return kExitUsage;
+    if (calibrated) samples = calibrated->set;
     return WriteAssessment(choice, samples, window.given);
 }
 
@@ -503,6 +523,13 @@ int RunReport(const ParsedArgs& args) {
     DisplaySampleSet samples;
     int fileRecords = 0;
     if (!LoadSamples(path, window, samples, &fileRecords, nullptr, "report")) return kExitFailure;
+    std::optional<CalibratedSamples> calibrated;
+    if (!CalibrateFileSamples(args, "report", samples, calibrated)) return kExitUsage;
+    if (calibrated) {
+        for (const AppliedCalibration& a : calibrated->applied)
+            request.calibrations.push_back(a.calibration);
+        samples = calibrated->set;
+    }
     if (window.given) request.window = ReportRequest::Period{window.from, window.to, fileRecords};
     return WriteReportOutput(args, output, [&](const ReportModule& module, const std::string& to) {
         return module.writePdf(samples, request, form.paper, to);
@@ -543,7 +570,8 @@ const Command& ReportCommand() {
           {"logger", "NAME", "with --archive: a logger to report on (repeatable)"},
           {"building", "TEXT", "with --archive: every logger of this building"},
           {"all", nullptr, "with --archive: every logger the archive holds"},
-          {"format", "pdf|csv|json", "with --archive: the report, or the ranking alone"}},
+          {"format", "pdf|csv|json", "with --archive: the report, or the ranking alone"},
+          kCalibrationOption},
          true},
         RunReport};
     return command;
@@ -559,7 +587,7 @@ const Command& AssessCommand() {
          "usage: kelvo-cli assess FILE|- [--profile NAME|FILE] [--from T] [--to T]\n"
          "                        [--format table|csv|json|ndjson] [--rows KIND] [--skip-flagged]",
          {kProfileOption, FormatOption("table|csv|json|ndjson"), kRowsOption, kSkipFlaggedOption,
-          kFromOption, kToOption},
+          kFromOption, kToOption, kCalibrationOption},
          true},
         RunAssess};
     return command;
@@ -615,7 +643,8 @@ const Command& StatsCommand() {
           FormatOption("table|csv|json|ndjson|influx"),
           kTzOption,
           kFromOption,
-          kToOption},
+          kToOption,
+          kCalibrationOption},
          true},
         RunStats};
     return command;
@@ -630,7 +659,7 @@ const Command& ShowCommand() {
          "                      [--format table|csv|json|ndjson|influx] [--tz ZONE]\n"
          "                      [--from T] [--to T]",
          {kAlarmsOption, kFahrenheitOption, FormatOption("table|csv|json|ndjson|influx"), kTzOption,
-          kFromOption, kToOption},
+          kFromOption, kToOption, kCalibrationOption},
          true},
         RunShow};
     return command;
@@ -652,6 +681,7 @@ const Command& ExportCommand() {
           {"format", "csv|txt|json", "the form written to standard output with -o -"},
           {"quiet", nullptr, "no message on success (the default; kept for scripts)", 'q'},
           {"verbose", nullptr, "name the file written", 'v'},
+          kCalibrationOption,
           {"csv", "locale|rfc4180",
            "the CSV's separator and decimal mark: the locale's (default) or ',' and '.'"},
           kFromOption,

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <optional>
 
 #include "core/safe_file.h"
 #include "tables/derived_channels.h"
@@ -24,6 +25,8 @@ constexpr const char* kRecordValueKeys[kCurveCount] = {"temperature", "humidity"
 constexpr std::size_t kRecordField = 0, kTimeField = 1, kFirstValueField = 2,
                       kAlarmField = kFirstValueField + kCurveCount, kDerivedField = kAlarmField + 1,
                       kHealthField = kDerivedField + 2;
+constexpr const char* kCalibratedKeys[kCurveCount] = {
+    "temperature_calibrated", "humidity_calibrated", "dew_point_calibrated", "co2_calibrated"};
 
 // Under a window the summary stays the file's, as in the text and workbook summaries: its count
 // of records, and no alarm count (the window's goes with the window).
@@ -40,7 +43,8 @@ OutputRow SummaryRow(const RecordOutput& o, int alarmRecords) {
 // Sets `row` (of RecordRowShape) to the record table's row `r`: the table's own texts for the
 // values, so every form shows the same digits. The row is reused: nothing is allocated anew.
 void SetRecordRow(OutputRow& row, const RecordRows& rows, const DisplaySampleSet& set,
-                  const AlarmFlags& alarms, const SensorHealth* health, std::size_t r) {
+                  const AlarmFlags& alarms, const SensorHealth* health,
+                  const RecordRows* calibrated, std::size_t r) {
     const auto sample = static_cast<std::size_t>(rows.Frame().rowSample[r]);
     char number[24];
     const auto end = std::to_chars(number, number + sizeof number,
@@ -55,10 +59,14 @@ void SetRecordRow(OutputRow& row, const RecordRows& rows, const DisplaySampleSet
                   rows.Cell(r, kColTemperature + c, text));
     row[kAlarmField].flag = alarms.flags[sample] != 0;
     SetDerivedFields(row, kDerivedField, set.samples[sample]);
-    if (health && row.size() > kHealthField) {
-        row[kHealthField].text = HealthFlagKey(health->Worst(sample));
-        row[kHealthField + 1].text = health->TestsOf(sample);
+    std::size_t next = kHealthField;
+    if (health) {
+        row[next++].text = HealthFlagKey(health->Worst(sample));
+        row[next++].text = health->TestsOf(sample);
     }
+    if (calibrated)
+        for (int c = 0; c < kCurveCount; ++c)
+            SetNumber(row[next++], calibrated->Cell(r, kColTemperature + c, text));
     if (sample < set.instants.size()) PlaceAt(row, set.instants[sample]);
 }
 
@@ -66,8 +74,9 @@ void SetRecordRow(OutputRow& row, const RecordRows& rows, const DisplaySampleSet
 // SetRecordRow's fields, without a row in between.
 class RecordJson {
 public:
-    explicit RecordJson(const SensorHealth* health) : health_(health) {
-        const OutputRow shape = RecordRowShape(health != nullptr);
+    RecordJson(const SensorHealth* health, const RecordRows* calibrated)
+        : health_(health), calibrated_(calibrated) {
+        const OutputRow shape = RecordRowShape(health != nullptr, calibrated != nullptr);
         for (const OutputField& f : shape) keys_.emplace_back(f.key, JsonLayout::Spaced);
     }
     void Append(JsonWriter& json, const RecordRows& rows, const DisplaySampleSet& set,
@@ -92,15 +101,21 @@ public:
         json.Key(keys_[kDerivedField + 1])
             .Number(MachineNumber(
                 FormatFixed(derived.vapourPressureDeficit, kDerivedDecimals[1], text_)));
+        std::size_t next = kHealthField;
         if (health_) {
-            json.Key(keys_[kHealthField]).String(HealthFlagKey(health_->Worst(sample)));
-            json.Key(keys_[kHealthField + 1]).String(health_->TestsOf(sample));
+            json.Key(keys_[next++]).String(HealthFlagKey(health_->Worst(sample)));
+            json.Key(keys_[next++]).String(health_->TestsOf(sample));
         }
+        if (calibrated_)
+            for (int c = 0; c < kCurveCount; ++c)
+                json.Key(keys_[next++])
+                    .Number(MachineNumber(calibrated_->Cell(r, kColTemperature + c, text_)));
         json.EndObject();
     }
 
 private:
     const SensorHealth* health_;
+    const RecordRows* calibrated_;
     std::vector<JsonKey> keys_;
     IsoTimeText time_;
     RecordRows::CellText text_;
@@ -108,7 +123,7 @@ private:
 
 }  // namespace
 
-OutputRow RecordRowShape(bool withHealth) {
+OutputRow RecordRowShape(bool withHealth, bool withCalibrated) {
     OutputRow row{IntegerField("record", 0), TimeField("time", 0)};
     for (const char* key : kRecordValueKeys) row.push_back(NumberField(key, ""));
     row.push_back(BoolField("alarm", false));
@@ -117,6 +132,8 @@ OutputRow RecordRowShape(bool withHealth) {
         row.push_back(TextField("health", ""));
         row.push_back(TextField("health_checks", ""));
     }
+    if (withCalibrated)
+        for (const char* key : kCalibratedKeys) row.push_back(NumberField(key, ""));
     return row;
 }
 
@@ -147,6 +164,12 @@ void WriteRecordOutput(std::FILE* out, OutputForm form, const RecordOutput& o) {
             AppendJsonObject(json, period);
             head += ",\n";
         }
+        // Corrected values are said to be so, by each calibration that made them.
+        if (o.calibrated && o.calibrated->Any()) {
+            head += "\"calibration\": ";
+            json.String(o.calibrated->Said());
+            head += ",\n";
+        }
         head += "\"records\": ";
         std::fwrite(head.data(), 1, head.size(), out);
     }
@@ -154,18 +177,24 @@ void WriteRecordOutput(std::FILE* out, OutputForm form, const RecordOutput& o) {
         RowWriter writer(out, form, {{"logger", o.logger}});
         const bool withHealth = o.health && o.health->flags.size() == set.samples.size();
         const SensorHealth* health = withHealth ? o.health : nullptr;
+        // The corrected set's rows are the raw set's: the same samples, chosen by the raw alarms.
+        const bool withCalibrated =
+            o.calibrated && o.calibrated->set.samples.size() == set.samples.size();
+        std::optional<RecordRows> corrected;
+        if (withCalibrated) corrected.emplace(o.calibrated->set, alarms, o.filter, o.unit);
+        const RecordRows* calibrated = corrected ? &*corrected : nullptr;
         if (form == OutputForm::Json || form == OutputForm::Ndjson) {
-            RecordJson json(health);
+            RecordJson json(health, calibrated);
             for (std::size_t r = 0; r < rows.Rows(); ++r)
                 writer.WriteObject([&](JsonWriter& w) { json.Append(w, rows, set, alarms, r); });
         } else {
-            OutputRow row = RecordRowShape(withHealth);
+            OutputRow row = RecordRowShape(withHealth, withCalibrated);
             for (std::size_t r = 0; r < rows.Rows(); ++r) {
-                SetRecordRow(row, rows, set, alarms, health, r);
+                SetRecordRow(row, rows, set, alarms, health, calibrated, r);
                 writer.Write(row);
             }
         }
-        writer.Finish(RecordRowShape(withHealth));
+        writer.Finish(RecordRowShape(withHealth, withCalibrated));
     }
     if (form == OutputForm::Json) std::fputs("}\n", out);
 }

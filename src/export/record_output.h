@@ -9,6 +9,7 @@
 
 #include "core/clock_zone.h"
 #include "core/result.h"
+#include "health/calibration_applied.h"
 #include "health/sensor_health.h"
 #include "output_forms.h"
 #include "output_rows.h"
@@ -34,6 +35,9 @@ struct RecordOutput {
     // The sensor health of the set's samples: each row then says its worst flag ("health") and
     // the checks that raised it ("health_checks"), beside the readings.
     const SensorHealth* health = nullptr;
+    // The set's samples corrected by the logger's calibrations: each row then carries the
+    // corrected values too ("co2_calibrated", ...), the raw ones staying where they were.
+    const CalibratedSamples* calibrated = nullptr;
 };
 
 // Writes `output` in `form` (CSV, JSON, NDJSON or line protocol), a row at a time.
@@ -42,6 +46,6 @@ void WriteRecordOutput(std::FILE* out, OutputForm form, const RecordOutput& outp
 Result ExportRecordOutput(const std::string& path, OutputForm form, const RecordOutput& output);
 
 // The keys of a record row, for the titles of a table without rows.
-OutputRow RecordRowShape(bool withHealth = false);
+OutputRow RecordRowShape(bool withHealth = false, bool withCalibrated = false);
 
 }  // namespace kelvo

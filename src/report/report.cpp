@@ -74,6 +74,7 @@ QString Q(const std::string& text) {
     QT_TRANSLATE_NOOP("kelvo::report", "Sensor health"),
     QT_TRANSLATE_NOOP("kelvo::report", "Integrity of the record"),
     QT_TRANSLATE_NOOP("kelvo::report", "Notes"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Values corrected by the calibration of %1: %2"),
     QT_TRANSLATE_NOOP("kelvo::report", "%1 of %2 records flagged"),
     QT_TRANSLATE_NOOP("kelvo::report", "Flag"),
     QT_TRANSLATE_NOOP("kelvo::report", "Last"),
@@ -632,6 +633,8 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
     // The answer first: what, when, judged by what, and the verdict of each criterion.
     flow.Line(T("KelvoTest report: %1", content.fileName), kTitlePt, true);
     if (!content.period.empty()) flow.Line(content.period, kHeadingPt);
+    if (content.calibrations)
+        for (const std::string& line : *content.calibrations) flow.Line(line, kTextPt);
     if (content.verdicts) {
         flow.Line(T("Judged by the profile %1", content.profileTitle), kTextPt);
         flow.Gap(kSectionGapLines);
@@ -778,6 +781,7 @@ ReportContent RecordReport::Content() const {
     content.alarmPpm = alarmPpm;
     content.events = &events;
     content.healthLine = healthLine;
+    content.calibrations = &calibrations;
     content.health = healthLine.empty() ? nullptr : &health;
     content.chart = chart.get();
     content.records = withRecords ? &records : nullptr;
@@ -839,6 +843,15 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     const SensorHealth health = CheckDownloadHealth(set, request.profile.value_or(Profile{}));
     report.health = BuildHealthTable(health, set, words);
     report.healthLine = HealthLine(health, set, words);
+    for (const Calibration& c : request.calibrations) {
+        std::string figures = InWords(report.german, CalibratedChannelName(c.channel));
+        figures += ' ';
+        figures += CorrectionFigures(c);
+        const std::uint32_t day = c.calibrated ? c.calibrated : c.validFrom;
+        report.calibrations.push_back(
+            FillPlaces(InWords(report.german, "Values corrected by the calibration of %1: %2"),
+                       {FormatWallClock(day, report.german ? "%d/%m/%Y" : "%Y-%m-%d"), figures}));
+    }
     report.chart =
         std::make_unique<TrendModel>(RecordChartModel(set, request.unit, request.curves));
     report.withRecords = request.withRecords;

@@ -13,6 +13,7 @@
 #include "assess/profile.h"
 #include "assess/room_ranking.h"
 #include "chart/trend_model.h"
+#include "core/calibration.h"
 #include "core/result.h"
 #include "tables/display_samples.h"
 #include "tables/text_table.h"
@@ -45,6 +46,8 @@ struct ReportContent {
     // The sensor health: a line of counts and a row per check that flagged records.
     std::string healthLine;
     const TextTable* health = nullptr;
+    // The calibrations the values were corrected by, a line each, said under the period.
+    const std::vector<std::string>* calibrations = nullptr;
     const TrendModel* chart = nullptr;   // set up for the whole recording
     const TextTable* records = nullptr;  // optional: the record table with its row colours
     // Optional: the assessment by a profile, each table under its heading.
@@ -65,6 +68,7 @@ struct RecordReport {
     int alarmPpm = 0;
     TextTable summary, statistics, thresholds, events, records, health;
     std::string healthLine;
+    std::vector<std::string> calibrations;
     std::unique_ptr<TrendModel> chart;
     bool withRecords = false;
     std::string assessmentTitle;
@@ -102,6 +106,8 @@ struct ReportRequest {
     // "de": the report in German (its words from the window's catalogue, dd.mm.yyyy, a decimal
     // comma); anything else English.
     std::string language;
+    // The calibrations the set's values were corrected by: the report says so on its first page.
+    std::vector<Calibration> calibrations;
 };
 // Over all records of the set; created now, on the computer's clock.
 RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request);

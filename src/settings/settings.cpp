@@ -279,6 +279,116 @@ void SettingsStore::SaveLoggerName(const std::string& adapter, const std::string
     impl_->settings->sync();
 }
 
+namespace {
+
+// Each calibration a group of its own, named by its number, under the logger's escaped name.
+QString CalibrationsGroup(const std::string& logger) {
+    return QString("%1/CALIBRATIONS/%2")
+        .arg(kAppKey, QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(logger))));
+}
+
+std::string Text(const QSettings& s, const char* key) {
+    const QVariant value = s.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString().toStdString() : std::string();
+}
+
+long long Number(const QSettings& s, const char* key, bool& ok) {
+    bool read = false;
+    const long long value = s.value(key).toString().toLongLong(&read);
+    ok = ok && read;
+    return value;
+}
+
+}  // namespace
+
+std::vector<Calibration> SettingsStore::Calibrations(const std::string& logger,
+                                                     int* unreadable) const {
+    std::vector<Calibration> calibrations;
+    if (unreadable) *unreadable = 0;
+    if (!impl_->settings || logger.empty()) return calibrations;
+    QSettings& s = *impl_->settings;
+    s.beginGroup(CalibrationsGroup(logger));
+    for (const QString& group : s.childGroups()) {
+        s.beginGroup(group);
+        bool ok = false;
+        CalibrationColumns c;
+        c.id = group.toLongLong(&ok);
+        ok = ok && c.id > 0;
+        c.logger = logger;
+        c.channel = Text(s, "channel");
+        c.calibrated = Number(s, "calibrated", ok);
+        c.reference = Text(s, "reference");
+        c.certificate = Text(s, "certificate");
+        c.points = Text(s, "points");
+        c.offset = Text(s, "offset");
+        c.gain = Text(s, "gain");
+        c.validFrom = Number(s, "valid_from", ok);
+        c.due = Number(s, "due", ok);
+        c.author = Text(s, "author");
+        c.written = Number(s, "written", ok);
+        s.endGroup();
+        Calibration calibration;
+        if (ok && CalibrationOfColumns(c, calibration))
+            calibrations.push_back(std::move(calibration));
+        else if (unreadable)
+            ++*unreadable;
+    }
+    s.endGroup();
+    std::sort(calibrations.begin(), calibrations.end(),
+              [](const Calibration& a, const Calibration& b) { return a.id < b.id; });
+    return calibrations;
+}
+
+bool SettingsStore::AddCalibration(const std::string& logger, Calibration& calibration) {
+    if (!impl_->settings || logger.empty()) return false;
+    QSettings& s = *impl_->settings;
+    s.beginGroup(CalibrationsGroup(logger));
+    long long last = 0;
+    // Numbers are never given twice, not even those of entries that cannot be read.
+    for (const QString& group : s.childGroups()) last = std::max(last, group.toLongLong());
+    calibration.id = last + 1;
+    const CalibrationColumns c = ColumnsOfCalibration(calibration);
+    s.beginGroup(QString::number(calibration.id));
+    s.setValue("channel", QString::fromStdString(c.channel));
+    s.setValue("calibrated", QString::number(c.calibrated));
+    s.setValue("reference", QString::fromStdString(c.reference));
+    s.setValue("certificate", QString::fromStdString(c.certificate));
+    s.setValue("points", QString::fromStdString(c.points));
+    s.setValue("offset", QString::fromStdString(c.offset));
+    s.setValue("gain", QString::fromStdString(c.gain));
+    s.setValue("valid_from", QString::number(c.validFrom));
+    s.setValue("due", QString::number(c.due));
+    s.setValue("author", QString::fromStdString(c.author));
+    s.setValue("written", QString::number(c.written));
+    s.endGroup();
+    s.endGroup();
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+bool SettingsStore::RemoveCalibration(const std::string& logger, long long id) {
+    if (!impl_->settings || logger.empty() || id <= 0) return false;
+    QSettings& s = *impl_->settings;
+    s.beginGroup(CalibrationsGroup(logger));
+    const bool held = s.childGroups().contains(QString::number(id));
+    if (held) s.remove(QString::number(id));
+    s.endGroup();
+    if (!held) return false;
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+std::vector<std::string> SettingsStore::CalibratedLoggers() const {
+    std::vector<std::string> loggers;
+    if (!impl_->settings) return loggers;
+    QSettings& s = *impl_->settings;
+    s.beginGroup(QString("%1/CALIBRATIONS").arg(kAppKey));
+    for (const QString& group : s.childGroups())
+        loggers.push_back(QUrl::fromPercentEncoding(group.toUtf8()).toStdString());
+    s.endGroup();
+    return loggers;
+}
+
 std::string SettingsStore::FilePath() const {
     return SettingsFilePath().toStdString();
 }

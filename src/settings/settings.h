@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calibration.h"
 #include "core/record_set.h"
 #include "core/units.h"
 #include "link/serial/port_list.h"
@@ -78,6 +79,19 @@ public:
     // when none was.
     std::string LoggerNameFor(const std::string& adapter) const;
     void SaveLoggerName(const std::string& adapter, const std::string& logger);
+
+    // The calibrations kept for a logger whose record files lie outside the archive, in the
+    // order kept. Entries that cannot be read (a file edited by hand) are never applied: they are
+    // counted in `unreadable` and left in the file.
+    std::vector<Calibration> Calibrations(const std::string& logger,
+                                          int* unreadable = nullptr) const;
+    // Keeps one more, numbered after the others; false when the settings cannot be written.
+    bool AddCalibration(const std::string& logger, Calibration& calibration);
+    // Removes the one of that number; false when the logger has none such or the file cannot be
+    // written.
+    bool RemoveCalibration(const std::string& logger, long long id);
+    // Every logger the settings keep calibrations for.
+    std::vector<std::string> CalibratedLoggers() const;
 
     std::string FilePath() const;
 

@@ -97,7 +97,8 @@ public:
     virtual std::string BackToVersion3() = 0;
     // Version 4 kept no room or building.
     std::string BackToVersion4() {
-        return "DROP TABLE notes; DROP TABLE audit; ALTER TABLE loggers DROP COLUMN room;"
+        return "DROP TABLE calibrations; DROP TABLE notes; DROP TABLE audit; ALTER TABLE loggers "
+               "DROP COLUMN room;"
                " ALTER TABLE loggers DROP COLUMN building;" +
                SetVersion(4) + ";";
     }
@@ -783,6 +784,87 @@ TEST_P(Archive, NotesOnTheTimeline) {
     ArchiveVerification verified;
     ASSERT_TRUE(archive->Verify(verified).ok);
     EXPECT_TRUE(verified.Ok());
+}
+
+// Calibrations are kept per logger, each in the trail with what it was; a rename carries them,
+// a logger without downloads keeps them, and one changed behind the program's back is refused
+// rather than applied.
+TEST_P(Archive, CalibrationsAreKeptAndTraced) {
+    const std::string path = backend_->Fresh();
+    auto archive = Open(path);
+    ASSERT_TRUE(archive);
+    Add(*archive, "room", *Download(Series(0, 100), kDownloadedAt));
+    Calibration co2;
+    co2.channel = CalibratedChannel::Co2;
+    co2.offset = -23;
+    co2.calibrated = kT0 - kT0 % 86400;
+    co2.validFrom = kT0 + 600;
+    co2.due = co2.calibrated + 365 * 86400;
+    co2.reference = "reference \"A\"; 'quoted'";
+    co2.points = {{400, 423}, {1000, 1023.5}};
+    Calibration temperature;
+    temperature.channel = CalibratedChannel::Temperature;
+    temperature.gain = 1.0123456789012345;
+    temperature.offset = -0.1;
+    temperature.validFrom = kT0;
+    long long first = 0, second = 0, none = 0;
+    archive->SetReason("yearly check");
+    ASSERT_TRUE(archive->AddCalibration("room", co2, first).ok);
+    ASSERT_TRUE(archive->AddCalibration("room", temperature, second).ok);
+    EXPECT_FALSE(archive->AddCalibration("nobody", co2, none).ok);
+    Calibration faulty = co2;
+    faulty.gain = 0;
+    EXPECT_EQ(archive->AddCalibration("room", faulty, none).error, EINVAL);
+    std::vector<ArchivedCalibration> kept;
+    ASSERT_TRUE(archive->Calibrations("room", kept).ok);
+    ASSERT_EQ(kept.size(), 2u);
+    // By channel: temperature first; every number exactly as given.
+    EXPECT_EQ(kept[0].calibration.gain, temperature.gain);
+    EXPECT_EQ(kept[1].calibration.points, co2.points);
+    EXPECT_EQ(kept[1].calibration.reference, co2.reference);
+    EXPECT_EQ(kept[1].calibration.validFrom, co2.validFrom);
+    EXPECT_FALSE(kept[1].calibration.author.empty());
+    ASSERT_TRUE(archive->Rename("room", "hall").ok);
+    ASSERT_TRUE(archive->Calibrations("hall", kept).ok);
+    EXPECT_EQ(kept.size(), 2u);
+    std::vector<ArchivedImport> imports;
+    ASSERT_TRUE(archive->Imports("hall", imports).ok);
+    for (const ArchivedImport& i : imports) ASSERT_TRUE(archive->Move(i.id, "attic").ok);
+    ASSERT_TRUE(archive->Calibrations("hall", kept).ok);
+    EXPECT_EQ(kept.size(), 2u) << "a logger's calibrations outlive its downloads";
+    ASSERT_TRUE(archive->RemoveCalibration(first).ok);
+    EXPECT_EQ(archive->RemoveCalibration(first).error, ENOENT);
+    ASSERT_TRUE(archive->Calibrations("", kept).ok);
+    EXPECT_EQ(kept.size(), 1u);
+    std::vector<AuditEntry> trail;
+    ASSERT_TRUE(archive->AuditTrail(trail).ok);
+    std::vector<std::string> actions;
+    for (const AuditEntry& e : trail)
+        if (e.action.rfind("calibration", 0) == 0) actions.push_back(e.action + "/" + e.why);
+    EXPECT_EQ(actions, (std::vector<std::string>{"calibration added/yearly check",
+                                                 "calibration added/yearly check",
+                                                 "calibration removed/yearly check"}));
+    // What was removed stays readable in the trail.
+    const auto removed = std::find_if(trail.begin(), trail.end(), [](const AuditEntry& e) {
+        return e.action == "calibration removed";
+    });
+    ASSERT_NE(removed, trail.end());
+    EXPECT_NE(removed->before.find("\"offset\":-23"), std::string::npos) << removed->before;
+    ArchiveVerification verified;
+    ASSERT_TRUE(archive->Verify(verified).ok);
+    EXPECT_TRUE(verified.Ok()) << verified.badEntryWhy;
+    archive.reset();
+    ASSERT_TRUE(backend_->Exec(path, "UPDATE calibrations SET gain = 'lots'"));
+    archive = Open(path);
+    ASSERT_TRUE(archive);
+    EXPECT_FALSE(archive->Calibrations("hall", kept).ok);
+    // An archive of the notes' version comes up with its notes and room for calibrations.
+    archive.reset();
+    ASSERT_TRUE(backend_->Exec(path, "DROP TABLE calibrations; " + backend_->SetVersion(7)));
+    archive = Open(path);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->SchemaVersion(), kArchiveSchemaVersion);
+    EXPECT_TRUE(archive->AddCalibration("hall", co2, none).ok);
 }
 
 // Archives of the earlier schemas come up to date in one step and keep every reading they held;

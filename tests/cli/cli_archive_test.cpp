@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "core/record_file.h"
@@ -137,6 +138,107 @@ TEST_F(CliArchive, TheTrailAndVerify) {
                          "logger 'hall': its readings are not those the trail "
                          "recorded"))
         << found.out;
+}
+
+// The columns of a CSV text by their titles, a row per line.
+std::vector<std::map<std::string, std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::size_t next = end + 1;
+        if (end > at && text[end - 1] == '\r') --end;  // RFC 4180's line ends
+        std::vector<std::string> cells;
+        std::size_t cell = at;
+        while (true) {
+            const std::size_t comma = text.find(',', cell);
+            if (comma == std::string::npos || comma >= end) {
+                cells.push_back(text.substr(cell, end - cell));
+                break;
+            }
+            cells.push_back(text.substr(cell, comma - cell));
+            cell = comma + 1;
+        }
+        lines.push_back(cells);
+        at = next;
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::size_t r = 1; r < lines.size(); ++r) {
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < lines[0].size() && c < lines[r].size(); ++c)
+            row[lines[0][c]] = lines[r][c];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A calibration corrects the readings from its valid-from time and not a minute before, in a
+// file's output (kept in the settings) and in the archive's; the machine forms carry the raw
+// value beside the corrected one, and an overdue calibration is said.
+TEST_F(CliArchive, CalibrationsCorrectFromTheirTimeAndSaySo) {
+    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    const std::string file = WriteDownload(dir, "room.CRec", 0, 300, 1774000000);
+    const ProcessResult kept =
+        RunProcess({kCli, "calibration", "add", "--settings", "--logger", "room", "--channel",
+                    "co2", "--point", "400:423", "--date", "2026-01-05", "--valid-from",
+                    "2026-01-05 09:00:00", "--due", "2026-02-01", "--reference", "bench analyser"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_TRUE(Contains(kept.out, "CO2 \u221223 ppm from 2026-01-05 09:00:00")) << kept.out;
+    const ProcessResult shown =
+        RunProcess({kCli, "show", file, "--calibration", "room", "--format", "csv"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_TRUE(Contains(shown.err,
+                         "calibration of 2026-01-05 applied: CO2 \u221223 ppm (240 "
+                         "records)"))
+        << shown.err;
+    EXPECT_TRUE(Contains(shown.err, "the CO2 calibration of 2026-01-05 was due on 2026-02-01"))
+        << shown.err;
+    const auto rows = CsvRows(shown.out);
+    ASSERT_EQ(rows.size(), 300u);
+    for (const std::size_t r :
+         {std::size_t{0}, std::size_t{59}, std::size_t{60}, std::size_t{299}}) {
+        SCOPED_TRACE(r);
+        const int raw = std::stoi(rows[r].at("co2"));
+        EXPECT_EQ(raw, 500 + static_cast<int>(r));
+        EXPECT_EQ(std::stoi(rows[r].at("co2_calibrated")), r < 60 ? raw : raw - 23);
+        EXPECT_EQ(rows[r].at("temperature_calibrated"), rows[r].at("temperature"));
+    }
+    // The statistics of the corrected values: the highest reading is 23 ppm lower.
+    const ProcessResult stats =
+        RunProcess({kCli, "stats", file, "--calibration", "room", "--format", "json"});
+    EXPECT_TRUE(Contains(stats.out, "\"max\": 776,")) << stats.out;
+    EXPECT_EQ(RunProcess({kCli, "show", file, "--calibration", "nobody"}).exitCode, 2);
+
+    // In the archive, with a gain, and only on --calibrated.
+    ASSERT_EQ(RunProcess({kCli, "archive", "add", file, "-q"}).exitCode, 0);
+    ASSERT_EQ(RunProcess({kCli, "calibration", "add", "--logger", "room", "--channel",
+                          "temperature", "--offset", "0.5", "--gain", "1.1", "--valid-from",
+                          "2026-01-05 12:00:00", "--reason", "certificate 17"})
+                  .exitCode,
+              0);
+    const ProcessResult plain =
+        RunProcess({kCli, "archive", "export", "--logger", "room", "--format", "csv", "-o", "-"});
+    EXPECT_FALSE(Contains(plain.out, "_calibrated")) << "raw unless asked";
+    const ProcessResult corrected = RunProcess({kCli, "archive", "export", "--logger", "room",
+                                                "--format", "csv", "-o", "-", "--calibrated"});
+    ASSERT_EQ(corrected.exitCode, 0) << corrected.err;
+    const auto history = CsvRows(corrected.out);
+    ASSERT_EQ(history.size(), 300u);
+    EXPECT_EQ(history[239].at("temperature_calibrated"), "21.00");  // 11:59
+    EXPECT_EQ(history[240].at("temperature_calibrated"), "23.60");  // 12:00: 1.1 x 21 + 0.5
+    EXPECT_EQ(history[240].at("temperature"), "21.00");
+    const ProcessResult listed = RunProcess({kCli, "calibration", "list", "--format", "csv"});
+    EXPECT_TRUE(Contains(listed.out, "1,room,temperature,")) << listed.out;
+    EXPECT_TRUE(Contains(RunProcess({kCli, "archive", "audit"}).out, "certificate 17"));
+    EXPECT_EQ(
+        RunProcess({kCli, "calibration", "remove", "1", "--reason", "wrong unit", "-q"}).exitCode,
+        0);
+    EXPECT_EQ(RunProcess({kCli, "archive", "export", "--logger", "room", "--format", "csv", "-o",
+                          "-", "--calibrated"})
+                  .exitCode,
+              2)
+        << "nothing to correct by";
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // A file whose header announces records it does not give is read as far as the rules allow and

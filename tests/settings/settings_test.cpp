@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <QDir>
 #include <QSettings>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -285,6 +286,78 @@ TEST_F(SettingsTest, ConfirmedLoggerNamesPerAdapter) {
     Raw().setValue(kGroup + "LOGGERS/usb-list", QStringList{"a", "b"});
     Raw().sync();
     EXPECT_EQ(SettingsStore().LoggerNameFor("usb-list"), "");
+}
+
+// Calibrations of loggers whose files lie outside the archive: kept per logger under any name,
+// read back exactly; entries spoiled in the file (every field of the wrong kind) are counted and
+// never applied, and a new one never takes their number.
+TEST_F(SettingsTest, CalibrationsPerLoggerAndSpoiledOnesRefused) {
+    Calibration co2;
+    co2.channel = CalibratedChannel::Co2;
+    co2.offset = -23.25;
+    co2.gain = 1.0125;
+    co2.validFrom = 1772323200;
+    co2.calibrated = 1772323200;
+    co2.points = {{400, 423.25}};
+    co2.reference = "bench, \"A\"";
+    const std::string loggers[] = {"office", "odd/name\\with=signs", "\xc3\xa4"};
+    {
+        SettingsStore store;
+        for (const std::string& logger : loggers) {
+            Calibration c = co2;
+            ASSERT_TRUE(store.AddCalibration(logger, c));
+            EXPECT_EQ(c.id, 1);
+        }
+        EXPECT_FALSE(store.AddCalibration("", co2));
+    }
+    SettingsStore store;
+    for (const std::string& logger : loggers) {
+        const std::vector<Calibration> kept = store.Calibrations(logger);
+        ASSERT_EQ(kept.size(), 1u) << logger;
+        Calibration expected = co2;
+        expected.id = 1;
+        EXPECT_EQ(kept[0], expected) << logger;
+    }
+    auto names = store.CalibratedLoggers();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 3u);
+    const struct {
+        const char* key;
+        QVariant value;
+    } spoiled[] = {
+        {"gain", "0"},        {"gain", "-2"},          {"gain", QStringList{"1", "2"}},
+        {"offset", "1e999"},  {"offset", "twenty"},    {"channel", "pressure"},
+        {"valid_from", "-5"}, {"valid_from", "1e12"},  {"due", "yesterday"},
+        {"points", "400:"},   {"written", QVariant()}, {"channel", 7},
+    };
+    int number = 2;
+    for (const auto& s : spoiled) {
+        Calibration c = co2;
+        ASSERT_TRUE(store.AddCalibration("office", c));
+        ASSERT_EQ(c.id, number++);
+        Raw().sync();
+        const QString key = kGroup + "CALIBRATIONS/office/" + QString::number(c.id) + "/" + s.key;
+        if (s.value.isValid())
+            Raw().setValue(key, s.value);
+        else
+            Raw().remove(key);
+        Raw().sync();
+        int unreadable = 0;
+        const std::vector<Calibration> kept = SettingsStore().Calibrations("office", &unreadable);
+        EXPECT_EQ(kept.size(), 1u) << s.key;
+        EXPECT_EQ(unreadable, c.id - 1) << s.key;
+    }
+    Raw().setValue(kGroup + "CALIBRATIONS/office/garbage/gain", "1");
+    Raw().sync();
+    int unreadable = 0;
+    EXPECT_EQ(SettingsStore().Calibrations("office", &unreadable).size(), 1u);
+    EXPECT_EQ(unreadable, static_cast<int>(std::size(spoiled)) + 1);
+    Calibration after = co2;
+    ASSERT_TRUE(SettingsStore().AddCalibration("office", after));
+    EXPECT_EQ(after.id, number);
+    EXPECT_TRUE(SettingsStore().RemoveCalibration("office", 1));
+    EXPECT_FALSE(SettingsStore().RemoveCalibration("office", 1));
+    EXPECT_EQ(SettingsStore().Calibrations("office").size(), 1u);
 }
 
 TEST_F(SettingsTest, StoredPathsAreCheckedAndMadeAbsolute) {
