@@ -136,6 +136,140 @@
     </message>
 </context>
 <context>
+    <name>kelvo::CalibrationDialog</name>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Feuchte</translation>
+    </message>
+    <message>
+        <source>CO2</source>
+        <translation>CO2</translation>
+    </message>
+    <message>
+        <source>Calibrations</source>
+        <translation>Kalibrierungen</translation>
+    </message>
+    <message>
+        <source>&amp;Logger:</source>
+        <translation>&amp;Logger:</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Correction</source>
+        <translation>Korrektur</translation>
+    </message>
+    <message>
+        <source>Valid from</source>
+        <translation>Gültig ab</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>Fällig</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <translation>Referenz</translation>
+    </message>
+    <message>
+        <source>New calibration</source>
+        <translation>Neue Kalibrierung</translation>
+    </message>
+    <message>
+        <source>reference:reading, e.g. 400:423 1000:1019</source>
+        <translation>Referenz:Messwert, z. B. 400:423 1000:1019</translation>
+    </message>
+    <message>
+        <source>D&amp;ue on:</source>
+        <translation>&amp;Fällig am:</translation>
+    </message>
+    <message>
+        <source>&amp;Channel:</source>
+        <translation>&amp;Kanal:</translation>
+    </message>
+    <message>
+        <source>&amp;Offset:</source>
+        <translation>&amp;Offset:</translation>
+    </message>
+    <message>
+        <source>&amp;Gain:</source>
+        <translation>&amp;Verstärkung:</translation>
+    </message>
+    <message>
+        <source>&amp;Points compared:</source>
+        <translation>Verglichene &amp;Punkte:</translation>
+    </message>
+    <message>
+        <source>Calibrated &amp;on:</source>
+        <translation>Kalibriert &amp;am:</translation>
+    </message>
+    <message>
+        <source>&amp;Valid from:</source>
+        <translation>&amp;Gültig ab:</translation>
+    </message>
+    <message>
+        <source>&amp;Reference:</source>
+        <translation>&amp;Referenz:</translation>
+    </message>
+    <message>
+        <source>C&amp;ertificate:</source>
+        <translation>&amp;Zertifikat:</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Re&amp;move</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>%1 (overdue)</source>
+        <translation>%1 (überfällig)</translation>
+    </message>
+    <message>
+        <source>These calibrations are kept in the archive; kelvo-cli calibration adds and removes them, with the reason the audit trail keeps.</source>
+        <translation>Diese Kalibrierungen stehen im Archiv; kelvo-cli calibration fügt sie hinzu und entfernt sie, mit der Begründung, die der Prüfpfad festhält.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n calibration(s) kept for this logger cannot be read and are not applied.</source>
+        <translation>
+            <numerusform>%n für diesen Logger gespeicherte Kalibrierung ist nicht lesbar und wird nicht angewandt.</numerusform>
+            <numerusform>%n für diesen Logger gespeicherte Kalibrierungen sind nicht lesbar und werden nicht angewandt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The %1 calibration was due on %2.</source>
+        <translation>Die Kalibrierung für %1 war am %2 fällig.</translation>
+    </message>
+    <message>
+        <source>The points compared are pairs reference:reading, such as 400:423.</source>
+        <translation>Die verglichenen Punkte sind Paare Referenz:Messwert, etwa 400:423.</translation>
+    </message>
+    <message>
+        <source>Give the offset, or the points compared.</source>
+        <translation>Geben Sie den Offset an oder die verglichenen Punkte.</translation>
+    </message>
+    <message>
+        <source>The offset and the gain are numbers.</source>
+        <translation>Offset und Verstärkung sind Zahlen.</translation>
+    </message>
+    <message>
+        <source>Name the logger the calibration is of.</source>
+        <translation>Nennen Sie den Logger, zu dem die Kalibrierung gehört.</translation>
+    </message>
+    <message>
+        <source>The settings cannot be written: %1</source>
+        <translation>Die Einstellungen können nicht geschrieben werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>kelvo::Co2HeatMapView</name>
     <message>
         <source>Sun</source>
@@ -696,6 +830,46 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Recording the clock&apos;s offset in the archive...</source>
         <translation>Der Zeitversatz der Uhr wird im Archiv vermerkt...</translation>
+    </message>
+    <message>
+        <source>&amp;Calibrations...</source>
+        <translation>&amp;Kalibrierungen...</translation>
+    </message>
+    <message>
+        <source>The calibrations of the logger whose records are shown</source>
+        <translation>Die Kalibrierungen des Loggers, dessen Aufzeichnungen gezeigt werden</translation>
+    </message>
+    <message>
+        <source>Calibrated &amp;Values</source>
+        <translation>Kalibrierte &amp;Werte</translation>
+    </message>
+    <message>
+        <source>Show the values corrected by the logger&apos;s calibrations; the raw ones when off</source>
+        <translation>Die durch die Kalibrierungen des Loggers korrigierten Werte zeigen; ausgeschaltet die Rohwerte</translation>
+    </message>
+    <message>
+        <source>temperature</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <source>humidity</source>
+        <translation>Feuchte</translation>
+    </message>
+    <message>
+        <source>CO2</source>
+        <translation>CO2</translation>
+    </message>
+    <message>
+        <source>Calibrated: %1</source>
+        <translation>Kalibriert: %1</translation>
+    </message>
+    <message>
+        <source>Calibration overdue: %1</source>
+        <translation>Kalibrierung überfällig: %1</translation>
+    </message>
+    <message>
+        <source>The view shows the raw values; View › Calibrated Values corrects them</source>
+        <translation>Die Ansicht zeigt die Rohwerte; Ansicht › Kalibrierte Werte korrigiert sie</translation>
     </message>
 </context>
 <context>
@@ -1704,6 +1878,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Notes</source>
         <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>Values corrected by the calibration of %1: %2</source>
+        <translation>Werte korrigiert durch die Kalibrierung vom %1: %2</translation>
     </message>
 </context>
 <context>

@@ -101,7 +101,13 @@ void ArchiveDialog::ReadSpan(const std::shared_ptr<RecordArchive>& archive, View
     RunArchiveWork<Result>(
         parentWidget(), tr("Reading the archive..."),
         [archive, choice, limit] {
-            return archive->Span(choice->logger, choice->from, choice->to, limit, choice->span);
+            Result read =
+                archive->Span(choice->logger, choice->from, choice->to, limit, choice->span);
+            std::vector<ArchivedCalibration> calibrations;
+            if (read) read = archive->Calibrations(choice->logger, calibrations);
+            for (ArchivedCalibration& c : calibrations)
+                choice->calibrations.push_back(std::move(c.calibration));
+            return read;
         },
         [dialog = QPointer<ArchiveDialog>(this), &prompts, choice, tooLong, open](Result& read) {
             if (!dialog) return;

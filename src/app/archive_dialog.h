@@ -25,6 +25,7 @@ struct ChosenSpan {
     std::string logger;
     std::uint32_t from = 0, to = 0;
     ArchiveSpan span;
+    std::vector<Calibration> calibrations;  // the logger's, as the archive keeps them
 };
 
 // File › Open from Archive…: a logger and a time span of its records (both ends inclusive, on

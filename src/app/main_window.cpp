@@ -193,6 +193,15 @@ void MainWindow::BuildMenus() {
     connect(windowBar, &QAction::toggled, this, [this](bool show) {
         if (view_) view_->ShowWindowBar(show);
     });
+    AddItem(viewMenu, QT_TR_NOOP("&Calibrations..."),
+            QT_TR_NOOP("The calibrations of the logger whose records are shown"),
+            [this] { OnCalibrations(); });
+    calibratedValues_ = AddItem(
+        viewMenu, QT_TR_NOOP("Calibrated &Values"),
+        QT_TR_NOOP("Show the values corrected by the logger's calibrations; the raw ones when off"),
+        [] {});
+    calibratedValues_->setCheckable(true);
+    connect(calibratedValues_, &QAction::toggled, this, &MainWindow::ShowCalibratedValues);
     BuildAssessmentPanel();
     QAction* assessment = assessmentDock_->toggleViewAction();
     assessment->setText(tr("&Assessment"));
@@ -222,6 +231,10 @@ void MainWindow::BuildStatusBar() {
     // while they show.
     readyPane_ = new QLabel(tr(text::kReady), this);
     statusBar()->addWidget(readyPane_, 1);
+    // Said only when a calibration corrects what is shown, or one is overdue.
+    calibrationPane_ = new QLabel(this);
+    calibrationPane_->hide();
+    statusBar()->addPermanentWidget(calibrationPane_);
     sparePane_ = new QLabel(this);
     sparePane_->setMinimumWidth(fontMetrics().horizontalAdvance(QString(kSparePaneChars, ' ')));
     statusBar()->addPermanentWidget(sparePane_);
@@ -542,6 +555,7 @@ void MainWindow::ShowArchiveSpan(const ChosenSpan& chosen) {
                   FormatWallClock(chosen.from, "%Y%m%d-%H%M%S") + "_" +
                   FormatWallClock(chosen.to, "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
     dataLoaded_ = true;
+    ShowLogger(chosen.logger, &chosen.calibrations);
     ShowSamples();
     if (span.alternatives)
         statusBar()->showMessage(

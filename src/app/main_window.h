@@ -17,6 +17,7 @@
 #include "assess/profile.h"
 #include "core/record_set.h"
 #include "core/result.h"
+#include "health/calibration_applied.h"
 #include "link/serial/port_presence.h"
 #include "link/session/logger_session.h"
 #include "record_exports.h"
@@ -114,6 +115,10 @@ public:
     void OnPrint();
     void OnOpenFromArchive();
     void OnAddToArchive();
+    // View › Calibrations…: the shown logger's calibrations, kept in the settings for files.
+    void OnCalibrations();
+    // View › Calibrated Values: the record view shows values corrected by them, or the raw ones.
+    void ShowCalibratedValues(bool corrected);
     // Plug and go: watches serial devices come and go (udev, and the folders of named device
     // paths), shows whether a logger port is present, and downloads one that appears when the
     // setting asks for it. Started by the program, and by tests that plug loggers in.
@@ -142,6 +147,8 @@ public:
     void SetPanelTab(int tab) override;
     ViewPrompts& Prompts() override { return *prompts_; }
     void UpdateRecordTitle() override;
+    const std::vector<Calibration>* AppliedCalibrations() const override;
+    const DisplaySampleSet* RawSamples() const override { return &sampleBuffer_; }
 
     // --- what tests look at ---
     RecordView* View() const { return view_; }
@@ -163,6 +170,10 @@ public:
     const RecordSet& RecordBuffer() const { return *recordBuffer_; }
     int LastLinkResult() const { return lastLinkResult_; }
     QString SparePaneText() const;
+    // What the status bar says of calibrations: the correction shown, an overdue one; empty when
+    // neither.
+    QString CalibrationPaneText() const;
+    const std::string& ShownLogger() const { return shownLogger_; }
     // What the message pane shows now: a prompt while one shows, else its resting text.
     QString MessagePaneText() const;
     QString DocumentTitle() const;
@@ -202,6 +213,10 @@ private:
     void AfterLoggerWork();
     void HandOverDownload();
     void ShowSamples();
+    // The logger the shown records are of, and its calibrations: the settings' for a file or a
+    // download, the archive's for a span of it.
+    void ShowLogger(const std::string& logger, const std::vector<Calibration>* archived);
+    void UpdateCalibrationPane();
     // The download of a logger plugged in: saved under the name pattern, archived, reported.
     void CollectPluggedIn();
     void AfterCollected(const CollectedDownload& done, const RecordSet& set,
@@ -253,6 +268,14 @@ private:
     QAction* recentAnchor_ = nullptr;
     std::vector<QAction*> recentActions_;
     QLabel* sparePane_ = nullptr;
+    QLabel* calibrationPane_ = nullptr;
+    QString shownCalibrationText_;  // the pane's whole text, before it is cut to its width
+    QAction* calibratedValues_ = nullptr;
+    std::string shownLogger_;
+    bool calibrationsFromArchive_ = false;
+    std::vector<Calibration> calibrations_;
+    // The shown samples corrected, while View › Calibrated Values asks for them.
+    std::optional<CalibratedSamples> corrected_;
     QLabel* readyPane_ = nullptr;
 
     std::unique_ptr<DownloadProgressDialog> progress_;

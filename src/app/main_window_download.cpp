@@ -209,6 +209,7 @@ void MainWindow::ShowDownload() {
     if (!view_) return;
     sampleBuffer_ = ConvertRecordSet(*recordBuffer_);
     dataLoaded_ = true;
+    ShowLogger(LoggerNameOf(connectedDevice_, recordFile_, false), nullptr);
     ShowSamples();
     deviceInfo_ = HeaderInfo(*recordBuffer_);
 }

@@ -14,6 +14,7 @@
 
 #include "app_ids.h"
 #include "app_state.h"
+#include "archive/record_archive.h"
 #include "core/paths.h"
 #include "core/record_file.h"
 #include "core/rescue_file.h"
@@ -51,8 +52,12 @@ FileDialogSpec RecordFileDialog(const char* caption, const std::string& initial,
 
 void MainWindow::ShowSamples() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (view_) view_->ShowSampleSet(&sampleBuffer_);
+    corrected_.reset();
+    if (calibratedValues_ && calibratedValues_->isChecked() && !calibrations_.empty())
+        corrected_ = ApplyCalibrations(sampleBuffer_, calibrations_);
+    if (view_) view_->ShowSampleSet(corrected_ ? &corrected_->set : &sampleBuffer_);
     QApplication::restoreOverrideCursor();
+    UpdateCalibrationPane();
     UpdateCommandStates();
 }
 
@@ -70,6 +75,7 @@ int MainWindow::OpenRecordFile(const std::string& path) {
     recordFile_ = AbsolutePath(path);
     app_.Settings().LastRecordFile = recordFile_;
     dataLoaded_ = true;
+    ShowLogger(ArchiveLoggerName({}, recordFile_), nullptr);
     ShowSamples();
     // Shown as far as it goes, and said to be cut: a reader must not take it for the whole.
     if (counts.Short()) prompts_->ShowWarning(ShortFileWords(path, counts));

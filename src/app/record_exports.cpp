@@ -3,6 +3,8 @@
 
 #include "record_exports.h"
 
+#include <optional>
+
 #include <QApplication>
 
 #include "app_state.h"
@@ -10,6 +12,7 @@
 #include "export/csv_export.h"
 #include "export/exporter.h"
 #include "export/output_forms.h"
+#include "health/calibration_applied.h"
 #include "health/sensor_health.h"
 #include "settings/locale_conventions.h"
 #include "tables/record_tables.h"
@@ -95,11 +98,22 @@ void RecordExports::Export(const RecordView& view) {
     rows.from = view.WindowFrom();
     rows.to = view.WindowTo();
     rows.fileRecords = static_cast<int>(all.samples.size());
-    // Only the machine forms carry the records' health flags.
+    // Only the machine forms carry the records' health flags, and the raw values beside the
+    // corrected ones the view shows.
     const OutputForm form = ViewExportForm(exportPath_);
-    const SensorHealth health = form == OutputForm::Json || form == OutputForm::Ndjson
-                                    ? CheckDownloadHealth(set, profile_.value_or(Profile{}))
-                                    : SensorHealth{};
+    const bool machine = form == OutputForm::Json || form == OutputForm::Ndjson;
+    const std::vector<Calibration>* calibrations = host_.AppliedCalibrations();
+    DisplaySampleSet raw;
+    std::optional<CalibratedSamples> calibrated;
+    if (machine && calibrations && host_.RawSamples()) {
+        raw = windowOnly ? SliceSamples(*host_.RawSamples(), view.WindowFrom(), view.WindowTo())
+                         : *host_.RawSamples();
+        calibrated = ApplyCalibrations(raw, *calibrations);
+        rows.set = &raw;
+        rows.calibrated = &*calibrated;
+    }
+    const SensorHealth health =
+        machine ? CheckDownloadHealth(*rows.set, profile_.value_or(Profile{})) : SensorHealth{};
     rows.health = &health;
     extras.records = &rows;
     const Result exported = ExportTables(exportPath_, summary, records, extras);
@@ -136,6 +150,16 @@ RecordReport RecordExports::BuildReport(const RecordView& view, bool windowOnly)
     request.userWindow = windowOnly && view.HasTimeWindow();
     request.language = WindowReportLanguage();
     const DisplaySampleSet& all = *view.SampleSet();
+    // Values the view shows corrected are said to be so, by each calibration that corrected them.
+    if (const std::vector<Calibration>* calibrations = host_.AppliedCalibrations();
+        calibrations && host_.RawSamples()) {
+        const DisplaySampleSet raw =
+            windowOnly && view.HasTimeWindow()
+                ? SliceSamples(*host_.RawSamples(), view.WindowFrom(), view.WindowTo())
+                : *host_.RawSamples();
+        for (const AppliedCalibration& a : ApplyCalibrations(raw, *calibrations).applied)
+            request.calibrations.push_back(a.calibration);
+    }
     if (windowOnly && view.HasTimeWindow()) {
         request.window = ReportRequest::Period{view.WindowFrom(), view.WindowTo(),
                                                static_cast<int>(all.samples.size())};

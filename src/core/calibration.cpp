@@ -30,11 +30,17 @@ std::string ExactNumber(double value) {
     return CalibrationNumber(value);
 }
 
+// `decimals` decimals with a point, whatever the C locale's mark (the window sets the user's).
+std::string Fixed(double value, int decimals) {
+    char text[400];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    return {text, end};
+}
+
 // A number with at most `decimals` decimals, trailing zeros dropped, signed with a real minus.
 std::string Signed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value));
-    std::string digits = text;
+    std::string digits = Fixed(std::fabs(value), decimals);
     if (digits.find('.') != std::string::npos) {
         while (digits.back() == '0') digits.pop_back();
         if (digits.back() == '.') digits.pop_back();
@@ -166,9 +172,8 @@ std::string CorrectionFigures(const Calibration& c) {
     const int index = IndexOf(c.channel);
     std::string text;
     if (c.gain != 1) {
-        char gain[32];
-        std::snprintf(gain, sizeof gain, "\u00d7%.3f", c.gain);
-        text += gain;
+        text += "\u00d7";
+        text += Fixed(c.gain, 3);
     }
     if (c.offset != 0 || c.gain == 1) {
         if (!text.empty()) text += ' ';

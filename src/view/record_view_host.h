@@ -4,8 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "core/calibration.h"
 #include "core/units.h"
+#include "tables/display_samples.h"
 #include "view_prompts.h"
 
 namespace kelvo {
@@ -31,6 +34,11 @@ public:
     virtual void SetPanelTab(int tab) = 0;
     virtual ViewPrompts& Prompts() = 0;
     virtual void UpdateRecordTitle() = 0;
+    // When the record view shows values corrected by calibrations: those calibrations, and the
+    // raw samples they corrected (what the machine forms carry beside them). Null when the view
+    // shows the raw values.
+    virtual const std::vector<Calibration>* AppliedCalibrations() const { return nullptr; }
+    virtual const DisplaySampleSet* RawSamples() const { return nullptr; }
 };
 
 }  // namespace kelvo

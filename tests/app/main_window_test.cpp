@@ -13,12 +13,15 @@
 #include <QDateTimeEdit>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -27,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
@@ -41,6 +45,7 @@
 #include <functional>
 #include "app/archive_dialog.h"
 #include "app/building_report_dialog.h"
+#include "app/calibration_dialog.h"
 #include "archive/record_archive.h"
 #include "chart/trend_model.h"
 #include "core/paths.h"
@@ -657,6 +662,70 @@ private slots:
         const auto said = p.prompts.said.size();
         QCOMPARE(p.frame->OpenRecordFile(path), 1);
         QCOMPARE(p.prompts.said.size(), said);  // a whole file opens without a word
+    }
+
+    // A file's logger's calibrations (kept in the settings) correct the view only when asked,
+    // from their valid-from time; the status bar says the correction and an overdue one; the
+    // window's JSON keeps the raw values beside the corrected; the dialog adds and refuses.
+    void calibrationsCorrectTheViewWhenAskedAndSaySo() {
+        Program p;
+        const std::string path = WriteRecordFixture(p.folder.File("room.CRec"));
+        Calibration co2;
+        co2.channel = CalibratedChannel::Co2;
+        co2.offset = -23;
+        co2.validFrom = test::At(2024, 3, 5, 14, 9, 9);
+        co2.calibrated = test::At(2024, 3, 5, 0, 0, 0);
+        co2.due = test::At(2025, 3, 5, 0, 0, 0);
+        QVERIFY(p.app->Store().AddCalibration("room", co2));
+        QCOMPARE(p.frame->OpenRecordFile(path), 1);
+        QCOMPARE(p.frame->ShownLogger(), std::string("room"));
+        QCOMPARE(p.frame->CalibrationPaneText(), QString("Calibration overdue: CO2"));
+        QCOMPARE(p.frame->View()->SampleSet()->samples[4].co2, 900.0f);
+        QAction* corrected = nullptr;
+        for (QAction* action : p.frame->findChildren<QAction*>())
+            if (action->text() == "Calibrated &Values") corrected = action;
+        QVERIFY(corrected);
+        corrected->setChecked(true);
+        const auto& shown = p.frame->View()->SampleSet()->samples;
+        const float expected[] = {900, 900, 877, 877, 877};
+        for (std::size_t i = 0; i < 5; ++i) QCOMPARE(shown[i].co2, expected[i]);
+        QCOMPARE(p.frame->CalibrationPaneText(),
+                 QString("Calibrated: CO2 \u221223 ppm  Calibration overdue: CO2"));
+        const std::string json = p.folder.File("room.json");
+        p.prompts.files = {json};
+        p.frame->Exports().Export(*p.frame->View());
+        const QJsonObject doc =
+            QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadBytes(json))).object();
+        QCOMPARE(doc["calibration"].toString(),
+                 QString("calibration of 2024-03-05 applied: CO2 \u221223 ppm"));
+        const QJsonObject fourth = doc["records"].toArray()[3].toObject();
+        QCOMPARE(fourth["co2"].toInt(), 900);
+        QCOMPARE(fourth["co2_calibrated"].toInt(), 877);
+        QCOMPARE(doc["records"].toArray()[1].toObject()["co2_calibrated"].toInt(), 900);
+        corrected->setChecked(false);
+        QCOMPARE(p.frame->View()->SampleSet()->samples[4].co2, 900.0f);
+
+        CalibrationDialog dialog(p.app->Store(), "room", nullptr, shown[0].time, p.frame.get());
+        QCOMPARE(dialog.List()->rowCount(), 1);
+        QVERIFY(dialog.List()->item(0, 3)->text().contains("overdue"));
+        dialog.ChannelField()->setCurrentIndex(0);
+        for (const char* wrong : {"abc", "1e999"}) {
+            dialog.OffsetField()->setText(wrong);
+            dialog.AddButton()->click();
+            QCOMPARE(dialog.List()->rowCount(), 1);
+            QVERIFY(!dialog.Message()->text().isEmpty());
+        }
+        dialog.OffsetField()->clear();
+        dialog.PointsField()->setText("20:20.5");
+        dialog.AddButton()->click();
+        QCOMPARE(dialog.List()->rowCount(), 2);
+        const std::vector<Calibration> kept = p.app->Store().Calibrations("room");
+        QCOMPARE(kept.size(), std::size_t{2});
+        QCOMPARE(kept[1].offset, -0.5);
+        QCOMPARE(kept[1].channel, CalibratedChannel::Temperature);
+        dialog.List()->selectRow(1);
+        dialog.RemoveButton()->click();
+        QCOMPARE(p.app->Store().Calibrations("room").size(), std::size_t{1});
     }
 
     void recentFiles() {

@@ -5,6 +5,7 @@
 // one in force, the raw readings untouched, an overdue one found, and what the stores read back.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -138,8 +139,17 @@ TEST(Calibration, WhatIsKeptReadsBackOrIsRefused) {
     EXPECT_EQ(ParsePointsText("400:412 1000:1019,  2000:2030"),
               (std::vector<CalibrationPoint>{{400, 412}, {1000, 1019}, {2000, 2030}}));
     EXPECT_EQ(CorrectionText(Of(CalibratedChannel::Co2, 0, 1, kMarch1, 1)), "CO2 \u00b10 ppm");
-    EXPECT_EQ(CorrectionText(Of(CalibratedChannel::Humidity, -1.25, 0.98, kMarch1, 1)),
-              "humidity \u00d70.980 \u22121.25 %RH");
+    // The same under a C locale with a decimal comma, as the window runs with the user's.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, locale)) continue;
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(CorrectionText(Of(CalibratedChannel::Humidity, -1.25, 0.98, kMarch1, 1)),
+                  "humidity \u00d70.980 \u22121.25 %RH");
+        EXPECT_EQ(CorrectionText(Of(CalibratedChannel::Co2, -23, 1, kMarch1, 1)),
+                  "CO2 \u221223 ppm");
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 }  // namespace
