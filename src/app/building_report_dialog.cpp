@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app_state.h"
+#include "archive/archive_documents.h"
 #include "archive/archive_history.h"
 #include "archive_work.h"
 #include "core/paths.h"
@@ -34,19 +35,44 @@ struct BuildingJob {
     std::string path;
 };
 
-Result WriteBuilding(const BuildingJob& job) {
+// The report written, and why it could not join the archive's audit trail (empty when it did).
+struct BuildingWritten {
+    Result written;
+    std::string unnoted;
+};
+
+BuildingWritten WriteBuilding(const BuildingJob& job) {
     std::vector<BuildingRoom> rooms;
+    std::vector<ArchivedLogger> picked;
     for (const ArchivedLogger& l : job.loggers) {
         if (!job.request.building.empty() && l.building != job.request.building) continue;
+        picked.push_back(l);
         ArchiveHistory history;
         if (Result read =
                 ReadHistory(*job.archive, l.name, job.request.from, job.request.to, history);
             !read)
-            return read;
+            return {read, {}};
         rooms.push_back({l.name, l.room, l.building, std::move(history.samples)});
     }
-    return WriteBuildingReportPdf(job.path, BuildBuildingReport(rooms, job.request),
-                                  LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+    // As the command line's: the trail's head, the downloads' digests, overdue calibrations,
+    // the notes of the period.
+    BuildingRequest request = job.request;
+    if (Result stated = DocumentLines(*job.archive, picked, request.from, request.to,
+                                      ComputerToday(), request.integrity, request.notes);
+        !stated)
+        return {stated, {}};
+    BuildingWritten done;
+    done.written =
+        WriteBuildingReportPdf(job.path, BuildBuildingReport(rooms, request),
+                               LocaleUsesLetterPaper() ? PaperSize::Letter : PaperSize::A4);
+    if (!done.written) return done;
+    std::string of;
+    for (const BuildingRoom& room : rooms) of += (of.empty() ? "" : ", ") + room.logger;
+    Result why;
+    auto writable = OpenRecordArchive(ArchiveLocation(), ArchiveAccess::Write, why);
+    if (writable) why = writable->NoteDocument("report written", of, job.path);
+    if (!why) done.unnoted = why.Reason();
+    return done;
 }
 
 }  // namespace
@@ -145,13 +171,20 @@ void BuildingReportDialog::Write(const std::shared_ptr<RecordArchive>& archive,
     const auto accepted = AcceptedExportPath(*chosen);
     if (!accepted) return;
     job->path = *accepted;
-    RunArchiveWork<Result>(
+    RunArchiveWork<BuildingWritten>(
         parentWidget(), tr("Writing the building report..."), [job] { return WriteBuilding(*job); },
-        [&prompts, job](Result& written) {
-            if (written)
-                prompts.ShowInformation(words::Exported(job->path).toStdString());
-            else
-                prompts.ShowWarning(words::ExportFailed(job->path, written.Reason()).toStdString());
+        [&prompts, job](BuildingWritten& done) {
+            if (!done.written) {
+                prompts.ShowWarning(
+                    words::ExportFailed(job->path, done.written.Reason()).toStdString());
+                return;
+            }
+            std::string said = words::Exported(job->path).toStdString();
+            if (!done.unnoted.empty())
+                said += "\n" + tr("The report is not in the archive's audit trail: %1")
+                                   .arg(QString::fromStdString(done.unnoted))
+                                   .toStdString();
+            prompts.ShowInformation(said);
         });
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "archive/archive_documents.h"
 #include "archive/archive_history.h"
 #include "archive/pending_downloads.h"
 #include "archive/record_archive.h"
@@ -980,48 +981,6 @@ int RunArchive(const ParsedArgs& args) {
 
 namespace {
 
-// The trail's head and each download of the rooms whose records reach into the period.
-Result IntegrityLines(RecordArchive& archive, const std::vector<ArchivedLogger>& loggers,
-                      std::uint32_t from, std::uint32_t to, std::vector<std::string>& lines) {
-    lines.clear();
-    std::vector<AuditEntry> trail;
-    if (Result read = archive.AuditTrail(trail); !read) return read;
-    lines.push_back("Audit trail head (entry " + std::to_string(trail.size()) +
-                    "): " + (trail.empty() ? std::string(kAuditGenesis) : trail.back().hash));
-    for (const ArchivedLogger& l : loggers) {
-        std::vector<ArchivedImport> imports;
-        if (Result read = archive.Imports(l.name, imports); !read) return read;
-        for (const ArchivedImport& i : imports) {
-            if (i.last < from || i.first > to) continue;
-            lines.push_back("Download " + std::to_string(i.id) + " of " + l.name + ": SHA-256 " +
-                            i.sha256);
-        }
-    }
-    return Result::Ok();
-}
-
-// The notes of the rooms that reach into the period, by time: "room, from – to: text (author)".
-Result NoteLines(RecordArchive& archive, const std::vector<ArchivedLogger>& loggers,
-                 std::uint32_t from, std::uint32_t to, std::vector<std::string>& lines) {
-    lines.clear();
-    std::vector<ArchivedNote> all;
-    for (const ArchivedLogger& l : loggers) {
-        std::vector<ArchivedNote> notes;
-        if (Result read = archive.Notes(l.name, from, to, notes); !read) return read;
-        all.insert(all.end(), notes.begin(), notes.end());
-    }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const ArchivedNote& a, const ArchivedNote& b) { return a.from < b.from; });
-    constexpr const char* kNoteTime = "%d/%m/%Y %H:%M";
-    for (const ArchivedNote& n : all) {
-        std::string line = n.logger + ", " + FormatWallClock(n.from, kNoteTime);
-        if (n.to != n.from) line += " \u2013 " + FormatWallClock(n.to, kNoteTime);
-        line += ": " + n.text + " (" + n.author + ")";
-        lines.push_back(std::move(line));
-    }
-    return Result::Ok();
-}
-
 // A building report written from the archive joins its trail, where this user may write it.
 void NoteReport(const std::vector<BuildingRoom>& rooms, const std::string& output) {
     Result why;
@@ -1202,13 +1161,10 @@ int RunBuildingReport(const ParsedArgs& args) {
             std::printf("%s\n", WithControlsEscaped(output).c_str());
         return kExitOk;
     }
-    if (const Result noted = NoteLines(*archive, picked, from, to, request.notes); !noted) {
-        Say("kelvo-cli report: %s\n", noted.Reason().c_str());
-        return kExitFailure;
-    }
-    if (const Result anchored = IntegrityLines(*archive, picked, from, to, request.integrity);
-        !anchored) {
-        Say("kelvo-cli report: %s\n", anchored.Reason().c_str());
+    if (const Result stated = DocumentLines(*archive, picked, from, to, ComputerToday(),
+                                            request.integrity, request.notes);
+        !stated) {
+        Say("kelvo-cli report: %s\n", stated.Reason().c_str());
         return kExitFailure;
     }
     const int written =

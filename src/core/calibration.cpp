@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "calendar.h"
 #include "json_writer.h"
@@ -227,6 +228,12 @@ std::vector<const Calibration*> OverdueCalibrations(const std::vector<Calibratio
         if (newest && newest->due != 0 && newest->due < today) overdue.push_back(newest);
     }
     return overdue;
+}
+
+std::uint32_t ComputerToday() {
+    const std::optional<std::uint32_t> now =
+        ComputerWallClock(static_cast<std::uint32_t>(std::time(nullptr)));
+    return now ? *now - *now % 86400 : 0;
 }
 
 std::string OverdueText(const Calibration& c) {

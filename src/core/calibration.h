@@ -81,6 +81,9 @@ const Calibration* CalibrationAt(const std::vector<Calibration>& calibrations,
 // (a day on this computer's clock): a calibration replaced by a newer one is no longer due.
 std::vector<const Calibration*> OverdueCalibrations(const std::vector<Calibration>& calibrations,
                                                     std::uint32_t today);
+// Today on this computer's clock, as a day (midnight calendar seconds): what a due day is
+// compared with.
+std::uint32_t ComputerToday();
 // "the CO2 calibration of 2026-03-01 was due on 2027-03-01".
 std::string OverdueText(const Calibration& calibration);
 

@@ -4,10 +4,7 @@
 #include "calibration_applied.h"
 
 #include <algorithm>
-#include <ctime>
 #include <map>
-
-#include "core/calendar.h"
 
 namespace kelvo {
 
@@ -48,12 +45,6 @@ CalibratedSamples ApplyCalibrations(const DisplaySampleSet& raw,
                   return a.calibration.validFrom < b.calibration.validFrom;
               });
     return out;
-}
-
-std::uint32_t ComputerToday() {
-    const std::optional<std::uint32_t> now =
-        ComputerWallClock(static_cast<std::uint32_t>(std::time(nullptr)));
-    return now ? *now - *now % 86400 : 0;
 }
 
 }  // namespace kelvo

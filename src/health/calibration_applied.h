@@ -35,7 +35,4 @@ struct CalibratedSamples {
 CalibratedSamples ApplyCalibrations(const DisplaySampleSet& raw,
                                     const std::vector<Calibration>& calibrations);
 
-// Today on this computer's clock, as a day (midnight calendar seconds).
-std::uint32_t ComputerToday();
-
 }  // namespace kelvo

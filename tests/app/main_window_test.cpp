@@ -803,6 +803,12 @@ private slots:
             }
             QVERIFY(archive->Describe("a", {"Room 1", "North"}));
             QVERIFY(archive->Describe("b", {"Room 2", "North"}));
+            long long id = 0;
+            QVERIFY(archive->AddNote("b", monday + 3600 * 10, monday + 3600 * 10, "door open", id));
+            Calibration old;
+            old.validFrom = old.calibrated = monday - 400 * 86400;
+            old.due = monday - 35 * 86400;
+            QVERIFY(archive->AddCalibration("a", old, id));
         }
         // Without a profile there is nothing to rank by: said, and no dialog.
         const auto said = p.prompts.said.size();
@@ -831,6 +837,19 @@ private slots:
         QVERIFY2(p.prompts.said.back().find(dir.File("north.pdf")) != std::string::npos,
                  p.prompts.said.back().c_str());
         QVERIFY(std::filesystem::file_size(dir.File("north.pdf")) > 1000);
+        // As the command line's: the trail's head, an overdue calibration, the period's notes;
+        // and the report joins the trail.
+        const std::string text =
+            test::RunProcess({"/usr/bin/pdftotext", dir.File("north.pdf"), "-"}).out;
+        for (const char* line : {"Audit trail head (entry ", "Calibration overdue, a: the CO2",
+                                 "b, 05/01/2026 10:00: door open"})
+            QVERIFY2(text.find(line) != std::string::npos, line);
+        Result why;
+        auto archive = named.Open(why);
+        QVERIFY(archive);
+        std::vector<AuditEntry> trail;
+        QVERIFY(archive->AuditTrail(trail));
+        QCOMPARE(trail.back().action, std::string("report written"));
     }
 
     // The span offered starts as the logger's whole history, read on the logger's clock with no
