@@ -302,6 +302,7 @@ struct SpanRequest {
     std::string zone;                       // the logger's clock, as the archive knows it
     std::vector<Calibration> calibrations;  // the logger's, as the archive keeps them
     bool calibrated = false;                // --calibrated: the readings corrected by them
+    std::vector<ArchivedNote> notes;        // the logger's notes that reach into the span
     // Each calibration that corrected readings, and how many, as the pages go by.
     std::map<long long, AppliedCalibration> applied;
 
@@ -364,6 +365,12 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
     for (ArchivedCalibration& c : calibrations)
         request.calibrations.push_back(std::move(c.calibration));
     request.calibrated = args.Has("calibrated");
+    if (const Result read = archive.Notes(request.logger, request.from, request.to, request.notes);
+        !read) {
+        Say("kelvo-cli %s: %s\n", command, read.Reason().c_str());
+        request.unknown = true;
+        return false;
+    }
     if (request.calibrated && request.calibrations.empty()) {
         Say("kelvo-cli %s: the archive keeps no calibration of '%s' (kelvo-cli calibration add "
             "keeps one)\n",
@@ -482,6 +489,21 @@ int StreamRows(RecordArchive& archive, SpanRequest& request, const OutputChoice&
         rows.reserve(records.Rows());
         for (std::size_t r = 0; r < records.Rows(); ++r)
             rows.push_back(ReadingRow(records, samples, r, calibrated ? &*calibrated : nullptr));
+        // With notes in the span, each row says those that reach into the time it stands for.
+        if (!request.notes.empty())
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const auto sample = static_cast<std::size_t>(records.Frame().rowSample[r]);
+                const std::uint64_t from = samples.samples[sample].time;
+                const std::uint64_t until =
+                    from + std::max<std::uint32_t>(SampleInterval(samples, sample), 1);
+                std::string said;
+                for (const ArchivedNote& n : request.notes)
+                    if (n.from < until && n.to >= from) {
+                        if (!said.empty()) said += " | ";
+                        said += n.text;
+                    }
+                rows[r].push_back(TextField("notes", std::move(said)));
+            }
         if (UseKeptInstants(page, choice)) {
             for (std::size_t r = 0; r < rows.size(); ++r)
                 PlaceAt(rows[r],

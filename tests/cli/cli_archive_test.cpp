@@ -86,6 +86,38 @@ TEST_F(CliArchive, DownloadsAreKeptAsTheyCame) {
     EXPECT_EQ(test::ReadBytes(dir.File("back.CRec")), test::ReadBytes(file));
 }
 
+// The columns of a CSV text by their titles, a row per line.
+std::vector<std::map<std::string, std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::size_t next = end + 1;
+        if (end > at && text[end - 1] == '\r') --end;  // RFC 4180's line ends
+        std::vector<std::string> cells;
+        std::size_t cell = at;
+        while (true) {
+            const std::size_t comma = text.find(',', cell);
+            if (comma == std::string::npos || comma >= end) {
+                cells.push_back(text.substr(cell, end - cell));
+                break;
+            }
+            cells.push_back(text.substr(cell, comma - cell));
+            cell = comma + 1;
+        }
+        lines.push_back(cells);
+        at = next;
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::size_t r = 1; r < lines.size(); ++r) {
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < lines[0].size() && c < lines[r].size(); ++c)
+            row[lines[0][c]] = lines[r][c];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // The changes leave their trail with their reasons; verify says all matches until a reading is
 // edited behind the program's back, then names the logger and fails.
 TEST_F(CliArchive, TheTrailAndVerify) {
@@ -126,6 +158,17 @@ TEST_F(CliArchive, TheTrailAndVerify) {
         RunProcess({kCli, "note", "add", "--logger", "hall", "--at", "yesterday", "--text", "x"})
             .exitCode,
         2);
+    // The machine forms carry it on the record whose minute it falls in, and on no other.
+    const ProcessResult rows =
+        RunProcess({kCli, "archive", "export", "--logger", "hall", "--format", "csv", "-o", "-"});
+    const auto rowAt = [&](const std::string& time) {
+        for (const auto& row : CsvRows(rows.out))
+            if (row.at("time") == time) return row.at("notes");
+        return std::string("(no row)");
+    };
+    EXPECT_EQ(rowAt("2026-01-05T08:10:00"), "window opened");
+    EXPECT_EQ(rowAt("2026-01-05T08:09:00"), "");
+    EXPECT_EQ(rowAt("2026-01-05T08:11:00"), "");
     const ProcessResult edited = RunProcess(
         {"/usr/bin/python3", "-c",
          "import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); db.execute('UPDATE readings SET"
@@ -138,38 +181,6 @@ TEST_F(CliArchive, TheTrailAndVerify) {
                          "logger 'hall': its readings are not those the trail "
                          "recorded"))
         << found.out;
-}
-
-// The columns of a CSV text by their titles, a row per line.
-std::vector<std::map<std::string, std::string>> CsvRows(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::size_t next = end + 1;
-        if (end > at && text[end - 1] == '\r') --end;  // RFC 4180's line ends
-        std::vector<std::string> cells;
-        std::size_t cell = at;
-        while (true) {
-            const std::size_t comma = text.find(',', cell);
-            if (comma == std::string::npos || comma >= end) {
-                cells.push_back(text.substr(cell, end - cell));
-                break;
-            }
-            cells.push_back(text.substr(cell, comma - cell));
-            cell = comma + 1;
-        }
-        lines.push_back(cells);
-        at = next;
-    }
-    std::vector<std::map<std::string, std::string>> rows;
-    for (std::size_t r = 1; r < lines.size(); ++r) {
-        std::map<std::string, std::string> row;
-        for (std::size_t c = 0; c < lines[0].size() && c < lines[r].size(); ++c)
-            row[lines[0][c]] = lines[r][c];
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 // A calibration corrects the readings from its valid-from time and not a minute before, in a
