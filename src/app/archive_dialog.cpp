@@ -105,6 +105,8 @@ void ArchiveDialog::ReadSpan(const std::shared_ptr<RecordArchive>& archive, View
                 archive->Span(choice->logger, choice->from, choice->to, limit, choice->span);
             std::vector<ArchivedCalibration> calibrations;
             if (read) read = archive->Calibrations(choice->logger, calibrations);
+            if (read)
+                read = archive->Notes(choice->logger, choice->from, choice->to, choice->notes);
             for (ArchivedCalibration& c : calibrations)
                 choice->calibrations.push_back(std::move(c.calibration));
             return read;

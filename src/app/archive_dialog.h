@@ -26,6 +26,7 @@ struct ChosenSpan {
     std::uint32_t from = 0, to = 0;
     ArchiveSpan span;
     std::vector<Calibration> calibrations;  // the logger's, as the archive keeps them
+    std::vector<ArchivedNote> notes;        // its notes that reach into the span
 };
 
 // File › Open from Archive…: a logger and a time span of its records (both ends inclusive, on

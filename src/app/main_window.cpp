@@ -556,6 +556,10 @@ void MainWindow::ShowArchiveSpan(const ChosenSpan& chosen) {
                   FormatWallClock(chosen.to, "%Y%m%d-%H%M%S") + "." + text::kRecordExtension;
     dataLoaded_ = true;
     ShowLogger(chosen.logger, &chosen.calibrations);
+    std::vector<RecordView::TimelineNote> notes;
+    for (const ArchivedNote& n : chosen.notes)
+        notes.push_back({n.from, n.to, n.author.empty() ? n.text : n.text + " (" + n.author + ")"});
+    view_->SetTimelineNotes(std::move(notes));
     ShowSamples();
     if (span.alternatives)
         statusBar()->showMessage(

@@ -33,6 +33,8 @@ QString ShownCorrection(const Calibration& c) {
 void MainWindow::ShowLogger(const std::string& logger, const std::vector<Calibration>* archived) {
     shownLogger_ = logger;
     calibrationsFromArchive_ = archived != nullptr;
+    // A file outside the archive has no notes; a span gives its own after this.
+    if (view_) view_->SetTimelineNotes({});
     calibrations_ = archived ? *archived : app_.Store().Calibrations(logger);
 }
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QtMath>
 
@@ -23,6 +24,7 @@ constexpr float kWheelNotch = 120;       // angle units of one wheel step
 constexpr float kWheelZoomStep = 1.25f;  // one Ctrl+wheel step zooms out by this, in by its inverse
 constexpr int kWheelPanParts = 10;       // one Shift+wheel step pans a tenth of the plot
 constexpr int kMinZoomSamples = 2;
+constexpr int kMarkSlack = 4;  // pixels either side of a note's marker that show its text
 
 QSize DevicePixels(const QSize& size, qreal ratio) {
     return QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
@@ -255,6 +257,24 @@ void TrendChart::Hover(const QPoint& at) {
     emit hovered(sample);
 }
 
+QString TrendChart::MarkTextAt(const QPoint& at) const {
+    const Rect& plot = model_.Plot();
+    if (at.y() < plot.top || at.y() >= plot.bottom) return {};
+    QStringList texts;
+    for (const TrendMark* mark : model_.MarksAt(at.x(), kMarkSlack))
+        texts << QString::fromStdString(mark->text);
+    return texts.join('\n');
+}
+
+void TrendChart::ShowMarkText(const QPoint& at) {
+    const QString text = MarkTextAt(at);
+    if (text.isEmpty()) {
+        if (QToolTip::isVisible()) QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(mapToGlobal(at), text, this);
+}
+
 void TrendChart::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (drag_ == Drag::Pan) {
@@ -277,6 +297,7 @@ void TrendChart::mouseMoveEvent(QMouseEvent* event) {
     }
     if (BigEnough() && model_.VisibleCount() > 0 && model_.SampleCount() != 0) {
         Hover(event->position().toPoint());
+        ShowMarkText(event->position().toPoint());
         if (cursor().shape() != Qt::ArrowCursor) setCursor(Qt::ArrowCursor);
     }
     QWidget::mouseMoveEvent(event);

@@ -71,6 +71,9 @@ public:
     // Pictures drawn so far, a pending one included: what a shown widget would have drawn.
     int PaintCount();
     QScrollBar* ScrollBar() const { return bar_; }
+    // The texts of the notes whose markers lie under `at` (a few pixels either side), a line
+    // each; empty where there are none. What a hover shows.
+    QString MarkTextAt(const QPoint& at) const;
 
 signals:
     // A double click (or the keyboard's cursor) marked a sample (-1: none); sent before the
@@ -105,6 +108,7 @@ private:
     void ApplyScrollBar();
     void OnScrollAction(int action);
     void Hover(const QPoint& at);
+    void ShowMarkText(const QPoint& at);
     void RemoveHoverLine();
     bool BigEnough() const;
     // Free zoom and pan, beside the fixed steps the caller sets.

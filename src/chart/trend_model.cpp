@@ -113,6 +113,7 @@ bool TrendModel::InitData(int newCurveCount, int newSampleCount) {
     cursorIndex_ = -1;
     selection_ = {};
     overlay_ = {};
+    marks_.clear();
     SetUpScrollBar();
     return true;
 }
@@ -774,6 +775,15 @@ std::vector<ReadoutBox> TrendModel::Readout(
         b.valueBox.right -= overshoot;
     }
     return boxes;
+}
+
+std::vector<const TrendMark*> TrendModel::MarksAt(int x, int slack) const {
+    std::vector<const TrendMark*> found;
+    const int first = ScrollPos(), last = ScrollPos() + VisibleCount();
+    for (const TrendMark& mark : marks_)
+        if (mark.last >= first && mark.first <= last && std::abs(MarkX(mark) - x) <= slack)
+            found.push_back(&mark);
+    return found;
 }
 
 }  // namespace kelvo

@@ -151,6 +151,13 @@ struct TrendOverlay {
     RgbColour color;
 };
 
+// A note on the timeline, at the samples it reaches (both ends included; the same sample for a
+// moment): drawn as a marker, its text shown on hover.
+struct TrendMark {
+    int first = 0, last = 0;
+    std::string text;
+};
+
 class TrendModel {
 public:
     TrendModel();
@@ -207,6 +214,12 @@ public:
     // Cleared with the data (InitData).
     void SetOverlay(TrendOverlay overlay) { overlay_ = std::move(overlay); }
     const TrendOverlay& Overlay() const { return overlay_; }
+    // Cleared with the data (InitData).
+    void SetMarks(std::vector<TrendMark> marks) { marks_ = std::move(marks); }
+    const std::vector<TrendMark>& Marks() const { return marks_; }
+    // The x of a mark's marker; the marks whose marker lies within `slack` pixels of x.
+    int MarkX(const TrendMark& mark) const { return SampleX(static_cast<float>(mark.first)); }
+    std::vector<const TrendMark*> MarksAt(int x, int slack) const;
     // Thumb dragged to bar position t.
     void ThumbTrack(unsigned position);
     float PxPerSample() const;
@@ -326,6 +339,7 @@ private:
     ScrollBarState scrollBar_;
     SampleSpan selection_;
     TrendOverlay overlay_;
+    std::vector<TrendMark> marks_;
 
     // Layout results.
     Rect client_;

@@ -28,6 +28,9 @@ constexpr RgbColour kHoverColor = FromBgr(0xFF00FF);
 constexpr int kCursorHeight = 8;
 // White at a fifth: a selection greys the black plot without hiding its grid or curves.
 const QColor kSelectionShade(255, 255, 255, 52);
+// Notes in amber, a colour no curve has: a faint band over a span, a line and a flag at its start.
+const QColor kMarkColour(255, 191, 0);
+const QColor kMarkShade(255, 191, 0, 36);
 constexpr float kFarOutside = 1e6f;
 constexpr int kProbePixels =
     11;  // the label font's own size  // values far off the area are drawn at a finite distance
@@ -289,6 +292,33 @@ void PaintSelection(const TrendModel& m, QPainter& p) {
     p.fillRect(QRect(left, plot.top, right - left, m.PlotHeight()), kSelectionShade);
 }
 
+// Each note in the window: its span lightly shaded, a dotted line and a flag where it begins.
+void PaintMarks(const TrendModel& m, QPainter& p) {
+    if (m.Marks().empty() || m.SampleCount() == 0) return;
+    const Rect& plot = m.Plot();
+    const int first = m.ScrollPos(), last = m.ScrollPos() + m.VisibleCount();
+    p.save();
+    p.setClipRect(ToQRect(plot));
+    const int flag = std::clamp(plot.Height() / 14, 6, 14);
+    for (const TrendMark& mark : m.Marks()) {
+        if (mark.last < first || mark.first > last) continue;
+        const int left = m.MarkX(mark);
+        if (mark.last > mark.first) {
+            const int right = m.SampleX(static_cast<float>(mark.last));
+            p.fillRect(QRect(left, plot.top, std::max(right - left, 1), m.PlotHeight()),
+                       kMarkShade);
+        }
+        p.setPen(QPen(kMarkColour, 1, Qt::DotLine));
+        p.drawLine(left, plot.top, left, plot.bottom - 1);
+        const QPoint corners[3] = {
+            {left, plot.top}, {left + flag, plot.top + flag / 2}, {left, plot.top + flag}};
+        p.setPen(Qt::NoPen);
+        p.setBrush(kMarkColour);
+        p.drawPolygon(corners, 3);
+    }
+    p.restore();
+}
+
 bool SameFrames(const std::vector<ReadoutBox>& a, const std::vector<ReadoutBox>& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const ReadoutBox& x, const ReadoutBox& y) {
@@ -484,6 +514,7 @@ void PaintTrend(const TrendModel& m, QPainter& p, const QFont& font, bool hasFoc
         return;
     }
     PaintOverlay(m, p);
+    PaintMarks(m, p);
     PaintReadoutRow(m, p, font, m.HoverIndex());
 }
 

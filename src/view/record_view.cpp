@@ -397,6 +397,37 @@ void RecordView::ShowSampleSet(const DisplaySampleSet* set) {
     ShowWindowInBar();  // this set's, not the one shown before
 }
 
+void RecordView::SetTimelineNotes(std::vector<TimelineNote> notes) {
+    notes_ = std::move(notes);
+    chart_->Update([&](TrendModel& m) { MarkNotes(m); });
+}
+
+// A note marks the shown record whose time it falls in (the last at or before it) to the last
+// at or before its end; one before the first record or after the last's interval marks none.
+void RecordView::MarkNotes(TrendModel& m) const {
+    std::vector<TrendMark> marks;
+    const std::size_t shown = shownValues_.empty() ? 0 : static_cast<std::size_t>(shownCount_);
+    if (sampleSet_ && shown > 0 && !notes_.empty()) {
+        const TextTable& table = recordModel_->Rows().Frame();
+        const auto timeOf = [&](std::size_t k) {
+            return sampleSet_->samples[static_cast<std::size_t>(table.rowSample[k])].time;
+        };
+        const std::uint64_t end =
+            std::uint64_t{timeOf(shown - 1)} +
+            SampleInterval(*sampleSet_, static_cast<std::size_t>(table.rowSample[shown - 1]));
+        for (const TimelineNote& note : notes_) {
+            if (note.to < timeOf(0) || note.from >= end) continue;
+            int first = 0, last = 0;
+            for (std::size_t k = 0; k < shown; ++k) {
+                if (timeOf(k) <= note.from) first = static_cast<int>(k);
+                if (timeOf(k) <= note.to) last = static_cast<int>(k);
+            }
+            marks.push_back({first, std::max(first, last), note.text});
+        }
+    }
+    m.SetMarks(std::move(marks));
+}
+
 void RecordView::ClearView() {
     shownValues_.clear();
     recordModel_->SetRows(RecordRows(DisplaySampleSet{}, AlarmFlags{}, filter_, unit_));
@@ -453,6 +484,7 @@ void RecordView::FillView(RecordFilter filter) {
         const int zoom = valueZoom_->currentIndex();
         SetCurveRanges(m, zoom >= 0 && zoom < kZoomSteps ? kValueZoomFactors[zoom] : 1.0f,
                        GridStep::Rounded);
+        MarkNotes(m);
     });
     ShowState();
     ShowCurves();

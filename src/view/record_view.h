@@ -95,6 +95,13 @@ public:
                          const std::function<double(std::uint32_t)>& fittedCo2 = {});
     // Off by default: the value axes as the Y-Axis list sets them.
     void SetFitValuesToVisible(bool fit);
+    // Notes on the records' timeline (on the logger's clock), drawn on the chart with their text
+    // on hover; kept until others are given (none for a file outside the archive).
+    struct TimelineNote {
+        std::uint32_t from = 0, to = 0;
+        std::string text;
+    };
+    void SetTimelineNotes(std::vector<TimelineNote> notes);
     QWidget* WindowBar() const { return windowBar_; }
 
     // How far down the form's controls reach (the legend's frame and its curve boxes last): a
@@ -239,6 +246,8 @@ private:
     QTableView* healthList_ = nullptr;
     TextTableModel* healthModel_ = nullptr;
     Profile healthProfile_;
+    std::vector<TimelineNote> notes_;
+    void MarkNotes(TrendModel& model) const;
     TextTableModel* statsModel_ = nullptr;
     TextTableModel* levelsModel_ = nullptr;
     TextTableModel* windowModel_ = nullptr;

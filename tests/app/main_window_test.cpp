@@ -47,6 +47,7 @@
 #include "app/building_report_dialog.h"
 #include "app/calibration_dialog.h"
 #include "archive/record_archive.h"
+#include "chart/trend_chart.h"
 #include "chart/trend_model.h"
 #include "core/paths.h"
 #include "settings/settings.h"
@@ -762,7 +763,15 @@ private slots:
             ImportReport report;
             QVERIFY(archive->Import("room", *test::MakeRecordSet(fast, 1000, 60), {}, report));
             QVERIFY(archive->Import("room", *test::MakeRecordSet(slow, 1400, 300), {}, report));
+            long long id = 0;
+            QVERIFY(archive->AddNote("room", t0 + 750, t0 + 750, "window opened", id));
+            Calibration co2;
+            co2.offset = -100;
+            co2.validFrom = t0 + 900;
+            QVERIFY(archive->AddCalibration("room", co2, id));
         }
+        p.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
         p.frame->Commands().openFromArchive->trigger();
         ArchiveDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -772,6 +781,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p.frame->View()->ShownCount(), 20, 10000);
         QCOMPARE(p.frame->RecordBuffer().recordIntervalS, 60);
         QTRY_VERIFY(p.frame->findChild<ArchiveDialog*>() == nullptr);
+        // The note at 08:12:30 marks the record of 08:10 (the 11th), its text on hover.
+        TrendChart* chart = p.frame->View()->Chart();
+        const std::vector<TrendMark>& marks = chart->Model().Marks();
+        QCOMPARE(marks.size(), std::size_t{1});
+        QCOMPARE(marks[0].first, 10);
+        QVERIFY(QString::fromStdString(marks[0].text).startsWith("window opened"));
+        const Rect& plot = chart->Model().Plot();
+        const int middle = (plot.top + plot.bottom) / 2;
+        const int x = chart->Model().MarkX(marks[0]);
+        QVERIFY(chart->MarkTextAt({x + 2, middle}).startsWith("window opened"));
+        QVERIFY(chart->MarkTextAt({x + 20, middle}).isEmpty());
+        // The archive's calibration corrects the span when asked, from 08:15 on.
+        for (QAction* action : p.frame->findChildren<QAction*>())
+            if (action->text() == "Calibrated &Values") action->setChecked(true);
+        const auto& shown = p.frame->View()->SampleSet()->samples;
+        QCOMPARE(shown[10].co2, 1500.0f);  // 08:10
+        QCOMPARE(shown[11].co2, 1400.0f);  // 08:15
+        QVERIFY(p.frame->CalibrationPaneText().startsWith("Calibrated: CO2"));
+        // A file outside the archive has no notes.
+        QCOMPARE(p.frame->OpenRecordFile(WriteRecordFixture(p.folder.File("plain.CRec"))), 1);
+        QVERIFY(chart->Model().Marks().empty());
 
         named.Name(dir.File("missing/archive.sqlite"));
         const auto said = p.prompts.said.size();
