@@ -149,6 +149,8 @@ RecordReport RecordExports::BuildReport(const RecordView& view, bool windowOnly)
     request.profile = profile_;
     request.userWindow = windowOnly && view.HasTimeWindow();
     request.language = WindowReportLanguage();
+    for (const RecordView::TimelineNote& n : view.TimelineNotes())
+        request.notes.push_back({n.from, n.to, n.text});
     const DisplaySampleSet& all = *view.SampleSet();
     // Values the view shows corrected are said to be so, by each calibration that corrected them.
     if (const std::vector<Calibration>* calibrations = host_.AppliedCalibrations();

@@ -690,6 +690,11 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
             flow.Gap(kSectionGapLines);
         }
     }
+    if (content.notes && !content.notes->empty()) {
+        flow.Heading(W("Notes"), row * 3);
+        for (const std::string& line : *content.notes) flow.Line(line, kTextPt);
+        flow.Gap(kSectionGapLines);
+    }
     if (content.health) {
         flow.Heading(W("Sensor health"), row * 4);  // with its line and the first rows
         flow.Line(content.healthLine, kTextPt);
@@ -782,6 +787,7 @@ ReportContent RecordReport::Content() const {
     content.events = &events;
     content.healthLine = healthLine;
     content.calibrations = &calibrations;
+    content.notes = &notes;
     content.health = healthLine.empty() ? nullptr : &health;
     content.chart = chart.get();
     content.records = withRecords ? &records : nullptr;
@@ -843,6 +849,31 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     const SensorHealth health = CheckDownloadHealth(set, request.profile.value_or(Profile{}));
     report.health = BuildHealthTable(health, set, words);
     report.healthLine = HealthLine(health, set, words);
+    // The notes that reach into the period the report is of.
+    const std::uint32_t periodFrom =
+        request.window ? request.window->from
+        : set.samples.empty()
+            ? 0
+            : std::min_element(
+                  set.samples.begin(), set.samples.end(),
+                  [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; })
+                  ->time;
+    const std::uint32_t periodTo =
+        request.window ? request.window->to
+        : set.samples.empty()
+            ? 0
+            : std::max_element(
+                  set.samples.begin(), set.samples.end(),
+                  [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; })
+                  ->time;
+    for (const ReportRequest::Note& n : request.notes) {
+        if (n.to < periodFrom || n.from > periodTo) continue;
+        const char* pattern = report.german ? "%d/%m/%Y %H:%M" : "%Y-%m-%d %H:%M";
+        std::string line = FormatWallClock(n.from, pattern);
+        if (n.to != n.from) line += " \u2013 " + FormatWallClock(n.to, pattern);
+        line += ": " + n.text;
+        report.notes.push_back(std::move(line));
+    }
     for (const Calibration& c : request.calibrations) {
         std::string figures = InWords(report.german, CalibratedChannelName(c.channel));
         figures += ' ';

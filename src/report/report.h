@@ -48,6 +48,8 @@ struct ReportContent {
     const TextTable* health = nullptr;
     // The calibrations the values were corrected by, a line each, said under the period.
     const std::vector<std::string>* calibrations = nullptr;
+    // The notes on the logger's timeline in the period, a line each, by time.
+    const std::vector<std::string>* notes = nullptr;
     const TrendModel* chart = nullptr;   // set up for the whole recording
     const TextTable* records = nullptr;  // optional: the record table with its row colours
     // Optional: the assessment by a profile, each table under its heading.
@@ -69,6 +71,7 @@ struct RecordReport {
     TextTable summary, statistics, thresholds, events, records, health;
     std::string healthLine;
     std::vector<std::string> calibrations;
+    std::vector<std::string> notes;
     std::unique_ptr<TrendModel> chart;
     bool withRecords = false;
     std::string assessmentTitle;
@@ -108,6 +111,12 @@ struct ReportRequest {
     std::string language;
     // The calibrations the set's values were corrected by: the report says so on its first page.
     std::vector<Calibration> calibrations;
+    // The notes on the timeline of the records (a span of the archive), by time.
+    struct Note {
+        std::uint32_t from = 0, to = 0;
+        std::string text;
+    };
+    std::vector<Note> notes;
 };
 // Over all records of the set; created now, on the computer's clock.
 RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest& request);

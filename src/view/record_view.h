@@ -102,6 +102,7 @@ public:
         std::string text;
     };
     void SetTimelineNotes(std::vector<TimelineNote> notes);
+    const std::vector<TimelineNote>& TimelineNotes() const { return notes_; }
     QWidget* WindowBar() const { return windowBar_; }
 
     // How far down the form's controls reach (the legend's frame and its curve boxes last): a

@@ -792,6 +792,11 @@ private slots:
         const int x = chart->Model().MarkX(marks[0]);
         QVERIFY(chart->MarkTextAt({x + 2, middle}).startsWith("window opened"));
         QVERIFY(chart->MarkTextAt({x + 20, middle}).isEmpty());
+        // The span's report lists it.
+        const RecordReport report = p.frame->Exports().BuildReport(*p.frame->View(), false);
+        QCOMPARE(report.notes.size(), std::size_t{1});
+        QVERIFY2(report.notes[0].rfind("2026-01-05 08:12: window opened", 0) == 0,
+                 report.notes[0].c_str());
         // The archive's calibration corrects the span when asked, from 08:15 on.
         for (QAction* action : p.frame->findChildren<QAction*>())
             if (action->text() == "Calibrated &Values") action->setChecked(true);
