@@ -30,6 +30,7 @@ Result DocumentLines(RecordArchive& archive, const std::vector<ArchivedLogger>& 
         std::vector<ArchivedCalibration> calibrations;
         if (Result read = archive.Calibrations(l.name, calibrations); !read) return read;
         std::vector<Calibration> kept;
+        kept.reserve(calibrations.size());
         for (ArchivedCalibration& c : calibrations) kept.push_back(std::move(c.calibration));
         for (const Calibration* c : OverdueCalibrations(kept, today))
             integrity.push_back("Calibration overdue, " + l.name + ": " + OverdueText(*c));
