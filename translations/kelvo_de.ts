@@ -134,6 +134,10 @@
         <source>No assessment profile is installed: the rooms are ranked by one.</source>
         <translation>Kein Bewertungsprofil ist installiert: die Räume werden nach einem geordnet.</translation>
     </message>
+    <message>
+        <source>The report is not in the archive&apos;s audit trail: %1</source>
+        <translation>Der Bericht steht nicht im Prüfpfad des Archivs: %1</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::CalibrationDialog</name>
@@ -846,18 +850,6 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Show the values corrected by the logger&apos;s calibrations; the raw ones when off</source>
         <translation>Die durch die Kalibrierungen des Loggers korrigierten Werte zeigen; ausgeschaltet die Rohwerte</translation>
-    </message>
-    <message>
-        <source>temperature</source>
-        <translation>Temperatur</translation>
-    </message>
-    <message>
-        <source>humidity</source>
-        <translation>Feuchte</translation>
-    </message>
-    <message>
-        <source>CO2</source>
-        <translation>CO2</translation>
     </message>
     <message>
         <source>Calibrated: %1</source>

@@ -52,6 +52,16 @@ std::optional<double> TypedNumber(const QString& text) {
 
 }  // namespace
 
+QString CalibrationDialog::ChannelWord(CalibratedChannel channel) {
+    return tr(kChannelWords[static_cast<int>(channel)]);
+}
+
+QString CalibrationDialog::ShownFigures(const Calibration& c) {
+    QString figures = QString::fromStdString(CorrectionFigures(c));
+    if (QLocale().decimalPoint() == QStringLiteral(",")) figures.replace('.', ',');
+    return figures;
+}
+
 CalibrationDialog::CalibrationDialog(SettingsStore& store, const std::string& logger,
                                      const std::vector<Calibration>* archived,
                                      std::uint32_t firstRecord, QWidget* parent)
@@ -141,12 +151,9 @@ void CalibrationDialog::Refill() {
         QString reference = QString::fromStdString(c.reference);
         if (!c.certificate.empty())
             reference += (reference.isEmpty() ? "" : ", ") + QString::fromStdString(c.certificate);
-        const QString cells[] = {
-            tr(kChannelWords[static_cast<int>(c.channel)]),
-            QLocale().name().startsWith("de")
-                ? QString::fromStdString(CorrectionFigures(c)).replace('.', ',')
-                : QString::fromStdString(CorrectionFigures(c)),
-            QString::fromStdString(ShownWallClock(c.validFrom)), due, reference};
+        const QString cells[] = {ChannelWord(c.channel), ShownFigures(c),
+                                 QString::fromStdString(ShownWallClock(c.validFrom)), due,
+                                 reference};
         for (int column = 0; column < 5; ++column)
             list_->setItem(r, column, new QTableWidgetItem(cells[column]));
     }
@@ -167,7 +174,7 @@ void CalibrationDialog::Refill() {
                    nullptr, unreadable);
     for (const Calibration* c : OverdueCalibrations(shown_, today))
         said << tr("The %1 calibration was due on %2.")
-                    .arg(tr(kChannelWords[static_cast<int>(c->channel)]), ShownDay(c->due));
+                    .arg(ChannelWord(c->channel), ShownDay(c->due));
     message_->setText(said.join('\n'));
     message_->setVisible(!said.isEmpty());
     remove_->setEnabled(!shown_.empty());

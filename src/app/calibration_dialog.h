@@ -34,6 +34,11 @@ public:
                       const std::vector<Calibration>* archived, std::uint32_t firstRecord,
                       QWidget* parent);
 
+    // A channel in the reader's words, and a correction's figures with the reader's decimal mark
+    // ("−23 ppm", "×1,020 +0,5 °C"): the one way the window says them.
+    static QString ChannelWord(CalibratedChannel channel);
+    static QString ShownFigures(const Calibration& calibration);
+
     // The logger the calibrations are kept for, as typed.
     std::string Logger() const;
     // The new calibration the fields describe; false with the reason when they describe none.

@@ -4,7 +4,6 @@
 // The calibrations of the logger whose records are shown: kept, applied when asked, said.
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLocale>
 #include <QStatusBar>
 
 #include "app_state.h"
@@ -13,22 +12,6 @@
 #include "view/record_view.h"
 
 namespace kelvo {
-
-namespace {
-
-const char* const kChannelWords[kCalibratedChannelCount] = {
-    QT_TRANSLATE_NOOP("kelvo::MainWindow", "temperature"),
-    QT_TRANSLATE_NOOP("kelvo::MainWindow", "humidity"),
-    QT_TRANSLATE_NOOP("kelvo::MainWindow", "CO2")};
-
-// "CO2 −23 ppm" in the reader's words and decimal mark.
-QString ShownCorrection(const Calibration& c) {
-    QString figures = QString::fromStdString(CorrectionFigures(c));
-    if (QLocale().decimalPoint() == QStringLiteral(",")) figures.replace('.', ',');
-    return MainWindow::tr(kChannelWords[static_cast<int>(c.channel)]) + ' ' + figures;
-}
-
-}  // namespace
 
 void MainWindow::ShowLogger(const std::string& logger, const std::vector<Calibration>* archived) {
     shownLogger_ = logger;
@@ -70,12 +53,13 @@ void MainWindow::UpdateCalibrationPane() {
     QStringList said;
     if (corrected_)
         for (const AppliedCalibration& a : corrected_->applied)
-            said << ShownCorrection(a.calibration);
+            said << CalibrationDialog::ChannelWord(a.calibration.channel) + ' ' +
+                        CalibrationDialog::ShownFigures(a.calibration);
     QString text = said.isEmpty() ? QString() : tr("Calibrated: %1").arg(said.join(", "));
     QStringList overdue;
     if (dataLoaded_)
         for (const Calibration* c : OverdueCalibrations(calibrations_, ComputerToday()))
-            overdue << tr(kChannelWords[static_cast<int>(c->channel)]);
+            overdue << CalibrationDialog::ChannelWord(c->channel);
     if (!overdue.isEmpty()) {
         if (!text.isEmpty()) text += QStringLiteral("  ");
         text += tr("Calibration overdue: %1").arg(overdue.join(", "));

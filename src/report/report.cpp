@@ -821,13 +821,15 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     report.fileName = request.fileName;
     report.created = CreatedNow();
     report.alarmPpm = set.header.co2AlarmPpm;
+    // The period the report is of: the window asked for, else the records' first to last time.
+    std::uint32_t periodFrom = 0, periodTo = 0;
     if (!set.samples.empty()) {
         const auto [first, last] = std::minmax_element(
             set.samples.begin(), set.samples.end(),
             [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
-        report.period = request.window
-                            ? PeriodInWords(request.window->from, request.window->to, words)
-                            : PeriodInWords(first->time, last->time, words);
+        periodFrom = request.window ? request.window->from : first->time;
+        periodTo = request.window ? request.window->to : last->time;
+        report.period = PeriodInWords(periodFrom, periodTo, words);
     }
     if (request.archiveSpan)
         report.period = PeriodInWords(request.archiveSpan->from, request.archiveSpan->to, words);
@@ -850,22 +852,6 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     report.health = BuildHealthTable(health, set, words);
     report.healthLine = HealthLine(health, set, words);
     // The notes that reach into the period the report is of.
-    const std::uint32_t periodFrom =
-        request.window ? request.window->from
-        : set.samples.empty()
-            ? 0
-            : std::min_element(
-                  set.samples.begin(), set.samples.end(),
-                  [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; })
-                  ->time;
-    const std::uint32_t periodTo =
-        request.window ? request.window->to
-        : set.samples.empty()
-            ? 0
-            : std::max_element(
-                  set.samples.begin(), set.samples.end(),
-                  [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; })
-                  ->time;
     for (const ReportRequest::Note& n : request.notes) {
         if (n.to < periodFrom || n.from > periodTo) continue;
         const char* pattern = report.german ? "%d/%m/%Y %H:%M" : "%Y-%m-%d %H:%M";
