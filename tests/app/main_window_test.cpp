@@ -703,10 +703,11 @@ private slots:
         QCOMPARE(fourth["co2"].toInt(), 900);
         QCOMPARE(fourth["co2_calibrated"].toInt(), 877);
         QCOMPARE(doc["records"].toArray()[1].toObject()["co2_calibrated"].toInt(), 900);
-        corrected->setChecked(false);
+        const std::uint32_t firstTime = shown[0].time;
+        corrected->setChecked(false);  // `shown` goes with the corrected values
         QCOMPARE(p.frame->View()->SampleSet()->samples[4].co2, 900.0f);
 
-        CalibrationDialog dialog(p.app->Store(), "room", nullptr, shown[0].time, p.frame.get());
+        CalibrationDialog dialog(p.app->Store(), "room", nullptr, firstTime, p.frame.get());
         QCOMPARE(dialog.List()->rowCount(), 1);
         QVERIFY(dialog.List()->item(0, 3)->text().contains("overdue"));
         dialog.ChannelField()->setCurrentIndex(0);
