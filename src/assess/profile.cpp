@@ -121,6 +121,19 @@ public:
         }
         return Result::Ok();
     }
+    // One of `choices`, in any case.
+    Result Word(const std::string& key, const std::vector<std::string>& choices, std::string& out) {
+        Entry* entry = Find(key);
+        if (!entry) return Result::Ok();
+        const std::string value = Lower(entry->value);
+        if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
+            std::string listed;
+            for (const std::string& c : choices) listed += (listed.empty() ? "" : " or ") + c;
+            return Fault(*entry, key, "expected " + listed + ", not '" + entry->value + "'");
+        }
+        out = value;
+        return Result::Ok();
+    }
     // Numbers in rising order, separated by spaces or commas.
     Result Numbers(const std::string& key, double low, double high, std::vector<double>& out) {
         Entry* entry = Find(key);
@@ -278,13 +291,46 @@ Result ReadHealth(Reader& reader, HealthRules& h) {
     return Result::Ok();
 }
 
+Result ReadAlarm(Reader& reader, const std::string& name, std::vector<AlarmRule>& alarms) {
+    AlarmRule rule;
+    rule.name = Trim(name);
+    for (const char* key : {"channel", "compare", "threshold", "type", "delay_minutes"})
+        if (!reader.Has(key)) return reader.SectionFault("'" + std::string(key) + "' is required");
+    Result read;
+    auto check = [&](Result r) {
+        if (read && !r) read = std::move(r);
+    };
+    std::string channel, compare, type;
+    check(reader.Word("channel",
+                      {"temperature", "humidity", "dew_point", "co2", "absolute_humidity", "vpd"},
+                      channel));
+    check(reader.Word("compare", {"above", "below"}, compare));
+    check(reader.Flag("inclusive", rule.inclusive));
+    check(reader.Number("threshold", -1e6, 1e6, rule.threshold));
+    check(reader.Word("type", {"single", "cumulative"}, type));
+    check(reader.Number("delay_minutes", 0, 60.0 * 24 * 3660, rule.delayMinutes));
+    check(reader.Number("hysteresis", 0, 1e6, rule.hysteresis));
+    check(reader.Number("period_hours", 0, 24.0 * 3660, rule.periodHours));
+    check(reader.Flag("occupied_only", rule.occupiedOnly));
+    if (!read) return read;
+    rule.channel = *ChannelFromKey(channel);
+    rule.comparison = compare == "below" ? AlarmComparison::Below : AlarmComparison::Above;
+    rule.kind = type == "cumulative" ? AlarmKind::Cumulative : AlarmKind::Single;
+    if (rule.kind == AlarmKind::Single && reader.Has("period_hours"))
+        return reader.SectionFault("'period_hours' goes with a cumulative alarm");
+    if (rule.kind == AlarmKind::Cumulative && reader.Has("hysteresis"))
+        return reader.SectionFault("'hysteresis' goes with a single alarm");
+    alarms.push_back(rule);
+    return Result::Ok();
+}
+
 Result ReadSection(const std::string& fileName, Section& section, Profile& profile) {
     Reader reader(fileName, section);
     Result read;
     const std::vector<std::string> words = Words(section.name);
     // Only a range names something after its kind.
     std::string kind = words.empty() ? std::string() : words.front();
-    if (words.size() != 1 && kind != "range") kind.clear();
+    if (words.size() != 1 && kind != "range" && kind != "alarm") kind.clear();
     auto check = [&](Result r) {
         if (read && !r) read = std::move(r);
     };
@@ -363,6 +409,10 @@ Result ReadSection(const std::string& fileName, Section& section, Profile& profi
         profile.decay = rule;
     } else if (kind == "health") {
         check(ReadHealth(reader, profile.health));
+    } else if (kind == "alarm") {
+        if (words.size() < 2) return reader.SectionFault("name the alarm: [alarm warm]");
+        check(ReadAlarm(reader, section.name.substr(section.name.find_first_of(" \t") + 1),
+                        profile.alarms));
     } else {
         return reader.SectionFault("not a section of a profile");
     }
@@ -484,7 +534,7 @@ Result ParseProfile(const std::string& text, const std::string& fileName, Profil
     }
     if (read.title.empty()) read.title = read.id;
     if (!read.dailyCo2 && !read.co2Bands && !read.rebreathed && !read.co2Categories &&
-        read.ranges.empty() && !read.preservation && !read.decay)
+        read.ranges.empty() && !read.preservation && !read.decay && read.alarms.empty())
         return Result::Failure(fileName + ": names no criterion to assess");
     profile = std::move(read);
     return Result::Ok();

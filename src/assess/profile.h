@@ -113,6 +113,26 @@ struct HealthRules {
     double newestRecordMinutes = 60;
 };
 
+// An alarm: a channel beyond a threshold, once for longer than a delay (single) or in all for
+// longer than it (cumulative), read from a section [alarm NAME].
+enum class AlarmComparison { Above, Below };
+enum class AlarmKind { Single, Cumulative };
+struct AlarmRule {
+    std::string name;  // the section's: "warm"
+    AssessChannel channel = AssessChannel::Temperature;
+    AlarmComparison comparison = AlarmComparison::Above;
+    bool inclusive = false;  // a value at the threshold counts as beyond it
+    double threshold = 0;
+    AlarmKind kind = AlarmKind::Single;
+    double delayMinutes = 0;
+    // Single: beyond until the value is back past the threshold by this much.
+    double hysteresis = 0;
+    // Cumulative: the time beyond is summed over periods of this length from the first record's
+    // midnight; 0 sums it over all the records.
+    double periodHours = 0;
+    bool occupiedOnly = false;
+};
+
 struct Profile {
     std::string id;                             // the file's stem: "classroom"
     std::string path;                           // where it was read
@@ -129,6 +149,7 @@ struct Profile {
     bool preservation = false;
     std::optional<DecayRule> decay;
     HealthRules health;
+    std::vector<AlarmRule> alarms;  // in the file's order
 
     // The title in `language` ("de"), else the English one.
     const std::string& Title(const std::string& language) const;
