@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for kelvo-cli
 
-set -l commands ports info set-time download show export stats report assess health profiles simulate udev-rule archive note calibration watch
+set -l commands ports info set-time download show export stats report assess health alarms profiles simulate udev-rule archive note calibration watch
 
 function __kelvo_cli_ports
     for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger*
@@ -63,6 +63,7 @@ complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a report -
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a assess -d 'Judge a record file by a profile'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a health -d 'Check whether the sensor can be trusted'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a note -d 'Notes on a logger\'s timeline'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a alarms -d 'When a channel was beyond a threshold too long'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a calibration -d 'Calibrations of a logger\'s sensors'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration; and not __fish_seen_subcommand_from add list remove" -a 'add list remove'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l channel -x -a 'temperature humidity co2' -d 'The sensor (add)'
@@ -75,8 +76,8 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l due -x -d 
 complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l reference -x -d 'Reference instrument (add)'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l certificate -x -d 'Its certificate (add)'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l settings -d 'In the settings, for record files'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats assess report" -l calibration -x -d 'Correct by the calibrations kept for a logger'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l calibrated -d 'Correct by the logger\'s calibrations'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats assess report alarms" -l calibration -x -d 'Correct by the calibrations kept for a logger'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive alarms" -l calibrated -d 'Correct by the logger\'s calibrations'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from note; and not __fish_seen_subcommand_from add list" -a 'add list'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from note" -l at -x -d 'When (add)'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from note" -l until -x -d 'End of a span (add)'
@@ -94,14 +95,14 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report a
 complete -c kelvo-cli -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports info set-time download udev-rule watch" -l port -x -a '(__kelvo_cli_ports)' -d 'The logger port'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download export report archive" -s o -l output -x -a '(__kelvo_cli_output_files)' -d 'The file written'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health note calibration" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess health archive calibration" -l format -x -a 'table csv json ndjson' -d 'Output form'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health alarms note calibration" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess health alarms archive calibration" -l format -x -a 'table csv json ndjson' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export report" -s v -l verbose -d 'Name the file written'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats archive" -l tz -x -a '(string replace /usr/share/zoneinfo/posix/ "" /usr/share/zoneinfo/posix/(commandline -ct)*)' -d 'Zone of the logger clock'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess health archive" -l from -x -d 'First time'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess health archive" -l to -x -d 'Last time'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess health alarms archive" -l from -x -d 'First time'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report assess health alarms archive" -l to -x -d 'Last time'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export archive stats report" -l fahrenheit -d 'Degrees Fahrenheit'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export" -l alarms -d 'Alarm records only'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from stats report" -l threshold -x -d 'A CO2 level (ppm)'
@@ -113,7 +114,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l no-archive -d
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l with-records -d 'The record table as well'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l page -x -a 'a4 letter' -d 'Page size'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report watch" -l lang -x -a 'en de' -d 'Language'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess health archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess health alarms archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l skip-flagged -d 'Leave out the records the sensor health flags'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l rows -x -a 'figures days excursions decays heatmap' -d 'Rows of csv and ndjson'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l names -d 'Only the names, one a line'

@@ -36,7 +36,8 @@ bool GapAfter(const DisplaySampleSet& set, std::size_t i) {
 
 bool Beyond(const AlarmRule& r, double v) {
     if (std::isnan(v)) return false;
-    if (r.comparison == AlarmComparison::Above) return r.inclusive ? v >= r.threshold : v > r.threshold;
+    if (r.comparison == AlarmComparison::Above)
+        return r.inclusive ? v >= r.threshold : v > r.threshold;
     return r.inclusive ? v <= r.threshold : v < r.threshold;
 }
 
@@ -164,8 +165,7 @@ std::string Number(double value) {
 }  // namespace
 
 std::string Alarm::Key() const {
-    return (rule ? rule->name : std::string()) + "@" +
-           FormatWallClock(start, "%Y-%m-%dT%H:%M:%S");
+    return (rule ? rule->name : std::string()) + "@" + FormatWallClock(start, "%Y-%m-%dT%H:%M:%S");
 }
 
 std::vector<Alarm> EvaluateAlarms(const DisplaySampleSet& set, const Profile& profile) {

@@ -25,6 +25,7 @@ const Command& StatsCommand();
 const Command& ReportCommand();
 const Command& AssessCommand();
 const Command& HealthCommand();
+const Command& AlarmsCommand();
 const Command& ProfilesCommand();
 const Command& ArchiveCommand();
 const Command& NoteCommand();
@@ -34,6 +35,9 @@ const Command& WatchCommand();
 
 // health --logger: the sensor health of a logger's span in the archive.
 int RunArchiveHealth(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice);
+
+// alarms --logger: the alarms of a logger's span in the archive.
+int RunArchiveAlarms(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice);
 
 // report --archive: the rooms of a building, ranked, and each room's report.
 int RunBuildingReport(const ParsedArgs& args);

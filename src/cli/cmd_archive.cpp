@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "alarm_output.h"
 #include "archive/archive_documents.h"
 #include "archive/archive_history.h"
 #include "archive/pending_downloads.h"
@@ -1027,6 +1028,15 @@ int RunArchiveHealth(const ParsedArgs& args, const Profile& profile, const Outpu
     // A span of several downloads has no one download time: its newest record is not checked.
     WriteHealth(choice, CheckSensorHealth(samples, profile), samples, logger, profile);
     return FinishStandardOutput("health");
+}
+
+int RunArchiveAlarms(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice) {
+    DisplaySampleSet samples;
+    std::string logger;
+    if (const int loaded = LoadLoggerSpan(args, "alarms", samples, logger); loaded != kExitOk)
+        return loaded;
+    WriteAlarms(choice, EvaluateAlarms(samples, profile), logger, profile);
+    return FinishStandardOutput("alarms");
 }
 
 int RunBuildingReport(const ParsedArgs& args) {

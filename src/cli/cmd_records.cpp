@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 
+#include "alarm_output.h"
 #include "assess/profile.h"
 #include "assess_output.h"
 #include "calibration_output.h"
@@ -425,6 +426,45 @@ int RunHealth(const ParsedArgs& args) {
     return FinishStandardOutput("health");
 }
 
+int RunAlarms(const ParsedArgs& args) {
+    const bool fromArchive = args.Has("logger");
+    if (fromArchive && !args.Values("").empty()) {
+        Say("kelvo-cli alarms: name a record file or --logger NAME, not both\n");
+        return kExitUsage;
+    }
+    const std::string path = fromArchive ? std::string() : FileArgument(args, "alarms");
+    if (!fromArchive && path.empty()) return kExitUsage;
+    OutputChoice choice;
+    if (!ChooseOutput(args, "alarms",
+                      {OutputForm::Table, OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson},
+                      choice))
+        return kExitUsage;
+    const std::string name =
+        args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;
+    Profile profile;
+    if (const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), profile);
+        !found) {
+        Say("kelvo-cli alarms: %s\n", found.Reason().c_str());
+        return ProfileFaultExitCode(name);
+    }
+    if (profile.alarms.empty()) {
+        Say("kelvo-cli alarms: the profile %s has no alarm rules ([alarm NAME]); cold-chain and "
+            "room-temperature have, and a copy of any profile may add its own\n",
+            profile.id.c_str());
+        return kExitUsage;
+    }
+    if (fromArchive) return RunArchiveAlarms(args, profile, choice);
+    SampleWindow window;
+    if (!WindowOf(args, "alarms", window)) return kExitUsage;
+    DisplaySampleSet samples;
+    if (!LoadSamples(path, window, samples, nullptr, nullptr, "alarms")) return kExitFailure;
+    std::optional<CalibratedSamples> calibrated;
+    if (!CalibrateFileSamples(args, "alarms", samples, calibrated)) return kExitUsage;
+    if (calibrated) samples = calibrated->set;
+    WriteAlarms(choice, EvaluateAlarms(samples, profile), LoggerName(path), profile);
+    return FinishStandardOutput("alarms");
+}
+
 int RunAssess(const ParsedArgs& args) {
     const std::string path = FileArgument(args, "assess");
     if (path.empty()) return kExitUsage;
@@ -611,6 +651,28 @@ const Command& HealthCommand() {
           kToOption},
          true},
         RunHealth};
+    return command;
+}
+
+const Command& AlarmsCommand() {
+    static const Command command{
+        {"alarms",
+         "The alarms of a record file (or a logger's span in the archive) by a profile's alarm\n"
+         "rules: a channel above or below a threshold for longer than a delay, in one stretch\n"
+         "(single) or in all (cumulative); each with its start, its end or \"still on\" at the\n"
+         "newest record, its duration and its extreme. The profile is the one named, else the\n"
+         "one last chosen in the window. FILE '-' is standard input.\n"
+         "usage: kelvo-cli alarms FILE|-|--logger NAME [--profile NAME|FILE] [--from T]\n"
+         "                        [--to T] [--format table|csv|json|ndjson]",
+         {{"logger", "NAME", "a logger of the archive instead of a file"},
+          kProfileOption,
+          FormatOption("table|csv|json|ndjson"),
+          kFromOption,
+          kToOption,
+          kCalibrationOption,
+          kCalibratedOption},
+         true},
+        RunAlarms};
     return command;
 }
 

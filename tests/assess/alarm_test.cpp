@@ -37,7 +37,8 @@ Profile Rule(const std::string& keys) {
 }
 
 TEST(Alarms, SingleOnItsDelayAndHysteresis) {
-    const std::string above8 = "compare = above\nthreshold = 8\ntype = single\ndelay_minutes = 30\n";
+    const std::string above8 =
+        "compare = above\nthreshold = 8\ntype = single\ndelay_minutes = 30\n";
     const struct {
         const char* what;
         std::string keys;
@@ -49,13 +50,16 @@ TEST(Alarms, SingleOnItsDelayAndHysteresis) {
         {"at the threshold is not above it", above8, {{40, 8}}, {}},
         {"inclusive: at it is", above8 + "inclusive = yes\n", {{40, 8}}, {40}},
         {"two stretches of 20 each raise none", above8, {{20, 9}, {1, 7.8f}, {20, 9}}, {}},
-        {"inside the hysteresis it goes on", above8 + "hysteresis = 0.5\n",
+        {"inside the hysteresis it goes on",
+         above8 + "hysteresis = 0.5\n",
          {{20, 9}, {1, 7.8f}, {20, 9}, {3, 7}},
          {41}},
-        {"past the hysteresis it ends", above8 + "hysteresis = 0.5\n",
+        {"past the hysteresis it ends",
+         above8 + "hysteresis = 0.5\n",
          {{20, 9}, {1, 7.5f}, {20, 9}},
          {}},
-        {"below", "compare = below\nthreshold = 2\ntype = single\ndelay_minutes = 30\n",
+        {"below",
+         "compare = below\nthreshold = 2\ntype = single\ndelay_minutes = 30\n",
          {{10, 4}, {45, 1.5f}, {10, 4}},
          {45}},
     };
@@ -100,7 +104,8 @@ TEST(Alarms, AGapEndsAStretch) {
 }
 
 TEST(Alarms, CumulativeOverPeriods) {
-    const std::string rule = "compare = above\nthreshold = 8\ntype = cumulative\ndelay_minutes = 60\n";
+    const std::string rule =
+        "compare = above\nthreshold = 8\ntype = cumulative\ndelay_minutes = 60\n";
     const struct {
         const char* what;
         std::string keys;
@@ -109,7 +114,8 @@ TEST(Alarms, CumulativeOverPeriods) {
     } cases[] = {
         {"30 and 30 is not more than 60", rule, {{30, 9}, {10, 5}, {30, 9}}, {}},
         {"30 and 31 is", rule, {{30, 9}, {10, 5}, {31, 9}}, {61}},
-        {"40 a day for two days: within a day none", rule + "period_hours = 24\n",
+        {"40 a day for two days: within a day none",
+         rule + "period_hours = 24\n",
          {{40, 9}, {1440 - 40, 5}, {40, 9}, {10, 5}},
          {}},
         {"and over the records one", rule, {{40, 9}, {1440 - 40, 5}, {40, 9}, {10, 5}}, {80}},
