@@ -95,6 +95,10 @@
         <source>No records to judge</source>
         <translation>Keine Aufzeichnungen zu bewerten</translation>
     </message>
+    <message>
+        <source>Alarms</source>
+        <translation>Alarme</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::BuildingReportDialog</name>
@@ -1245,6 +1249,10 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>%1 within, %2 excursion</source>
         <translation>%1 innerhalb, %2 Abweichung</translation>
     </message>
+    <message>
+        <source>still on</source>
+        <translation>noch aktiv</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::messages</name>
@@ -1874,6 +1882,18 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
     <message>
         <source>Values corrected by the calibration of %1: %2</source>
         <translation>Werte korrigiert durch die Kalibrierung vom %1: %2</translation>
+    </message>
+    <message>
+        <source>Alarm %1: %2 to %3 (%4), extreme %5</source>
+        <translation>Alarm %1: %2 bis %3 (%4), Extremwert %5</translation>
+    </message>
+    <message>
+        <source>Alarm %1: from %2, still on at the newest record (%3), extreme %4</source>
+        <translation>Alarm %1: ab %2, beim neuesten Datensatz noch aktiv (%3), Extremwert %4</translation>
+    </message>
+    <message>
+        <source>No alarm by the profile&apos;s %1 alarm rule(s).</source>
+        <translation>Kein Alarm nach den %1 Alarmregeln des Profils.</translation>
     </message>
 </context>
 <context>

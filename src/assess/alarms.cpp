@@ -72,7 +72,7 @@ void Single(const DisplaySampleSet& set, const std::vector<double>& values, cons
         }
         // A stretch from record i: on while not back, unbroken and occupied where asked.
         Alarm a;
-        a.rule = &rule;
+        a.rule = rule;
         a.start = set.samples[i].time;
         a.extreme = values[i];
         a.extremeAt = set.samples[i].time;
@@ -125,7 +125,7 @@ void Cumulative(const DisplaySampleSet& set, const std::vector<double>& values,
     while (i < n) {
         const std::int64_t current = periodOf(i);
         Alarm a;
-        a.rule = &rule;
+        a.rule = rule;
         bool raised = false, any = false;
         std::int64_t total = 0;
         std::size_t j = i;
@@ -165,7 +165,7 @@ std::string Number(double value) {
 }  // namespace
 
 std::string Alarm::Key() const {
-    return (rule ? rule->name : std::string()) + "@" + FormatWallClock(start, "%Y-%m-%dT%H:%M:%S");
+    return rule.name + "@" + FormatWallClock(start, "%Y-%m-%dT%H:%M:%S");
 }
 
 std::vector<Alarm> EvaluateAlarms(const DisplaySampleSet& set, const Profile& profile) {

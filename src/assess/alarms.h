@@ -15,7 +15,7 @@
 namespace kelvo {
 
 struct Alarm {
-    const AlarmRule* rule = nullptr;  // of the profile evaluated
+    AlarmRule rule;  // of the profile evaluated, as it was
     // On the logger's clock: the first record beyond, and the end of the last one (the time it
     // stands for over); none when the alarm is still on at the newest record.
     std::uint32_t start = 0;

@@ -487,6 +487,7 @@ Assessment Assess(const DisplaySampleSet& set, const Profile& profile,
         }
     }
     if (profile.dailyCo2) result.dailyCo2 = DailyCo2(frame, *profile.dailyCo2);
+    result.alarms = EvaluateAlarms(set, profile);
     if (result.hasCo2 && profile.NamesCo2() && result.occupiedSeconds > 0)
         result.occupiedCo2 = OccupiedFigures(frame, result.occupiedSeconds);
     if (profile.co2Bands) result.co2Bands = Bands(frame, frame.co2, profile.co2Bands->edges, true);

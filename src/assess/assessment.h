@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "alarms.h"
 #include "profile.h"
 #include "tables/display_samples.h"
 
@@ -128,6 +129,7 @@ struct Assessment {
     std::optional<std::vector<DecayFit>> decays;
     std::optional<OccupiedCo2> occupiedCo2;  // where the profile asks about CO2
     Co2HeatMap heatMap;
+    std::vector<Alarm> alarms;  // by the profile's alarm rules, by start
     // Records the caller left out before the assessment (those the sensor health flagged).
     int recordsLeftOut = 0;
 

@@ -236,6 +236,18 @@ TextTable BuildExcursionTable(const Assessment& a) {
     return Fitted(std::move(table));
 }
 
+TextTable BuildAlarmTable(const Assessment& a, TableWords words) {
+    TextTable table;
+    table.titles = {"Alarm", "Start", "End", "Duration", "Extreme"};
+    for (const Alarm& alarm : a.alarms)
+        Row(table,
+            {alarm.rule.name, FormatWallClock(alarm.start, kTime),
+             alarm.end ? FormatWallClock(*alarm.end, kTime) : SayInWords(words, "still on", {}),
+             Duration(static_cast<std::uint64_t>(alarm.durationS)),
+             FormatFixed(alarm.extreme, 2) + " " + ChannelUnit(alarm.rule.channel)});
+    return Fitted(std::move(table));
+}
+
 TextTable BuildDecayTable(const Assessment& a, TableWords words) {
     TextTable table;
     table.titles = {"Start",         "End", "Records", "Peak (ppm)", "End (ppm)",

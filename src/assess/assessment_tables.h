@@ -48,6 +48,8 @@ TextTable BuildDayTable(const DailyCo2Result& daily);
 TextTable BuildExcursionTable(const Assessment& assessment);
 // "Start", "End", "Records", "Peak (ppm)", "End (ppm)", "Air changes/h", "±", "R²", "Result".
 TextTable BuildDecayTable(const Assessment& assessment, TableWords words = nullptr);
+// A row per alarm: its name, start, end ("still on" at the newest record), duration, extreme.
+TextTable BuildAlarmTable(const Assessment& assessment, TableWords words = nullptr);
 // Hours down, weekdays Monday first across: the mean CO2 of each.
 // Each hour's cell shaded by its mean (Co2Shade), so that the week's pattern shows at a glance.
 TextTable BuildHeatMapTable(const Co2HeatMap& map);

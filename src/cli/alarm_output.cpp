@@ -17,8 +17,7 @@ namespace {
 constexpr const char* kTime = "%Y-%m-%d %H:%M:%S";
 
 OutputRow AlarmRow(const Alarm& a) {
-    const AlarmRule empty;
-    const AlarmRule& rule = a.rule ? *a.rule : empty;
+    const AlarmRule& rule = a.rule;
     OutputField end = TimeField("end", a.end.value_or(0));
     if (!a.end) end = TextField("end", "");
     return {TextField("alarm", rule.name),
@@ -88,14 +87,13 @@ void WriteAlarms(const OutputChoice& choice, const std::vector<Alarm>& alarms,
     TextTable table;
     table.titles = {"Alarm", "Start", "End", "Duration", "Extreme", "Rule"};
     for (const Alarm& a : alarms) {
-        table.cells.push_back(a.rule ? a.rule->name : "");
+        table.cells.push_back(a.rule.name);
         table.cells.push_back(FormatWallClock(a.start, kTime));
-        table.cells.push_back(a.end ? FormatWallClock(*a.end, kTime) + (a.endedByGap ? " (gap)" : "")
-                                    : "still on");
+        table.cells.push_back(
+            a.end ? FormatWallClock(*a.end, kTime) + (a.endedByGap ? " (gap)" : "") : "still on");
         table.cells.push_back(DurationWords(a.durationS));
-        table.cells.push_back(FormatFixed(a.extreme, 2) + " " +
-                              (a.rule ? ChannelUnit(a.rule->channel) : ""));
-        table.cells.push_back(a.rule ? AlarmRuleText(*a.rule) : "");
+        table.cells.push_back(FormatFixed(a.extreme, 2) + " " + ChannelUnit(a.rule.channel));
+        table.cells.push_back(AlarmRuleText(a.rule));
     }
     std::puts("");
     PrintAligned(table, true);

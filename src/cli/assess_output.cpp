@@ -244,6 +244,19 @@ std::string AssessmentJson(const Assessment& a) {
                                .Done());
         root.Raw("decays", Array(fits));
     }
+    if (!p.alarms.empty()) {
+        std::vector<std::string> alarms;
+        for (const Alarm& alarm : a.alarms)
+            alarms.push_back(Json()
+                                 .Raw("alarm", JsonQuoted(alarm.rule.name))
+                                 .Raw("start", JsonTime(alarm.start))
+                                 .Raw("end", alarm.end ? JsonTime(*alarm.end) : "null")
+                                 .Int("duration_s", alarm.durationS)
+                                 .Num("extreme", alarm.extreme, 2)
+                                 .Bool("ended_by_gap", alarm.endedByGap)
+                                 .Done());
+        root.Raw("alarms", Array(alarms));
+    }
     std::vector<std::string> weekdays;
     for (std::size_t d = 0; d < 7; ++d) {
         std::vector<std::string> hours;
@@ -383,6 +396,10 @@ void PrintTable(const Assessment& a) {
     if (excursions.Rows()) {
         std::puts("\nExcursions");
         PrintAligned(excursions, true);
+    }
+    if (!a.alarms.empty()) {
+        std::puts("\nAlarms");
+        PrintAligned(BuildAlarmTable(a), true);
     }
     const TextTable decays = BuildDecayTable(a);
     if (decays.Rows()) {

@@ -75,6 +75,10 @@ QString Q(const std::string& text) {
     QT_TRANSLATE_NOOP("kelvo::report", "Integrity of the record"),
     QT_TRANSLATE_NOOP("kelvo::report", "Notes"),
     QT_TRANSLATE_NOOP("kelvo::report", "Values corrected by the calibration of %1: %2"),
+    QT_TRANSLATE_NOOP("kelvo::report", "Alarm %1: %2 to %3 (%4), extreme %5"),
+    QT_TRANSLATE_NOOP("kelvo::report",
+                      "Alarm %1: from %2, still on at the newest record (%3), extreme %4"),
+    QT_TRANSLATE_NOOP("kelvo::report", "No alarm by the profile's %1 alarm rule(s)."),
     QT_TRANSLATE_NOOP("kelvo::report", "%1 of %2 records flagged"),
     QT_TRANSLATE_NOOP("kelvo::report", "Flag"),
     QT_TRANSLATE_NOOP("kelvo::report", "Last"),
@@ -645,6 +649,10 @@ void Lay(ReportFlow& flow, const ReportContent& content) {
             kTitlePt, true);
         flow.Gap(0.5);
         for (const VerdictLine& line : *content.verdicts) flow.Verdict(line);
+        if (content.alarms && !content.alarms->empty()) {
+            flow.Gap(0.5);
+            for (const std::string& line : *content.alarms) flow.Line(line, kTextPt);
+        }
         if (content.leading) {
             flow.Heading(W(content.leadingTitle), row * 3);
             flow.Table(*content.leading, true);
@@ -788,6 +796,7 @@ ReportContent RecordReport::Content() const {
     content.healthLine = healthLine;
     content.calibrations = &calibrations;
     content.notes = &notes;
+    content.alarms = &alarms;
     content.health = healthLine.empty() ? nullptr : &health;
     content.chart = chart.get();
     content.records = withRecords ? &records : nullptr;
@@ -810,6 +819,50 @@ std::string CreatedNow() {
     std::tm local{};
     if (localtime_r(&clock, &local)) std::strftime(now, sizeof now, "%d/%m/%Y %H:%M", &local);
     return now;
+}
+
+}  // namespace
+
+namespace {
+
+// "45 min", "2 h 05 min": the same in both languages.
+std::string DurationText(std::int64_t seconds) {
+    const std::int64_t minutes = (seconds + 30) / 60;
+    char text[48];
+    if (minutes < 60)
+        std::snprintf(text, sizeof text, "%lld min", static_cast<long long>(minutes));
+    else
+        std::snprintf(text, sizeof text, "%lld h %02lld min", static_cast<long long>(minutes / 60),
+                      static_cast<long long>(minutes % 60));
+    return text;
+}
+
+std::vector<std::string> AlarmLines(const std::vector<Alarm>& alarms, const Profile& profile,
+                                    bool german) {
+    std::vector<std::string> lines;
+    // The document's one date form, as its tables give it.
+    const char* when = "%d/%m/%Y %H:%M";
+    if (alarms.empty())
+        lines.push_back(FillPlaces(InWords(german, "No alarm by the profile's %1 alarm rule(s)."),
+                                   {std::to_string(profile.alarms.size())}));
+    for (const Alarm& a : alarms) {
+        const std::string extreme = FormatFixed(a.extreme, 2) + " " + ChannelUnit(a.rule.channel);
+        const std::string& name = a.rule.name;
+        lines.push_back(
+            a.end
+                ? FillPlaces(
+                      InWords(german, "Alarm %1: %2 to %3 (%4), extreme %5"),
+                      {name, FormatWallClock(a.start, when),
+                       // The same day is said once.
+                       FormatWallClock(*a.end, *a.end / 86400 == a.start / 86400 ? "%H:%M" : when),
+                       DurationText(a.durationS), extreme})
+                : FillPlaces(
+                      InWords(german,
+                              "Alarm %1: from %2, still on at the newest record "
+                              "(%3), extreme %4"),
+                      {name, FormatWallClock(a.start, when), DurationText(a.durationS), extreme}));
+    }
+    return lines;
 }
 
 }  // namespace
@@ -851,10 +904,14 @@ RecordReport BuildRecordReport(const DisplaySampleSet& set, const ReportRequest&
     const SensorHealth health = CheckDownloadHealth(set, request.profile.value_or(Profile{}));
     report.health = BuildHealthTable(health, set, words);
     report.healthLine = HealthLine(health, set, words);
+    // The profile's alarms, on the first page with its verdicts.
+    if (request.profile && !request.profile->alarms.empty())
+        report.alarms =
+            AlarmLines(EvaluateAlarms(set, *request.profile), *request.profile, report.german);
     // The notes that reach into the period the report is of.
     for (const ReportRequest::Note& n : request.notes) {
         if (n.to < periodFrom || n.from > periodTo) continue;
-        const char* pattern = report.german ? "%d/%m/%Y %H:%M" : "%Y-%m-%d %H:%M";
+        const char* pattern = "%d/%m/%Y %H:%M";
         std::string line = FormatWallClock(n.from, pattern);
         if (n.to != n.from) line += " \u2013 " + FormatWallClock(n.to, pattern);
         line += ": " + n.text;

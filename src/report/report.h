@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assess/alarms.h"
 #include "assess/assessment_tables.h"
 #include "assess/profile.h"
 #include "assess/room_ranking.h"
@@ -50,6 +51,8 @@ struct ReportContent {
     const std::vector<std::string>* calibrations = nullptr;
     // The notes on the logger's timeline in the period, a line each, by time.
     const std::vector<std::string>* notes = nullptr;
+    // With a profile that has alarm rules: a line per alarm, or one that says there was none.
+    const std::vector<std::string>* alarms = nullptr;
     const TrendModel* chart = nullptr;   // set up for the whole recording
     const TextTable* records = nullptr;  // optional: the record table with its row colours
     // Optional: the assessment by a profile, each table under its heading.
@@ -72,6 +75,7 @@ struct RecordReport {
     std::string healthLine;
     std::vector<std::string> calibrations;
     std::vector<std::string> notes;
+    std::vector<std::string> alarms;
     std::unique_ptr<TrendModel> chart;
     bool withRecords = false;
     std::string assessmentTitle;

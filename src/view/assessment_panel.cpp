@@ -40,6 +40,7 @@ constexpr const char* kWeekdays[7] = {QT_TRANSLATE_NOOP("kelvo::Co2HeatMapView",
     QT_TRANSLATE_NOOP("kelvo::assessment", "%1 to %2 %3"),
     QT_TRANSLATE_NOOP("kelvo::assessment", "at least %1 %2"),
     QT_TRANSLATE_NOOP("kelvo::assessment", "at most %1 %2"),
+    QT_TRANSLATE_NOOP("kelvo::assessment", "still on"),
     QT_TRANSLATE_NOOP("kelvo::assessment", "below %1 %2"),
     QT_TRANSLATE_NOOP("kelvo::assessment", "above %1 %2"),
     QT_TRANSLATE_NOOP("kelvo::assessment", "CO2 does not fall over the period"),
@@ -191,6 +192,7 @@ AssessmentPanel::AssessmentPanel(QWidget* parent) : QWidget(parent) {
     tabs_ = new QTabWidget(body_);
     days_ = NewList(tabs_, daysModel_);
     excursions_ = NewList(tabs_, excursionsModel_);
+    alarms_ = NewList(tabs_, alarmsModel_);
     decays_ = NewList(tabs_, decaysModel_);
     decays_->setToolTip(tr("Double-click a decay to show it on the chart"));
     // The criteria and their results, the days' results, the sides and the fits' results are
@@ -204,6 +206,7 @@ AssessmentPanel::AssessmentPanel(QWidget* parent) : QWidget(parent) {
     heatMap_ = new Co2HeatMapView(tabs_);
     tabs_->addTab(days_, tr("Days"));
     tabs_->addTab(excursions_, tr("Excursions"));
+    tabs_->addTab(alarms_, tr("Alarms"));
     tabs_->addTab(decays_, tr("CO2 decays"));
     tabs_->addTab(heatMap_, tr("Weekday and hour"));
     body_->addWidget(tabs_);
@@ -250,7 +253,7 @@ void AssessmentPanel::ShowTable(QTableView* view, TextTableModel* model, const T
 void AssessmentPanel::ShareWidth() {
     if (userShared_ || !body_) return;
     int wanted = 0;
-    for (const QTableView* view : {days_, excursions_, decays_}) {
+    for (const QTableView* view : {days_, excursions_, alarms_, decays_}) {
         const auto measured = columnsWidth_.find(view);
         const int columns = measured == columnsWidth_.end() ? 0 : measured->second;
         wanted = std::max(wanted, columns + view->verticalScrollBar()->sizeHint().width() +
@@ -286,11 +289,13 @@ void AssessmentPanel::ShowAssessment(const Assessment& a) {
     ShowTable(criteria_, criteriaModel_, BuildCriteriaTable(a, Translated));
     ShowTable(days_, daysModel_, a.dailyCo2 ? BuildDayTable(*a.dailyCo2) : TextTable{});
     ShowTable(excursions_, excursionsModel_, BuildExcursionTable(a));
+    ShowTable(alarms_, alarmsModel_, BuildAlarmTable(a, Translated));
     ShowTable(decays_, decaysModel_, BuildDecayTable(a, Translated));
     decayFits_ = a.decays ? *a.decays : std::vector<DecayFit>{};
     heatMap_->SetMap(a.heatMap);
     tabs_->setTabEnabled(tabs_->indexOf(days_), a.dailyCo2.has_value());
     tabs_->setTabEnabled(tabs_->indexOf(excursions_), !a.ranges.empty());
+    tabs_->setTabEnabled(tabs_->indexOf(alarms_), !a.profile.alarms.empty());
     tabs_->setTabEnabled(tabs_->indexOf(decays_), a.decays.has_value());
     ShareWidth();
 }

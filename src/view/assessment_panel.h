@@ -68,6 +68,7 @@ public:
     QTableView* CriteriaList() const { return criteria_; }
     QTableView* DayList() const { return days_; }
     QTableView* ExcursionList() const { return excursions_; }
+    QTableView* AlarmList() const { return alarms_; }
     QTableView* DecayList() const { return decays_; }
     QSplitter* Body() const { return body_; }
     Co2HeatMapView* HeatMap() const { return heatMap_; }
@@ -93,11 +94,13 @@ private:
     std::map<const QTableView*, int> columnsWidth_;  // what each tab's table needs, measured
     QTableView* days_ = nullptr;
     QTableView* excursions_ = nullptr;
+    QTableView* alarms_ = nullptr;
     QTableView* decays_ = nullptr;
     Co2HeatMapView* heatMap_ = nullptr;
     TextTableModel* criteriaModel_ = nullptr;
     TextTableModel* daysModel_ = nullptr;
     TextTableModel* excursionsModel_ = nullptr;
+    TextTableModel* alarmsModel_ = nullptr;
     TextTableModel* decaysModel_ = nullptr;
     std::vector<DecayFit> decayFits_;
 };

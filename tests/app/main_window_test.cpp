@@ -796,7 +796,7 @@ private slots:
         // The span's report lists it.
         const RecordReport report = p.frame->Exports().BuildReport(*p.frame->View(), false);
         QCOMPARE(report.notes.size(), std::size_t{1});
-        QVERIFY2(report.notes[0].rfind("2026-01-05 08:12: window opened", 0) == 0,
+        QVERIFY2(report.notes[0].rfind("05/01/2026 08:12: window opened", 0) == 0,
                  report.notes[0].c_str());
         // The archive's calibration corrects the span when asked, from 08:15 on.
         for (QAction* action : p.frame->findChildren<QAction*>())
@@ -1309,8 +1309,9 @@ private slots:
                 QCoreApplication::processEvents();
                 auto* tabs = panel->findChild<QTabWidget*>();
                 QVERIFY(tabs);
-                for (QTableView* list : {panel->CriteriaList(), panel->DayList(),
-                                         panel->ExcursionList(), panel->DecayList()}) {
+                for (QTableView* list :
+                     {panel->CriteriaList(), panel->DayList(), panel->ExcursionList(),
+                      panel->AlarmList(), panel->DecayList()}) {
                     const int tab = tabs->indexOf(list);
                     if (tab >= 0) {
                         if (!tabs->isTabEnabled(tab)) continue;

@@ -203,6 +203,22 @@ def main():
                          (case, interval, len(got), len(want)))
             checked += 1
             alarms_seen += len(want)
+        # The report's first page says them, under the verdicts.
+        times = [START + 60 * i for i in range(136)]
+        temps = [500] * 30 + [900] * 45 + [500] * 20 + [150] * 31 + [500] * 10
+        path = os.path.join(folder, "fridge.CRec")
+        write_file(path, [(t, 600, v, 4500) for t, v in zip(times, temps)], 60)
+        pdf = os.path.join(folder, "fridge.pdf")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        subprocess.run([CLI, "report", path, "--profile", "cold-chain", "-o", pdf], env=env,
+                       check=True)
+        text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True,
+                              check=True).stdout
+        first_page = text.split("\f")[0]
+        for line in ["Alarm warm: 01/03/2026 08:30 to 09:15 (45 min), extreme 9.00 °C",
+                     "Alarm cold: 01/03/2026 09:35 to 10:06 (31 min), extreme 1.50 °C"]:
+            if line not in first_page:
+                sys.exit("the report's first page does not say: " + line)
     if alarms_seen < 20:
         sys.exit("the fixtures raised only %d alarms: they test too little" % alarms_seen)
     print("%d files, %d alarms: kelvo-cli and the model agree" % (checked, alarms_seen))
