@@ -30,7 +30,7 @@ _kelvo_cli()
         info) options="--port --format --tz" ;;
         set-time) options="--port --logger" ;;
         download) options="--port -o --output --yes --force -q --quiet --no-archive --logger" ;;
-        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows --skip-flagged -q --quiet --merge --room --building --reason --calibrated" ;;
+        archive) options="--logger --from --to --import -o --output --format --tz --fahrenheit --profile --rows --skip-flagged -q --quiet --merge --room --building --reason --calibrated --since-last" ;;
         show) options="--alarms --fahrenheit --format --tz --from --to --calibration" ;;
         export) options="-o --output --alarms --fahrenheit --csv --format -q --quiet -v --verbose --from --to --calibration" ;;
         stats) options="--fahrenheit --threshold --format --tz --from --to --calibration" ;;
@@ -57,7 +57,7 @@ _kelvo_cli()
                 download) _filedir CRec ;;
                 report) _filedir '@(pdf|csv|json)' ;;
                 export) _filedir '@(xls|xlsx|txt|csv|json)' ;;
-                archive) _filedir '@(csv|json|ndjson|CRec|xls|xlsx|txt)' ;;
+                archive) _filedir '@(csv|json|ndjson|om|lp|CRec|xls|xlsx|txt)' ;;
                 *) _filedir ;;
             esac
             return

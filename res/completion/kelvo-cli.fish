@@ -77,6 +77,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l reference 
 complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l certificate -x -d 'Its certificate (add)'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from calibration" -l settings -d 'In the settings, for record files'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats assess report alarms" -l calibration -x -d 'Correct by the calibrations kept for a logger'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from archive" -l since-last -d 'Only what the last export to the file did not hold'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from archive alarms" -l calibrated -d 'Correct by the logger\'s calibrations'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from note; and not __fish_seen_subcommand_from add list" -a 'add list'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from note" -l at -x -d 'When (add)'

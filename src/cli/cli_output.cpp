@@ -178,10 +178,11 @@ bool ChooseOutput(const ParsedArgs& args, const char* command,
         }
         choice.hasZone = true;
     }
-    if (choice.format == OutputForm::Influx && !choice.hasZone) {
-        Say("kelvo-cli %s: --format influx needs --tz ZONE (such as Europe/Berlin or "
+    if ((choice.format == OutputForm::Influx || choice.format == OutputForm::OpenMetrics) &&
+        !choice.hasZone) {
+        Say("kelvo-cli %s: --format %s needs --tz ZONE (such as Europe/Berlin or "
             "+01:00): the logger's clock has no zone of its own\n",
-            command);
+            command, Describe(choice.format).word);
         return false;
     }
     return true;

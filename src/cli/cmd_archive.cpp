@@ -35,6 +35,8 @@
 #include "core/safe_file.h"
 #include "export/csv_export.h"
 #include "export/exporter.h"
+#include "export/openmetrics.h"
+#include "export_marks.h"
 #include "health_output.h"
 #include "report/report_module.h"
 #include "report_output.h"
@@ -301,6 +303,7 @@ struct SpanRequest {
     bool unknown = false;  // the archive holds no such logger: a failure, not a usage error
     std::uint32_t from = 0, to = 0;
     std::string zone;                       // the logger's clock, as the archive knows it
+    std::string room, building;             // where it stands, as described
     std::vector<Calibration> calibrations;  // the logger's, as the archive keeps them
     bool calibrated = false;                // --calibrated: the readings corrected by them
     std::vector<ArchivedNote> notes;        // the logger's notes that reach into the span
@@ -341,7 +344,11 @@ bool ReadRequest(const ParsedArgs& args, const char* command, RecordArchive& arc
         return false;
     }
     for (const ArchivedLogger& l : loggers)
-        if (l.name == StorableLoggerName(request.logger)) request.zone = l.zone;
+        if (l.name == StorableLoggerName(request.logger)) {
+            request.zone = l.zone;
+            request.room = l.room;
+            request.building = l.building;
+        }
     // The archive's instants come from the zone kept with the logger, each reading from its own
     // download's order: another zone for one command would place them otherwise than the views
     // and the other commands do.
@@ -479,6 +486,12 @@ int StreamRows(RecordArchive& archive, SpanRequest& request, const OutputChoice&
     HistoryReader reader(archive, request.logger, request.from, request.to);
     ArchiveSpan page;
     RowWriter writer(out, choice.format, {{"logger", request.logger}});
+    // OpenMetrics: a series per channel, labelled by the logger and where it stands.
+    std::vector<std::pair<std::string, std::string>> labels{{"logger", request.logger}};
+    if (!request.room.empty()) labels.emplace_back("room", request.room);
+    if (!request.building.empty()) labels.emplace_back("building", request.building);
+    std::optional<OpenMetricsWriter> metrics;
+    if (choice.format == OutputForm::OpenMetrics) metrics.emplace(out, labels);
     while (reader.Next(page)) {
         const DisplaySampleSet samples = SpanSamples(page);
         const AlarmFlags alarms = ComputeAlarmFlags(samples);
@@ -513,12 +526,27 @@ int StreamRows(RecordArchive& archive, SpanRequest& request, const OutputChoice&
             sink.Abandon();
             return kExitFailure;
         }
-        for (const OutputRow& row : rows) writer.Write(row);
+        for (const OutputRow& row : rows) {
+            if (!metrics) {
+                writer.Write(row);
+            } else if (const Result written = metrics->Write(row); !written) {
+                sink.Abandon();
+                SayFault("archive export", output, "export failed", written.Reason());
+                return kExitFailure;
+            }
+        }
     }
     if (!reader.Status()) {
         sink.Abandon();
         Say("%s\n", reader.Status().Reason().c_str());
         return kExitFailure;
+    }
+    if (metrics) {
+        if (const Result finished = metrics->Finish(); !finished) {
+            sink.Abandon();
+            SayFault("archive export", output, "export failed", finished.Reason());
+            return kExitFailure;
+        }
     }
     writer.Finish();
     if (!sink.Close()) return kExitFailure;
@@ -612,6 +640,9 @@ int ExportImport(RecordArchive& archive, const std::string& id, const std::strin
     return ExportSamples(ConvertRecordSet(*set), output);
 }
 
+int ExportTables(RecordArchive& archive, SpanRequest& request, const std::string& output,
+                 OutputForm form);
+
 int Export(const ParsedArgs& args) {
     const std::string output = args.Value("output");
     if (output.empty()) {
@@ -622,7 +653,8 @@ int Export(const ParsedArgs& args) {
     if (const int checked = CheckOutput(
             "archive export", output, {IsServerLocation(location) ? std::string() : location},
             {OutputForm::Text, OutputForm::Json, OutputForm::Ndjson, OutputForm::Csv,
-             OutputForm::RecordFile, OutputForm::Xls, OutputForm::Xlsx});
+             OutputForm::OpenMetrics, OutputForm::Influx, OutputForm::RecordFile, OutputForm::Xls,
+             OutputForm::Xlsx});
         checked != kExitOk)
         return checked;
     auto archive = OpenArchiveOrSay(ArchiveAccess::Read);
@@ -633,24 +665,85 @@ int Export(const ParsedArgs& args) {
         return request.unknown ? kExitFailure : kExitUsage;
 
     const bool toStdout = output == "-";
-    const OutputForm form = toStdout ? OutputForm::Json : ViewExportForm(output);
-    if (toStdout || form == OutputForm::Json || form == OutputForm::Ndjson) {
+    const std::optional<OutputForm> named = toStdout ? std::nullopt : FormOfName(output);
+    const OutputForm form = toStdout ? OutputForm::Json
+                            : named == OutputForm::OpenMetrics || named == OutputForm::Influx
+                                ? *named
+                                : ViewExportForm(output);
+    const bool streamed = toStdout || form == OutputForm::Json || form == OutputForm::Ndjson ||
+                          form == OutputForm::OpenMetrics || form == OutputForm::Influx ||
+                          form == OutputForm::Csv;
+    if (args.Has("since-last") && (toStdout || !streamed)) {
+        Say("kelvo-cli archive export: --since-last writes to a file of its own, which it "
+            "remembers: -o OUT.om, .lp, .ndjson, .json or .csv\n");
+        return kExitUsage;
+    }
+    if (!streamed) return ExportTables(*archive, request, output, form);
+    // What an export to this file held before: with --since-last only the downloads it did
+    // not hold are written (their span; a reading written twice is the same reading).
+    std::optional<ExportMarks> marks;
+    std::vector<ArchivedImport> imports;
+    if (!toStdout) {
+        marks.emplace(output, StorableLoggerName(request.logger));
+        if (const Result listed = archive->Imports(request.logger, imports); !listed) {
+            Say("%s\n", listed.Reason().c_str());
+            return kExitFailure;
+        }
+    }
+    if (args.Has("since-last") && marks->Known()) {
+        std::uint32_t first = UINT32_MAX, last = 0;
+        for (const ArchivedImport& i : imports)
+            if (!marks->Imports().count(i.id) && i.records > 0) {
+                first = std::min(first, i.first);
+                last = std::max(last, i.last);
+            }
+        if (first > last) {
+            Say("kelvo-cli archive export: nothing new of '%s' since the last export to %s\n",
+                WithControlsEscaped(request.logger).c_str(), WithControlsEscaped(output).c_str());
+            request.from = 1;
+            request.to = 0;
+        } else {
+            request.from = std::max(request.from, first);
+            request.to = std::min(request.to, last);
+        }
+    }
+    int done = kExitOk;
+    if (form == OutputForm::Csv) {
+        done = StreamCsv(*archive, request, output);
+    } else {
         OutputChoice choice;
         const std::vector<OutputForm> forms =
-            toStdout ? std::vector<OutputForm>{OutputForm::Json, OutputForm::Csv,
-                                               OutputForm::Ndjson, OutputForm::Influx}
-                     : std::vector<OutputForm>{form};
+            toStdout
+                ? std::vector<OutputForm>{OutputForm::Json, OutputForm::Csv, OutputForm::Ndjson,
+                                          OutputForm::Influx, OutputForm::OpenMetrics}
+                : std::vector<OutputForm>{form};
         if (!ChooseOutput(args, "archive export", forms, choice, request.zone)) return kExitUsage;
-        return StreamRows(*archive, request, choice, output);
+        done = StreamRows(*archive, request, choice, output);
     }
-    if (form == OutputForm::Csv) return StreamCsv(*archive, request, output);
+    if (done != kExitOk || !marks) return done;
+    // The file now holds the downloads whose records all lie in what was written.
+    std::set<long long> held = marks->Imports();
+    if (!marks->Known() && !args.Has("since-last") && (args.Has("from") || args.Has("to")))
+        held.clear();
+    for (const ArchivedImport& i : imports)
+        if (i.records == 0 || (i.first >= request.from && i.last <= request.to)) held.insert(i.id);
+    if (const Result kept = marks->Save(held); !kept)
+        Say("kelvo-cli archive export: what %s holds is not remembered (%s): the next "
+            "--since-last writes everything again\n",
+            WithControlsEscaped(output).c_str(), kept.Reason().c_str());
+    return kExitOk;
+}
+
+// The forms built whole: a record file, a workbook, text.
+int ExportTables(RecordArchive& archive, SpanRequest& request, const std::string& output,
+                 OutputForm form) {
     if (FormOfName(output) == OutputForm::RecordFile) {
         if (request.calibrated) {
             Say("kelvo-cli archive export: a record file holds the logger's own readings; "
                 "--calibrated goes with the other forms\n");
             return kExitUsage;
         }
-        auto set = RecordSetSpan(*archive, request, "export");
+        auto set = RecordSetSpan(archive, request, "export");
         if (!set) return kExitFailure;
         if (const Result written = WriteRecordFile(output, set.get()); !written) {
             SayFault("archive export", output, "cannot be saved", written.Reason());
@@ -662,13 +755,13 @@ int Export(const ParsedArgs& args) {
     // their own.
     DisplaySampleSet samples;
     if (form == OutputForm::Xls) {
-        auto set = RecordSetSpan(*archive, request, "export");
+        auto set = RecordSetSpan(archive, request, "export");
         if (!set) return kExitFailure;
         samples = ConvertRecordSet(*set);
     } else {
         ArchiveSpan span;
         if (const Result read =
-                archive->Span(request.logger, request.from, request.to, kMaxTableRecords, span);
+                archive.Span(request.logger, request.from, request.to, kMaxTableRecords, span);
             !read) {
             Say("%s\n", read.Reason().c_str());
             return kExitFailure;
@@ -1320,7 +1413,8 @@ const Command& ArchiveCommand() {
          "       kelvo-cli archive imports [--logger NAME] [--format table|csv|json|ndjson]\n"
          "       kelvo-cli archive conflicts --logger NAME [--format table|csv|json|ndjson]\n"
          "       kelvo-cli archive export --logger NAME [--from T] [--to T] [--tz ZONE]\n"
-         "                                [--format json|csv|ndjson|influx] -o OUT|-\n"
+         "                                [--format json|csv|ndjson|influx|openmetrics]\n"
+         "                                [--since-last] -o OUT|-\n"
          "       kelvo-cli archive export --import ID -o OUT|-\n"
          "       kelvo-cli archive stats --logger NAME [--from T] [--to T] [--format FORM]\n"
          "       kelvo-cli archive assess --logger NAME [--from T] [--to T] [--profile P]\n"
@@ -1352,6 +1446,8 @@ const Command& ArchiveCommand() {
           kRowsOption,
           kSkipFlaggedOption,
           kCalibratedOption,
+          {"since-last", nullptr,
+           "export: only what the previous export to this file did not hold (for backfill)"},
           {"merge", nullptr, "rename: join the downloads to a logger of the new name"},
           {"room", "TEXT", "describe: the room the logger stands in (\"\" forgets it)"},
           {"building", "TEXT", "describe: the building of that room (\"\" forgets it)"},

@@ -15,7 +15,19 @@
 // checks of an output's name all look a form up here.
 namespace kelvo {
 
-enum class OutputForm { Table, Text, Csv, Json, Ndjson, Influx, Xls, Xlsx, Pdf, RecordFile };
+enum class OutputForm {
+    Table,
+    Text,
+    Csv,
+    Json,
+    Ndjson,
+    Influx,
+    OpenMetrics,
+    Xls,
+    Xlsx,
+    Pdf,
+    RecordFile
+};
 
 // What a form can hold.
 enum OutputContent : unsigned {
