@@ -26,6 +26,7 @@ const Command& ReportCommand();
 const Command& AssessCommand();
 const Command& HealthCommand();
 const Command& AlarmsCommand();
+const Command& PublishCommand();
 const Command& ProfilesCommand();
 const Command& ArchiveCommand();
 const Command& NoteCommand();
@@ -35,6 +36,11 @@ const Command& WatchCommand();
 
 // health --logger: the sensor health of a logger's span in the archive.
 int RunArchiveHealth(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice);
+
+// The records of --logger between --from and --to (as --calibrated asks), for `command`;
+// kExitOk, or the exit code after saying why not.
+int LoadArchiveSpan(const ParsedArgs& args, const char* command, DisplaySampleSet& samples,
+                    std::string& logger);
 
 // alarms --logger: the alarms of a logger's span in the archive.
 int RunArchiveAlarms(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice);

@@ -1123,6 +1123,11 @@ int RunArchiveHealth(const ParsedArgs& args, const Profile& profile, const Outpu
     return FinishStandardOutput("health");
 }
 
+int LoadArchiveSpan(const ParsedArgs& args, const char* command, DisplaySampleSet& samples,
+                    std::string& logger) {
+    return LoadLoggerSpan(args, command, samples, logger);
+}
+
 int RunArchiveAlarms(const ParsedArgs& args, const Profile& profile, const OutputChoice& choice) {
     DisplaySampleSet samples;
     std::string logger;

@@ -60,12 +60,16 @@ std::string OpenMetricsLabel(const std::string& value) {
 OpenMetricsWriter::OpenMetricsWriter(std::FILE* out,
                                      const std::vector<std::pair<std::string, std::string>>& labels)
     : out_(out) {
-    series_ = "{";
+    std::string series(1, '{');
     for (const auto& [key, value] : labels) {
-        if (series_.size() > 1) series_ += ',';
-        series_ += key + "=\"" + OpenMetricsLabel(value) + '"';
+        if (series.size() > 1) series += ',';
+        series += key;
+        series += "=\"";
+        series += OpenMetricsLabel(value);
+        series += '"';
     }
-    series_ += '}';
+    series += '}';
+    series_ = std::move(series);
     pending_[0] = Head(kFamilyOf[0]);
 }
 

@@ -389,6 +389,28 @@ std::vector<std::string> SettingsStore::CalibratedLoggers() const {
     return loggers;
 }
 
+MqttSettings SettingsStore::Mqtt() const {
+    MqttSettings m;
+    if (!impl_->settings) return m;
+    const QSettings& s = *impl_->settings;
+    auto text = [&](const char* key, std::size_t most) {
+        const QVariant value = s.value(Key("MQTT", key));
+        const QString read = value.typeId() == QMetaType::QString ? value.toString().trimmed() : "";
+        return read.size() <= static_cast<qsizetype>(most) ? read.toStdString() : std::string();
+    };
+    m.broker = text("Broker", 1024);
+    if (m.broker.rfind("mqtt://", 0) != 0 && m.broker.rfind("mqtts://", 0) != 0) m.broker.clear();
+    m.username = text("Username", 256);
+    m.passwordFile = text("PasswordFile", kMaxStoredPath);
+    m.caFile = text("CaFile", kMaxStoredPath);
+    // A topic level of its own: no wildcard, no separator at either end.
+    const std::string prefix = text("Prefix", 128);
+    if (!prefix.empty() && prefix.find_first_of("+#") == std::string::npos &&
+        prefix.front() != '/' && prefix.back() != '/')
+        m.prefix = prefix;
+    return m;
+}
+
 std::string SettingsStore::FilePath() const {
     return SettingsFilePath().toStdString();
 }

@@ -58,6 +58,15 @@ std::vector<int> ParseCo2Thresholds(const std::string& text);
 std::string FirstInvalidCo2Threshold(const std::string& text);
 
 // The per-user settings file (INI through QSettings) shared by the window and the CLI.
+// Where the readings are published after a download (MQTT), as the user keeps it in the
+// settings' [MQTT] group: Broker (mqtt:// or mqtts://), Username, PasswordFile (the password
+// itself is never in the settings), CaFile, Prefix (Home Assistant's discovery prefix). Empty
+// where not given or not of the right kind.
+struct MqttSettings {
+    std::string broker, username, passwordFile, caFile;
+    std::string prefix = "homeassistant";
+};
+
 class SettingsStore : public PortNumberStore {
 public:
     SettingsStore();
@@ -90,6 +99,7 @@ public:
     // Removes the one of that number; false when the logger has none such or the file cannot be
     // written.
     bool RemoveCalibration(const std::string& logger, long long id);
+    MqttSettings Mqtt() const;
     // Every logger the settings keep calibrations for.
     std::vector<std::string> CalibratedLoggers() const;
 
