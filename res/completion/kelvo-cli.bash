@@ -18,7 +18,7 @@ _kelvo_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="ports info set-time download show export stats report assess health alarms publish profiles archive note calibration simulate udev-rule watch"
+    local commands="ports info set-time download show export stats report assess health alarms publish notify profiles archive note calibration simulate udev-rule watch"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -38,6 +38,7 @@ _kelvo_cli()
         assess) options="--profile --format --rows --skip-flagged --from --to --calibration" ;;
         health) options="--logger --profile --format --from --to" ;;
         alarms) options="--logger --profile --format --from --to --calibration --calibrated" ;;
+        notify) options="--test --logger --as --profile --webhook --smtp --from --to --smtp-user --password-file --starttls --timeout -q --quiet" ;;
         publish) options="--logger --broker --username --password-file --ca-file --profile --prefix --listen --timeout -q --quiet" ;;
         note) options="--logger --at --until --text --from --to --format -q --quiet" ;;
         calibration) options="--logger --channel --offset --gain --point --date --valid-from --due --reference --certificate --settings --format --reason -q --quiet" ;;
@@ -140,7 +141,7 @@ _kelvo_cli()
     fi
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
-    elif [[ $command == show || $command == export || $command == stats || $command == report || $command == assess || $command == health || $command == alarms || $command == publish || $command == archive ]]; then
+    elif [[ $command == show || $command == export || $command == stats || $command == report || $command == assess || $command == health || $command == alarms || $command == publish || $command == notify || $command == archive ]]; then
         _filedir CRec
     fi
 } &&

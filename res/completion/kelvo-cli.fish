@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for kelvo-cli
 
-set -l commands ports info set-time download show export stats report assess health alarms publish profiles simulate udev-rule archive note calibration watch
+set -l commands ports info set-time download show export stats report assess health alarms publish notify profiles simulate udev-rule archive note calibration watch
 
 function __kelvo_cli_ports
     for device in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* /dev/kelvo-logger*
@@ -64,6 +64,17 @@ complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a assess -
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a health -d 'Check whether the sensor can be trusted'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a note -d 'Notes on a logger\'s timeline'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a alarms -d 'When a channel was beyond a threshold too long'
+complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a notify -d 'Tell the alarms by webhook and e-mail'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l test -d 'Send a test notification'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l as -x -d 'The logger of the file'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l webhook -x -d 'Address to POST to'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l smtp -x -d 'Mail server'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l from -x -d 'Sender'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l to -x -d 'Recipient'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l smtp-user -x -d 'Mail server user'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l password-file -r -d 'File with the password'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l starttls -d 'No mail without STARTTLS'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from notify" -l timeout -x -d 'Seconds to wait'
 complete -c kelvo-cli -n "not __fish_seen_subcommand_from $commands" -a publish -d 'The newest readings to an MQTT broker'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from publish" -l broker -x -d 'mqtt://HOST:PORT'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from publish" -l username -x -d 'Broker user'
@@ -104,7 +115,7 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from show export stats report a
 complete -c kelvo-cli -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports info set-time download udev-rule watch" -l port -x -a '(__kelvo_cli_ports)' -d 'The logger port'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download export report archive" -s o -l output -x -a '(__kelvo_cli_output_files)' -d 'The file written'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health alarms publish note calibration" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from set-time download archive watch report health alarms publish notify note calibration" -l logger -x -a '(__kelvo_cli_loggers)' -d 'Logger name in the archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from ports assess health alarms archive calibration" -l format -x -a 'table csv json ndjson' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from info show stats" -l format -x -a 'table csv json ndjson influx' -d 'Output form'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l format -x -a 'csv txt json' -d 'Form for -o -'
@@ -116,14 +127,14 @@ complete -c kelvo-cli -n "__fish_seen_subcommand_from show export archive stats 
 complete -c kelvo-cli -n "__fish_seen_subcommand_from show export" -l alarms -d 'Alarm records only'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from stats report" -l threshold -x -d 'A CO2 level (ppm)'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from export" -l csv -x -a 'locale rfc4180' -d 'CSV separator and decimal mark'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from download export archive calibration publish" -s q -l quiet -d 'No progress or message'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from download export archive calibration publish notify" -s q -l quiet -d 'No progress or message'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l yes -d 'Do not ask'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l force -d 'Replace an existing file'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from download" -l no-archive -d 'Do not archive'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l with-records -d 'The record table as well'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report" -l page -x -a 'a4 letter' -d 'Page size'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from report watch" -l lang -x -a 'en de' -d 'Language'
-complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess health alarms publish archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
+complete -c kelvo-cli -n "__fish_seen_subcommand_from report assess health alarms publish notify archive" -l profile -x -a '(__kelvo_cli_profiles)' -d 'Assessment profile'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l skip-flagged -d 'Leave out the records the sensor health flags'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from assess archive" -l rows -x -a 'figures days excursions decays heatmap' -d 'Rows of csv and ndjson'
 complete -c kelvo-cli -n "__fish_seen_subcommand_from profiles" -l names -d 'Only the names, one a line'

@@ -27,6 +27,7 @@ const Command& AssessCommand();
 const Command& HealthCommand();
 const Command& AlarmsCommand();
 const Command& PublishCommand();
+const Command& NotifyCommand();
 const Command& ProfilesCommand();
 const Command& ArchiveCommand();
 const Command& NoteCommand();

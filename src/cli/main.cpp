@@ -18,16 +18,16 @@ namespace {
 using kelvo::cli::Command;
 
 const Command* const kCommands[] = {
-    &kelvo::cli::PortsCommand(),    &kelvo::cli::InfoCommand(),
-    &kelvo::cli::DownloadCommand(), &kelvo::cli::SetTimeCommand(),
-    &kelvo::cli::ShowCommand(),     &kelvo::cli::ExportCommand(),
-    &kelvo::cli::StatsCommand(),    &kelvo::cli::ReportCommand(),
-    &kelvo::cli::AssessCommand(),   &kelvo::cli::HealthCommand(),
-    &kelvo::cli::AlarmsCommand(),   &kelvo::cli::PublishCommand(),
-    &kelvo::cli::ProfilesCommand(), &kelvo::cli::SimulateCommand(),
-    &kelvo::cli::UdevRuleCommand(), &kelvo::cli::ArchiveCommand(),
-    &kelvo::cli::NoteCommand(),     &kelvo::cli::CalibrationCommand(),
-    &kelvo::cli::WatchCommand(),
+    &kelvo::cli::PortsCommand(),       &kelvo::cli::InfoCommand(),
+    &kelvo::cli::DownloadCommand(),    &kelvo::cli::SetTimeCommand(),
+    &kelvo::cli::ShowCommand(),        &kelvo::cli::ExportCommand(),
+    &kelvo::cli::StatsCommand(),       &kelvo::cli::ReportCommand(),
+    &kelvo::cli::AssessCommand(),      &kelvo::cli::HealthCommand(),
+    &kelvo::cli::AlarmsCommand(),      &kelvo::cli::PublishCommand(),
+    &kelvo::cli::NotifyCommand(),      &kelvo::cli::ProfilesCommand(),
+    &kelvo::cli::SimulateCommand(),    &kelvo::cli::UdevRuleCommand(),
+    &kelvo::cli::ArchiveCommand(),     &kelvo::cli::NoteCommand(),
+    &kelvo::cli::CalibrationCommand(), &kelvo::cli::WatchCommand(),
 };
 
 void PrintUsage(std::FILE* to) {

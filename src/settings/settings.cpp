@@ -411,6 +411,31 @@ MqttSettings SettingsStore::Mqtt() const {
     return m;
 }
 
+NotifySettings SettingsStore::Notify() const {
+    NotifySettings n;
+    if (!impl_->settings) return n;
+    const QSettings& s = *impl_->settings;
+    auto text = [&](const char* key, std::size_t most) {
+        const QVariant value = s.value(Key("NOTIFY", key));
+        const QString read = value.typeId() == QMetaType::QString ? value.toString().trimmed() : "";
+        return read.size() <= static_cast<qsizetype>(most) ? read.toStdString() : std::string();
+    };
+    n.webhook = text("Webhook", 2048);
+    if (n.webhook.rfind("http://", 0) != 0 && n.webhook.rfind("https://", 0) != 0)
+        n.webhook.clear();
+    n.smtp = text("Smtp", 1024);
+    if (n.smtp.rfind("smtp://", 0) != 0 && n.smtp.rfind("smtps://", 0) != 0) n.smtp.clear();
+    // An address is one line: a line break would start a header of its own.
+    for (auto [key, field] : {std::pair{"From", &n.from}, std::pair{"To", &n.to}}) {
+        *field = text(key, 320);
+        if (field->find_first_of("\r\n") != std::string::npos) field->clear();
+    }
+    n.smtpUser = text("SmtpUser", 256);
+    n.passwordFile = text("PasswordFile", kMaxStoredPath);
+    n.startTls = ReadInt(s, "NOTIFY", "StartTls", 0) == 1;
+    return n;
+}
+
 std::string SettingsStore::FilePath() const {
     return SettingsFilePath().toStdString();
 }

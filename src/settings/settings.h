@@ -67,6 +67,14 @@ struct MqttSettings {
     std::string prefix = "homeassistant";
 };
 
+// Where alarms are told, as the settings' [NOTIFY] group keeps it: Webhook (its address may carry
+// a token: it is never shown), Smtp (smtp:// or smtps://), From, To, SmtpUser, PasswordFile,
+// StartTls (1: no mail without it). Empty where not given or not of the right kind.
+struct NotifySettings {
+    std::string webhook, smtp, from, to, smtpUser, passwordFile;
+    bool startTls = false;
+};
+
 class SettingsStore : public PortNumberStore {
 public:
     SettingsStore();
@@ -100,6 +108,7 @@ public:
     // written.
     bool RemoveCalibration(const std::string& logger, long long id);
     MqttSettings Mqtt() const;
+    NotifySettings Notify() const;
     // Every logger the settings keep calibrations for.
     std::vector<std::string> CalibratedLoggers() const;
 
