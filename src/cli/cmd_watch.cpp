@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "archive/collected_download.h"
 #include "archive/record_archive.h"
@@ -27,6 +32,7 @@
 #include "link/serial/port_list.h"
 #include "link/serial/port_presence.h"
 #include "link_words.h"
+#include "publish_output.h"
 #include "report/download_report.h"
 #include "report/report_module.h"
 #include "report_output.h"
@@ -54,12 +60,57 @@ void Tell(const std::string& line) {
     std::fflush(stdout);
 }
 
+// Publishing and telling alarms wait on servers that may be away: they run beside the downloads,
+// one after another, so that no logger waits for them. Stop lets what is queued finish (each
+// within its timeouts).
+class AfterDownloads {
+public:
+    AfterDownloads() : worker_([this] { Run(); }) {}
+    ~AfterDownloads() { Stop(); }
+    AfterDownloads(const AfterDownloads&) = delete;
+    AfterDownloads& operator=(const AfterDownloads&) = delete;
+
+    void Add(DisplaySampleSet samples, std::string logger) {
+        std::lock_guard<std::mutex> hold(lock_);
+        jobs_.emplace_back(std::move(samples), std::move(logger));
+        changed_.notify_one();
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+            changed_.notify_one();
+        }
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> hold(lock_);
+        while (true) {
+            changed_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            auto [samples, logger] = std::move(jobs_.front());
+            jobs_.pop_front();
+            hold.unlock();
+            PublishAfterDownload(samples, logger);
+            hold.lock();
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::pair<DisplaySampleSet, std::string>> jobs_;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
 struct WatchOptions {
     std::string folder;
     const ParsedArgs* args = nullptr;
     bool report = false;
     ReportForm form;  // the reports' page and language
     AppSettings settings;
+    AfterDownloads* after = nullptr;  // where the settings name a broker or a notification
 };
 
 // The ports to look at: those named with --port, else the USB serial ports and KELVO_PORTS.
@@ -129,6 +180,7 @@ void Collect(const std::string& device, const WatchOptions& o) {
         std::fflush(stdout);  // a log line is whole when it is seen
     }
     if (o.report) WriteReport(set, done.path, o);
+    if (o.after) o.after->Add(ConvertRecordSet(set), plan.logger);
 }
 
 int RunWatch(const ParsedArgs& args) {
@@ -187,6 +239,12 @@ int RunWatch(const ParsedArgs& args) {
     ::sigaction(SIGINT, &action, nullptr);
 
     PortWatcher watcher(std::move(sources), [&] { return LoggerPortsPresent(named, onlyNamed); });
+    // Published and told only where the settings say where to.
+    const SettingsStore store;
+    const NotifySettings notify = store.Notify();
+    std::optional<AfterDownloads> after;
+    if (!store.Mqtt().broker.empty() || !notify.webhook.empty() || !notify.smtp.empty())
+        o.after = &after.emplace();
     Tell("watching for loggers; records go to " + o.folder);
     PresenceChange change = watcher.Start();
     Arrivals arrivals;  // the window's plug and go takes them by the same rule
@@ -205,6 +263,7 @@ int RunWatch(const ParsedArgs& args) {
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
         change = gStop ? PresenceChange{} : watcher.Update();
     }
+    if (after) after->Stop();  // what is being sent finishes, within its timeouts
     Tell("stopped");
     const ReportModule* module = nullptr;
     if (o.report && LoadReportModule(module)) module->release();
@@ -219,8 +278,11 @@ const Command& WatchCommand() {
          "Waits for loggers and, as each one appears, downloads every record without asking,\n"
          "saves them in FOLDER under the name pattern of the settings (AUTO/NamePattern, by\n"
          "default {logger}_{first}_{last}.CRec; an existing file gets a counter), adds them to\n"
-         "the archive and, with --report, writes the PDF report beside them. One line per event\n"
-         "on standard output. SIGTERM or Ctrl-C stops it; a download in progress is dropped.\n"
+         "the archive and, with --report, writes the PDF report beside them. Where the settings\n"
+         "name a broker ([MQTT]) or a webhook or mail server ([NOTIFY]), each download is\n"
+         "published and its alarms told beside the downloads, which never wait for them. One\n"
+         "line per event on standard output. SIGTERM or Ctrl-C stops it; a download in\n"
+         "progress is dropped.\n"
          "usage: kelvo-cli watch [-d FOLDER [--mkdir]] [--port DEV]... [--report [--lang en|de]]",
          {{"folder", "FOLDER", "where the records go (default: the record folder)", 'd'},
           {"mkdir", nullptr, "make FOLDER (and the folders above it) if it does not exist"},

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "core/record_file.h"
 #include "support/process.h"
@@ -134,6 +136,45 @@ TEST(CliWatch, ReportsInTheLanguageAsked) {
     EXPECT_EQ(text.out.find("Statistics"), std::string::npos) << text.out;
     logger.Stop();
     EXPECT_EQ(watch.Stop(), 0) << seen << watch.Errors();
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// A broker that is away: each download is saved as soon as it is taken, the next logger is
+// served, and what could not be published waits in the outbox, none lost.
+TEST(CliWatch, ABrokerAwayDelaysNoDownloadAndLosesNothing) {
+    test::TempDir dir;
+    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Tarnwick";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "/Kelvo_ENU.ini")
+        << "[KelvoTest%20Communication%20Tool]\nMQTT\\Broker=mqtt://10.255.255.1:1883\n"
+           "ASSESS\\Profile=cold-chain\n";
+    const std::string devices = dir.File("dev"), out = dir.File("out");
+    ASSERT_EQ(::mkdir(devices.c_str(), 0700), 0);
+    const std::string link = devices + "/fridge";
+    BackgroundProcess watch({kCli, "watch", "-d", out, "--mkdir", "--port", link});
+    std::string seen;
+    Expect(watch, "watching for loggers", seen);
+    for (int k = 0; k < 2; ++k) {
+        SimulatorProcess logger({"--records", "30", "--link", link});
+        Expect(watch, "saved 30 records", seen);
+        logger.Stop();
+        Expect(watch, "left " + link, seen);
+    }
+    EXPECT_EQ(RecordFiles(out).size(), 2u);
+    EXPECT_EQ(watch.Stop(), 0) << seen << watch.Errors();
+    // Both downloads' messages were kept; the second's retained ones replaced the first's.
+    const std::string outbox = std::string(std::getenv("XDG_DATA_HOME")) + "/kelvo/outbox/mqtt";
+    ASSERT_TRUE(std::filesystem::exists(outbox)) << watch.Errors();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outbox),
+                            std::filesystem::directory_iterator()),
+              8)
+        << watch.Errors();
+    std::filesystem::remove(config + "/Kelvo_ENU.ini");
 }
 
 }  // namespace
