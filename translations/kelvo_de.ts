@@ -867,6 +867,32 @@ Sie warten in %3 und werden bei nächster Gelegenheit aufgenommen.</translation>
         <source>The view shows the raw values; View › Calibrated Values corrects them</source>
         <translation>Die Ansicht zeigt die Rohwerte; Ansicht › Kalibrierte Werte korrigiert sie</translation>
     </message>
+    <message>
+        <source>Send Test &amp;Notification</source>
+        <translation>&amp;Testbenachrichtigung senden</translation>
+    </message>
+    <message>
+        <source>Send a test notification to the webhook and mail server of the settings</source>
+        <translation>Eine Testbenachrichtigung an den Webhook und den Mailserver der Einstellungen senden</translation>
+    </message>
+    <message>
+        <source>No notification is set up: the settings&apos; [NOTIFY] group names no webhook (Webhook) and no mail server (Smtp, From, To).</source>
+        <translation>Keine Benachrichtigung ist eingerichtet: Die Gruppe [NOTIFY] der Einstellungen nennt keinen Webhook (Webhook) und keinen Mailserver (Smtp, From, To).</translation>
+    </message>
+    <message>
+        <source>Sending a test notification...</source>
+        <translation>Testbenachrichtigung wird gesendet...</translation>
+    </message>
+    <message>
+        <source>The test notification was sent.</source>
+        <translation>Die Testbenachrichtigung wurde gesendet.</translation>
+    </message>
+    <message>
+        <source>The test notification was not sent: %1
+It waits and is sent with the next one.</source>
+        <translation>Die Testbenachrichtigung wurde nicht gesendet: %1
+Sie wartet und wird mit der nächsten gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>kelvo::PlugAndGo</name>

@@ -193,6 +193,9 @@ void MainWindow::BuildMenus() {
     connect(windowBar, &QAction::toggled, this, [this](bool show) {
         if (view_) view_->ShowWindowBar(show);
     });
+    AddItem(viewMenu, QT_TR_NOOP("Send Test &Notification"),
+            QT_TR_NOOP("Send a test notification to the webhook and mail server of the settings"),
+            [this] { OnTestNotification(); });
     AddItem(viewMenu, QT_TR_NOOP("&Calibrations..."),
             QT_TR_NOOP("The calibrations of the logger whose records are shown"),
             [this] { OnCalibrations(); });

@@ -94,6 +94,11 @@ public:
     MainWindow(AppState& app, ViewPrompts* prompts = nullptr);
     ~MainWindow() override;
 
+signals:
+    // What followed a download (published, alarms told), a line each.
+    void published(const QStringList& lines);
+
+public:
     // --- operations other parts use ---
     void ActivateRecordView();
     int OpenRecordFile(const std::string& path);
@@ -115,6 +120,8 @@ public:
     void OnPrint();
     void OnOpenFromArchive();
     void OnAddToArchive();
+    // View › Send Test Notification: to the webhook and mail server of the settings.
+    void OnTestNotification();
     // View › Calibrations…: the shown logger's calibrations, kept in the settings for files.
     void OnCalibrations();
     // View › Calibrated Values: the record view shows values corrected by them, or the raw ones.
@@ -217,6 +224,9 @@ private:
     // download, the archive's for a span of it.
     void ShowLogger(const std::string& logger, const std::vector<Calibration>* archived);
     void UpdateCalibrationPane();
+    // After a download: published and its alarms told where the settings ask, off this thread.
+    void PublishDownload(const RecordSet& set, const std::string& logger);
+    void SayPublished(const std::vector<std::string>& said);
     // The download of a logger plugged in: saved under the name pattern, archived, reported.
     void CollectPluggedIn();
     void AfterCollected(const CollectedDownload& done, const RecordSet& set,

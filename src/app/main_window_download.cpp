@@ -199,8 +199,9 @@ void MainWindow::HandOverDownload() {
         return;
     }
     if (!SaveRecordFile(*recordBuffer_)) return;
-    if (app_.Settings().ArchiveDownloads)
-        ArchiveRecords(*recordBuffer_, LoggerNameOf(connectedDevice_, recordFile_, true));
+    const std::string logger = LoggerNameOf(connectedDevice_, recordFile_, true);
+    if (app_.Settings().ArchiveDownloads) ArchiveRecords(*recordBuffer_, logger);
+    PublishDownload(*recordBuffer_, logger);
     ShowDownload();
 }
 

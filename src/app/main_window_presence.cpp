@@ -90,6 +90,7 @@ void MainWindow::AfterCollected(const CollectedDownload& done, const RecordSet& 
         if (!report.empty()) said += tr(", the report in %1").arg(QString::fromStdString(report));
     }
     Notify(said);
+    PublishDownload(set, plan.logger);
     *recordBuffer_ = set;
     ShowDownload();
 }

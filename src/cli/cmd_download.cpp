@@ -32,6 +32,8 @@
 #include "link/protocol/download_engine.h"
 #include "link/serial/port_list.h"
 #include "link_words.h"
+#include "notify/after_download.h"
+#include "settings/record_folder.h"
 #include "settings/settings.h"
 #include "tables/record_tables.h"
 
@@ -231,8 +233,13 @@ int RunDownload(const ParsedArgs& args) {
     if (result != DownloadResult::Complete) return kExitFailure;
     if (!SaveRecords(*set, output)) return kExitFailure;
     if (!args.Has("quiet")) PrintSaved(*set, output);
+    const std::string logger = LoggerName(args, session.DevicePath(), output);
     if (!args.Has("no-archive") && SettingsStore().Load().ArchiveDownloads)
-        AddToArchive(*set, LoggerName(args, session.DevicePath(), output), args.Has("quiet"));
+        AddToArchive(*set, logger, args.Has("quiet"));
+    // Saved first: a broker or mail server that is away holds up nothing that matters.
+    if (const AfterDownloadSettings after = LoadAfterDownloadSettings(ProgramFolder()); after.Any())
+        for (const std::string& line : PublishAfterDownload(ConvertRecordSet(*set), logger, after))
+            Say("kelvo-cli download: %s\n", line.c_str());
     return kExitOk;
 }
 

@@ -13,9 +13,9 @@
 #include "cli_output.h"
 #include "core/paths.h"
 #include "core/record_file.h"
+#include "notify/after_download.h"
 #include "notify/mqtt_client.h"
 #include "notify/outbox.h"
-#include "publish_output.h"
 #include "settings/record_folder.h"
 #include "settings/settings.h"
 
@@ -40,123 +40,6 @@ bool Password(const std::string& file, std::string& password) {
 }
 
 }  // namespace
-
-std::vector<MqttMessage> LoggerMessages(const DisplaySampleSet& samples, const std::string& logger,
-                                        const Profile* profile, const std::string& prefix) {
-    PublishedLogger published;
-    published.name = logger;
-    if (samples.samples.empty()) return {};
-    const auto newest = std::max_element(
-        samples.samples.begin(), samples.samples.end(),
-        [](const DisplaySample& a, const DisplaySample& b) { return a.time < b.time; });
-    published.newest = *newest;
-    const auto index = static_cast<std::size_t>(newest - samples.samples.begin());
-    if (index < samples.instants.size()) published.newestInstant = samples.instants[index];
-    published.intervalS = static_cast<int>(SampleInterval(samples, index));
-    if (profile) {
-        for (const AlarmRule& rule : profile->alarms) published.alarmRules.push_back(rule.name);
-        published.alarms = EvaluateAlarms(samples, *profile);
-    }
-    std::vector<MqttMessage> messages = DiscoveryMessages(published, prefix);
-    const std::vector<MqttMessage> state = StateMessages(published);
-    messages.insert(messages.end(), state.begin(), state.end());
-    return messages;
-}
-
-bool SendOrKeep(const MqttBroker& broker, const std::vector<MqttMessage>& messages,
-                MqttClient& client, Outbox& outbox, const char* command) {
-    std::string damaged;
-    if (const Result kept = outbox.Keep(messages); !kept) {
-        Say("kelvo-cli %s: the outbox %s cannot be written (%s): the messages are not kept\n",
-            command, outbox.Folder().c_str(), kept.Reason().c_str());
-        return false;
-    }
-    std::vector<Outbox::Waiting> waiting = outbox.Pending(&damaged);
-    if (!damaged.empty()) Say("kelvo-cli %s: %s\n", command, damaged.c_str());
-    if (const Result connected = client.Connect(broker); !connected) {
-        Say("kelvo-cli %s: %s; %zu message(s) wait in %s for the next time\n", command,
-            connected.Reason().c_str(), waiting.size(), outbox.Folder().c_str());
-        return false;
-    }
-    std::size_t sent = 0;
-    for (const Outbox::Waiting& w : waiting) {
-        if (const Result published = client.Publish({w.message}); !published) {
-            Say("kelvo-cli %s: %s; %zu message(s) wait in %s for the next time\n", command,
-                published.Reason().c_str(), waiting.size() - sent, outbox.Folder().c_str());
-            return false;
-        }
-        outbox.Sent(w);
-        ++sent;
-    }
-    return true;
-}
-
-void PublishAfterDownload(const DisplaySampleSet& samples, const std::string& logger) {
-    SettingsStore store;
-    const MqttSettings mqtt = store.Mqtt();
-    const NotifySettings notify = store.Notify();
-    Profile profile;
-    const bool withProfile =
-        FindProfile(store.Load().AssessProfile, DefaultProfileFolders(ProgramFolder()), profile).ok;
-    if (!mqtt.broker.empty()) {
-        MqttBroker broker;
-        std::string why;
-        if (!ParseBrokerAddress(mqtt.broker, broker, why)) {
-            Say("kelvo-cli watch: MQTT/Broker: %s\n", why.c_str());
-        } else {
-            broker.username = mqtt.username;
-            broker.caFile = mqtt.caFile;
-            if (!mqtt.passwordFile.empty()) {
-                std::ifstream in(mqtt.passwordFile);
-                std::getline(in, broker.password);
-            } else if (const char* env = std::getenv("KELVO_MQTT_PASSWORD")) {
-                broker.password = env;
-            }
-            Outbox outbox;
-            MqttClient client;
-            if (SendOrKeep(
-                    broker,
-                    LoggerMessages(samples, logger, withProfile ? &profile : nullptr, mqtt.prefix),
-                    client, outbox, "watch"))
-                std::printf("published %s to %s:%d\n", logger.c_str(), broker.host.c_str(),
-                            broker.port);
-            std::fflush(stdout);
-        }
-    }
-    if (withProfile && (!notify.webhook.empty() || !notify.smtp.empty())) {
-        NotifyTargets targets;
-        const char* hook = std::getenv("KELVO_WEBHOOK_URL");
-        targets.webhook = hook ? hook : notify.webhook;
-        targets.smtpUrl = notify.smtp;
-        targets.mailFrom = notify.from;
-        targets.mailTo = notify.to;
-        targets.smtpUser = notify.smtpUser;
-        targets.requireTls = notify.startTls;
-        if (!notify.passwordFile.empty()) {
-            std::ifstream in(notify.passwordFile);
-            std::getline(in, targets.smtpPassword);
-        } else if (const char* env = std::getenv("KELVO_SMTP_PASSWORD")) {
-            targets.smtpPassword = env;
-        }
-        AlarmStates states(logger);
-        const std::vector<Notification> changes = states.Changes(
-            EvaluateAlarms(samples, profile), static_cast<std::int64_t>(std::time(nullptr)));
-        if (const Result kept = states.Save(); !kept) {
-            Say("kelvo-cli watch: the alarms' state cannot be kept (%s): nothing is told\n",
-                kept.Reason().c_str());
-            return;
-        }
-        NotifyOutbox outbox;
-        std::vector<std::string> said;
-        // Not forced: what failed before waits for its next try.
-        const std::size_t left = Deliver(targets, changes, outbox, false, said);
-        for (const std::string& line : said) Say("kelvo-cli watch: %s\n", line.c_str());
-        if (!changes.empty() || left)
-            std::printf("told %zu alarm change(s) of %s, %zu waiting\n", changes.size(),
-                        logger.c_str(), left);
-        std::fflush(stdout);
-    }
-}
 
 namespace {
 
@@ -230,7 +113,10 @@ int RunPublish(const ParsedArgs& args) {
             name.c_str());
     Outbox outbox;
     MqttClient client;
-    if (!SendOrKeep(broker, messages, client, outbox, "publish")) return kExitFailure;
+    std::vector<std::string> said;
+    const bool sent = SendOrKeep(broker, messages, client, outbox, said);
+    for (const std::string& line : said) Say("kelvo-cli publish: %s\n", line.c_str());
+    if (!sent) return kExitFailure;
     if (!args.Has("quiet"))
         std::printf("%zu message(s) of '%s' published to %s:%d\n", messages.size(), logger.c_str(),
                     broker.host.c_str(), broker.port);

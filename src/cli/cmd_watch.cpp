@@ -32,7 +32,7 @@
 #include "link/serial/port_list.h"
 #include "link/serial/port_presence.h"
 #include "link_words.h"
-#include "publish_output.h"
+#include "notify/after_download.h"
 #include "report/download_report.h"
 #include "report/report_module.h"
 #include "report_output.h"
@@ -65,7 +65,8 @@ void Tell(const std::string& line) {
 // within its timeouts).
 class AfterDownloads {
 public:
-    AfterDownloads() : worker_([this] { Run(); }) {}
+    explicit AfterDownloads(AfterDownloadSettings settings)
+        : settings_(std::move(settings)), worker_([this] { Run(); }) {}
     ~AfterDownloads() { Stop(); }
     AfterDownloads(const AfterDownloads&) = delete;
     AfterDownloads& operator=(const AfterDownloads&) = delete;
@@ -93,10 +94,12 @@ private:
             auto [samples, logger] = std::move(jobs_.front());
             jobs_.pop_front();
             hold.unlock();
-            PublishAfterDownload(samples, logger);
+            for (const std::string& line : PublishAfterDownload(samples, logger, settings_))
+                Tell(line);
             hold.lock();
         }
     }
+    const AfterDownloadSettings settings_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<std::pair<DisplaySampleSet, std::string>> jobs_;
@@ -240,11 +243,9 @@ int RunWatch(const ParsedArgs& args) {
 
     PortWatcher watcher(std::move(sources), [&] { return LoggerPortsPresent(named, onlyNamed); });
     // Published and told only where the settings say where to.
-    const SettingsStore store;
-    const NotifySettings notify = store.Notify();
+    AfterDownloadSettings publishing = LoadAfterDownloadSettings(ProgramFolder());
     std::optional<AfterDownloads> after;
-    if (!store.Mqtt().broker.empty() || !notify.webhook.empty() || !notify.smtp.empty())
-        o.after = &after.emplace();
+    if (publishing.Any()) o.after = &after.emplace(std::move(publishing));
     Tell("watching for loggers; records go to " + o.folder);
     PresenceChange change = watcher.Start();
     Arrivals arrivals;  // the window's plug and go takes them by the same rule

@@ -730,6 +730,29 @@ private slots:
         QCOMPARE(p.app->Store().Calibrations("room").size(), std::size_t{1});
     }
 
+    // View › Send Test Notification: said when nothing is set up; a webhook that is away is said
+    // in time, the window answering meanwhile, and the notification waits.
+    void testNotificationFromTheWindow() {
+        Program p;
+        p.frame->OnTestNotification();
+        QVERIFY(Said(p.prompts,
+                     "warning: No notification is set up: the settings' [NOTIFY] "
+                     "group names no webhook (Webhook) and no mail server (Smtp, "
+                     "From, To)."));
+        QSettings raw(QSettings::IniFormat, QSettings::UserScope, "Tarnwick", "Kelvo_ENU");
+        raw.setValue("KelvoTest Communication Tool/NOTIFY/Webhook", "http://127.0.0.1:9/hook");
+        raw.sync();
+        const auto said = p.prompts.said.size();
+        p.frame->OnTestNotification();
+        QTRY_COMPARE_WITH_TIMEOUT(p.prompts.said.size(), said + 1, 20000);
+        QVERIFY2(
+            p.prompts.said.back().rfind("warning: The test notification was not sent: ", 0) == 0,
+            p.prompts.said.back().c_str());
+        QVERIFY(p.prompts.said.back().find("/hook") == std::string::npos);  // no address said
+        raw.remove("KelvoTest Communication Tool/NOTIFY");
+        raw.sync();
+    }
+
     void recentFiles() {
         Program p;
         const std::string a = WriteRecordFixture(p.folder.File("a.CRec"));
