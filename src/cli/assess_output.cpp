@@ -449,6 +449,18 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
     return true;
 }
 
+bool ChosenProfile(const ParsedArgs& args, const char* command, Profile& profile, int& exitCode) {
+    const std::string name =
+        args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;
+    if (const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), profile);
+        !found) {
+        Say("kelvo-cli %s: %s\n", command, found.Reason().c_str());
+        exitCode = ProfileFaultExitCode(name);
+        return false;
+    }
+    return true;
+}
+
 int ProfileFaultExitCode(const std::string& nameOrPath) {
     if (nameOrPath.find('/') != std::string::npos || nameOrPath.ends_with(".ini"))
         return kExitFailure;

@@ -27,6 +27,9 @@ bool ChooseAssessment(const ParsedArgs& args, const char* command, AssessChoice&
 // The exit status of a profile that could not be had: a name no profile has is a bad value (a
 // usage error), a file that cannot be read or holds a mistake a failure.
 int ProfileFaultExitCode(const std::string& nameOrPath);
+// The profile --profile names, else the one last chosen in the window; false after saying why
+// not, with the exit code in `exitCode`.
+bool ChosenProfile(const ParsedArgs& args, const char* command, Profile& profile, int& exitCode);
 int WriteAssessment(const AssessChoice& choice, const DisplaySampleSet& samples, bool userWindow);
 
 }  // namespace kelvo::cli

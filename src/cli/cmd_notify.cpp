@@ -102,14 +102,9 @@ int RunNotify(const ParsedArgs& args) {
         Say("kelvo-cli notify: name a record file or --logger NAME, or give --test\n");
         return kExitUsage;
     }
-    const std::string name =
-        args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;
     Profile profile;
-    if (const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), profile);
-        !found) {
-        Say("kelvo-cli notify: %s\n", found.Reason().c_str());
-        return ProfileFaultExitCode(name);
-    }
+    if (int exitCode = kExitUsage; !ChosenProfile(args, "notify", profile, exitCode))
+        return exitCode;
     DisplaySampleSet samples;
     std::string logger;
     if (fromArchive) {

@@ -394,29 +394,31 @@ int RunStats(const ParsedArgs& args) {
                : kExitUsage;
 }
 
-int RunHealth(const ParsedArgs& args) {
-    // A record file, or a logger's span in the archive: one of them.
-    const bool fromArchive = args.Has("logger");
-    if (fromArchive && !args.Values("").empty()) {
-        Say("kelvo-cli health: name a record file or --logger NAME, not both\n");
-        return kExitUsage;
+// A record file, or a logger's span in the archive (`path` left empty): one of them; false after
+// saying what is wrong.
+bool FileOrLogger(const ParsedArgs& args, const char* command, std::string& path) {
+    path.clear();
+    if (args.Has("logger")) {
+        if (args.Values("").empty()) return true;
+        Say("kelvo-cli %s: name a record file or --logger NAME, not both\n", command);
+        return false;
     }
-    const std::string path = fromArchive ? std::string() : FileArgument(args, "health");
-    if (!fromArchive && path.empty()) return kExitUsage;
+    path = FileArgument(args, command);
+    return !path.empty();
+}
+
+int RunHealth(const ParsedArgs& args) {
+    std::string path;
+    if (!FileOrLogger(args, "health", path)) return kExitUsage;
+    const bool fromArchive = path.empty();
     OutputChoice choice;
     if (!ChooseOutput(args, "health",
                       {OutputForm::Table, OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson},
                       choice))
         return kExitUsage;
-    // The profile named, else the one last chosen in the window: its thresholds and timetable.
-    const std::string name =
-        args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;
     Profile profile;
-    if (const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), profile);
-        !found) {
-        Say("kelvo-cli health: %s\n", found.Reason().c_str());
-        return ProfileFaultExitCode(name);
-    }
+    if (int exitCode = kExitUsage; !ChosenProfile(args, "health", profile, exitCode))
+        return exitCode;
     if (fromArchive) return RunArchiveHealth(args, profile, choice);
     SampleWindow window;
     if (!WindowOf(args, "health", window)) return kExitUsage;
@@ -427,26 +429,17 @@ int RunHealth(const ParsedArgs& args) {
 }
 
 int RunAlarms(const ParsedArgs& args) {
-    const bool fromArchive = args.Has("logger");
-    if (fromArchive && !args.Values("").empty()) {
-        Say("kelvo-cli alarms: name a record file or --logger NAME, not both\n");
-        return kExitUsage;
-    }
-    const std::string path = fromArchive ? std::string() : FileArgument(args, "alarms");
-    if (!fromArchive && path.empty()) return kExitUsage;
+    std::string path;
+    if (!FileOrLogger(args, "alarms", path)) return kExitUsage;
+    const bool fromArchive = path.empty();
     OutputChoice choice;
     if (!ChooseOutput(args, "alarms",
                       {OutputForm::Table, OutputForm::Csv, OutputForm::Json, OutputForm::Ndjson},
                       choice))
         return kExitUsage;
-    const std::string name =
-        args.Has("profile") ? args.Value("profile") : SettingsStore().Load().AssessProfile;
     Profile profile;
-    if (const Result found = FindProfile(name, DefaultProfileFolders(ProgramFolder()), profile);
-        !found) {
-        Say("kelvo-cli alarms: %s\n", found.Reason().c_str());
-        return ProfileFaultExitCode(name);
-    }
+    if (int exitCode = kExitUsage; !ChosenProfile(args, "alarms", profile, exitCode))
+        return exitCode;
     if (profile.alarms.empty()) {
         Say("kelvo-cli alarms: the profile %s has no alarm rules ([alarm NAME]); cold-chain and "
             "room-temperature have, and a copy of any profile may add its own\n",
