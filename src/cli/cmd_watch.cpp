@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,13 +63,81 @@ void Tell(const std::string& line) {
     std::fflush(stdout);
 }
 
+// Home Assistant forgets what it was told when it starts again, and says so on PREFIX/status:
+// each logger's messages of this run are sent again then. A connection of its own, tried again
+// while the broker is away; it never holds up a download.
+class StatusListener {
+public:
+    StatusListener(MqttBroker broker, std::string prefix)
+        : broker_(std::move(broker)), prefix_(std::move(prefix)), worker_([this] { Run(); }) {}
+    ~StatusListener() {
+        stop_ = true;
+        if (worker_.joinable()) worker_.join();
+    }
+    StatusListener(const StatusListener&) = delete;
+    StatusListener& operator=(const StatusListener&) = delete;
+    void Remember(const std::string& logger, std::vector<MqttMessage> messages) {
+        std::lock_guard<std::mutex> hold(lock_);
+        told_[logger] = std::move(messages);
+    }
+
+private:
+    void Run() {
+        MqttClient client;
+        bool listening = false;
+        while (!stop_) {
+            if (!listening) {
+                listening = client.Connect(broker_) &&
+                            client.Listen(prefix_ + "/status", 100, [](const MqttMessage&) {});
+                if (!listening) {
+                    // Tried again in a while; a stop is seen within a second.
+                    for (int k = 0; k < 30 && !stop_; ++k)
+                        std::this_thread::sleep_for(std::chrono::seconds(1));
+                    continue;
+                }
+            }
+            const Result heard = client.Receive(1000, [&](const MqttMessage& m) {
+                if (m.payload != "online") return;
+                std::vector<MqttMessage> all;
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    for (const auto& [logger, messages] : told_)
+                        all.insert(all.end(), messages.begin(), messages.end());
+                }
+                if (all.empty()) return;
+                if (client.Publish(all))
+                    Tell("Home Assistant is online: " + std::to_string(all.size()) +
+                         " message(s) sent again");
+            });
+            if (!heard) listening = false;
+        }
+        client.Disconnect();
+    }
+    const MqttBroker broker_;
+    const std::string prefix_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::map<std::string, std::vector<MqttMessage>> told_;
+    std::thread worker_;
+};
+
 // Publishing and telling alarms wait on servers that may be away: they run beside the downloads,
 // one after another, so that no logger waits for them. Stop lets what is queued finish (each
 // within its timeouts).
 class AfterDownloads {
 public:
     explicit AfterDownloads(AfterDownloadSettings settings)
-        : settings_(std::move(settings)), worker_([this] { Run(); }) {}
+        : settings_(std::move(settings)), worker_([this] { Run(); }) {
+        MqttBroker broker;
+        std::string why;
+        if (!settings_.mqtt.broker.empty() &&
+            ParseBrokerAddress(settings_.mqtt.broker, broker, why)) {
+            broker.username = settings_.mqtt.username;
+            broker.caFile = settings_.mqtt.caFile;
+            broker.password = MqttPassword(settings_.mqtt);
+            status_.emplace(broker, settings_.mqtt.prefix);
+        }
+    }
     ~AfterDownloads() { Stop(); }
     AfterDownloads(const AfterDownloads&) = delete;
     AfterDownloads& operator=(const AfterDownloads&) = delete;
@@ -96,10 +167,16 @@ private:
             hold.unlock();
             for (const std::string& line : PublishAfterDownload(samples, logger, settings_))
                 Tell(line);
+            if (status_)
+                status_->Remember(logger,
+                                  LoggerMessages(samples, logger,
+                                                 settings_.profile ? &*settings_.profile : nullptr,
+                                                 settings_.mqtt.prefix));
             hold.lock();
         }
     }
     const AfterDownloadSettings settings_;
+    std::optional<StatusListener> status_;  // where a broker is named
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<std::pair<DisplaySampleSet, std::string>> jobs_;

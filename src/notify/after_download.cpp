@@ -83,12 +83,7 @@ std::vector<std::string> PublishAfterDownload(const DisplaySampleSet& samples,
         } else {
             broker.username = mqtt.username;
             broker.caFile = mqtt.caFile;
-            if (!mqtt.passwordFile.empty()) {
-                std::ifstream in(mqtt.passwordFile);
-                std::getline(in, broker.password);
-            } else if (const char* env = std::getenv("KELVO_MQTT_PASSWORD")) {
-                broker.password = env;
-            }
+            broker.password = MqttPassword(mqtt);
             Outbox outbox;
             MqttClient client;
             if (SendOrKeep(
@@ -131,6 +126,18 @@ std::vector<std::string> PublishAfterDownload(const DisplaySampleSet& samples,
                            logger + ", " + std::to_string(left) + " waiting");
     }
     return said;
+}
+
+std::string MqttPassword(const MqttSettings& mqtt) {
+    std::string password;
+    if (!mqtt.passwordFile.empty()) {
+        std::ifstream in(mqtt.passwordFile);
+        std::getline(in, password);
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+    } else if (const char* env = std::getenv("KELVO_MQTT_PASSWORD")) {
+        password = env;
+    }
+    return password;
 }
 
 AfterDownloadSettings LoadAfterDownloadSettings(const std::string& programFolder) {

@@ -36,6 +36,9 @@ struct AfterDownloadSettings {
     }
 };
 AfterDownloadSettings LoadAfterDownloadSettings(const std::string& programFolder);
+// The broker's password: the first line of the settings' password file, else
+// KELVO_MQTT_PASSWORD; empty for none.
+std::string MqttPassword(const MqttSettings& mqtt);
 
 // Publishes where the settings name a broker and tells the alarms' changes where they name a
 // webhook or a mail server, each within its timeouts; what cannot go waits in its outbox. A

@@ -221,6 +221,11 @@ Result MqttClient::Listen(const std::string& topic, int ms,
     if (const int asked = mosquitto_subscribe(impl_->mosq, nullptr, topic.c_str(), 1);
         asked != MOSQ_ERR_SUCCESS)
         return Result::Failure("cannot listen to " + topic + ": " + Why(asked));
+    return Receive(ms, received);
+}
+
+Result MqttClient::Receive(int ms, const std::function<void(const MqttMessage&)>& received) {
+    if (!impl_->mosq || !impl_->connected) return Result::Failure("not connected to a broker");
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> hold(impl_->lock);
     while (true) {

@@ -43,6 +43,8 @@ public:
     // Calls `received` for each message on `topic` until `ms` have passed.
     Result Listen(const std::string& topic, int ms,
                   const std::function<void(const MqttMessage&)>& received);
+    // The same for the topics listened to already, without asking for them again.
+    Result Receive(int ms, const std::function<void(const MqttMessage&)>& received);
     void Disconnect();
 
 private:

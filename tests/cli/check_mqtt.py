@@ -156,6 +156,48 @@ def main():
                 sys.exit("the newest state is not the last download's: %s" % state)
             if os.listdir(outbox):
                 sys.exit("the outbox was not drained")
+            # watch as a service: publishes each download, and again when Home Assistant
+            # says it is online.
+            config = os.path.join(folder, "config", "Tarnwick")
+            os.makedirs(config, exist_ok=True)
+            with open(os.path.join(config, "Kelvo_ENU.ini"), "w", encoding="utf-8") as out:
+                out.write("[KelvoTest%%20Communication%%20Tool]\nMQTT\\Broker=mqtt://127.0.0.1:%d\n"
+                          "ASSESS\\Profile=cold-chain\n" % port)
+            devices = os.path.join(folder, "dev")
+            os.makedirs(devices)
+            link = os.path.join(devices, "cellar")
+            watch = subprocess.Popen([CLI, "watch", "-d", os.path.join(folder, "out"), "--mkdir",
+                                      "--port", link], stdout=subprocess.PIPE, text=True, env=env)
+            lines = []
+
+            def wait_for(prefix):
+                while True:
+                    line = watch.stdout.readline()
+                    if not line:
+                        sys.exit("watch ended before '%s': %s" % (prefix, lines))
+                    lines.append(line.strip())
+                    if line.startswith(prefix):
+                        return
+
+            wait_for("watching for loggers")
+            live = subscribe(port, 6, retained=False)
+            time.sleep(0.3)
+            logger = subprocess.Popen([CLI, "simulate", "--records", "30", "--link", link],
+                                      stdout=subprocess.DEVNULL, env=env)
+            wait_for("published cellar to")
+            subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(port), "-t",
+                            "homeassistant/status", "-m", "online"], check=True)
+            wait_for("Home Assistant is online")
+            logger.terminate()
+            logger.wait()
+            watch.terminate()
+            watch.wait(timeout=30)
+            cellar = [m for m in messages(live)
+                      if m[1] == "homeassistant/sensor/cellar/co2/config"]
+            if len(cellar) != 2:
+                sys.exit("watch sent the discovery %d time(s), not after the download and on "
+                         "'online': %s" % (len(cellar), lines))
+            os.remove(os.path.join(config, "Kelvo_ENU.ini"))
         finally:
             mosquitto.terminate()
             mosquitto.wait()
