@@ -185,7 +185,11 @@ Result MqttClient::Connect(const MqttBroker& broker) {
         return Result::Failure("the broker " + broker.host + ":" + std::to_string(broker.port) +
                                (answered ? " cannot be reached"
                                          : " did not answer within " +
-                                               std::to_string(broker.timeoutMs / 1000) + " s"));
+                                               std::to_string(broker.timeoutMs / 1000) + " s" +
+                                               (broker.tls ? " (over TLS: or its certificate is "
+                                                             "not one the authorities trusted "
+                                                             "vouch for)"
+                                                           : "")));
     if (impl_->connectResult != 0)
         return Result::Failure("the broker refused the connection: " +
                                std::string(mosquitto_connack_string(impl_->connectResult)));

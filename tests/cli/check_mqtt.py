@@ -201,6 +201,54 @@ def main():
         finally:
             mosquitto.terminate()
             mosquitto.wait()
+        # Over TLS: the broker's certificate checked against the authorities given.
+        if subprocess.run(["which", "openssl"], capture_output=True).returncode == 0:
+            tls_port = free_port()
+            certs = os.path.join(folder, "tls")
+            os.makedirs(certs)
+
+            def openssl(*args):
+                subprocess.run(["openssl", *args], cwd=certs, check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+            openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                    "ca.crt", "-days", "2", "-subj", "/CN=kelvo test authority")
+            openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "broker.key", "-out",
+                    "broker.csr", "-subj", "/CN=127.0.0.1")
+            with open(os.path.join(certs, "ext"), "w", encoding="utf-8") as out:
+                out.write("subjectAltName=IP:127.0.0.1\n")
+            openssl("x509", "-req", "-in", "broker.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", "broker.crt", "-days", "2", "-extfile", "ext")
+            openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "other.key",
+                    "-out", "other.crt", "-days", "2", "-subj", "/CN=someone else")
+            os.chmod(os.path.join(certs, "broker.key"), 0o644)  # mosquitto reads it as its own user
+            os.chmod(certs, 0o755)
+            os.chmod(folder, 0o755)
+            conf = os.path.join(certs, "mosquitto.conf")
+            with open(conf, "w", encoding="utf-8") as out:
+                out.write("listener %d 127.0.0.1\nallow_anonymous true\npersistence false\n"
+                          "cafile %s/ca.crt\ncertfile %s/broker.crt\nkeyfile %s/broker.key\n"
+                          % (tls_port, certs, certs, certs))
+            tls = subprocess.Popen(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(0.5)
+                tls_env = dict(env, XDG_DATA_HOME=os.path.join(folder, "tls-data"))
+                trusted = subprocess.run(
+                    [CLI, "publish", path, "--broker", "mqtts://127.0.0.1:%d" % tls_port,
+                     "--ca-file", os.path.join(certs, "ca.crt"), "--timeout", "3"],
+                    capture_output=True, text=True, env=tls_env, check=False)
+                if trusted.returncode != 0:
+                    sys.exit("publish over TLS failed: " + trusted.stderr)
+                refused = subprocess.run(
+                    [CLI, "publish", path, "--broker", "mqtts://127.0.0.1:%d" % tls_port,
+                     "--ca-file", os.path.join(certs, "other.crt"), "--timeout", "2"],
+                    capture_output=True, text=True, env=tls_env, check=False)
+                if refused.returncode != 1 or "wait in" not in refused.stderr:
+                    sys.exit("a broker whose certificate nobody vouches for was trusted")
+            finally:
+                tls.terminate()
+                tls.wait()
     print("discovery, state and alarms read back; sent again on 'online'; an outage lost "
           "nothing and sent nothing twice")
 
