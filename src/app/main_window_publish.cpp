@@ -3,34 +3,49 @@
 
 // After a download: the readings published and the alarms told where the settings ask for it,
 // on the thread pool, so that a server that is away never holds up the window.
-#include <QApplication>
 #include <QPointer>
 #include <QStatusBar>
-#include <QThreadPool>
 #include <ctime>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "app_state.h"
+#include "archive_work.h"
 #include "main_window.h"
 #include "notify/after_download.h"
+#include "window_queue.h"
 
 namespace kelvo {
+
+namespace {
+
+// Work that waits on servers, off the window's thread; its end handed back through the window's
+// queue (which the sanitizer sees), counted as archive work is, so that the program's end lets it
+// finish within its timeouts.
+void OffTheWindow(QObject* owner, std::function<std::function<void()>()> work) {
+    WindowQueue& queue = WindowQueue::Instance();
+    const QPointer<QObject> context(owner);
+    ArchiveWorkRunning().fetch_add(1);
+    std::thread([work = std::move(work), context, &queue] {
+        queue.Post(context, work());
+        ArchiveWorkRunning().fetch_sub(1);
+    }).detach();
+}
+
+}  // namespace
 
 void MainWindow::PublishDownload(const RecordSet& set, const std::string& logger) {
     AfterDownloadSettings settings = LoadAfterDownloadSettings(app_.ProgramFolder());
     if (!settings.Any()) return;
-    const QPointer<MainWindow> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, samples = ConvertRecordSet(set), logger, settings = std::move(settings)] {
-            const std::vector<std::string> said = PublishAfterDownload(samples, logger, settings);
-            // Handed to the window's thread; the worker never waits on it.
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, said] {
-                    if (self) self->SayPublished(said);
-                },
-                Qt::QueuedConnection);
-        });
+    OffTheWindow(this,
+                 [this, samples = ConvertRecordSet(set), logger,
+                  settings = std::move(settings)]() -> std::function<void()> {
+                     std::vector<std::string> said =
+                         PublishAfterDownload(samples, logger, settings);
+                     // Run on the window's thread only while the window is there.
+                     return [this, said = std::move(said)] { SayPublished(said); };
+                 });
 }
 
 void MainWindow::SayPublished(const std::vector<std::string>& said) {
@@ -55,38 +70,33 @@ void MainWindow::OnTestNotification() {
     targets.mailTo = settings.notify.to;
     targets.smtpUser = settings.notify.smtpUser;
     targets.requireTls = settings.notify.startTls;
-    const QPointer<MainWindow> self(this);
     statusBar()->showMessage(tr("Sending a test notification..."));
-    QThreadPool::globalInstance()->start([self, targets, file = settings.notify.passwordFile] {
-        NotifyTargets with = targets;
-        if (!file.empty()) {
-            std::ifstream in(file);
-            std::getline(in, with.smtpPassword);
-        }
-        NotifyOutbox outbox;
-        std::vector<std::string> said;
-        const std::size_t left =
-            Deliver(with, {{"test", "", {}, static_cast<std::int64_t>(std::time(nullptr))}}, outbox,
-                    true, said);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, left, said] {
-                if (!self) return;
-                self->statusBar()->clearMessage();
+    OffTheWindow(
+        this, [this, targets, file = settings.notify.passwordFile]() -> std::function<void()> {
+            NotifyTargets with = targets;
+            if (!file.empty()) {
+                std::ifstream in(file);
+                std::getline(in, with.smtpPassword);
+            }
+            NotifyOutbox outbox;
+            std::vector<std::string> said;
+            const std::size_t left =
+                Deliver(with, {{"test", "", {}, static_cast<std::int64_t>(std::time(nullptr))}},
+                        outbox, true, said);
+            return [this, left, said] {
+                statusBar()->clearMessage();
                 if (left == 0) {
-                    self->prompts_->ShowInformation(
-                        tr("The test notification was sent.").toStdString());
+                    prompts_->ShowInformation(tr("The test notification was sent.").toStdString());
                     return;
                 }
                 QStringList why;
                 for (const std::string& line : said) why << QString::fromStdString(line);
-                self->prompts_->ShowWarning(tr("The test notification was not sent: %1\nIt "
-                                               "waits and is sent with the next one.")
-                                                .arg(why.join("; "))
-                                                .toStdString());
-            },
-            Qt::QueuedConnection);
-    });
+                prompts_->ShowWarning(tr("The test notification was not sent: %1\nIt waits and is "
+                                         "sent with the next one.")
+                                          .arg(why.join("; "))
+                                          .toStdString());
+            };
+        });
 }
 
 }  // namespace kelvo
