@@ -160,7 +160,15 @@ private:
     void Run() {
         std::unique_lock<std::mutex> hold(lock_);
         while (true) {
-            changed_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
+            // Now and then, between downloads, what waits in the outboxes is tried again: an
+            // alarm is not left waiting for the logger's next download.
+            if (!changed_.wait_for(hold, std::chrono::minutes(1),
+                                   [this] { return stop_ || !jobs_.empty(); })) {
+                hold.unlock();
+                for (const std::string& line : RetryWaiting(settings_)) Tell(line);
+                hold.lock();
+                continue;
+            }
             if (jobs_.empty()) return;
             auto [samples, logger] = std::move(jobs_.front());
             jobs_.pop_front();

@@ -95,20 +95,7 @@ std::vector<std::string> PublishAfterDownload(const DisplaySampleSet& samples,
         }
     }
     if (withProfile && (!notify.webhook.empty() || !notify.smtp.empty())) {
-        NotifyTargets targets;
-        const char* hook = std::getenv("KELVO_WEBHOOK_URL");
-        targets.webhook = hook ? hook : notify.webhook;
-        targets.smtpUrl = notify.smtp;
-        targets.mailFrom = notify.from;
-        targets.mailTo = notify.to;
-        targets.smtpUser = notify.smtpUser;
-        targets.requireTls = notify.startTls;
-        if (!notify.passwordFile.empty()) {
-            std::ifstream in(notify.passwordFile);
-            std::getline(in, targets.smtpPassword);
-        } else if (const char* env = std::getenv("KELVO_SMTP_PASSWORD")) {
-            targets.smtpPassword = env;
-        }
+        const NotifyTargets targets = TargetsOf(notify);
         AlarmStates states(logger);
         const std::vector<Notification> changes = states.Changes(
             EvaluateAlarms(samples, profile), static_cast<std::int64_t>(std::time(nullptr)));
@@ -124,6 +111,53 @@ std::vector<std::string> PublishAfterDownload(const DisplaySampleSet& samples,
         if (!changes.empty() || left)
             said.push_back("told " + std::to_string(changes.size()) + " alarm change(s) of " +
                            logger + ", " + std::to_string(left) + " waiting");
+    }
+    return said;
+}
+
+NotifyTargets TargetsOf(const NotifySettings& notify) {
+    NotifyTargets targets;
+    const char* hook = std::getenv("KELVO_WEBHOOK_URL");
+    targets.webhook = hook ? hook : notify.webhook;
+    targets.smtpUrl = notify.smtp;
+    targets.mailFrom = notify.from;
+    targets.mailTo = notify.to;
+    targets.smtpUser = notify.smtpUser;
+    targets.requireTls = notify.startTls;
+    if (!notify.passwordFile.empty()) {
+        std::ifstream in(notify.passwordFile);
+        std::getline(in, targets.smtpPassword);
+        if (!targets.smtpPassword.empty() && targets.smtpPassword.back() == '\r')
+            targets.smtpPassword.pop_back();
+    } else if (const char* env = std::getenv("KELVO_SMTP_PASSWORD")) {
+        targets.smtpPassword = env;
+    }
+    return targets;
+}
+
+std::vector<std::string> RetryWaiting(const AfterDownloadSettings& settings) {
+    std::vector<std::string> said;
+    Outbox mqtt;
+    MqttBroker broker;
+    std::string why;
+    if (!settings.mqtt.broker.empty() && !mqtt.Pending().empty() &&
+        ParseBrokerAddress(settings.mqtt.broker, broker, why)) {
+        broker.username = settings.mqtt.username;
+        broker.caFile = settings.mqtt.caFile;
+        broker.password = MqttPassword(settings.mqtt);
+        const std::size_t waiting = mqtt.Pending().size();
+        MqttClient client;
+        if (SendOrKeep(broker, {}, client, mqtt, said))
+            said.push_back(std::to_string(waiting) + " waiting message(s) published");
+    }
+    NotifyOutbox notify;
+    if ((!settings.notify.webhook.empty() || !settings.notify.smtp.empty()) &&
+        !notify.Pending().empty()) {
+        const std::size_t before = notify.Pending().size();
+        // Only those whose next try is due: a server away is not asked every minute.
+        const std::size_t left = Deliver(TargetsOf(settings.notify), {}, notify, false, said);
+        if (left < before)
+            said.push_back(std::to_string(before - left) + " waiting notification(s) sent");
     }
     return said;
 }

@@ -40,6 +40,13 @@ AfterDownloadSettings LoadAfterDownloadSettings(const std::string& programFolder
 // KELVO_MQTT_PASSWORD; empty for none.
 std::string MqttPassword(const MqttSettings& mqtt);
 
+// The notification targets the settings name, the password read from its file or the
+// environment.
+NotifyTargets TargetsOf(const NotifySettings& notify);
+// What waits in the outboxes sent where it is due (a long-running watch calls it now and then):
+// a line for each thing done or failed.
+std::vector<std::string> RetryWaiting(const AfterDownloadSettings& settings);
+
 // Publishes where the settings name a broker and tells the alarms' changes where they name a
 // webhook or a mail server, each within its timeouts; what cannot go waits in its outbox. A
 // line for each thing done or failed.

@@ -5,6 +5,7 @@
 // keeps order, replaces a retained topic's older state and leaves what is not its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -101,6 +102,96 @@ TEST(Mqtt, ABrokerThatIsNotThereIsSaidInTime) {
     EXPECT_FALSE(connected.ok);
     EXPECT_NE(connected.Reason().find("127.0.0.1:9"), std::string::npos) << connected.Reason();
     EXPECT_FALSE(client.Publish({{"t", "p", false}}).ok);
+}
+
+}  // namespace
+}  // namespace kelvo
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "notify/after_download.h"
+
+namespace kelvo {
+namespace {
+
+// A webhook's receiver on loopback: each request answered 204 and its body kept.
+class Receiver {
+public:
+    Receiver() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        socklen_t size = sizeof at;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size);
+        port_ = ntohs(at.sin_port);
+        ::listen(fd_, 4);
+        thread_ = std::thread([this] {
+            while (true) {
+                const int client = ::accept(fd_, nullptr, nullptr);
+                if (client < 0) return;
+                char buffer[8192];
+                const ssize_t got = ::read(client, buffer, sizeof buffer);
+                if (got > 0) {
+                    const std::string request(buffer, static_cast<std::size_t>(got));
+                    bodies_ += request.substr(request.find("\r\n\r\n") + 4) + "\n";
+                    ++requests_;
+                }
+                const char reply[] = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+                (void)!::write(client, reply, sizeof reply - 1);
+                ::close(client);
+            }
+        });
+    }
+    ~Receiver() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    int Port() const { return port_; }
+    int Requests() const { return requests_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<int> requests_{0};
+    std::string bodies_;
+    std::thread thread_;
+};
+
+// What waits is sent when its try is due, once; a failure waits a minute before it is tried
+// again, however often a long-running watch asks.
+TEST(Notify, WaitingNotificationsGoWhenDueAndOnce) {
+    test::TempDir dir;
+    ::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+    NotifyOutbox outbox;
+    ASSERT_TRUE(outbox.Keep("webhook", "{\"event\":\"test\"}"));
+    AfterDownloadSettings settings;
+    settings.notify.webhook = "http://127.0.0.1:9/hook";  // nothing listens
+    (void)RetryWaiting(settings);
+    ASSERT_EQ(outbox.Pending().size(), 1u);
+    EXPECT_EQ(outbox.Pending()[0].tries, 1);
+    Receiver receiver;
+    settings.notify.webhook = "http://127.0.0.1:" + std::to_string(receiver.Port()) + "/hook";
+    (void)RetryWaiting(settings);
+    EXPECT_EQ(receiver.Requests(), 0) << "its next try is not due yet";
+    // Due now: sent, and only once.
+    NotifyOutbox::Waiting w = outbox.Pending()[0];
+    std::filesystem::remove(w.file);
+    ASSERT_TRUE(outbox.Keep("webhook", w.payload));
+    (void)RetryWaiting(settings);
+    (void)RetryWaiting(settings);
+    EXPECT_EQ(receiver.Requests(), 1);
+    EXPECT_TRUE(outbox.Pending().empty());
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
