@@ -55,7 +55,8 @@ bench: build
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKELVO_WERROR=ON -DKELVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E package
+	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp" \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E package
 
 LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
