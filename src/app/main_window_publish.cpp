@@ -63,40 +63,29 @@ void MainWindow::OnTestNotification() {
                                   .toStdString());
         return;
     }
-    NotifyTargets targets;
-    targets.webhook = settings.notify.webhook;
-    targets.smtpUrl = settings.notify.smtp;
-    targets.mailFrom = settings.notify.from;
-    targets.mailTo = settings.notify.to;
-    targets.smtpUser = settings.notify.smtpUser;
-    targets.requireTls = settings.notify.startTls;
     statusBar()->showMessage(tr("Sending a test notification..."));
-    OffTheWindow(
-        this, [this, targets, file = settings.notify.passwordFile]() -> std::function<void()> {
-            NotifyTargets with = targets;
-            if (!file.empty()) {
-                std::ifstream in(file);
-                std::getline(in, with.smtpPassword);
+    OffTheWindow(this, [this, notify = settings.notify]() -> std::function<void()> {
+        // The password read here, off the window: its file may lie on a slow share.
+        const NotifyTargets with = TargetsOf(notify);
+        NotifyOutbox outbox;
+        std::vector<std::string> said;
+        const std::size_t left =
+            Deliver(with, {{"test", "", {}, static_cast<std::int64_t>(std::time(nullptr))}}, outbox,
+                    true, said);
+        return [this, left, said] {
+            statusBar()->clearMessage();
+            if (left == 0) {
+                prompts_->ShowInformation(tr("The test notification was sent.").toStdString());
+                return;
             }
-            NotifyOutbox outbox;
-            std::vector<std::string> said;
-            const std::size_t left =
-                Deliver(with, {{"test", "", {}, static_cast<std::int64_t>(std::time(nullptr))}},
-                        outbox, true, said);
-            return [this, left, said] {
-                statusBar()->clearMessage();
-                if (left == 0) {
-                    prompts_->ShowInformation(tr("The test notification was sent.").toStdString());
-                    return;
-                }
-                QStringList why;
-                for (const std::string& line : said) why << QString::fromStdString(line);
-                prompts_->ShowWarning(tr("The test notification was not sent: %1\nIt waits and is "
-                                         "sent with the next one.")
-                                          .arg(why.join("; "))
-                                          .toStdString());
-            };
-        });
+            QStringList why;
+            for (const std::string& line : said) why << QString::fromStdString(line);
+            prompts_->ShowWarning(tr("The test notification was not sent: %1\nIt waits and is "
+                                     "sent with the next one.")
+                                      .arg(why.join("; "))
+                                      .toStdString());
+        };
+    });
 }
 
 }  // namespace kelvo

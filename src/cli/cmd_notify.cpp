@@ -12,6 +12,7 @@
 #include "cli_output.h"
 #include "core/paths.h"
 #include "core/record_file.h"
+#include "notify/after_download.h"
 #include "notify/notifications.h"
 #include "settings/record_folder.h"
 #include "settings/settings.h"
@@ -51,16 +52,10 @@ bool Targets(const ParsedArgs& args, NotifyTargets& t) {
             "settings' [NOTIFY] group)\n");
         return false;
     }
-    const std::string file = args.Value("password-file", kept.passwordFile);
-    if (!file.empty()) {
-        std::ifstream in(file);
-        if (!in || !std::getline(in, t.smtpPassword)) {
-            Say("kelvo-cli notify: the password file %s cannot be read\n", file.c_str());
-            return false;
-        }
-        if (!t.smtpPassword.empty() && t.smtpPassword.back() == '\r') t.smtpPassword.pop_back();
-    } else if (const char* env = std::getenv("KELVO_SMTP_PASSWORD")) {
-        t.smtpPassword = env;
+    if (const std::string file = args.Value("password-file", kept.passwordFile);
+        !ReadSecret(file, "KELVO_SMTP_PASSWORD", t.smtpPassword)) {
+        Say("kelvo-cli notify: the password file %s cannot be read\n", file.c_str());
+        return false;
     }
     long long seconds = 10;
     if (args.Has("timeout") && !ParseInt(args.Value("timeout"), 1, 600, seconds)) {

@@ -23,26 +23,6 @@ namespace kelvo::cli {
 
 namespace {
 
-// The password: a file's first line, else KELVO_MQTT_PASSWORD; never an option's value, which
-// every user of the computer can read in the process list.
-bool Password(const std::string& file, std::string& password) {
-    if (!file.empty()) {
-        std::ifstream in(file);
-        if (!in || !std::getline(in, password)) {
-            Say("kelvo-cli publish: the password file %s cannot be read\n", file.c_str());
-            return false;
-        }
-        if (!password.empty() && password.back() == '\r') password.pop_back();
-        return true;
-    }
-    if (const char* env = std::getenv("KELVO_MQTT_PASSWORD")) password = env;
-    return true;
-}
-
-}  // namespace
-
-namespace {
-
 int RunPublish(const ParsedArgs& args) {
     const bool fromArchive = args.Has("logger");
     if (fromArchive == !args.Values("").empty()) {
@@ -64,8 +44,11 @@ int RunPublish(const ParsedArgs& args) {
     }
     if (args.Has("username")) broker.username = args.Value("username");
     if (broker.username.empty()) broker.username = kept.username;
-    if (!Password(args.Value("password-file", kept.passwordFile), broker.password))
+    if (const std::string file = args.Value("password-file", kept.passwordFile);
+        !ReadSecret(file, "KELVO_MQTT_PASSWORD", broker.password)) {
+        Say("kelvo-cli publish: the password file %s cannot be read\n", file.c_str());
         return kExitUsage;
+    }
     broker.caFile = args.Value("ca-file", kept.caFile);
     long long seconds = 10;
     if (args.Has("timeout") && !ParseInt(args.Value("timeout"), 1, 600, seconds)) {

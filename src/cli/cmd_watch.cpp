@@ -130,13 +130,8 @@ public:
         : settings_(std::move(settings)), worker_([this] { Run(); }) {
         MqttBroker broker;
         std::string why;
-        if (!settings_.mqtt.broker.empty() &&
-            ParseBrokerAddress(settings_.mqtt.broker, broker, why)) {
-            broker.username = settings_.mqtt.username;
-            broker.caFile = settings_.mqtt.caFile;
-            broker.password = MqttPassword(settings_.mqtt);
+        if (!settings_.mqtt.broker.empty() && BrokerOf(settings_.mqtt, broker, why))
             status_.emplace(broker, settings_.mqtt.prefix);
-        }
     }
     ~AfterDownloads() { Stop(); }
     AfterDownloads(const AfterDownloads&) = delete;

@@ -78,12 +78,9 @@ std::vector<std::string> PublishAfterDownload(const DisplaySampleSet& samples,
     if (!mqtt.broker.empty()) {
         MqttBroker broker;
         std::string why;
-        if (!ParseBrokerAddress(mqtt.broker, broker, why)) {
+        if (!BrokerOf(mqtt, broker, why)) {
             said.push_back("MQTT/Broker: " + why);
         } else {
-            broker.username = mqtt.username;
-            broker.caFile = mqtt.caFile;
-            broker.password = MqttPassword(mqtt);
             Outbox outbox;
             MqttClient client;
             if (SendOrKeep(
@@ -124,14 +121,7 @@ NotifyTargets TargetsOf(const NotifySettings& notify) {
     targets.mailTo = notify.to;
     targets.smtpUser = notify.smtpUser;
     targets.requireTls = notify.startTls;
-    if (!notify.passwordFile.empty()) {
-        std::ifstream in(notify.passwordFile);
-        std::getline(in, targets.smtpPassword);
-        if (!targets.smtpPassword.empty() && targets.smtpPassword.back() == '\r')
-            targets.smtpPassword.pop_back();
-    } else if (const char* env = std::getenv("KELVO_SMTP_PASSWORD")) {
-        targets.smtpPassword = env;
-    }
+    (void)ReadSecret(notify.passwordFile, "KELVO_SMTP_PASSWORD", targets.smtpPassword);
     return targets;
 }
 
@@ -141,10 +131,7 @@ std::vector<std::string> RetryWaiting(const AfterDownloadSettings& settings) {
     MqttBroker broker;
     std::string why;
     if (!settings.mqtt.broker.empty() && !mqtt.Pending().empty() &&
-        ParseBrokerAddress(settings.mqtt.broker, broker, why)) {
-        broker.username = settings.mqtt.username;
-        broker.caFile = settings.mqtt.caFile;
-        broker.password = MqttPassword(settings.mqtt);
+        BrokerOf(settings.mqtt, broker, why)) {
         const std::size_t waiting = mqtt.Pending().size();
         MqttClient client;
         if (SendOrKeep(broker, {}, client, mqtt, said))
@@ -162,16 +149,24 @@ std::vector<std::string> RetryWaiting(const AfterDownloadSettings& settings) {
     return said;
 }
 
-std::string MqttPassword(const MqttSettings& mqtt) {
-    std::string password;
-    if (!mqtt.passwordFile.empty()) {
-        std::ifstream in(mqtt.passwordFile);
-        std::getline(in, password);
-        if (!password.empty() && password.back() == '\r') password.pop_back();
-    } else if (const char* env = std::getenv("KELVO_MQTT_PASSWORD")) {
-        password = env;
+bool ReadSecret(const std::string& file, const char* env, std::string& secret) {
+    secret.clear();
+    if (file.empty()) {
+        if (const char* value = std::getenv(env)) secret = value;
+        return true;
     }
-    return password;
+    std::ifstream in(file);
+    if (!in || !std::getline(in, secret)) return false;
+    if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+    return true;
+}
+
+bool BrokerOf(const MqttSettings& mqtt, MqttBroker& broker, std::string& why) {
+    if (!ParseBrokerAddress(mqtt.broker, broker, why)) return false;
+    broker.username = mqtt.username;
+    broker.caFile = mqtt.caFile;
+    (void)ReadSecret(mqtt.passwordFile, "KELVO_MQTT_PASSWORD", broker.password);
+    return true;
 }
 
 AfterDownloadSettings LoadAfterDownloadSettings(const std::string& programFolder) {

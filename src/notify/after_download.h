@@ -36,9 +36,13 @@ struct AfterDownloadSettings {
     }
 };
 AfterDownloadSettings LoadAfterDownloadSettings(const std::string& programFolder);
-// The broker's password: the first line of the settings' password file, else
-// KELVO_MQTT_PASSWORD; empty for none.
-std::string MqttPassword(const MqttSettings& mqtt);
+// A secret: the first line of `file`, else the environment variable `env`; never an option's
+// value, which every user of the computer can read in the process list. False when `file` is
+// named and cannot be read.
+bool ReadSecret(const std::string& file, const char* env, std::string& secret);
+// The broker the settings name, with their user, CA file and password; false with why when the
+// address is not one.
+bool BrokerOf(const MqttSettings& mqtt, MqttBroker& broker, std::string& why);
 
 // The notification targets the settings name, the password read from its file or the
 // environment.

@@ -13,6 +13,7 @@
 #include "core/calendar.h"
 #include "core/json_writer.h"
 #include "core/sha256.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 
@@ -61,14 +62,6 @@ void Device(JsonWriter& json, const PublishedLogger& logger, const std::string& 
     json.Key("manufacturer").String("Tarnwick");
     json.Key("model").String("KelvoTest data logger");
     json.EndObject();
-}
-
-std::string Fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    // The C locale may have a decimal comma: JSON never does.
-    std::replace(text, text + sizeof text, ',', '.');
-    return text;
 }
 
 }  // namespace
@@ -142,14 +135,14 @@ std::vector<MqttMessage> StateMessages(const PublishedLogger& logger) {
     json.BeginObject();
     json.Key("time").String(FormatWallClock(s.time, "%Y-%m-%dT%H:%M:%S"));
     if (logger.newestInstant != 0) json.Key("instant").Integer(logger.newestInstant);
-    json.Key("temperature").Number(Fixed(s.temperature, 2));
-    json.Key("humidity").Number(Fixed(s.humidity, 2));
+    json.Key("temperature").Number(FormatFixed(s.temperature, 2));
+    json.Key("humidity").Number(FormatFixed(s.humidity, 2));
     const float dew = DewPoint(s.temperature, s.humidity);
     if (std::isnan(dew))
         json.Key("dew_point").Null();
     else
-        json.Key("dew_point").Number(Fixed(dew, 2));
-    json.Key("co2").Number(Fixed(s.co2, 0));
+        json.Key("dew_point").Number(FormatFixed(dew, 2));
+    json.Key("co2").Number(FormatFixed(s.co2, 0));
     json.EndObject();
     std::vector<MqttMessage> messages{{StateTopic(node), state, true}};
     if (!logger.alarmRules.empty()) {

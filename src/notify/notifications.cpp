@@ -14,10 +14,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "archive/record_archive.h"
 #include "core/calendar.h"
 #include "core/json_writer.h"
 #include "core/safe_file.h"
 #include "core/sha256.h"
+#include "tables/record_tables.h"
 
 namespace kelvo {
 
@@ -25,13 +27,6 @@ namespace {
 
 constexpr const char* kEnding = ".msg";
 constexpr const char* kMagic = "kelvo-notify 1";
-
-std::string DataHome() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/') return data;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
-}
 
 std::string Iso(std::uint32_t wall) {
     return FormatWallClock(wall, "%Y-%m-%dT%H:%M:%S");
@@ -42,13 +37,6 @@ std::string UtcIso(std::int64_t utc) {
     const std::time_t t = static_cast<std::time_t>(utc);
     std::tm fields{};
     if (gmtime_r(&t, &fields)) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &fields);
-    return text;
-}
-
-std::string Fixed(double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::replace(text, text + sizeof text, ',', '.');
     return text;
 }
 
@@ -94,7 +82,7 @@ std::string NotificationText(const Notification& n) {
     text += AlarmRuleText(a.rule);
     text += "; from " + Iso(a.start);
     text += a.end ? " to " + Iso(*a.end) : ", still on at the newest record";
-    text += ", extreme " + Fixed(a.extreme) + " " + ChannelUnit(a.rule.channel);
+    text += ", extreme " + FormatFixed(a.extreme, 2) + " " + ChannelUnit(a.rule.channel);
     return text;
 }
 
@@ -119,7 +107,7 @@ std::string NotificationJson(const Notification& n) {
             json.Key("end").Null();
         json.Key("still_on").Bool(!a.end.has_value());
         json.Key("duration_s").Integer(a.durationS);
-        json.Key("extreme").Number(Fixed(a.extreme));
+        json.Key("extreme").Number(FormatFixed(a.extreme, 2));
         json.Key("unit").String(ChannelUnit(a.rule.channel));
     }
     json.EndObject();
@@ -206,7 +194,7 @@ Result SendMail(const NotifyTargets& t, const std::string& message) {
 }
 
 std::string NotifyOutbox::DefaultFolder() {
-    return DataHome() + "/kelvo/outbox/notify";
+    return KelvoDataFolder() + "/outbox/notify";
 }
 
 NotifyOutbox::NotifyOutbox(std::string folder) : folder_(std::move(folder)) {}
@@ -305,7 +293,7 @@ std::size_t Deliver(const NotifyTargets& targets, const std::vector<Notification
 }
 
 std::string AlarmStates::DefaultFolder() {
-    return DataHome() + "/kelvo/alarms";
+    return KelvoDataFolder() + "/alarms";
 }
 
 AlarmStates::AlarmStates(const std::string& logger, const std::string& folder) : logger_(logger) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "archive/record_archive.h"
 #include "core/safe_file.h"
 
 namespace kelvo {
@@ -20,13 +21,6 @@ namespace {
 
 constexpr const char* kEnding = ".msg";
 constexpr const char* kMagic = "kelvo-outbox 1";
-
-std::string DataHome() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/') return data;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
-}
 
 bool Read(const std::string& path, MqttMessage& m) {
     std::ifstream in(path, std::ios::binary);
@@ -44,7 +38,7 @@ bool Read(const std::string& path, MqttMessage& m) {
 }  // namespace
 
 std::string Outbox::DefaultFolder() {
-    return DataHome() + "/kelvo/outbox/mqtt";
+    return KelvoDataFolder() + "/outbox/mqtt";
 }
 
 Outbox::Outbox(std::string folder) : folder_(std::move(folder)) {}
